@@ -1,0 +1,143 @@
+// Speed of batch conversion through the converter component: a batch of 8 short clips converted
+// with 1, 2, 4 and 8 threads, beside the ffmpeg command-line tool converting the same clips one
+// after another with the same settings (one codec thread, as the engine uses).
+// Prints throughput per thread count; it checks nothing. Build without the sanitizers for
+// meaningful numbers.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Src/Convexa.h"
+#include "Src/FFUtils.h"
+#include "Src/FFmpegLoader.h"
+#include "tests/Src/MediaFixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int ClipCount = 8;
+constexpr double ClipSeconds = 5.0;
+
+double Seconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
+
+std::vector<std::string> MakeClips(const fs::path& ADir) {
+  const std::string source = fixtures::Make(
+      "bench-clip.mp4",
+      "-f lavfi -i testsrc=size=320x240:rate=25:duration=5 -f lavfi -i sine=frequency=440:duration=5 "
+      "-c:v mpeg4 -b:v 600k -c:a aac -f mp4");
+  std::vector<std::string> clips;
+  for (int i = 0; i < ClipCount; ++i) {
+    const fs::path target = ADir / ("clip" + std::to_string(i) + ".mp4");
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+    clips.push_back(target.string());
+  }
+  return clips;
+}
+
+// Converts every clip with AThreads tasks at once; seconds for the whole batch, or -1 on failure.
+double RunBatch(const std::vector<std::string>& AClips, const fs::path& AOutDir, int AThreads) {
+  TConvexa convexa(nullptr);
+  std::atomic<bool> done{false};
+  std::atomic<int> failed{0};
+  convexa.OnTerminate = [&](TObject*, const TTerminateInfo& AInfo) {
+    if (AInfo.TaskIndex == -1)
+      done = true;
+    else if (!AInfo.Finished)
+      ++failed;
+  };
+  for (size_t i = 0; i < AClips.size(); ++i) {
+    const int index = convexa.AddTask(AClips[i]);
+    if (index < 0) {
+      std::printf("  cannot add %s: %s\n", AClips[i].c_str(), convexa.LastErrMsg().c_str());
+      return -1;
+    }
+    TOutputOptions options;
+    options.VideoCodec = "mpeg4";
+    options.VideoBitrate = 800000;
+    options.AudioCodec = "mp2";
+    options.AudioBitrate = 128000;
+    const fs::path out = AOutDir / ("ours" + std::to_string(AThreads) + "-" + std::to_string(i) + ".avi");
+    if (!convexa.SetOutputFile(index, out.string(), &options)) {
+      std::printf("  cannot set output: %s\n", convexa.LastErrMsg().c_str());
+      return -1;
+    }
+  }
+  const auto start = Clock::now();
+  convexa.Start(AThreads);
+  while (!done) {
+    PumpPendingMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const double seconds = Seconds(start);
+  if (failed > 0) std::printf("  %d tasks failed\n", failed.load());
+  return seconds;
+}
+
+double RunTool(const std::vector<std::string>& AClips, const fs::path& AOutDir) {
+  const auto start = Clock::now();
+  for (size_t i = 0; i < AClips.size(); ++i) {
+    const fs::path out = AOutDir / ("tool-" + std::to_string(i) + ".avi");
+    (void)fixtures::Run("ffmpeg -nostdin -hide_banner -loglevel error -y -threads 1 -i " + fixtures::Quoted(AClips[i]) +
+                        " -threads 1 -c:v mpeg4 -b:v 800k -c:a mp2 -b:a 128k " + fixtures::Quoted(out.string()) +
+                        " 2>&1");
+  }
+  return Seconds(start);
+}
+
+}  // namespace
+
+int main() {
+  static const int holder = 0;
+  if (!FFLoader().Load(ConverterLibraries, &holder)) {
+    std::printf("cannot load the libraries: %s\n", FFLoader().LastErrMsg().c_str());
+    return 1;
+  }
+  const fs::path dir = fs::temp_directory_path() / ("convexa-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::vector<std::string> clips = MakeClips(dir);
+  const unsigned cores = std::thread::hardware_concurrency();
+
+  // Warm-up: caches and lazily initialised tables.
+  (void)RunBatch({clips[0]}, dir, 1);
+
+  double tool = RunTool(clips, dir);
+  for (int run = 0; run < 2; ++run) tool = std::min(tool, RunTool(clips, dir));
+  std::printf("Batch of %d clips of %.0f s (320x240, 25 fps, with sound) to MPEG-4/MP2 AVI; %u cores\n", ClipCount,
+              ClipSeconds, cores);
+  std::printf("  ffmpeg tool, one after another: %7.3f s  %6.2f clips/s\n", tool, ClipCount / tool);
+  double one = 0;
+  for (int threads : {1, 2, 4, 8}) {
+    // The best of three runs: the machine may be shared.
+    double seconds = -1;
+    for (int run = 0; run < 3; ++run) {
+      const double s = RunBatch(clips, dir, threads);
+      if (s > 0 && (seconds < 0 || s < seconds)) seconds = s;
+    }
+    if (seconds <= 0) continue;
+    const double throughput = ClipCount / seconds;
+    if (threads == 1) one = throughput;
+    std::printf("  component, %d thread%s:          %7.3f s  %6.2f clips/s", threads, threads == 1 ? " " : "s",
+                seconds, throughput);
+    if (threads == 1)
+      std::printf("  (%.2f x the tool's time)\n", seconds / tool);
+    else
+      std::printf("  (%.2f x one thread; %.2f of linear)\n", throughput / one, throughput / (one * threads));
+  }
+  // The outputs are whole conversions.
+  for (const char* name : {"tool-0.avi", "ours1-0.avi", "ours8-7.avi"}) {
+    const auto info = fixtures::Probe((dir / name).string());
+    const auto it = info.find("format.duration");
+    std::printf("  %-12s %s s\n", name, it == info.end() ? "missing" : it->second.c_str());
+  }
+  std::error_code error;
+  fs::remove_all(dir, error);
+  return 0;
+}
