@@ -79,6 +79,98 @@ class TOffsetSamples {
   std::vector<double> samples_;
 };
 
+// 20 seconds of the 640x360 test picture with a 64x64 corner that is black but for one white
+// picture at every whole second, and a stereo 44.1 kHz sound that is silent but for a 10 ms
+// 1 kHz click at every whole second: a flash and its click belong to the same instant.
+inline std::string SyncClip() {
+  return fixtures::Make(
+      "player-bench-sync-640x360-20s.mp4",
+      "-f lavfi -i testsrc=size=640x360:rate=25:duration=20 "
+      "-f lavfi -i aevalsrc='if(lt(mod(t\\,1)\\,0.01)\\,0.8*sin(2*PI*1000*t)\\,0)|"
+      "if(lt(mod(t\\,1)\\,0.01)\\,0.8*sin(2*PI*1000*t)\\,0)':s=44100:d=20 "
+      "-vf drawbox=x=0:y=0:w=64:h=64:c=black:t=fill,"
+      "drawbox=x=0:y=0:w=64:h=64:c=white:t=fill:enable='lt(mod(t\\,1)\\,0.039)' "
+      "-c:v mpeg4 -q:v 4 -c:a aac -ac 2 -ar 44100 -f mp4");
+}
+
+// The real audio-video offset of a playback of SyncClip: when each flash is handed to the
+// display and when its click is heard. A click is heard when the device plays the bytes the
+// callback handed over: after the device buffer it already holds (SDL plays one buffer while
+// the next is filled), plus the click's place in the bytes handed over.
+class TSyncMeter {
+ public:
+  void Attach(TFFPlayer& APlayer) {
+    APlayer.Probe.Picture = [this](const uint8_t* ALuma, int APitch, int AWidth, int AHeight, double AWallTime) {
+      OnPicture(ALuma, APitch, AWidth, AHeight, AWallTime);
+    };
+    APlayer.Probe.Sound = [this](const uint8_t* ASamples, int ABytes, double AWallTime, int ADeviceBytes,
+                                 int ABytesPerSecond) { OnSound(ASamples, ABytes, AWallTime, ADeviceBytes, ABytesPerSecond); };
+  }
+  // picture time - sound time, seconds, for every flash with a click within half a second.
+  [[nodiscard]] std::vector<double> Offsets() const {
+    std::vector<double> offsets;
+    for (double flash : flashes_) {
+      double best = 1e9;
+      for (double click : clicks_)
+        if (std::fabs(flash - click) < std::fabs(best)) best = flash - click;
+      if (std::fabs(best) < 0.5) offsets.push_back(best);
+    }
+    return offsets;
+  }
+  void Print(const char* AWho, double ALimitMs) const {
+    std::vector<double> offsets = Offsets();
+    if (offsets.empty()) {
+      std::printf("%s: real offset: no flash matched a click (%zu flashes, %zu clicks)\n", AWho, flashes_.size(),
+                  clicks_.size());
+      return;
+    }
+    std::vector<double> sizes;
+    double sum = 0;
+    for (double o : offsets) {
+      sizes.push_back(std::fabs(o));
+      sum += o;
+    }
+    std::sort(sizes.begin(), sizes.end());
+    std::printf("%s: real offset of each flash, ms:", AWho);
+    for (double o : offsets) std::printf(" %+.0f", 1000 * o);
+    std::printf("\n");
+    std::printf(
+        "%s: real offset (picture shown - click heard) over %zu flashes: mean %+.1f ms, median |offset| %.1f ms, "
+        "max |offset| %.1f ms (goal <= %.0f ms), device buffer %.1f ms\n",
+        AWho, offsets.size(), 1000 * sum / offsets.size(), 1000 * sizes[sizes.size() / 2], 1000 * sizes.back(),
+        ALimitMs, 1000 * deviceSeconds_);
+  }
+
+ private:
+  void OnPicture(const uint8_t* ALuma, int APitch, int AWidth, int AHeight, double AWallTime) {
+    if (!ALuma || AWidth < 64 || AHeight < 64) return;
+    // The corner's middle, scaled with the picture (the display may be another size).
+    const int x0 = AWidth * 8 / 640, x1 = AWidth * 56 / 640, y0 = AHeight * 8 / 360, y1 = AHeight * 56 / 360;
+    long sum = 0, count = 0;
+    for (int y = y0; y < y1; y += 4)
+      for (int x = x0; x < x1; x += 4, ++count) sum += ALuma[y * APitch + x];
+    const bool bright = count > 0 && sum / count > 128;
+    if (bright && !lastBright_) flashes_.push_back(AWallTime);
+    lastBright_ = bright;
+  }
+  void OnSound(const uint8_t* ASamples, int ABytes, double AWallTime, int ADeviceBytes, int ABytesPerSecond) {
+    if (ABytesPerSecond <= 0) return;
+    deviceSeconds_ = double(ADeviceBytes) / ABytesPerSecond;
+    const auto* samples = reinterpret_cast<const int16_t*>(ASamples);
+    for (int i = 0; i < ABytes / 2; ++i) {
+      const double heard = AWallTime + (double(ADeviceBytes) + 2.0 * i) / ABytesPerSecond;
+      if (std::abs(int(samples[i])) > 3000) {
+        if (heard - lastLoud_ > 0.5) clicks_.push_back(heard);
+        lastLoud_ = heard;
+      }
+    }
+  }
+  std::vector<double> flashes_, clicks_;
+  bool lastBright_ = false;
+  double lastLoud_ = -1e9;
+  double deviceSeconds_ = 0;
+};
+
 struct TCommandLineRun {
   bool ran = false;
   int exit = -1;
