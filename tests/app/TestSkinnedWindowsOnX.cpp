@@ -5,11 +5,7 @@
 // skipped when the program is not installed), so windows of tests running beside it never cover
 // what it reads.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -35,6 +31,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/windowing/HeadlessDisplay.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/x11/X11Display.h"
@@ -61,54 +58,6 @@ namespace fs = std::filesystem;
 using skinned_test_form::Pump;
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
-
-// An Xvfb server of the test's own on the first free display, ended with the object.
-class TPrivateXServer {
- public:
-  TPrivateXServer() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      const int devnull = ::open("/dev/null", O_WRONLY);
-      if (devnull >= 0) {
-        ::dup2(devnull, 1);
-        ::dup2(devnull, 2);
-      }
-      const std::string fd = std::to_string(fds[1]);
-      const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    if (pid_ < 0) {
-      ::close(fds[0]);
-      return;
-    }
-    // The server writes its display number once it listens; an absent program closes the pipe.
-    std::string number;
-    char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~TPrivateXServer() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  TPrivateXServer(const TPrivateXServer&) = delete;
-  TPrivateXServer& operator=(const TPrivateXServer&) = delete;
-
-  // ":N", or empty when the server did not start.
-  [[nodiscard]] const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
 
 // A window's place and picture (rows top-down, 0xAARRGGBB).
 struct TShot {
@@ -316,19 +265,8 @@ class SkinnedWindowsTest : public ::testing::Test {
     });
   }
 
-  // Runs Act with the display on a private X server (its name given), then puts the headless
-  // display back; skips when Xvfb cannot be started.
   void OnX(const std::function<void(TX11Display*, const std::string&)>& Act) {
-    TPrivateXServer server;
-    if (server.Name().empty()) GTEST_SKIP() << "Xvfb could not be started";
-    auto opened = TX11Display::Open(server.Name().c_str());
-    ASSERT_NE(opened, nullptr) << "the X server " << server.Name() << " does not answer";
-    TX11Display* x11 = opened.get();
-    std::unique_ptr<TDisplay> previous = SetDisplay(std::move(opened));
-    SetThreadEventSource(x11);
-    Act(x11, server.Name());
-    SetThreadEventSource(nullptr);
-    SetDisplay(std::move(previous));
+    test_x_server::OnX(Act, kScreenWidth, kScreenHeight);
   }
 
   TScopedTestClock clock;
