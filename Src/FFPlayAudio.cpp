@@ -1,6 +1,7 @@
 // The sound of a playback: SDL's audio thread calls AudioCallback whenever the device needs bytes.
 // The callback never waits for packets: an empty queue plays silence, so closing the device
-// cannot hang on it.
+// cannot hang on it. At the start of a playback with pictures it hands over silence until the
+// first picture is ready, so that the sound does not begin while the video decoder starts up.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -138,37 +139,36 @@ void UpdateSampleDisplay(TVideoState& S, const uint8_t* ASamples, int ASize) {
   }
 }
 
-}  // namespace
-
-void AudioCallback(void* AState, Uint8* AStream, int ALen) {
-  TVideoState& S = *static_cast<TVideoState*>(AState);
-  TCustomPlayer* P = S.Owner;
-  // Paused, the device thread waits here for the resume (or the close) instead of coming for
-  // silence every device buffer. The audio lock is not held meanwhile.
-  const auto idle = [&] { return PlaybackIdle(S) && S.audio_stream >= 0; };
-  while (idle()) WaitWhile(S, idle, PausedNapMs);
-  const double callbackTime = WallClock();
-  P->Faudio_callback_time = static_cast<int64_t>(callbackTime * 1000000.0);
-  std::lock_guard lock(S.audio_lock);
-  // The component is being closed: the device is about to stop.
-  if (!S.audio_dec || !S.audioq || S.audioq->Aborted()) {
-    std::memset(AStream, 0, size_t(std::max(ALen, 0)));
-    return;
+// While the start gate is shut, fills the block with silence, counted as waited, and answers true.
+// Past the wait limit the gate opens by itself (no picture came).
+bool HoldAtStart(TVideoState& S, Uint8* AStream, int ALen) {
+  if (!S.audio_start_gate) return false;
+  if (S.audio_start_bytes >= StartWaitLimit * 2.0 * S.audio_channels * S.audio_rate) {
+    S.audio_start_gate = false;
+    return false;
   }
-  Uint8* const streamStart = AStream;
-  const int streamBytes = ALen;
-  if (!S.audio_frame) S.audio_frame = av::av_frame_alloc();
-  if (S.silence.size() < 1024) S.silence.assign(1024, 0);
+  std::memset(AStream, 0, size_t(std::max(ALen, 0)));
+  S.audio_buf_silent = true;
+  S.audio_start_bytes += ALen;
+  return true;
+}
+
+// Fills the block from the decoded sound, silence where there is none. False when the queue was
+// aborted meanwhile; AHandedSound tells whether any of the stream's sound went in.
+bool FillFromDecodedSound(TVideoState& S, Uint8* AStream, int ALen, bool& AHandedSound) {
+  TCustomPlayer* P = S.Owner;
   while (ALen > 0) {
     if (S.audio_buf_index >= S.audio_buf_size) {
       double pts = 0;
       const int size = DecodeAudioFrame(S, pts);
-      if (S.audioq->Aborted()) return;
+      if (S.audioq->Aborted()) return false;
       if (size < 0) {
         S.audio_buf = S.silence.data();
         S.audio_buf_size = 1024;
         S.audio_buf_silent = true;
+        if (!S.sound_started) S.audio_start_bytes += S.audio_buf_size;
       } else {
+        AHandedSound = true;
         S.audio_buf_silent = false;
         if (S.show_audio) UpdateSampleDisplay(S, S.audio_buf, size);
         S.audio_buf_size = static_cast<unsigned>(SynchronizeAudio(S, size));
@@ -184,10 +184,45 @@ void AudioCallback(void* AState, Uint8* AStream, int ALen) {
     ALen -= count;
     AStream += count;
   }
-  S.audio_callback_clock = callbackTime;
-  S.audio_write_bytes = streamBytes;
-  if (P->Probe.Sound)
-    P->Probe.Sound(streamStart, streamBytes, callbackTime, S.audio_hw_buf_size, 2 * S.audio_channels * S.audio_rate);
+  return true;
+}
+
+// Fills the device's block of ALen bytes. True when it has handed over the stream's first sound,
+// or given up waiting for it: the first picture waits for that.
+bool FillAudioStream(TVideoState& S, Uint8* AStream, int ALen, double ACallbackTime) {
+  TCustomPlayer* P = S.Owner;
+  std::lock_guard lock(S.audio_lock);
+  // The component is being closed: the device is about to stop.
+  if (!S.audio_dec || !S.audioq || S.audioq->Aborted()) {
+    std::memset(AStream, 0, size_t(std::max(ALen, 0)));
+    return false;
+  }
+  if (!S.audio_frame) S.audio_frame = av::av_frame_alloc();
+  if (S.silence.size() < 1024) S.silence.assign(1024, 0);
+  const int bytesPerSecond = 2 * S.audio_channels * S.audio_rate;
+  const bool waitedEnough = S.audio_start_bytes >= StartWaitLimit * bytesPerSecond;
+  bool handedSound = false;
+  if (!HoldAtStart(S, AStream, ALen) && !FillFromDecodedSound(S, AStream, ALen, handedSound)) return false;
+  S.audio_callback_clock = ACallbackTime;
+  S.audio_write_bytes = ALen;
+  if (P->Probe.Sound) P->Probe.Sound(AStream, ALen, ACallbackTime, S.audio_hw_buf_size, bytesPerSecond);
+  if (S.sound_started || !(handedSound || waitedEnough)) return false;
+  S.sound_started = true;
+  return true;
+}
+
+}  // namespace
+
+void AudioCallback(void* AState, Uint8* AStream, int ALen) {
+  TVideoState& S = *static_cast<TVideoState*>(AState);
+  TCustomPlayer* P = S.Owner;
+  // Paused, the device thread waits here for the resume (or the close) instead of coming for
+  // silence every device buffer. The audio lock is not held meanwhile.
+  const auto idle = [&] { return PlaybackIdle(S) && S.audio_stream >= 0; };
+  while (idle()) WaitWhile(S, idle, PausedNapMs);
+  const double callbackTime = WallClock();
+  P->Faudio_callback_time = static_cast<int64_t>(callbackTime * 1000000.0);
+  if (FillAudioStream(S, AStream, ALen, callbackTime)) WakePlayback(S);  // outside the audio lock
 }
 
 }  // namespace playback

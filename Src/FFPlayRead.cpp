@@ -91,8 +91,16 @@ int ReadThreadOpen(TVideoState& S) {
     if (P->wanted_stream(t) < 0) chosen[t + 1] = av::av_find_best_stream(S.ic, AVMediaType(t), -1, -1, nullptr, 0);
   if (P->DisableVideo()) chosen[AVMEDIA_TYPE_VIDEO + 1] = chosen[AVMEDIA_TYPE_SUBTITLE + 1] = -1;
   if (P->DisableAudio()) chosen[AVMEDIA_TYPE_AUDIO + 1] = -1;
+  // Pictures and sound start together: the device plays silence until the first picture is ready,
+  // and that picture waits for the sound.
+  if (S.av_sync_type == AV_SYNC_AUDIO_MASTER && chosen[AVMEDIA_TYPE_AUDIO + 1] >= 0 &&
+      chosen[AVMEDIA_TYPE_VIDEO + 1] >= 0) {
+    S.audio_start_gate = true;  // the device is not open yet
+    S.picture_waits_for_sound = true;
+  }
   if (chosen[AVMEDIA_TYPE_AUDIO + 1] >= 0) OpenStreamComponent(S, chosen[AVMEDIA_TYPE_AUDIO + 1]);
   if (chosen[AVMEDIA_TYPE_VIDEO + 1] >= 0) OpenStreamComponent(S, chosen[AVMEDIA_TYPE_VIDEO + 1]);
+  if (S.video_stream < 0) OpenAudioStartGate(S);  // no picture will come
   if (chosen[AVMEDIA_TYPE_SUBTITLE + 1] >= 0) OpenStreamComponent(S, chosen[AVMEDIA_TYPE_SUBTITLE + 1]);
   if (S.video_stream < 0 && S.audio_stream < 0) {
     P->ReportError(Format("%s: could not open codecs, no stream to play.", S.filename), true);
@@ -404,6 +412,7 @@ void CloseStreamComponent(TVideoState& S, int AIndex) {
         S.pictq_cond.notify_all();
       }
       if (S.video_tid.joinable()) S.video_tid.join();
+      OpenAudioStartGate(S);  // no picture will come
       S.video_stream = -1;
       S.video_st = nullptr;
       S.videoq.reset();

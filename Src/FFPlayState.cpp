@@ -293,7 +293,10 @@ double ComputeTargetTime(TVideoState& S, double APts) {
   else
     S.frame_last_delay = delay;
   S.frame_last_pts = APts;
-  if ((S.av_sync_type == AV_SYNC_AUDIO_MASTER && S.audio_stream >= 0) || S.av_sync_type == AV_SYNC_EXTERNAL_CLOCK) {
+  // Until a picture is shown the video clock is the container's start, not a picture's time: there
+  // is nothing to correct yet.
+  if (S.picture_shown &&
+      ((S.av_sync_type == AV_SYNC_AUDIO_MASTER && S.audio_stream >= 0) || S.av_sync_type == AV_SYNC_EXTERNAL_CLOCK)) {
     // Half a picture's distance is let pass: with a whole one the pictures wandered up to a
     // picture away from their sound before anything was corrected. Late pictures catch up by what
     // they are behind; early ones are held one distance longer.
@@ -308,6 +311,22 @@ double ComputeTargetTime(TVideoState& S, double APts) {
   }
   S.frame_timer += delay;
   return S.frame_timer;
+}
+
+double FirstPictureTargetTime(TVideoState& S, double APts) {
+  S.frame_last_pts = APts;
+  double ahead = 0;
+  if (S.sound_started && S.av_sync_type == AV_SYNC_AUDIO_MASTER && S.audio_stream >= 0) {
+    ahead = APts - GetAudioClock(S);
+    if (ahead < 0 || ahead >= NoSyncThreshold) ahead = 0;  // late: at once; implausible: not held
+  }
+  S.frame_timer = WallClock() + ahead;
+  return S.frame_timer;
+}
+
+void OpenAudioStartGate(TVideoState& S) {
+  std::lock_guard lock(S.audio_lock);
+  S.audio_start_gate = false;
 }
 
 }  // namespace playback

@@ -59,6 +59,7 @@ inline constexpr int MinAudioQueueSize = 20 * 16 * 1024;
 inline constexpr int MinFrames = 5;                    // video or subtitle packets
 inline constexpr int SampleArraySize = 2 * 65536;
 inline constexpr int PacketOverhead = 72;              // bytes counted per queued packet
+inline constexpr double StartWaitLimit = 1.0;          // seconds of device time either side waits at the start
 
 // The wall clock of the player, seconds.
 [[nodiscard]] double WallClock();
@@ -248,6 +249,14 @@ struct TVideoState {
   // them after the buffer it already holds.
   double audio_callback_clock = 0;
   int audio_write_bytes = 0;
+  // The start of a playback with pictures and sound: the device is handed silence until the video
+  // thread has its first picture (so the sound does not run ahead while the decoders start), and
+  // that picture waits for the first sound handed over, to be due when its sound is heard. Each
+  // side waits at most StartWaitLimit of device time: audio_start_bytes counts the silence handed
+  // meanwhile.
+  bool audio_start_gate = false;
+  int audio_start_bytes = 0;
+  std::atomic<bool> sound_started{false};  // the callback has handed over the stream's sound (or given up)
   AVFrame* audio_frame = nullptr;
   SwrContext* swr_ctx = nullptr;
   int swr_src_fmt = -1, swr_src_rate = 0, swr_src_channels = 0;
@@ -286,6 +295,7 @@ struct TVideoState {
   double video_current_pts = 0;
   double video_current_pts_drift = 0;
   std::atomic<bool> picture_shown{false};  // a picture has been on screen (play thread sets it)
+  std::atomic<bool> picture_waits_for_sound{false};  // the playback's first picture is still to come
   int64_t video_current_pos = -1;
 
   std::array<TPictureSlot, PictureQueueSize> pictq{};
@@ -355,6 +365,12 @@ inline constexpr int PausedNapMs = 1000;
 // The wall-clock time at which a picture of APts is due; advances frame_timer. Video thread, under
 // pictq_mutex.
 [[nodiscard]] double ComputeTargetTime(TVideoState& S, double APts);
+// The wall-clock time at which the playback's first picture, of APts, is due: when the sound of
+// APts is heard once the sound has started, at once otherwise. Restarts frame_timer there. Video
+// thread, under pictq_mutex.
+[[nodiscard]] double FirstPictureTargetTime(TVideoState& S, double APts);
+// Lets the device have the stream's sound (a picture is ready, or none will come).
+void OpenAudioStartGate(TVideoState& S);
 
 // ---------------------------------------------------------------------------------------------
 // The threads and steps of one playback (see the files named in the header comment).

@@ -143,6 +143,18 @@ int DecodeVideoPacket(TVideoState& S, AVFrame* AFrame, int64_t& APts) {
   }
 }
 
+// The playback's first picture is ready: the device may have the sound now, and the picture waits
+// until the first of it is handed over (not while paused: the sound comes with the resume).
+void WaitForTheSound(TVideoState& S) {
+  OpenAudioStartGate(S);
+  const auto waiting = [&] {
+    return !S.sound_started && S.audio_stream >= 0 && !S.paused && !S.abort_request && !S.videoq->Aborted();
+  };
+  // The callback wakes us; the rounds only bound the wait should the device never call.
+  constexpr int RoundMs = 20;
+  for (int round = 0; round * RoundMs < 2000 * StartWaitLimit && waiting(); ++round) WaitWhile(S, waiting, RoundMs);
+}
+
 // 0, or -1 when the video queue was aborted.
 int QueuePicture(TVideoState& S, AVFrame* AFrame, double APts, int64_t APos) {
   TCustomPlayer* P = S.Owner;
@@ -191,12 +203,14 @@ int QueuePicture(TVideoState& S, AVFrame* AFrame, double APts, int64_t APos) {
       sdl::SDL_UnlockYUVOverlay(slot.overlay);
     }
     S.pictq_windex = (S.pictq_windex + 1) % PictureQueueSize;
+    const bool first = S.picture_waits_for_sound.exchange(false);
+    if (first) WaitForTheSound(S);
     {
       std::lock_guard lock(S.pictq_mutex);
       slot.pts = APts;
       slot.pos = APos;
       slot.sample_aspect = AFrame->sample_aspect_ratio;
-      slot.due_time = ComputeTargetTime(S, APts);
+      slot.due_time = first ? FirstPictureTargetTime(S, APts) : ComputeTargetTime(S, APts);
       ++S.pictq_size;
     }
     WakePlayback(S);
