@@ -117,12 +117,14 @@ class TSyncMeter {
     }
     return offsets;
   }
-  void Print(const char* AWho, double ALimitMs) const {
+  // Prints the offsets; answers the median and the maximum |offset| in seconds (-1 when no flash
+  // matched a click).
+  std::pair<double, double> Print(const char* AWho, double ALimitMs) const {
     std::vector<double> offsets = Offsets();
     if (offsets.empty()) {
       std::printf("%s: real offset: no flash matched a click (%zu flashes, %zu clicks)\n", AWho, flashes_.size(),
                   clicks_.size());
-      return;
+      return {-1, -1};
     }
     std::vector<double> sizes;
     double sum = 0;
@@ -139,6 +141,7 @@ class TSyncMeter {
         "max |offset| %.1f ms (goal <= %.0f ms), device buffer %.1f ms\n",
         AWho, offsets.size(), 1000 * sum / offsets.size(), 1000 * sizes[sizes.size() / 2], 1000 * sizes.back(),
         ALimitMs, 1000 * deviceSeconds_);
+    return {sizes[sizes.size() / 2], sizes.back()};
   }
 
  private:

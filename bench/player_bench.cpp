@@ -3,10 +3,12 @@
 // libraries' package on the same clip (when it is installed); the real audio-video offset on a
 // clip of flashes and clicks (each flash's display against its click's play-out) beside the
 // player's own estimate; and the wake-ups a second of each thread of a paused player. Everything
-// runs with SDL's dummy video and audio drivers. Prints figures; not a test.
+// runs with SDL's dummy video and audio drivers. Prints figures; not a test. `--sync [N]` plays
+// only the clip of flashes N times (the largest offset over the runs) and the paused figures.
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,8 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "PlayerBenchSupport.h"
 #include "Src/FFPlay.h"
@@ -61,17 +65,38 @@ void PlayWithComponent(const std::string& AFile) {
 }
 
 // Plays the clip of flashes and clicks to its end and prints the real offset beside the player's
-// own estimate.
-void PlaySyncClip(const std::string& AFile) {
+// own estimate. Answers the real offset's median and maximum |offset|, seconds (-1 without).
+std::pair<double, double> PlaySyncClip(const std::string& AFile) {
   TFFPlayer player(nullptr);
   playerbench::TSyncMeter meter;
   meter.Attach(player);
   playerbench::TOffsetSamples estimates;
   bool ended = false;
-  if (!PlayToTheEnd(player, AFile, std::chrono::seconds(40), estimates, ended)) return;
+  if (!PlayToTheEnd(player, AFile, std::chrono::seconds(40), estimates, ended)) return {-1, -1};
   if (!ended) std::printf("TFFPlayer: the clip of flashes did NOT reach its end\n");
-  meter.Print("TFFPlayer", 40);
+  const auto figures = meter.Print("TFFPlayer", 40);
   estimates.Print("TFFPlayer's own estimate", 40);
+  return figures;
+}
+
+// Plays the clip of flashes and clicks ARuns times; prints the median and the maximum |offset| of
+// every run and the largest over all of them: the start of a playback is where they differ most.
+void PlaySyncClipRuns(const std::string& AFile, int ARuns) {
+  std::vector<double> medians, maxima;
+  for (int run = 0; run < ARuns; ++run) {
+    const auto [median, maximum] = PlaySyncClip(AFile);
+    if (maximum < 0) continue;
+    medians.push_back(1000 * median);
+    maxima.push_back(1000 * maximum);
+  }
+  if (ARuns < 2 || maxima.empty()) return;
+  std::printf("TFFPlayer over %zu runs: median |offset| by run, ms:", medians.size());
+  for (double m : medians) std::printf(" %.1f", m);
+  std::printf("\nTFFPlayer over %zu runs: max |offset| by run, ms:", maxima.size());
+  for (double m : maxima) std::printf(" %.1f", m);
+  std::printf("\nTFFPlayer over %zu runs: largest max |offset| %.1f ms (goal <= 40 ms), runs above 40 ms: %zd\n",
+              maxima.size(), *std::max_element(maxima.begin(), maxima.end()),
+              std::count_if(maxima.begin(), maxima.end(), [](double m) { return m > 40; }));
 }
 
 // Voluntary context switches of each thread of this process, by thread id, with the thread's name.
@@ -152,8 +177,8 @@ int main(int argc, char** argv) {
   }
   const std::string clip = playerbench::Clip();
   std::printf("clip: %s (30 s, 640x360, 25 pictures/s, stereo 44.1 kHz)\n", clip.c_str());
-  if (argc > 1 && std::string(argv[1]) == "--sync") {  // the offset and the paused figures only
-    PlaySyncClip(playerbench::SyncClip());
+  if (argc > 1 && std::string(argv[1]) == "--sync") {  // the offset (of N runs) and the paused figures only
+    PlaySyncClipRuns(playerbench::SyncClip(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 1);
     PausedWakeups(clip);
     return 0;
   }
