@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -320,6 +321,47 @@ TEST_F(PlayerTest, PlaysToTheEndWithOrderedPositionsAndStopsWithoutLeavingThread
   EXPECT_TRUE(player->Paused()) << "nothing open";
   EXPECT_EQ(player->VideoStreamIndex(), -1);
   EXPECT_EQ(ThreadCount(), threadsBefore) << "every thread of the playback has ended";
+}
+
+// One second of a steady tone (every sample loud from the first on) and pictures whose top-left
+// corner is white in the first picture only, black after.
+std::string FirstPictureFlashFile() {
+  return fixtures::Make("first-flash.mkv",
+                        "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 "
+                        "-f lavfi -i 'aevalsrc=0.5|0.5:s=44100:d=1' "
+                        "-vf drawbox=x=0:y=0:w=32:h=32:c=black:t=fill,"
+                        "drawbox=x=0:y=0:w=32:h=32:c=white:t=fill:enable='lt(t\\,0.02)' "
+                        "-c:v mpeg4 -q:v 2 -c:a pcm_s16le -f matroska");
+}
+
+// Pictures and sound start together: the device gets none of the sound before the first picture
+// is ready (the sound would otherwise run ahead while the video decoder starts, and the first
+// pictures be dropped to catch up), and the first picture is shown, once the sound has begun.
+TEST_F(PlayerTest, PlaybackStartsWithItsFirstPictureAndItsFirstSoundTogether) {
+  std::mutex lock;
+  std::vector<std::string> order;  // "queued", "sound", "shown bright" / "shown dark", in turn
+  const auto note = [&](const std::string& AWhat) {
+    std::lock_guard guard(lock);
+    if (std::find(order.begin(), order.end(), AWhat) == order.end()) order.push_back(AWhat);
+  };
+  player->SetHook(true);
+  player->OnHook = [&](TObject*, TBitmap*, int64_t) { note("queued"); };
+  player->Probe.Sound = [&](const uint8_t* ASamples, int ABytes, double, int, int) {
+    const auto* samples = reinterpret_cast<const int16_t*>(ASamples);
+    if (std::any_of(samples, samples + ABytes / 2, [](int16_t s) { return s != 0; })) note("sound");
+  };
+  player->Probe.Picture = [&](const uint8_t* ALuma, int APitch, int AWidth, int AHeight, double) {
+    if (!ALuma || AWidth < 32 || AHeight < 32) return;
+    const bool bright = ALuma[8 * APitch + 8] > 128;
+    std::lock_guard guard(lock);
+    if (std::none_of(order.begin(), order.end(), [](const std::string& e) { return e.rfind("shown", 0) == 0; }))
+      order.push_back(bright ? "shown bright" : "shown dark");
+  };
+  ASSERT_TRUE(player->Open(FirstPictureFlashFile(), 0, false)) << player->LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psEnd); }));
+  player->Stop(true);
+  std::lock_guard guard(lock);
+  EXPECT_EQ(order, (std::vector<std::string>{"queued", "sound", "shown bright"}));
 }
 
 TEST_F(PlayerTest, OpenPausedShowsAPictureAndReportsThePause) {

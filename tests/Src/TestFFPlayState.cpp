@@ -2,6 +2,8 @@
 // without a playback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Src/FFPlay.h"
@@ -238,6 +240,7 @@ TEST(PlayerClocks, TargetTimeCatchesUpOrHoldsAgainstTheAudioMaster) {
   AVStream audio{};
   struct Case {
     double videoMinusAudio, expectedDelay;
+    bool pictureShown = true;
   } cases[] = {
       {-0.5, 0.0},    // video far behind: show at once
       {-0.025, 0.015},  // behind by more than half the distance: sooner by what it is behind
@@ -246,6 +249,7 @@ TEST(PlayerClocks, TargetTimeCatchesUpOrHoldsAgainstTheAudioMaster) {
       {0.015, 0.04},  // within half the distance (the distance itself)
       {-0.015, 0.04},
       {-20.0, 0.04},  // beyond the no-sync limit: not corrected
+      {0.5, 0.04, false},  // no picture shown yet: the video clock is no picture's, nothing to correct
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "difference " << c.videoMinusAudio);
@@ -254,10 +258,97 @@ TEST(PlayerClocks, TargetTimeCatchesUpOrHoldsAgainstTheAudioMaster) {
     s.audio_stream = 1;
     s.paused = 1;  // freezes the video clock at video_current_pts
     s.video_current_pts = 10.0;
+    s.picture_shown = c.pictureShown;
     s.audio_clock = 10.0 - c.videoMinusAudio;
     s.frame_last_pts = 1.0;
     s.frame_timer = 50.0;
     EXPECT_NEAR(ComputeTargetTime(s, 1.04), 50.0 + c.expectedDelay, 1e-9);
+  }
+}
+
+// The first picture is due when its sound is heard, which the audio clock tells once the sound
+// has started; it is never held for a sound already past or implausibly far.
+TEST(PlayerClocks, FirstPictureIsDueWhenItsSoundIsHeard) {
+  AVStream audio{};
+  struct Case {
+    const char* what;
+    bool soundStarted;
+    double pictureMinusAudio, expectedWait;
+  } cases[] = {
+      {"sound started, the picture's sound still to come", true, 0.03, 0.03},
+      {"sound started, the picture's sound already heard", true, -0.05, 0.0},
+      {"sound started, implausibly far ahead", true, 20.0, 0.0},
+      {"no sound yet (given up or paused)", false, 0.03, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TVideoState s(nullptr, nullptr);
+    s.audio_st = &audio;
+    s.audio_stream = 1;
+    s.audio_clock = 1.0;
+    s.sound_started = c.soundStarted;
+    s.frame_timer = 5.0;  // long past
+    s.frame_last_pts = 100.0;
+    const double due = FirstPictureTargetTime(s, 1.0 + c.pictureMinusAudio);
+    EXPECT_NEAR(due - WallClock(), c.expectedWait, 0.01);
+    EXPECT_DOUBLE_EQ(s.frame_timer, due) << "the next pictures follow on from it";
+    EXPECT_DOUBLE_EQ(s.frame_last_pts, 1.0 + c.pictureMinusAudio);
+  }
+}
+
+// At the start the device is handed silence, the queued sound untouched, until the first picture
+// opens the gate; should no picture come, the gate opens by itself after a second of silence.
+TEST(PlayerAudio, StartGateHoldsTheSoundUntilTheFirstPictureOrASecond) {
+  LoadLibraries();
+  constexpr int Block = 4096;  // bytes of a device block: 1024 stereo 16-bit sample frames
+  struct Case {
+    const char* what;
+    int openAfterBlocks;  // -1: never
+    int expectedSilentBlocks;
+  } cases[] = {
+      {"the picture comes after three blocks", 3, 3},
+      {"no picture comes", -1, (44100 * 4 + Block - 1) / Block},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFFPlayer player(nullptr);
+    AVPacket* flush = av::av_packet_alloc();
+    AVCodecContext* decoder = av::avcodec_alloc_context3(av::avcodec_find_decoder(AV_CODEC_ID_PCM_S16LE));
+    decoder->sample_rate = 44100;
+    av::av_channel_layout_default(&decoder->ch_layout, 2);
+    decoder->pkt_timebase = {1, 44100};
+    ASSERT_EQ(av::avcodec_open2(decoder, decoder->codec, nullptr), 0);
+    AVStream stream{};
+    stream.time_base = {1, 44100};
+    {
+      TVideoState s(&player, flush);
+      s.audio_st = &stream;
+      s.audio_dec = decoder;
+      s.audio_stream = 0;
+      s.audio_channels = 2;
+      s.audio_rate = 44100;
+      s.audio_hw_buf_size = Block;
+      s.audioq = std::make_unique<TPacketQueue>(flush);
+      AVPacket* sound = PacketOfSize(4 * Block);
+      std::fill_n(reinterpret_cast<int16_t*>(sound->data), 2 * Block, int16_t(16384));
+      sound->pts = 0;
+      s.audioq->Put(sound);
+      s.audio_start_gate = true;
+      std::vector<uint8_t> block(Block);
+      int silent = 0;
+      for (; silent < 100; ++silent) {
+        if (silent == c.openAfterBlocks) OpenAudioStartGate(s);
+        AudioCallback(&s, block.data(), Block);
+        if (std::any_of(block.begin(), block.end(), [](uint8_t b) { return b != 0; })) break;
+        EXPECT_EQ(s.audioq->Count(), 1) << "nothing taken from the queue while the gate is shut";
+        EXPECT_FALSE(s.sound_started);
+      }
+      EXPECT_EQ(silent, c.expectedSilentBlocks);
+      EXPECT_TRUE(s.sound_started) << "the first picture waits no longer";
+      s.audio_dec = nullptr;
+    }
+    av::avcodec_free_context(&decoder);
+    av::av_packet_free(&flush);
   }
 }
 
