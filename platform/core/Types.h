@@ -96,6 +96,9 @@ struct MSG {
   LPARAM lParam = 0;
   DWORD time = 0;
   TPoint pt;
+  // Nonzero on keyboard input the input router queued: the key transition it carries reaches
+  // the thread's key state (GetKeyState) when the message leaves the queue.
+  DWORD lPrivate = 0;
 };
 
 // A message as a component's message handlers see it.

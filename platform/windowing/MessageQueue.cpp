@@ -77,7 +77,8 @@ void Wake(TThreadQueue& q) {
 
 // Stamps a posted message with the time, appends it to q and wakes q's thread; FALSE once the
 // queue has died.
-BOOL PostTo(TThreadQueue& q, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, TPoint Pt = {}) {
+BOOL PostTo(TThreadQueue& q, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, TPoint Pt = {},
+            DWORD Private = 0) {
   MSG m;
   m.hwnd = hWnd;
   m.message = Msg;
@@ -85,6 +86,7 @@ BOOL PostTo(TThreadQueue& q, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, 
   m.lParam = lParam;
   m.time = GetTickCount();
   m.pt = Pt;
+  m.lPrivate = Private;
   {
     std::lock_guard lock(q.mutex);
     if (q.dead) return FALSE;
@@ -227,18 +229,31 @@ bool MatchesRange(UINT min, UINT max, UINT msg) {
 
 bool TakeTimerLocked(TThreadQueue& q, MSG* out, HWND hwnd, UINT min, UINT max, bool remove);
 
+// The input part's key taker (null until it installs one).
+std::atomic<detail::TKeyTaker> g_key_taker{nullptr};
+
+// A keyboard message leaves the queue: its key transition is now the thread's key state.
+void KeyTaken(const MSG& m) {
+  if (!m.lPrivate) return;
+  if (detail::TKeyTaker taker = g_key_taker.load()) taker(m);
+}
+
 // One look at the queue for a message matching the filter: posted messages and WM_QUIT, or
 // (timers set) the most overdue timer. Lock held by the caller.
 bool TakeLocked(TThreadQueue& q, MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool timers) {
   if (timers) return TakeTimerLocked(q, out, hwnd, min, max, remove);
   for (auto it = q.posted.begin(); it != q.posted.end();) {
     if (it->hwnd && !IsWindow(it->hwnd)) {
+      KeyTaken(*it);  // a key pressed for a window now gone still counts
       it = q.posted.erase(it);  // its window is gone
       continue;
     }
     if (MatchesWindow(hwnd, it->hwnd) && MatchesRange(min, max, it->message)) {
       *out = *it;
-      if (remove) q.posted.erase(it);
+      if (remove) {
+        KeyTaken(*it);
+        q.posted.erase(it);
+      }
       return true;
     }
     ++it;
@@ -450,7 +465,17 @@ BOOL detail::PostInputMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
   return PostTo(*q, hWnd, Msg, wParam, lParam, Pt);
 }
 
+BOOL detail::PostKeyInputMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, TPoint Pt) {
+  DWORD owner = GetWindowThreadProcessId(hWnd, nullptr);
+  if (owner == 0) return FALSE;
+  auto q = FindQueue(owner);
+  if (!q) return FALSE;
+  return PostTo(*q, hWnd, Msg, wParam, lParam, Pt, 1);
+}
+
 void detail::SetPaintFinder(TPaintFinder Finder) { g_paint_finder.store(Finder); }
+
+void detail::SetKeyTaker(TKeyTaker Taker) { g_key_taker.store(Taker); }
 
 void detail::WakeThread(DWORD ThreadId) {
   if (auto q = FindQueue(ThreadId)) Wake(*q);

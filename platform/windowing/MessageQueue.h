@@ -103,6 +103,13 @@ void KillWindowTimers(HWND hWnd);
 // Queues an input message (mouse or keyboard) for the window's thread, with the cursor
 // position in screen coordinates that MSG::pt reports. FALSE for a dead handle.
 BOOL PostInputMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, TPoint Pt);
+// Queues a key message of the keyboard (MSG::lPrivate set): when it leaves the queue, taken or
+// dropped with its window, the key taker hears of it. FALSE for a dead handle.
+BOOL PostKeyInputMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, TPoint Pt);
+// The input part's keeper of the key state messages see; called with the queue's lock held, so
+// it takes no lock but its own.
+using TKeyTaker = void (*)(const MSG& Taken);
+void SetKeyTaker(TKeyTaker Taker);
 // The windowing part's answer to "which window of the calling thread needs WM_PAINT?" (Filter
 // as GetMessage's hWnd). It returns nullptr when none does, after handing finished paints to
 // the display. Called on the thread that retrieves, without any queue lock held.
