@@ -417,7 +417,8 @@ bool TCustomConvexa::TaskSetUpAs(int ATaskIndex, const TInputOptions& AInput, co
   if (task.Converting() || task.Terminated() || task.NbInputFiles() != 1 || task.NbOutputFiles() != 1) return false;
   const TInputOptions* input = task.InputOptions(0);
   const TOutputOptions* output = task.OutputOptions(0);
-  if (!input || !output) return false;
+  // A file changed or gone since is opened anew, as a new task would (and fails there if gone).
+  if (!input || !output || !task.InputFilesUnchanged()) return false;
   // The output record names the file it was opened for (SetOutputFile fills an empty name). The
   // fields only the caller reads do not matter.
   TOutputOptions wanted = AOutput;

@@ -348,8 +348,9 @@ class TCustomConvexa : public TFFBaseComponent {
   void Exchange(int ATaskIndex1, int ATaskIndex2);
   void RemoveTask(int ATaskIndex);
   // Whether task ATaskIndex can run as it stands for one input and one output made from these
-  // records (the output written to AOutputFile): it never ran, and its only input and only output
-  // were set up from equal records. A caller keeps such a task rather than open its file again.
+  // records (the output written to AOutputFile): it never ran, its only input and only output
+  // were set up from equal records, and its input file is as it was then (looked up, not opened).
+  // A caller keeps such a task rather than open its file again.
   [[nodiscard]] bool TaskSetUpAs(int ATaskIndex, const TInputOptions& AInput, const std::string& AOutputFile,
                                  const TOutputOptions& AOutput) const;
 

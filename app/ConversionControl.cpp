@@ -137,16 +137,12 @@ std::vector<int> TConversionControl::KeptTasks() const {
 }
 
 void TConversionControl::PutTasksInRowOrder(const std::vector<int>& TaskOfRow) {
-  // Tasks start in index order: the batch goes down the list. Each row's number names its task
-  // again (0: none), as removing a row expects.
+  // Tasks start in index order: the batch goes down the list.
   std::vector<int> rowOfTask(convexa_.TasksCount(), -1);
   for (int row = 0; row < static_cast<int>(TaskOfRow.size()); ++row)
     if (TaskOfRow[row] >= 0) rowOfTask[TaskOfRow[row]] = row;
   for (int row = 0; row < static_cast<int>(TaskOfRow.size()); ++row) {
-    if (TaskOfRow[row] < 0) {
-      jobs_.SetSubItem(row, jsTaskNumber, "0");
-      continue;
-    }
+    if (TaskOfRow[row] < 0) continue;
     const int place = static_cast<int>(task_rows_.size());
     const int at = static_cast<int>(std::find(rowOfTask.begin(), rowOfTask.end(), row) - rowOfTask.begin());
     if (at != place) {
@@ -154,7 +150,6 @@ void TConversionControl::PutTasksInRowOrder(const std::vector<int>& TaskOfRow) {
       std::swap(rowOfTask[place], rowOfTask[at]);
     }
     task_rows_.push_back(row);
-    jobs_.SetSubItem(row, jsTaskNumber, std::to_string(place + 1));
   }
 }
 

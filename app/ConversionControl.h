@@ -104,8 +104,7 @@ class TConversionControl {
   // folder. A row's earlier task that never ran and was set up from the same records is kept
   // (its file is not opened again); every other task is made anew. A row whose task cannot be
   // created is skipped and logged, and its reason is among those returned; a task whose output
-  // cannot be set up stays and fails with that cause when it starts. Each row's task number
-  // column names its task afterwards ("0" for none).
+  // cannot be set up stays and fails with that cause when it starts.
   [[nodiscard]] std::vector<std::string> RebuildTasks();
   // Button22Click / Button23Click.
   void LockEditing();

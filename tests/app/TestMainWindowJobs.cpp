@@ -644,7 +644,7 @@ TEST_F(MainWindowJobsTest, The502ndJobIsRefused) {
 // Adding files reads each of them once (the converter's task opens it; nothing opens it again),
 // and once the add is over the list keeps none of them open: only the preview may hold the
 // selected row's file. The start keeps the tasks the add set up: the run alone opens each file,
-// in the rows' order after a move, and every row's task number names its task.
+// in the rows' order after a move.
 TEST_F(MainWindowJobsTest, AddingFilesOpensEachOnceAndKeepsNoneOpen) {
   const fs::path folder = root / "many";
   std::vector<std::string> files;
@@ -705,7 +705,6 @@ TEST_F(MainWindowJobsTest, AddingFilesOpensEachOnceAndKeepsNoneOpen) {
   ::close(watch);
   for (const std::string& file : files) EXPECT_EQ(opens[file], 1) << file << ": opened again at the start";
   EXPECT_EQ(Column(jsProgress), std::vector<std::string>(6, "100%"));
-  EXPECT_EQ(Column(jsTaskNumber), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
   EXPECT_EQ(started, order) << "the batch goes down the list";
 }
 
