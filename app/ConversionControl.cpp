@@ -95,11 +95,9 @@ std::vector<std::string> TConversionControl::RebuildTasks() {
       taskOfRow[row] = static_cast<int>(std::count_if(kept.begin(), kept.end(), [&](int t) { return t >= 0 && t < kept[row]; }));
   for (int row = 0; row < jobs_.Count(); ++row) {
     if (taskOfRow[row] >= 0) continue;
-    const TJobRow& columns = jobs_.Row(row);
-    TInputOptions input = jobs_.IO1(row);
-    input.FileName = columns.Caption;
-    TOutputOptions output = jobs_.OO1(row);
-    RefreshOutputOptions(columns, output);
+    TInputOptions input;
+    TOutputOptions output;
+    RowRecords(row, input, output);
     const int task = convexa_.AddTask(input.FileName, &input);
     if (task < 0) {
       // The row says so at once; the batch's message lists it with the others at the end.
@@ -116,6 +114,13 @@ std::vector<std::string> TConversionControl::RebuildTasks() {
   return skipped;
 }
 
+void TConversionControl::RowRecords(int Row, TInputOptions& Input, TOutputOptions& Output) const {
+  Input = jobs_.IO1(Row);
+  Input.FileName = jobs_.Row(Row).Caption;
+  Output = jobs_.OO1(Row);
+  RefreshOutputOptions(jobs_.Row(Row), Output);
+}
+
 std::string TConversionControl::RowOutputPath(int Row) const {
   return folder_.FileOutPutPath() + "/" + jobs_.Row(Row)[jsOutputName];
 }
@@ -127,10 +132,9 @@ std::vector<int> TConversionControl::KeptTasks() const {
     const TJobRow& columns = jobs_.Row(row);
     const int task = StrToIntDef(columns[jsTaskNumber], 0) - 1;
     if (task < 0 || std::find(kept.begin(), kept.end(), task) != kept.end()) continue;
-    TInputOptions input = jobs_.IO1(row);
-    input.FileName = columns.Caption;
-    TOutputOptions output = jobs_.OO1(row);
-    RefreshOutputOptions(columns, output);
+    TInputOptions input;
+    TOutputOptions output;
+    RowRecords(row, input, output);
     if (convexa_.TaskSetUpAs(task, input, RowOutputPath(row), output)) kept[row] = task;
   }
   return kept;

@@ -145,6 +145,8 @@ class TConversionControl {
   void RowFailed(int Row, const std::string& LibraryText);
   [[nodiscard]] std::optional<int> RowOfTask(int TaskIndex) const;
   [[nodiscard]] std::string RowOutputPath(int Row) const;
+  // The row's input record and its output record refreshed from its columns, as its task is made.
+  void RowRecords(int Row, TInputOptions& Input, TOutputOptions& Output) const;
   // For each row, the index of its task when that task can run as it stands (TaskSetUpAs), or -1.
   [[nodiscard]] std::vector<int> KeptTasks() const;
   // Orders the tasks as their rows (TaskOfRow: each row's task index or -1) and fills task_rows_.
