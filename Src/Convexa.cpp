@@ -410,6 +410,28 @@ bool TCustomConvexa::SetOutputStream(int ATaskIndex, TStream* AStream, const std
   return SetOutputFile(ATaskIndex, TStreamRegistry::StreamName(id, APrivateData), AOptions);
 }
 
+bool TCustomConvexa::TaskSetUpAs(int ATaskIndex, const TInputOptions& AInput, const std::string& AOutputFile,
+                                 const TOutputOptions& AOutput) const {
+  if (FWorking || ATaskIndex < 0 || ATaskIndex >= TasksCount()) return false;
+  const TFFmpeg& task = *FFFmpegList.Items(ATaskIndex);
+  if (task.Converting() || task.Terminated() || task.NbInputFiles() != 1 || task.NbOutputFiles() != 1) return false;
+  const TInputOptions* input = task.InputOptions(0);
+  const TOutputOptions* output = task.OutputOptions(0);
+  // A file changed or gone since is opened anew, as a new task would (and fails there if gone).
+  if (!input || !output || !task.InputFilesUnchanged()) return false;
+  // The output record names the file it was opened for (SetOutputFile fills an empty name). The
+  // fields only the caller reads do not matter.
+  TOutputOptions wanted = AOutput;
+  wanted.FileName = AOutputFile;
+  wanted.FileExt = output->FileExt;
+  wanted.Tag = output->Tag;
+  wanted.Data = output->Data;
+  TInputOptions from = AInput;
+  from.Tag = input->Tag;
+  from.Data = input->Data;
+  return *input == from && *output == wanted;
+}
+
 TAVProbe* TCustomConvexa::GetTaskProbe(int ATaskIndex, int AFileIndex) {
   TFFmpeg* task = TaskAt(ATaskIndex);
   TAVProbe* probe = task->FindAVProbe(AFileIndex);

@@ -66,6 +66,7 @@ struct TInputOptions {
   std::string ExtOptions;  // further engine options as option text
   int Tag = 0;             // free for the caller
   void* Data = nullptr;    // free for the caller
+  bool operator==(const TInputOptions&) const = default;
 };
 using PInputOptions = TInputOptions*;
 
@@ -75,6 +76,7 @@ struct TStreamInfo {
   int Year = -1;
   int Track = -1;
   std::string Title, Author, Copyright, Comment, Album, Genre;
+  bool operator==(const TStreamInfo&) const = default;
 };
 
 // One output of a task. Numbers at -1 (times at NoTimestamp, texts empty) are "not set".
@@ -134,6 +136,7 @@ struct TOutputOptions {
   std::string ExtOptions;   // further engine options as option text
   int Tag = 0;
   void* Data = nullptr;
+  bool operator==(const TOutputOptions&) const = default;
 };
 using POutputOptions = TOutputOptions*;
 
@@ -344,6 +347,12 @@ class TCustomConvexa : public TFFBaseComponent {
   void ClearTasks();
   void Exchange(int ATaskIndex1, int ATaskIndex2);
   void RemoveTask(int ATaskIndex);
+  // Whether task ATaskIndex can run as it stands for one input and one output made from these
+  // records (the output written to AOutputFile): it never ran, its only input and only output
+  // were set up from equal records, and its input file is as it was then (looked up, not opened).
+  // A caller keeps such a task rather than open its file again.
+  [[nodiscard]] bool TaskSetUpAs(int ATaskIndex, const TInputOptions& AInput, const std::string& AOutputFile,
+                                 const TOutputOptions& AOutput) const;
 
   // ---- batch ----
 

@@ -456,6 +456,9 @@ class TCustomFFmpeg : public TObject {
   // change or its streams are not what they were.
   void ReopenInputs();
   [[nodiscard]] bool InputsReleased() const { return FInputsReleased; }
+  // Whether every local input file is still there with the size and time of change it was opened
+  // with (looked up, not opened); ReopenInputs would refuse one that is not.
+  [[nodiscard]] bool InputFilesUnchanged() const;
   // The name input AIndex was opened by, as it was given, whether it is open or let go of.
   [[nodiscard]] const std::string& InputFileName(int AIndex) const;
   // The encoder (AEncoder) or decoder of kind ACodecType named AName: a codec's own name stands for

@@ -399,6 +399,15 @@ void TCustomFFmpeg::ReopenInputs() {
   FInputsReleased = false;
 }
 
+bool TCustomFFmpeg::InputFilesUnchanged() const {
+  for (const TInputReopen& how : FInputReopens) {
+    if (!how.Stamp) continue;
+    const std::optional<TFileStamp> now = TFileStamp::Of(LocalFileName(how.FileName));
+    if (!now || !(*now == *how.Stamp)) return false;
+  }
+  return true;
+}
+
 AVFormatContext* TCustomFFmpeg::OpenInputAgain(const TInputReopen& AHow) {
   // The set-up was made for the file as it was: one that was written to or replaced since is
   // not converted as if it were the same.

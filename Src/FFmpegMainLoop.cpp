@@ -163,8 +163,11 @@ void TTranscoder::MainLoop() {
 
   for (size_t i = 0; i < ist_table.size(); ++i) {
     TAVInputStream& ist = *ist_table[i];
-    if (ist.decoding_needed && !ist.decoder_flushed && DrainsAtEnd(static_cast<int>(i)))
+    if (!ist.decoding_needed || ist.decoder_flushed) continue;
+    if (DrainsAtEnd(static_cast<int>(i)))
       OutputPacket(ist, static_cast<int>(i), nullptr);
+    else
+      DrainToFirstPicture(static_cast<int>(i));
   }
   // Copied and encoded streams whose input was not decoded get no drain. Bitstream filters that
   // hold packets back give them up now, written as the group that fed them last (join mode); the
@@ -198,15 +201,27 @@ void TTranscoder::MainLoop() {
 
 bool TTranscoder::DrainsAtEnd(int AIstIndex) const {
   if (!E.FBroken) return true;
-  // At a stop, a video encoder that has already written pictures gives up those it still holds
-  // (a few dozen for some codecs): encoding them would keep the user waiting on every stopped
-  // task, and the file simply ends a little earlier. One that has written nothing yet is
-  // drained, so the file gets its pictures; sound is always drained (it costs little).
+  // At a stop, video is drained only into an encoder that was handed no picture yet: what the
+  // decoder and the filters still hold is all it gets, a few pictures. A video encoder that holds
+  // pictures may hold a few dozen, and encoding them all would keep the user waiting on every
+  // stopped task (see DrainToFirstPicture). Sound is drained (it costs little).
   for (const auto& p : ost_table) {
     if (p->source_index != AIstIndex || !p->encoding_needed) continue;
-    if (p->setup->type != AVMEDIA_TYPE_VIDEO || p->packets_written == 0) return true;
+    if (p->setup->type != AVMEDIA_TYPE_VIDEO || (p->frame_number == 0 && p->packets_written == 0)) return true;
   }
   return false;
+}
+
+void TTranscoder::DrainToFirstPicture(int AIstIndex) {
+  // A stopped video encoder that has already written pictures gives up those it still holds:
+  // the file simply ends a little earlier. One that has written none yet gives out only its
+  // first picture, so that the file has one, and nothing more: its later pictures would cost
+  // the whole queue's encoding.
+  for (auto& p : ost_table) {
+    TAVOutputStream& ost = *p;
+    if (ost.source_index != AIstIndex || !ost.encoding_needed || ost.setup->type != AVMEDIA_TYPE_VIDEO) continue;
+    if (ost.packets_written == 0) EncodeAndWrite(ost, nullptr, 1);
+  }
 }
 
 void TTranscoder::JoinSwitch(int AFile) {
@@ -383,7 +398,7 @@ void TTranscoder::CopyPacket(TAVOutputStream& AOst, TAVInputStream& AIst, const 
   ++AOst.frame_number;
 }
 
-void TTranscoder::EncodeAndWrite(TAVOutputStream& AOst, AVFrame* AFrame) {
+void TTranscoder::EncodeAndWrite(TAVOutputStream& AOst, AVFrame* AFrame, int64_t AUntilWritten) {
   AVCodecContext* enc = AOst.enc;
   const bool video = AOst.setup->type == AVMEDIA_TYPE_VIDEO;
   const char* failure = video ? "Video encoding failed" : "Audio encoding failed";
@@ -424,6 +439,7 @@ void TTranscoder::EncodeAndWrite(TAVOutputStream& AOst, AVFrame* AFrame) {
     if (video && !E.Fvstats_filename.empty() && size > 0) DoVideoStats(AOst, size);
     WriteFrame(AOst, enc_pkt);
     av::av_packet_unref(enc_pkt);
+    if (AOst.packets_written >= AUntilWritten) break;
   }
 }
 

@@ -162,13 +162,16 @@ class TTranscoder {
   void MainLoop();
   // Whether the decoder of input stream AIstIndex is drained into its outputs when the loop ends.
   [[nodiscard]] bool DrainsAtEnd(int AIstIndex) const;
+  // At a stop, in place of the drain: each video encoder of the stream that has written nothing
+  // yet gives out its first picture.
+  void DrainToFirstPicture(int AIstIndex);
   // 0, or -1 when the packet could not be decoded. APacket nullptr drains.
   int OutputPacket(TAVInputStream& AIst, int AIstIndex, const AVPacket* APacket);
   void CopyPacket(TAVOutputStream& AOst, TAVInputStream& AIst, const AVPacket* APacket);
   void DispatchFrame(TAVInputStream& AIst, int AIstIndex, AVFrame* AFrame);
-  // Sends AFrame (nullptr: end of stream) and writes every packet the encoder gives back.
-  void EncodeAndWrite(TAVOutputStream& AOst, AVFrame* AFrame);
-  void DrainEncoder(TAVOutputStream& AOst);
+  // Sends AFrame (nullptr: end of stream) and writes every packet the encoder gives back, or
+  // stops taking them once the stream has AUntilWritten packets written.
+  void EncodeAndWrite(TAVOutputStream& AOst, AVFrame* AFrame, int64_t AUntilWritten = INT64_MAX);
   // Writes APacket through the stream's bitstream filters; nullptr drains the filters at the end.
   void WriteFrame(TAVOutputStream& AOst, AVPacket* APacket);
   void WriteOne(TAVOutputStream& AOst, AVPacket* APacket);

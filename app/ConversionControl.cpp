@@ -76,15 +76,28 @@ void TConversionControl::Start() {
 }
 
 std::vector<std::string> TConversionControl::RebuildTasks() {
-  convexa_.ClearTasks();
   task_rows_.clear();
   std::vector<std::string> skipped;
+  // A row's task from the add (or its last rename) that never ran and was set up from what the
+  // row says now is kept as it is: its file is then opened by the run alone. The others go, and
+  // the rows without a kept task get new ones.
+  const std::vector<int> kept = KeptTasks();
+  if (std::count(kept.begin(), kept.end(), -1) == static_cast<long>(kept.size())) {
+    convexa_.ClearTasks();  // also ends the last batch's state
+  } else {
+    for (int task = convexa_.TasksCount() - 1; task >= 0; --task)
+      if (std::find(kept.begin(), kept.end(), task) == kept.end()) convexa_.RemoveTask(task);
+  }
+  // Each row's task index from here on: the kept ones moved up over the removed ones.
+  std::vector<int> taskOfRow(jobs_.Count(), -1);
+  for (int row = 0; row < jobs_.Count(); ++row)
+    if (kept[row] >= 0)
+      taskOfRow[row] = static_cast<int>(std::count_if(kept.begin(), kept.end(), [&](int t) { return t >= 0 && t < kept[row]; }));
   for (int row = 0; row < jobs_.Count(); ++row) {
-    const TJobRow& columns = jobs_.Row(row);
-    TInputOptions input = jobs_.IO1(row);
-    input.FileName = columns.Caption;
-    TOutputOptions output = jobs_.OO1(row);
-    RefreshOutputOptions(columns, output);
+    if (taskOfRow[row] >= 0) continue;
+    TInputOptions input;
+    TOutputOptions output;
+    RowRecords(row, input, output);
     const int task = convexa_.AddTask(input.FileName, &input);
     if (task < 0) {
       // The row says so at once; the batch's message lists it with the others at the end.
@@ -94,10 +107,54 @@ std::vector<std::string> TConversionControl::RebuildTasks() {
       continue;
     }
     // A refused output is the task's failure when it starts, with its cause.
-    (void)convexa_.SetOutputFile(task, folder_.FileOutPutPath() + "/" + columns[jsOutputName], &output);
+    (void)convexa_.SetOutputFile(task, RowOutputPath(row), &output);
+    taskOfRow[row] = task;
+  }
+  PutTasksInRowOrder(taskOfRow);
+  return skipped;
+}
+
+void TConversionControl::RowRecords(int Row, TInputOptions& Input, TOutputOptions& Output) const {
+  Input = jobs_.IO1(Row);
+  Input.FileName = jobs_.Row(Row).Caption;
+  Output = jobs_.OO1(Row);
+  RefreshOutputOptions(jobs_.Row(Row), Output);
+}
+
+std::string TConversionControl::RowOutputPath(int Row) const {
+  return folder_.FileOutPutPath() + "/" + jobs_.Row(Row)[jsOutputName];
+}
+
+std::vector<int> TConversionControl::KeptTasks() const {
+  std::vector<int> kept(jobs_.Count(), -1);
+  if (convexa_.Working()) return kept;  // the last batch's tasks have run
+  for (int row = 0; row < jobs_.Count(); ++row) {
+    const TJobRow& columns = jobs_.Row(row);
+    const int task = StrToIntDef(columns[jsTaskNumber], 0) - 1;
+    if (task < 0 || std::find(kept.begin(), kept.end(), task) != kept.end()) continue;
+    TInputOptions input;
+    TOutputOptions output;
+    RowRecords(row, input, output);
+    if (convexa_.TaskSetUpAs(task, input, RowOutputPath(row), output)) kept[row] = task;
+  }
+  return kept;
+}
+
+void TConversionControl::PutTasksInRowOrder(const std::vector<int>& TaskOfRow) {
+  // Tasks start in index order: the batch goes down the list.
+  std::vector<int> rowOfTask(convexa_.TasksCount(), -1);
+  for (int row = 0; row < static_cast<int>(TaskOfRow.size()); ++row)
+    if (TaskOfRow[row] >= 0) rowOfTask[TaskOfRow[row]] = row;
+  for (int row = 0; row < static_cast<int>(TaskOfRow.size()); ++row) {
+    if (TaskOfRow[row] < 0) continue;
+    const int place = static_cast<int>(task_rows_.size());
+    const int at = static_cast<int>(std::find(rowOfTask.begin(), rowOfTask.end(), row) - rowOfTask.begin());
+    if (at != place) {
+      convexa_.Exchange(place, at);
+      std::swap(rowOfTask[place], rowOfTask[at]);
+    }
     task_rows_.push_back(row);
   }
-  return skipped;
 }
 
 void TConversionControl::LockEditing() { Enable(ccEditing, false); }

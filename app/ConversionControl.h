@@ -99,11 +99,12 @@ class TConversionControl {
   // batch's message. Nothing while a batch runs or is paused.
   // Raises what ClearTasks raises, before anything changed.
   void Start();
-  // button28Click: ClearTasks, then one task per row in row order, from the row's input record
-  // and its output record refreshed from the row's columns, the output file named by the row in
-  // the output folder. A row whose task cannot be created is skipped and logged, and its reason
-  // is among those returned; a task whose output cannot be set up stays and fails with that cause
-  // when it starts.
+  // button28Click: one task per row in row order, from the row's input record and its output
+  // record refreshed from the row's columns, the output file named by the row in the output
+  // folder. A row's earlier task that never ran and was set up from the same records is kept
+  // (its file is not opened again); every other task is made anew. A row whose task cannot be
+  // created is skipped and logged, and its reason is among those returned; a task whose output
+  // cannot be set up stays and fails with that cause when it starts.
   [[nodiscard]] std::vector<std::string> RebuildTasks();
   // Button22Click / Button23Click.
   void LockEditing();
@@ -143,6 +144,13 @@ class TConversionControl {
   // The row shows "失败" with the reason of LibraryText as its hint, and joins the batch's list.
   void RowFailed(int Row, const std::string& LibraryText);
   [[nodiscard]] std::optional<int> RowOfTask(int TaskIndex) const;
+  [[nodiscard]] std::string RowOutputPath(int Row) const;
+  // The row's input record and its output record refreshed from its columns, as its task is made.
+  void RowRecords(int Row, TInputOptions& Input, TOutputOptions& Output) const;
+  // For each row, the index of its task when that task can run as it stands (TaskSetUpAs), or -1.
+  [[nodiscard]] std::vector<int> KeptTasks() const;
+  // Orders the tasks as their rows (TaskOfRow: each row's task index or -1) and fills task_rows_.
+  void PutTasksInRowOrder(const std::vector<int>& TaskOfRow);
   // Writes a column only when its text changes, so a row whose texts stay is not repainted.
   void SetText(int Row, TJobSubItem Item, const std::string& Text);
 

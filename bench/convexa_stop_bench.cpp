@@ -3,9 +3,9 @@
 // Stop(true), which returns when every task has ended; beside it, in the same run, the stop of a
 // single running conversion (the floor) and 24 tasks stopped one after another, each waited for
 // before the next hears of it (how the component used to stop). The batch is stopped twice over:
-// as soon as every task has reported (most encoders have given out no picture yet, and the file
-// needs the pictures they hold), and once every task has converted 4 s (the encoders are under
-// way). Prints the times; it checks nothing. Five rounds each: the minimum, median and maximum. Build without the sanitizers for
+// as soon as every task has reported (most encoders have given out no picture yet: each is
+// drained until it writes its first one), and once every task has converted 4 s (the encoders are
+// under way). Prints the times; it checks nothing. Five rounds each: the minimum, median and maximum. Build without the sanitizers for
 // meaningful numbers.
 
 #include <algorithm>

@@ -290,14 +290,15 @@ TEST_F(Transcode, AudioOnlyReportsHaveNoFrameFigures) {
   EXPECT_GE(calls, 1);
 }
 
-// A stop before the encoder has given out its first picture still writes the pictures it holds;
-// a later one may leave out those still held, but the file keeps every picture written before.
+// A stop before the encoder has given out its first picture still writes one picture (all the
+// decoder holds when the encoder got none yet); a later one may leave out those still held, but
+// the file keeps every picture written before.
 TEST_F(Transcode, StopInMidFileLeavesAPlayableFile) {
   struct TCase {
     const char* Name;
     int64_t StopAt;  // microseconds converted
   };
-  for (const TCase& c : {TCase{"early", 1000000}, TCase{"late", 2500000}}) {
+  for (const TCase& c : {TCase{"at the first report", 0}, TCase{"early", 1000000}, TCase{"late", 2500000}}) {
     SCOPED_TRACE(c.Name);
     auto engine = enginetest::NewEngine();
     std::atomic<bool> asked{false};
@@ -325,6 +326,7 @@ TEST_F(Transcode, StopInMidFileLeavesAPlayableFile) {
     EXPECT_GT(duration, c.StopAt / 1e6 - 0.1);
     EXPECT_LT(duration, 3.1);
     EXPECT_GT(FrameCount(out), 0) << "the stopped file has no picture";
+    EXPECT_GT(DecodedDuration(out, "v:0"), 0.0);
     EXPECT_EQ(DecodeErrors(out), "");
   }
 }

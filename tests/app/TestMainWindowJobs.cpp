@@ -25,6 +25,7 @@
 #include "platform/controls/Application.h"
 #include "platform/controls/Edit.h"
 #include "tests/ShellTestTree.h"
+#include "tests/Src/ConvexaTestSupport.h"
 #include "tests/Src/MediaFixtures.h"
 #include "tests/PollUntil.h"
 #include "tests/Src/PlayerTestSupport.h"
@@ -35,6 +36,7 @@ namespace {
 
 using namespace main_window;
 using skinned_test_form::Pump;
+using convexatest::PumpUntil;
 using enum TJobSubItem;
 
 class MainWindowJobsTest : public MainWindowWorld {
@@ -641,7 +643,8 @@ TEST_F(MainWindowJobsTest, The502ndJobIsRefused) {
 
 // Adding files reads each of them once (the converter's task opens it; nothing opens it again),
 // and once the add is over the list keeps none of them open: only the preview may hold the
-// selected row's file.
+// selected row's file. The start keeps the tasks the add set up: the run alone opens each file,
+// in the rows' order after a move.
 TEST_F(MainWindowJobsTest, AddingFilesOpensEachOnceAndKeepsNoneOpen) {
   const fs::path folder = root / "many";
   std::vector<std::string> files;
@@ -649,20 +652,24 @@ TEST_F(MainWindowJobsTest, AddingFilesOpensEachOnceAndKeepsNoneOpen) {
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_OPEN), 0);
+  // The opens of each file since the last call; AOrder gets the names in the order first opened.
+  const auto takeOpens = [&](std::vector<std::string>* AOrder = nullptr) {
+    std::map<std::string, int> opens;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0 && ++opens[(folder / event->name).string()] == 1 && AOrder) AOrder->push_back(event->name);
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return opens;
+  };
   AddSeveral(files);
   ASSERT_EQ(main->Jobs().Count(), 6) << testing::PrintToString(LogLines());
   const std::string selected = main->Jobs().Row(main->Jobs().ItemIndex()).Caption;
 
-  std::map<std::string, int> opens;
-  alignas(inotify_event) char buffer[8192];
-  for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
-    for (char* at = buffer; at < buffer + got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(at);
-      if (event->len > 0) ++opens[(folder / event->name).string()];
-      at += sizeof(inotify_event) + event->len;
-    }
-  }
-  ::close(watch);
+  std::map<std::string, int> opens = takeOpens();
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     if (file == selected)
@@ -683,6 +690,22 @@ TEST_F(MainWindowJobsTest, AddingFilesOpensEachOnceAndKeepsNoneOpen) {
   EXPECT_EQ(heldOpen(), std::vector<std::string>{});
   Pump();
   EXPECT_EQ(heldOpen(), std::vector<std::string>{});
+
+  const std::vector<std::string> added = Names();
+  main->SelectRow(0);
+  main->vlSkinButton4Click();  // the first row moves down one place
+  const std::vector<std::string> order = Names();
+  ASSERT_EQ(order[1], added[0]);
+  Pump();
+  (void)takeOpens();  // the preview's of the row selected
+  main->Conversion().Start();
+  ASSERT_TRUE(PumpUntil([this] { return main->Conversion().State() == TConversionState::csEnded; }, 120000));
+  std::vector<std::string> started;  // one task at a time: each run opens its file in turn
+  opens = takeOpens(&started);
+  ::close(watch);
+  for (const std::string& file : files) EXPECT_EQ(opens[file], 1) << file << ": opened again at the start";
+  EXPECT_EQ(Column(jsProgress), std::vector<std::string>(6, "100%"));
+  EXPECT_EQ(started, order) << "the batch goes down the list";
 }
 
 // Closing the window stops a running batch (waiting for its workers, no handler running during
