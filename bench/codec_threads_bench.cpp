@@ -8,6 +8,9 @@
 //  4. a 10 fps source written to a 25 fps AVI: time, pictures encoded and bytes.
 // Prints its figures; it checks nothing. Build without the sanitizers for meaningful numbers.
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +23,9 @@
 #include "Src/Convexa.h"
 #include "Src/FFUtils.h"
 #include "bench/BatchBenchSupport.h"
+#include "platform/core/Thread.h"
+#include "platform/windowing/MessageQueue.h"
+#include "platform/windowing/Messages.h"
 
 namespace {
 
@@ -110,11 +116,16 @@ double RunEngine(const std::vector<TJob>& AJobs, int AAtOnce, const fs::path& AD
   TConvexa convexa(nullptr);
   std::atomic<bool> done{false};
   std::atomic<int> failed{0};
+  // The batch's end wakes this thread with a message of its own: it sleeps meanwhile instead of
+  // looking now and then, and takes no processor time from the conversion.
+  const DWORD waiter = GetCurrentThreadId();
   convexa.OnTerminate = [&](TObject*, const TTerminateInfo& AInfo) {
-    if (AInfo.TaskIndex == -1)
+    if (AInfo.TaskIndex == -1) {
       done = true;
-    else if (!AInfo.Finished)
+      PostThreadMessage(waiter, WM_APP, 0, 0);
+    } else if (!AInfo.Finished) {
       ++failed;
+    }
   };
   for (size_t i = 0; i < AJobs.size(); ++i) {
     const int index = convexa.AddTask(AJobs[i].Input);
@@ -129,7 +140,7 @@ double RunEngine(const std::vector<TJob>& AJobs, int AAtOnce, const fs::path& AD
   convexa.Start(AAtOnce);
   while (!done) {
     PumpPendingMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!done) WaitMessage();
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (failed > 0) std::printf("  %d tasks FAILED\n", failed.load());
@@ -144,6 +155,48 @@ double RunTool(const std::vector<TJob>& AJobs, int AAtOnce, const fs::path& ADir
                        AJobs[i].ToolArguments + " " + fixtures::Quoted(OutputName(ADir, ATag, i, AJobs[i])) +
                        " </dev/null >/dev/null 2>&1");
   return batchbench::RunParallel(commands, AAtOnce);
+}
+
+// Seconds of processor time this process (ASelf) or its ended children have used so far.
+double ProcessorSeconds(bool ASelf) {
+  rusage usage{};
+  ::getrusage(ASelf ? RUSAGE_SELF : RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& AValue) { return AValue.tv_sec + AValue.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Figures of each round of one side: wall and processor seconds and, for the tool, its wall
+// seconds less the process start-up measured in the same round.
+struct TRuns {
+  std::vector<double> Wall, Processor, Conversion;
+  [[nodiscard]] static double Min(const std::vector<double>& AValues) {
+    return AValues.empty() ? 0 : *std::min_element(AValues.begin(), AValues.end());
+  }
+  [[nodiscard]] static double Median(std::vector<double> AValues) {
+    if (AValues.empty()) return 0;
+    std::sort(AValues.begin(), AValues.end());
+    const size_t half = AValues.size() / 2;
+    return AValues.size() % 2 ? AValues[half] : (AValues[half - 1] + AValues[half]) / 2;
+  }
+};
+
+// ARounds of each side, alternating so a cold cache favours neither. The tool's start-up is
+// measured right after its run, under the same load of the machine.
+void Measure(const std::vector<TJob>& AJobs, int AAtOnce, const fs::path& ADir, int ARounds, TRuns& AEngine,
+             TRuns& ATool) {
+  for (int round = 0; round < ARounds; ++round) {
+    double before = ProcessorSeconds(true);
+    const double engine = RunEngine(AJobs, AAtOnce, ADir, "engine");
+    if (engine > 0) {
+      AEngine.Wall.push_back(engine);
+      AEngine.Processor.push_back(ProcessorSeconds(true) - before);
+    }
+    before = ProcessorSeconds(false);
+    const double tool = RunTool(AJobs, AAtOnce, ADir, "tool");
+    ATool.Processor.push_back(ProcessorSeconds(false) - before);
+    ATool.Wall.push_back(tool);
+    ATool.Conversion.push_back(tool - batchbench::ToolStartSeconds());
+  }
 }
 
 // Best of ARounds, alternating the two sides so a cold cache favours neither.
@@ -175,13 +228,22 @@ int CodedPictures(const std::string& AFile) {
   return count;
 }
 
-void SingleJobs(const fs::path& ADir, double AToolStart) {
-  std::printf("One file alone (best of 2; tool less its start-up in brackets)\n");
+void SingleJobs(const fs::path& ADir) {
+  const int rounds = 5;
+  std::printf("One file alone (%d rounds: min / median wall seconds, processor seconds at the median; the tool less\n"
+              "its start-up, measured in each round, in brackets)\n",
+              rounds);
   for (const TJob& job : {H264Job(Hd(8)), XvidJob(H264(10)), DvdJob(Hd(8))}) {
-    double engine = 0, tool = 0;
-    Compare({job}, 1, ADir, 2, engine, tool);
-    std::printf("  %-11s engine %7.3f s   ffmpeg %7.3f s (%7.3f s)   engine/ffmpeg %.2f (%.2f)\n", job.Name.c_str(),
-                engine, tool, tool - AToolStart, engine / tool, engine / (tool - AToolStart));
+    TRuns engine, tool;
+    Measure({job}, 1, ADir, rounds, engine, tool);
+    const double engineMin = TRuns::Min(engine.Wall), engineMedian = TRuns::Median(engine.Wall);
+    const double toolMin = TRuns::Min(tool.Wall), toolMedian = TRuns::Median(tool.Wall);
+    const double ownMin = TRuns::Min(tool.Conversion), ownMedian = TRuns::Median(tool.Conversion);
+    std::printf("  %-11s engine %6.3f / %6.3f s (cpu %6.3f)   ffmpeg %6.3f / %6.3f s (%6.3f / %6.3f s, cpu %6.3f)\n",
+                job.Name.c_str(), engineMin, engineMedian, TRuns::Median(engine.Processor), toolMin, toolMedian,
+                ownMin, ownMedian, TRuns::Median(tool.Processor));
+    std::printf("      engine/ffmpeg min %.2f (%.2f)   median %.2f (%.2f)\n", engineMin / toolMin, engineMin / ownMin,
+                engineMedian / toolMedian, engineMedian / ownMedian);
     std::printf("      engine: %s\n      ffmpeg: %s\n", Summary(OutputName(ADir, "engine", 0, job)).c_str(),
                 Summary(OutputName(ADir, "tool", 0, job)).c_str());
   }
@@ -239,7 +301,7 @@ int main(int argc, char** argv) {
   (void)RunEngine({AviJob(Small(4))}, 1, dir, "warm");  // caches and lazily made tables
   const double toolStart = batchbench::ToolStartSeconds();
   std::printf("%d cores; ffmpeg process start-up and end: %.3f s\n", cores, toolStart);
-  if (only.empty() || only == "single") SingleJobs(dir, toolStart);
+  if (only.empty() || only == "single") SingleJobs(dir);
   if (only.empty() || only == "mixed") MixedBatches(dir, cores);
   if (only.empty() || only == "long") ShortAndLong(dir);
   if (only.empty() || only == "avi") TenFpsToAvi(dir);

@@ -2,11 +2,13 @@
 //  1. opening and describing 200 small files in one process, per file, beside one
 //     "ffprobe -show_streams" run per file less the start-up of an ffprobe process (measured
 //     apart: ffprobe started without a file);
-//  2. decoding pictures through the probe (which decodes with threads), in frames a second,
-//     beside "ffmpeg -f null" at one thread and at its default threads on the same file (MPEG-4
-//     and VP8), the tool's process start-up measured apart and taken off.
+//  2. decoding pictures through the probe (which decodes with threads), opening included, in
+//     frames a second, beside "ffmpeg -f null" at one thread and at its default threads on the
+//     same file (MPEG-4 and VP8), the tool's process start-up measured apart and taken off; the
+//     best of three runs each.
 // Prints its figures; it checks nothing. Build without the sanitizers for meaningful numbers.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -68,33 +70,45 @@ void BenchProbing(const std::vector<std::string>& AFiles) {
               (tool - startup) * 1000, tool > startup ? ours / (tool - startup) : 0.0);
 }
 
-void BenchDecoding(const std::string& AFile) {
-  TAVProbe probe(nullptr);
-  if (!probe.LoadFile(AFile)) {
-    std::printf("could not open %s: %s\n", AFile.c_str(), probe.LastErrMsg().c_str());
-    return;
+// The best of three runs of AStep, in seconds.
+template <typename TStep>
+double BestOfThree(TStep AStep) {
+  double best = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = Clock::now();
+    AStep();
+    best = std::min(best, Seconds(start));
   }
+  return best;
+}
+
+void BenchDecoding(const std::string& AFile) {
   int frames = 0;
-  const auto start = Clock::now();
-  while (probe.Decode()) ++frames;
-  const double ours = Seconds(start);
+  const double ours = BestOfThree([&] {
+    TAVProbe probe(nullptr);
+    if (!probe.LoadFile(AFile)) {
+      std::printf("could not open %s: %s\n", AFile.c_str(), probe.LastErrMsg().c_str());
+      return;
+    }
+    frames = 0;
+    while (probe.Decode()) ++frames;
+  });
 
   const std::string quoted = fixtures::Quoted(AFile);
   auto timeTool = [&](const std::string& AOptions) {
-    const auto toolStart = Clock::now();
-    (void)fixtures::Run("ffmpeg -nostdin -v error " + AOptions + " -i " + quoted + " -an -f null - 2>/dev/null");
-    return Seconds(toolStart);
+    return BestOfThree([&] {
+      (void)fixtures::Run("ffmpeg -nostdin -v error " + AOptions + " -i " + quoted + " -an -f null - 2>/dev/null");
+    });
   };
   const double toolOneThread = timeTool("-threads 1");
   const double toolDefault = timeTool("");
   // The tool's start-up: the same command on one picture of a generated source.
-  const auto startupStart = Clock::now();
-  for (int i = 0; i < 5; ++i)
+  const double startup = BestOfThree([] {
     (void)fixtures::Run("ffmpeg -nostdin -v error -f lavfi -i color=size=16x16:duration=0.04 -f null - 2>/dev/null");
-  const double startup = Seconds(startupStart) / 5;
+  });
 
-  std::printf("Decoding %d pictures of %s (ffmpeg start-up %.1f ms taken off)\n", frames,
-              fs::path(AFile).filename().c_str(), startup * 1000);
+  std::printf("Decoding %d pictures of %s (best of 3 each, opening included; ffmpeg start-up %.1f ms taken off)\n",
+              frames, fs::path(AFile).filename().c_str(), startup * 1000);
   std::printf("  probe Decode:                 %8.1f frames/s\n", frames / ours);
   std::printf("  ffmpeg -threads 1 -f null:    %8.1f frames/s\n", frames / (toolOneThread - startup));
   std::printf("  ffmpeg -f null (default):     %8.1f frames/s  (probe / tool %.2f)\n", frames / (toolDefault - startup),
