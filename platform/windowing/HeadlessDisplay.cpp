@@ -64,9 +64,9 @@ namespace {
 // The character a US keyboard types for a key in the present modifier state (Shift, Caps Lock;
 // nothing with Ctrl); 0 for a key that types none.
 char32_t UsKeyboardCharacter(WORD vk) {
-  const bool shift = GetKeyState(VK_SHIFT) < 0;
-  const bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
-  if (GetKeyState(VK_CONTROL) < 0) return 0;
+  const bool shift = detail::LiveKeyState(VK_SHIFT) < 0;
+  const bool caps = (detail::LiveKeyState(VK_CAPITAL) & 1) != 0;
+  if (detail::LiveKeyState(VK_CONTROL) < 0) return 0;
   if (vk >= 'A' && vk <= 'Z') return shift != caps ? vk : static_cast<char32_t>(vk - 'A' + 'a');
   if (vk >= '0' && vk <= '9') return shift ? static_cast<char32_t>(")!@#$%^&*("[vk - '0']) : vk;
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return static_cast<char32_t>('0' + (vk - VK_NUMPAD0));

@@ -21,7 +21,12 @@ struct TInputState {
   HWND focus = nullptr;
   HWND active = nullptr;
   HCURSOR cursor = nullptr;
-  std::array<BYTE, 256> keys{};  // bit 7 down, bit 0 toggled
+  // Bit 7 down, bit 0 toggled. `keys` is the keyboard as input arrives (GetAsyncKeyState);
+  // `taken` is the keyboard as of the key message being handled (GetKeyState): it moves on as
+  // each key message leaves the queue, so Shift pressed and released around a key that waits in
+  // the queue still holds for that key.
+  std::array<BYTE, 256> keys{};
+  std::array<BYTE, 256> taken{};
   // Double clicks.
   HWND last_click_window = nullptr;
   UINT last_click_message = 0;
@@ -158,13 +163,40 @@ bool IsDoubleClick(HWND target, UINT msg, TPoint pt) {
   return dbl;
 }
 
-void SetKey(int vk, bool down) {
-  auto& s = State();
-  std::lock_guard lock(s.lock);
-  BYTE& k = s.keys[static_cast<std::size_t>(vk & 0xFF)];
+void PressOrRelease(std::array<BYTE, 256>& Keys, int vk, bool down) {
+  BYTE& k = Keys[static_cast<std::size_t>(vk & 0xFF)];
   if (down && !(k & 0x80)) k ^= 1;
   k = static_cast<BYTE>(down ? (k | 0x80) : (k & ~0x80));
 }
+
+// A key and, for a left or right modifier, the modifier it is one of.
+void PressOrReleaseKey(std::array<BYTE, 256>& Keys, int vk, bool down) {
+  PressOrRelease(Keys, vk, down);
+  if (vk == VK_LSHIFT || vk == VK_RSHIFT) PressOrRelease(Keys, VK_SHIFT, down);
+  if (vk == VK_LCONTROL || vk == VK_RCONTROL) PressOrRelease(Keys, VK_CONTROL, down);
+  if (vk == VK_LMENU || vk == VK_RMENU) PressOrRelease(Keys, VK_MENU, down);
+}
+
+void SetKey(int vk, bool down) {
+  auto& s = State();
+  std::lock_guard lock(s.lock);
+  PressOrRelease(s.keys, vk, down);
+}
+
+// A keyboard message left the queue (handled, or dropped with its window).
+void TakeKeyMessage(const MSG& m) {
+  if (m.message != WM_KEYDOWN && m.message != WM_KEYUP && m.message != WM_SYSKEYDOWN && m.message != WM_SYSKEYUP)
+    return;
+  auto& s = State();
+  std::lock_guard lock(s.lock);
+  PressOrReleaseKey(s.taken, static_cast<int>(m.wParam), (m.lParam & (LPARAM{1} << 31)) == 0);
+}
+
+[[maybe_unused]] const bool kKeyTakerInstalled = (detail::SetKeyTaker(&TakeKeyMessage), true);
+
+bool IsMouseButton(int vk) { return vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON; }
+
+short StateOf(BYTE k) { return static_cast<short>(((k & 0x80) ? 0x8000 : 0) | (k & 1)); }
 
 }  // namespace
 
@@ -371,11 +403,18 @@ int StandardCursorId(HCURSOR hCursor) {
 short GetKeyState(int nVirtKey) {
   auto& s = State();
   std::lock_guard lock(s.lock);
-  BYTE k = s.keys[static_cast<std::size_t>(nVirtKey & 0xFF)];
-  return static_cast<short>(((k & 0x80) ? 0x8000 : 0) | (k & 1));
+  const auto i = static_cast<std::size_t>(nVirtKey & 0xFF);
+  // Mouse buttons are read as they are now: the move and size loops ask mid-drag.
+  return StateOf(IsMouseButton(nVirtKey) ? s.keys[i] : s.taken[i]);
 }
 
-short GetAsyncKeyState(int vKey) { return static_cast<short>(GetKeyState(vKey) & 0x8000); }
+short GetAsyncKeyState(int vKey) { return static_cast<short>(detail::LiveKeyState(vKey) & 0x8000); }
+
+short detail::LiveKeyState(int VirtualKey) {
+  auto& s = State();
+  std::lock_guard lock(s.lock);
+  return StateOf(s.keys[static_cast<std::size_t>(VirtualKey & 0xFF)]);
+}
 
 // ---- The router --------------------------------------------------------------------------------
 
@@ -464,11 +503,11 @@ void detail::InjectMouseWheel(int Delta, TPoint pt) {
 
 void detail::InjectKey(WORD vk, bool Down) {
   auto& s = State();
-  SetKey(vk, Down);
-  if (vk == VK_LSHIFT || vk == VK_RSHIFT) SetKey(VK_SHIFT, Down);
-  if (vk == VK_LCONTROL || vk == VK_RCONTROL) SetKey(VK_CONTROL, Down);
-  if (vk == VK_LMENU || vk == VK_RMENU) SetKey(VK_MENU, Down);
-  bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+  {
+    std::lock_guard lock(s.lock);
+    PressOrReleaseKey(s.keys, vk, Down);
+  }
+  bool alt = (detail::LiveKeyState(VK_MENU) & 0x8000) != 0;
   bool isAlt = vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU;
   {
     std::lock_guard lock(s.lock);
@@ -483,21 +522,24 @@ void detail::InjectKey(WORD vk, bool Down) {
   }
   HWND target = GetFocus();
   if (!target) target = GetActiveWindow();
-  if (!target) return;
   // Alt held (or released alone) and F10 make system keys.
   bool sys = alt || (isAlt && !Down) || vk == VK_F10;
   UINT msg = Down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   LPARAM l = 1;
   if (alt) l |= LPARAM{1} << 29;
   if (!Down) l |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
-  detail::PostInputMessage(target, msg, vk, l, Display().CursorPos());
+  if (target && detail::PostKeyInputMessage(target, msg, vk, l, Display().CursorPos())) return;
+  // No window of ours takes it: the key state moves on at once.
+  std::lock_guard lock(s.lock);
+  PressOrReleaseKey(s.taken, vk, Down);
 }
 
 void detail::SyncKeyState(WORD vk, bool Down, bool Toggled) {
   auto& s = State();
   std::lock_guard lock(s.lock);
-  BYTE& k = s.keys[static_cast<std::size_t>(vk & 0xFF)];
-  k = static_cast<BYTE>((Down ? 0x80 : 0) | (Toggled ? 1 : 0));
+  const auto state = static_cast<BYTE>((Down ? 0x80 : 0) | (Toggled ? 1 : 0));
+  s.keys[static_cast<std::size_t>(vk & 0xFF)] = state;
+  s.taken[static_cast<std::size_t>(vk & 0xFF)] = state;
   if ((vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU) && !Down) {
     s.alt_alone = false;  // its release went elsewhere: no key menu
     s.key_menu_pending = false;
@@ -517,7 +559,7 @@ void detail::InjectText(const std::string& Utf8) {
   if (!target) target = GetActiveWindow();
   if (!target) return;
   // Typed with Alt held, characters are system characters (Alt+Space, menu accelerators).
-  const UINT msg = (GetKeyState(VK_MENU) & 0x8000) ? WM_SYSCHAR : WM_CHAR;
+  const UINT msg = (detail::LiveKeyState(VK_MENU) & 0x8000) ? WM_SYSCHAR : WM_CHAR;
   std::size_t i = 0;
   while (i < Utf8.size()) {
     auto c = static_cast<unsigned char>(Utf8[i]);

@@ -81,6 +81,8 @@ HCURSOR SetCursor(HCURSOR hCursor);  // returns the previous cursor
 
 // ---- Keyboard ----------------------------------------------------------------------------------
 // High bit (negative value) when the key is down; low bit toggled (Caps Lock etc.).
+// GetKeyState answers as of the key message being handled (the keyboard moves on as key messages
+// leave the queue; mouse buttons are read as they are now); GetAsyncKeyState as input arrives.
 [[nodiscard]] short GetKeyState(int nVirtKey);
 [[nodiscard]] short GetAsyncKeyState(int vKey);
 
@@ -98,6 +100,9 @@ void InjectMouseButton(TMouseButton Button, bool Down, TPoint ScreenPos);
 void InjectMouseWheel(int Delta, TPoint ScreenPos);
 // A key press or release by virtual-key code.
 void InjectKey(WORD VirtualKey, bool Down);
+// A key's state as input has arrived so far (GetKeyState's bits), whatever is still queued: for
+// the display turning keys into characters as they arrive.
+[[nodiscard]] short LiveKeyState(int VirtualKey);
 // The display's word on a key's state now (read from the server when the program gets the
 // focus back): down, and for a lock key toggled on. Sends nothing; a key held here that the
 // display says is up is released silently, so Alt pressed for a window manager's shortcut does

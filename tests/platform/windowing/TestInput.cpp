@@ -260,11 +260,11 @@ TEST_F(InputTest, KeysAndTextGoToTheFocusWindow) {
   Pump();
   log.clear();
   display->KeyDown(VK_SHIFT);
-  EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+  EXPECT_LT(GetAsyncKeyState(VK_SHIFT), 0);
   display->KeyDown('A');
   display->KeyUp('A');
   display->KeyUp(VK_SHIFT);
-  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+  EXPECT_GE(GetAsyncKeyState(VK_SHIFT), 0);
   Pump();
   display->Text("a中");
   Pump();
@@ -294,6 +294,49 @@ TEST_F(InputTest, KeysAndTextGoToTheFocusWindow) {
   const TLoggedMessage* menu = Find(form, WM_CONTEXTMENU);
   ASSERT_NE(menu, nullptr) << "bubbles from the edit to its form";
   EXPECT_EQ(menu->l, -1);
+}
+
+// Keys that arrive together (typed fast while the program is busy) are handled later, one by
+// one: each key message sees the modifiers as they were when that key came, not as they are
+// once all of them have arrived.
+TEST_F(InputTest, AKeyHandledLaterSeesTheModifiersItCameWith) {
+  HWND form = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 100, 100));
+  HWND edit = Make(WS_CHILD | WS_VISIBLE, Bounds(0, 0, 50, 20), form);
+  SetFocus(edit);
+  Pump();
+  std::vector<std::pair<WPARAM, bool>> shiftAt, ctrlAt;
+  spy = [&](HWND h, UINT msg, WPARAM w, LPARAM) {
+    if (h != edit || msg != WM_KEYDOWN) return;
+    shiftAt.emplace_back(w, GetKeyState(VK_SHIFT) < 0);
+    ctrlAt.emplace_back(w, GetKeyState(VK_CONTROL) < 0);
+  };
+  // Shift+Down, Down, Ctrl+A, A, all in before any is handled.
+  display->KeyDown(VK_SHIFT);
+  display->KeyDown(VK_DOWN);
+  display->KeyUp(VK_DOWN);
+  display->KeyUp(VK_SHIFT);
+  display->KeyDown(VK_DOWN);
+  display->KeyUp(VK_DOWN);
+  display->KeyDown(VK_LCONTROL);
+  display->KeyDown('A');
+  display->KeyUp('A');
+  display->KeyUp(VK_LCONTROL);
+  display->KeyDown('A');
+  display->KeyUp('A');
+  EXPECT_GE(GetAsyncKeyState(VK_CONTROL), 0) << "as input has arrived";
+  Pump();
+  spy = nullptr;
+  using P = std::vector<std::pair<WPARAM, bool>>;
+  EXPECT_EQ(shiftAt, (P{{VK_SHIFT, true}, {VK_DOWN, true}, {VK_DOWN, false}, {VK_LCONTROL, false}, {'A', false}, {'A', false}}));
+  EXPECT_EQ(ctrlAt, (P{{VK_SHIFT, false}, {VK_DOWN, false}, {VK_DOWN, false}, {VK_LCONTROL, true}, {'A', true}, {'A', false}}));
+  // A key whose window went before it was handled still moves the keyboard on.
+  display->KeyDown(VK_SHIFT);
+  DestroyWindow(form);
+  Pump();
+  EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+  display->KeyUp(VK_SHIFT);
+  Pump();
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "with no window to take it, the release counts at once";
 }
 
 TEST_F(InputTest, MouseLeaveIsPostedOnceWhenTheCursorLeaves) {
