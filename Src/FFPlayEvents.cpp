@@ -1,10 +1,15 @@
 // The play thread with its SDL event loop, the event thread that delivers positions and play
 // states to the client, and the position report with its end-of-file and play-time rules.
-#include <chrono>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <mutex>
+#include <vector>
 
 #include "Src/FFPlay.h"
 #include "Src/FFUtils.h"
@@ -12,37 +17,93 @@
 #include "Src/libsdl.h"
 #include "platform/windowing/WindowTree.h"
 
+// Last: with the X server's headers it brings in short macro names.
+#include <SDL/SDL_syswm.h>
+
 namespace playback {
 
 namespace {
 
-// The play thread sleeps until the player pushes an event (SDL's own queue cannot be waited on
-// without polling). SDL's own window events are read at least every SDLEventPumpMs.
+// The play thread sleeps until the player pushes an event or SDL's connection to the X server
+// has something to read: SDL's own queue cannot be waited on. Without a doorbell (no eventfd) it
+// looks at SDL's queue every SDLEventPumpMs.
 constexpr int SDLEventPumpMs = 100;
 
-struct TPushedEvents {
-  std::mutex Lock;
-  std::condition_variable Pushed;
-  uint64_t Count = 0;
+// The doorbell of every waiting play loop; each pushed event rings them all.
+class TDoorbells {
+ public:
+  void Add(int AFd) {
+    std::lock_guard lock(FLock);
+    FFds.push_back(AFd);
+  }
+  void Remove(int AFd) {
+    std::lock_guard lock(FLock);
+    FFds.erase(std::remove(FFds.begin(), FFds.end(), AFd), FFds.end());
+  }
+  void Ring() {
+    std::lock_guard lock(FLock);
+    for (int fd : FFds) {
+      const uint64_t one = 1;
+      // A full counter (never in practice) is still readable: the wake is not lost.
+      [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+    }
+  }
+
+ private:
+  std::mutex FLock;
+  std::vector<int> FFds;
 };
 
-TPushedEvents& PushedEvents() {
-  static TPushedEvents pushed;
-  return pushed;
+TDoorbells& Doorbells() {
+  static TDoorbells doorbells;
+  return doorbells;
 }
 
-uint64_t PushedCount() {
-  TPushedEvents& pushed = PushedEvents();
-  std::lock_guard lock(pushed.Lock);
-  return pushed.Count;
+// The descriptor of SDL's connection to the X server, or -1 when SDL's video driver has none.
+int SDLDisplayFd() {
+  if (!sdl::SDL_GetWMInfo) return -1;
+  SDL_SysWMinfo info{};
+  SDL_VERSION(&info.version);
+  if (sdl::SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return -1;
+  return ConnectionNumber(info.info.x11.display);
 }
 
-// Waits until an event is pushed after ASeen was read, or the pump interval passes.
-void WaitForPushedEvent(uint64_t ASeen) {
-  TPushedEvents& pushed = PushedEvents();
-  std::unique_lock lock(pushed.Lock);
-  pushed.Pushed.wait_for(lock, std::chrono::milliseconds(SDLEventPumpMs), [&] { return pushed.Count != ASeen; });
-}
+// One play loop's wait: its doorbell, rung by every pushed event, and SDL's X connection, which
+// becomes readable when the window has news (exposed, resized, closed). An event pushed or
+// arrived after the loop last found SDL's queue empty ends the wait at once.
+class TEventWait {
+ public:
+  TEventWait() : FBell(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), FDisplay(SDLDisplayFd()) {
+    if (FBell >= 0) Doorbells().Add(FBell);
+  }
+  ~TEventWait() {
+    if (FBell < 0) return;
+    Doorbells().Remove(FBell);
+    ::close(FBell);
+  }
+  TEventWait(const TEventWait&) = delete;
+  TEventWait& operator=(const TEventWait&) = delete;
+
+  void Wait() {
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (FBell >= 0) fds[count++] = {FBell, POLLIN, 0};
+    if (FDisplay >= 0) fds[count++] = {FDisplay, POLLIN, 0};
+    if (::poll(fds, count, FBell >= 0 ? -1 : SDLEventPumpMs) <= 0) return;
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].fd == FBell && (fds[i].revents & POLLIN)) {
+        uint64_t rung;
+        [[maybe_unused]] const ssize_t got = ::read(FBell, &rung, sizeof rung);
+      }
+      // A connection that is gone reads as ready forever: it is watched no longer.
+      if (fds[i].fd == FDisplay && (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL))) FDisplay = -1;
+    }
+  }
+
+ private:
+  const int FBell;
+  int FDisplay;
+};
 
 }  // namespace
 
@@ -52,13 +113,10 @@ void PushSDLEvent(int AType, void* AData) {
   event.user.type = static_cast<Uint8>(AType);
   event.user.data1 = AData;
   if (sdl::SDL_PushEvent) sdl::SDL_PushEvent(&event);
-  TPushedEvents& pushed = PushedEvents();
-  {
-    std::lock_guard lock(pushed.Lock);
-    ++pushed.Count;
-  }
-  pushed.Pushed.notify_all();
+  Doorbells().Ring();
 }
+
+void WakeEventLoops() { Doorbells().Ring(); }
 
 void NotifyPosition(TVideoState& S) {
   TCustomPlayer* P = S.Owner;
@@ -105,6 +163,7 @@ void NotifyPosition(TVideoState& S) {
 
 void PlayerEventLoop(TCustomPlayer* APlayer) {
   TCustomPlayer* P = APlayer;
+  TEventWait waiting;
   for (;;) {
     std::unique_lock lock(P->FDataLock);
     TVideoState* S = P->State();
@@ -112,12 +171,10 @@ void PlayerEventLoop(TCustomPlayer* APlayer) {
       if (sdl::SDL_Quit) sdl::SDL_Quit();
       return;
     }
-    // Read before the poll: an event pushed after the poll found none ends the wait at once.
-    const uint64_t seen = PushedCount();
     SDL_Event event;
     if (!sdl::SDL_PollEvent(&event)) {
       lock.unlock();
-      WaitForPushedEvent(seen);
+      waiting.Wait();
       continue;
     }
     switch (event.type) {
@@ -234,8 +291,9 @@ class TEventThread : public TThread {
         case playback::pekStop:
           return;
         default:
-          // Every push wakes the wait; the bound is only a safety net.
-          FRing->Wait(playback::PausedNapMs);
+          // Every push wakes the wait, and a paused playback pushes nothing: no bound, so the
+          // thread sleeps for as long as nothing happens.
+          FRing->Wait(std::numeric_limits<int>::max());
           break;
       }
     }

@@ -560,6 +560,7 @@ void ShutdownPlayback(TCustomPlayer* APlayer) {
     APlayer->ResetPlayState();
   }
   if (sdl::SDL_Quit) sdl::SDL_Quit();
+  WakeEventLoops();  // a play thread asleep in its wait ends: its playback is gone
 }
 
 }  // namespace playback

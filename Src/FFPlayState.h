@@ -411,6 +411,9 @@ inline constexpr int FF_REFRESH_EVENT = SDL_USEREVENT + 2;
 inline constexpr int FF_QUIT_EVENT = SDL_USEREVENT + 3;
 inline constexpr int FF_REOPEN_EVENT = SDL_USEREVENT + 4;
 void PushSDLEvent(int AType, void* AData = nullptr);
+// Wakes every play thread waiting for an event so that it looks at its player again: a playback
+// shut down from another thread pushes nothing.
+void WakeEventLoops();
 void NotifyPosition(TVideoState& S);
 void PlayerEventLoop(TCustomPlayer* APlayer);
 

@@ -5,6 +5,13 @@
 
 #include <SDL/SDL.h>
 
+// Declared as <SDL/SDL_syswm.h> declares it, without the window system's headers that one brings
+// in; the file that reads the answer includes it.
+extern "C" {
+typedef struct SDL_SysWMinfo SDL_SysWMinfo;
+extern DECLSPEC int SDLCALL SDL_GetWMInfo(SDL_SysWMinfo* info);
+}
+
 #include <string>
 
 #include "Src/FFmpegLoader.h"
@@ -48,7 +55,8 @@
   X(SDL_AudioDriverName) \
   X(SDL_VideoDriverName) \
   X(SDL_Delay) \
-  X(SDL_GetTicks)
+  X(SDL_GetTicks) \
+  X(SDL_GetWMInfo)
 
 namespace sdl {
 FFLOADER_SDL_FUNCTIONS(FFLOADER_DECLARE_REFERENCE)

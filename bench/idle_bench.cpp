@@ -4,6 +4,7 @@
 // converted; then its resident size at start, with the preview shown, after the batch has ended
 // and after 清空, and how long the windows take to close. The clips are 720p H.264 with sound and
 // the batch runs 4 tasks at once, as a user's would.
+// Each idle span also prints the wake-ups a second of every thread that woke.
 // Aims: every idle figure under 0.5 % of a core; the resident size after 清空 within ~30 MB of
 // the start. Prints figures; it checks nothing. Build without the sanitizers (scripts/bench does).
 
@@ -28,6 +29,7 @@
 #include "app/Unit5.h"
 #include "app/Unit6.h"
 #include "bench/BatchBenchSupport.h"
+#include "bench/ThreadWakeups.h"
 #include "lib/controls/vlSkinCtrlsButtons.h"
 #include "platform/controls/Application.h"
 #include "platform/core/Memory.h"
@@ -131,6 +133,13 @@ void PrintResident(const char* ALabel, const TResident& AR) {
   std::printf("  %-34s %6.1f  (own %6.1f, mapped files %6.1f)\n", ALabel, MiB(AR.Total), MiB(AR.Anonymous), MiB(AR.Files));
 }
 
+// What an idle span cost: the share of one core the whole process used, in per cent, and its
+// wake-ups a second.
+struct TIdle {
+  double Percent = 0;
+  double Wakeups = 0;
+};
+
 // Runs the application's loop as the program does, until ADone answers true or ASeconds pass. A
 // thread posts a wake-up every 100 ms only so that the loop can look at the condition; the idle
 // figures are measured by RunFor without it.
@@ -152,24 +161,31 @@ bool PumpUntil(TApplication& AApp, HWND AWake, const std::function<bool()>& ADon
 }
 
 // The application's loop for ASeconds, woken only by what the program itself does (one wake-up
-// at the end); answers the share of one core the whole process used meanwhile, in per cent.
-double IdlePercent(TApplication& AApp, HWND AWake, double ASeconds) {
-  const double cpu = ProcessSeconds();
+// at the end); prints the wake-ups of each thread that woke.
+TIdle Idle(const char* ALabel, TApplication& AApp, HWND AWake, double ASeconds) {
   const auto start = Clock::now();
   const auto end = start + std::chrono::duration<double>(ASeconds);
   std::thread alarm([&] {
     std::this_thread::sleep_until(end);
     PostMessage(AWake, WM_BENCH_WAKE, 0, 0);
   });
+  const wakeups::TSample before = wakeups::Sample();
+  const double cpu = ProcessSeconds();
   while (Clock::now() < end) AApp.HandleMessage();
+  const double used = ProcessSeconds() - cpu;
+  const wakeups::TSample after = wakeups::Sample();
   alarm.join();
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  return 100.0 * (ProcessSeconds() - cpu) / wall;
+  TIdle idle;
+  idle.Percent = 100.0 * used / wall;
+  idle.Wakeups = wakeups::Print(ALabel, before, after, wall);
+  return idle;
 }
 
 }  // namespace
 
 int main() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
   ReturnLargeBlocksWhenFreed();  // as the program does first
   std::unique_ptr<TX11Display> display = TX11Display::Open();
   if (!display) {
@@ -207,13 +223,14 @@ int main() {
 
     PumpUntil(app, wake, [] { return false; }, 2.0);  // shown and settled
     const TResident atStart = Resident();
-    const double empty = IdlePercent(app, wake, IdleSeconds);
+    std::printf("wake-ups by thread (name@where it sleeps #id, wake-ups a second, %% of a core)\n");
+    const TIdle empty = Idle("empty program", app, wake, IdleSeconds);
 
     dialogs.files = clips;
     main->Button8Click();
     const bool paused = PumpUntil(app, wake, [&] { return main->FFPlayer->Paused() && main->FFPlayer->CurrentPTS() >= 0; }, 20);
     PumpUntil(app, wake, [] { return false; }, 1.0);
-    const double preview = IdlePercent(app, wake, IdleSeconds);
+    const TIdle preview = Idle("preview paused", app, wake, IdleSeconds);
     const TResident withPreview = Resident();
 
     // The batch is paused once its first rows are under way; the figure counts only when they
@@ -222,7 +239,7 @@ int main() {
     PumpUntil(app, wake, [&] { return RowsUnderWay(main->Jobs()) > 0; }, 60);
     main->vlSkinButton11->Click();  // 暂停
     PumpUntil(app, wake, [] { return false; }, 1.0);
-    const double pausedBatch = IdlePercent(app, wake, IdleSeconds);
+    const TIdle pausedBatch = Idle("batch paused", app, wake, IdleSeconds);
     const bool batchPaused = batch.State() == TConversionState::csPaused;
     const int pausedRows = RowsUnderWay(main->Jobs());
 
@@ -236,13 +253,16 @@ int main() {
     PumpUntil(app, wake, [] { return false; }, 1.0);
     const TResident afterClear = Resident();
 
-    std::printf("idle processor time, %% of one core over %d s (aim: under 0.5)\n", IdleSeconds);
-    std::printf("  empty program (reference)      %6.2f\n", empty);
-    std::printf("  preview paused%s    %6.2f\n", paused ? "                " : " (never paused)", preview);
+    std::printf("idle processor time, %% of one core over %d s (aim: under 0.5), and wake-ups a second\n", IdleSeconds);
+    std::printf("  empty program (reference)      %6.2f  %6.1f/s\n", empty.Percent, empty.Wakeups);
+    std::printf("  preview paused%s    %6.2f  %6.1f/s\n", paused ? "                " : " (never paused)", preview.Percent,
+                preview.Wakeups);
     if (batchPaused && pausedRows > 0)
-      std::printf("  + batch of %d paused (%d rows half done) %6.2f\n", ClipCount, pausedRows, pausedBatch);
+      std::printf("  + batch of %d paused (%d rows half done) %6.2f  %6.1f/s\n", ClipCount, pausedRows, pausedBatch.Percent,
+                  pausedBatch.Wakeups);
     else
-      std::printf("  + batch of %d: INVALID, no row was paused half done  %6.2f\n", ClipCount, pausedBatch);
+      std::printf("  + batch of %d: INVALID, no row was paused half done  %6.2f  %6.1f/s\n", ClipCount,
+                  pausedBatch.Percent, pausedBatch.Wakeups);
     std::printf("resident size, MiB (aim: after 清空 within ~30 of the start)\n");
     PrintResident("at start (reference)", atStart);
     PrintResident("preview shown (libraries loaded)", withPreview);

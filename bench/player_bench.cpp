@@ -5,21 +5,18 @@
 // player's own estimate; and the wake-ups a second of each thread of a paused player. Everything
 // runs with SDL's dummy video and audio drivers. Prints figures; not a test. `--sync [N]` plays
 // only the clip of flashes N times (the largest offset over the runs) and the paused figures.
-#include <dirent.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <map>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "PlayerBenchSupport.h"
+#include "ThreadWakeups.h"
 #include "Src/FFPlay.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpegLoader.h"
@@ -99,27 +96,6 @@ void PlaySyncClipRuns(const std::string& AFile, int ARuns) {
               std::count_if(maxima.begin(), maxima.end(), [](double m) { return m > 40; }));
 }
 
-// Voluntary context switches of each thread of this process, by thread id, with the thread's name.
-std::map<int, std::pair<std::string, long>> ThreadSwitches() {
-  std::map<int, std::pair<std::string, long>> result;
-  DIR* dir = opendir("/proc/self/task");
-  if (!dir) return result;
-  while (dirent* entry = readdir(dir)) {
-    const int tid = std::atoi(entry->d_name);
-    if (tid <= 0) continue;
-    const std::string base = std::string("/proc/self/task/") + entry->d_name;
-    std::ifstream comm(base + "/comm"), status(base + "/status");
-    std::string name, line;
-    std::getline(comm, name);
-    long switches = 0;
-    while (std::getline(status, line))
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) switches = std::atol(line.c_str() + 24);
-    result[tid] = {name, switches};
-  }
-  closedir(dir);
-  return result;
-}
-
 // Opens the clip, plays a second, pauses, and counts over 4 seconds the wake-ups of every thread
 // of the player (the benchmark's own thread sleeps meanwhile) and the CPU share.
 void PausedWakeups(const std::string& AFile) {
@@ -136,21 +112,13 @@ void PausedWakeups(const std::string& AFile) {
   player.Pause();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the pause settles
   constexpr double Seconds = 4;
-  const auto before = ThreadSwitches();
+  const wakeups::TSample before = wakeups::Sample();
   const double cpuBefore = playerbench::ProcessCpuSeconds();
   std::this_thread::sleep_for(std::chrono::duration<double>(Seconds));
   const double cpu = playerbench::ProcessCpuSeconds() - cpuBefore;
-  const auto after = ThreadSwitches();
-  std::printf("paused player: CPU %.2f%% of a core; wake-ups a second by thread:", 100 * cpu / Seconds);
-  double total = 0;
-  for (const auto& [tid, named] : after) {
-    if (tid == getpid()) continue;  // the benchmark's own thread
-    const auto was = before.find(tid);
-    const long woke = named.second - (was != before.end() ? was->second.second : 0);
-    total += woke / Seconds;
-    if (woke > 0) std::printf(" %s#%d %.1f", named.first.c_str(), tid, woke / Seconds);
-  }
-  std::printf("; total %.1f\n", total);
+  const wakeups::TSample after = wakeups::Sample();
+  std::printf("paused player: CPU %.2f%% of a core (the benchmark's own thread is \"main\")\n", 100 * cpu / Seconds);
+  wakeups::Print("paused player", before, after, Seconds);
   player.Stop(true);
 }
 

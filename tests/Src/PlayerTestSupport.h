@@ -3,9 +3,12 @@
 // that keep the player's main-thread calls and the windows' messages going.
 
 #include <dirent.h>
+#include <sys/syscall.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "Src/FFUtils.h"
@@ -40,6 +43,30 @@ inline bool WaitUntil(const std::function<bool()>& APredicate, int ATimeoutMs = 
     PumpPendingMessages();
   }
   return true;
+}
+
+// True while a thread of this process is blocked in poll(): a paused player's play thread asleep
+// in its wait for events (nothing else of the player tests polls).
+inline bool AThreadSleepsInPoll() {
+  DIR* dir = ::opendir("/proc/self/task");
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* e = ::readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream syscall(std::string("/proc/self/task/") + e->d_name + "/syscall");
+    std::string number;
+    syscall >> number;
+    found = found || number == std::to_string(SYS_poll);
+  }
+  ::closedir(dir);
+  return found;
+}
+
+// Waits until a paused player's play thread has stayed asleep in its wait for 20 looks in a row:
+// from then on only an event pushed or arriving from the window system wakes it.
+inline bool WaitUntilThePlayThreadSleeps() {
+  int asleep = 0;
+  return WaitUntil([&] { return (asleep = AThreadSleepsInPoll() ? asleep + 1 : 0) >= 20; });
 }
 
 }  // namespace playertest

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -40,6 +41,13 @@ std::string TruncatedWebM(int AKeepPercent) {
   return name;
 }
 
+// The position of the picture APlayer shows, -1 before the first.
+int64_t Shown(TFFPlayer& APlayer) {
+  int64_t pts = -1;
+  APlayer.CurrentFrame(pts);
+  return pts;
+}
+
 class PlayerThreads : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,6 +64,32 @@ class PlayerThreads : public ::testing::Test {
   }
   std::unique_ptr<TFFPlayer> player;
 };
+
+// A paused player's play thread sleeps until something happens; each thing the client asks of it
+// still reaches it.
+TEST_F(PlayerThreads, APausedPlayerAsleepInItsWaitHearsEachRequest) {
+  struct Case {
+    const char* name;
+    std::function<void(TFFPlayer&)> ask;
+    std::function<bool(TFFPlayer&, int64_t)> done;  // given the player and the position shown before
+  } cases[] = {
+      {"resume", [](TFFPlayer& p) { p.Resume(); }, [](TFFPlayer& p, int64_t shown) { return Shown(p) > shown + 200000; }},
+      {"seek", [](TFFPlayer& p) { p.Seek(int64_t(1000000), TSeekFlags{TSeekFlag::sfBackward}, false); },
+       [](TFFPlayer& p, int64_t) { return Shown(p) >= 900000; }},
+      {"step", [](TFFPlayer& p) { p.StepToNextFrame(); }, [](TFFPlayer& p, int64_t shown) { return Shown(p) > shown; }},
+      {"stop", [](TFFPlayer& p) { p.Stop(false); }, [](TFFPlayer& p, int64_t) { return p.PlayState() == TPlayState::psStop; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(player->Open(fixtures::Mp4(), 0, true)) << player->LastErrMsg();
+    ASSERT_TRUE(WaitUntil([&] { return player->Paused() && Shown(*player) >= 0; }));
+    ASSERT_TRUE(playertest::WaitUntilThePlayThreadSleeps());
+    const int64_t shown = Shown(*player);
+    c.ask(*player);
+    EXPECT_TRUE(WaitUntil([&] { return c.done(*player, shown); })) << "shown " << Shown(*player);
+    player->Stop(true);
+  }
+}
 
 // A seek that waits returns once the seek is done, has failed or has reached the end, also where
 // no picture comes after it: here the targets lie past the last byte of the file.

@@ -1,6 +1,6 @@
 // The player on a real X server (Xvfb in the test run; skipped without $DISPLAY): a clip played
 // paused into a child window of a form puts the clip's picture into that window, read back from
-// the server.
+// the server; a paused player hears its own window's news from the server.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +11,7 @@
 #include "Src/FFPlay.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpegLoader.h"
+#include "Src/libsdl.h"
 #include "platform/windowing/Display.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/Messages.h"
@@ -22,6 +23,7 @@
 #define Display XDisplay
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <SDL/SDL_syswm.h>
 #undef Region
 #undef Display
 
@@ -107,6 +109,48 @@ TEST(PlayerOnX11, PlaysTheClipIntoAHostChildWindow) {
   DestroyWindow(form);
   SetThreadEventSource(nullptr);
   SetDisplay(std::move(headless));
+  ::unsetenv("SDL_VIDEODRIVER");
+}
+
+// A paused player sleeps until something happens; the window manager's close request for SDL's
+// own window comes over the X server, with nothing pushed by the player, and still ends the
+// playback.
+TEST(PlayerOnX11, APausedPlayerHearsItsWindowClosed) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+  XDisplay* dpy = XOpenDisplay(nullptr);
+  if (!dpy) GTEST_SKIP() << "the X server does not answer";
+  static const int holder = 0;
+  ASSERT_TRUE(FFLoader().Load(PlayerLibraries, &holder)) << FFLoader().LastErrMsg();
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  {
+    TFFPlayer player(nullptr);
+    bool paused = false, stopped = false;
+    player.OnState = [&](TObject*, TPlayState AState) {
+      paused = paused || AState == TPlayState::psPause;
+      stopped = stopped || AState == TPlayState::psStop;
+    };
+    ASSERT_TRUE(player.Open(fixtures::Mp4(), nullptr, true)) << player.LastErrMsg();
+    ASSERT_TRUE(WaitUntil([&] { return paused; }, 8000));
+    ASSERT_TRUE(playertest::WaitUntilThePlayThreadSleeps());
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(sdl::SDL_GetWMInfo(&info), 1) << "SDL's X11 driver is in use";
+    ASSERT_NE(info.info.x11.wmwindow, 0u);
+    // What a window manager sends when the user closes the window.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = info.info.x11.wmwindow;
+    close.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, info.info.x11.wmwindow, False, NoEventMask, &close);
+    XFlush(dpy);
+    EXPECT_TRUE(WaitUntil([&] { return stopped; }, 8000)) << "the playback ends without a push";
+    player.Stop(true);
+  }
+  XCloseDisplay(dpy);
   ::unsetenv("SDL_VIDEODRIVER");
 }
 
