@@ -175,9 +175,29 @@ void TvlCustomShellComboBox::BuildRootItems() {
   SetItemIndex(0);
 }
 
+namespace {
+// The item below the root that names the same file-system folder as ID by a name of its own
+// (the home folder, shown as "主文件夹"), else -1.
+int IndexOfPlaceFor(const TvlItemsEx& Items, TItemIDSpan ID) {
+  const std::string path = ItemDisplayName(DesktopFolderInterface().get(), ID, SHGDN_FORPARSING);
+  if (path.empty() || path[0] != '/') return -1;
+  for (int i = 1; i < Items.Count(); ++i) {
+    const TvlShellFolder* folder = Items.GetItem(i)->Data.get();
+    if (folder && folder->Level() == 1 && folder->PathName() == path) return i;
+  }
+  return -1;
+}
+}  // namespace
+
 void TvlCustomShellComboBox::ExpandToID(TItemIDSpan ID) {
   TItemsExUpdate update(FItemsEx);
   BuildRootItems();
+  if (IndexOfID(ID) < 0)
+    if (const int place = IndexOfPlaceFor(FItemsEx, ID); place >= 0) {
+      SyncItemTexts();
+      SetItemIndex(place);
+      return;
+    }
   const std::vector<TItemIDList> ancestors = ItemListAncestors(ID);
   int i = -1;
   std::size_t j = 0;

@@ -200,7 +200,18 @@ MINMAXINFO detail::QueryMinMaxInfo(HWND hWnd) {
   return mmi;
 }
 
-void detail::RunMoveSizeLoop(HWND hWnd, int Hit, TPoint Start) {
+namespace {
+// The left button went up and its release will not reach the loop: it was handled before the
+// loop took the capture (a quick click), so no WM_(NC)LBUTTONUP is waiting in the queue.
+bool ReleaseAlreadyGone() {
+  if (GetKeyState(VK_LBUTTON) & 0x8000) return false;
+  MSG m;
+  return !PeekMessage(&m, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE) &&
+         !PeekMessage(&m, nullptr, WM_NCLBUTTONUP, WM_NCLBUTTONUP, PM_NOREMOVE);
+}
+}  // namespace
+
+void detail::RunMoveSizeLoop(HWND hWnd, int Hit, TPoint Start, bool FollowsPress) {
   TRect origin;
   if (!GetWindowRect(hWnd, &origin)) return;
   bool moving = Hit == HTCAPTION;
@@ -220,6 +231,7 @@ void detail::RunMoveSizeLoop(HWND hWnd, int Hit, TPoint Start) {
   MSG msg;
   for (;;) {
     if (!IsWindow(hWnd) || GetCapture() != hWnd) break;
+    if (FollowsPress && ReleaseAlreadyGone()) break;
     if (!GetMessage(&msg, nullptr, 0, 0)) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
@@ -350,9 +362,10 @@ LRESULT detail::DefWindowProcWindowing(HWND h, UINT msg, WPARAM w, LPARAM l, boo
         case SC_SIZE: {
           int hit = cmd == SC_MOVE ? HTCAPTION : static_cast<int>(HTLEFT + (w & 0xF) - 1);
           // The press that started it (lParam, screen coordinates), else where the cursor is.
+          // A command from the system menu (lParam 0) waits for a click to end it.
           TPoint start = PointOf(l);
           if (l == 0) GetCursorPos(&start);
-          RunMoveSizeLoop(h, hit, start);
+          RunMoveSizeLoop(h, hit, start, l != 0 || (GetKeyState(VK_LBUTTON) & 0x8000) != 0);
           return 0;
         }
         case SC_KEYMENU:

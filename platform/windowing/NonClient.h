@@ -48,6 +48,8 @@ LRESULT DefWindowProcWindowing(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam
 // The window's WM_GETMINMAXINFO answer, starting from the monitor's defaults.
 [[nodiscard]] MINMAXINFO QueryMinMaxInfo(HWND hWnd);
 // Runs the move (Hit HTCAPTION) or size (a sizing hit code) loop of a top-level until the left
-// button goes up or Escape is pressed.
-void RunMoveSizeLoop(HWND hWnd, int Hit, TPoint StartScreen);
+// button goes up or Escape is pressed. A loop that FollowsPress also ends at once when the
+// button is already up and its release is not waiting in the queue (a click quicker than the
+// loop: the release was handled before the capture was taken).
+void RunMoveSizeLoop(HWND hWnd, int Hit, TPoint StartScreen, bool FollowsPress = true);
 }  // namespace detail

@@ -93,6 +93,23 @@ TEST_F(ShellComboBox, FollowingAFolderInsertsTheMissingLevelsOnce) {
   EXPECT_THROW(box->SetPath(tree.Usb + "/missing"), EInvalidPath);
 }
 
+TEST_F(ShellComboBox, TheHomeFolderIsShownByItsPlaceNameNotItsFolderName) {
+  TShellTestTree::MakeFolder(tree.Home + "/clips");
+  TvlSkinShellComboBox* box = MakeBox();
+  TItemIDList home;
+  ASSERT_EQ(DesktopFolderInterface()->ParseDisplayName(nullptr, tree.Home, home), S_OK);
+  box->FollowID(home);
+  EXPECT_EQ(box->Text(), "主文件夹");
+  EXPECT_EQ(box->Path(), tree.Home);
+  EXPECT_EQ(box->ItemsEx().GetItem(box->ItemIndex())->Indent, 1);
+  // Below it the folders are still followed down their path.
+  box->SetPath(tree.Home + "/clips");
+  EXPECT_EQ(box->Text(), "clips");
+  EXPECT_EQ(box->Path(), tree.Home + "/clips");
+  box->SetPath(tree.Home);
+  EXPECT_EQ(box->Text(), "主文件夹");
+}
+
 TEST(FilterComboBox, EntriesComeInPairsOfDescriptionAndMask) {
   struct Case {
     const char* filter;

@@ -478,3 +478,72 @@ TEST_F(InputTest, CaptionDragMovesTheWindowThroughWmMovingWhoseRectangleTheHandl
 }
 
 }  // namespace
+
+namespace {
+
+using MoveSizeLoopTest = WindowWorld;
+
+// A click quicker than the loop: the press's own handling takes the release before the default
+// handling starts the move or size loop. The loop must end at once rather than wait for a
+// release that has come and gone; a message posted behind the press tells whether it still ran.
+TEST_F(MoveSizeLoopTest, EndsAtOnceWhenTheReleaseWasHandledBeforeItTookTheCapture) {
+  struct TCase {
+    const char* what;
+    TPoint press;
+  };
+  const TCase cases[] = {{"caption", {150, 110}}, {"corner", {329, 279}}, {"left edge", {101, 200}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND h = Make(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME, Bounds(100, 100, 230, 180));
+    Pump();
+    bool loopStillRan = false;
+    spy = [&](HWND w, UINT msg, WPARAM, LPARAM) {
+      if (w != h) return;
+      if (msg == WM_NCLBUTTONDOWN) {
+        MSG m;
+        while (PeekMessage(&m, nullptr, WM_NCLBUTTONUP, WM_NCLBUTTONUP, PM_REMOVE)) DispatchMessage(&m);
+        PostMessage(h, WM_APP, 0, 0);
+      } else if (msg == WM_APP && GetCapture() == h) {
+        loopStillRan = true;
+        display->MouseUp(c.press);  // let the stuck loop go so the test can end
+      }
+    };
+    TRect before;
+    GetWindowRect(h, &before);
+    display->MouseMove(c.press);
+    display->MouseDown(c.press);
+    display->MouseUp(c.press);
+    Pump();
+    EXPECT_FALSE(loopStillRan);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(MessagesOf(h, {WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}), (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+    TRect after;
+    GetWindowRect(h, &after);
+    EXPECT_EQ(after, before);
+    spy = nullptr;
+    DestroyWindow(h);
+    log.clear();
+  }
+}
+
+// Moving from the system menu follows the mouse until the next click, though no button is
+// down when it starts.
+TEST_F(MoveSizeLoopTest, AMoveFromTheSystemMenuWaitsForTheClickThatPlacesTheWindow) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, Bounds(100, 100, 200, 150));
+  Pump();
+  display->MouseMove({150, 110});
+  spy = [&](HWND w, UINT msg, WPARAM, LPARAM) {
+    if (w != h || msg != WM_ENTERSIZEMOVE) return;
+    display->MouseMove({170, 130});
+    display->MouseDown({170, 130});
+    display->MouseUp({170, 130});
+  };
+  PostMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
+  Pump();
+  TRect r;
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r, Bounds(120, 120, 200, 150));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+}  // namespace
