@@ -185,8 +185,8 @@ struct TTerminateInfo {
 using TTerminateEvent = std::function<void(TObject* Sender, const TTerminateInfo& ATerminateInfo)>;
 
 // Divides the cores a batch leaves free among AWaiting tasks that have not opened their codecs
-// yet: ACores less ACommitted (the threads the running tasks opened with), at least one each, the
-// first ones taking what does not divide evenly.
+// yet: ACores less ACommitted (the threads the running tasks opened with), the first ones taking
+// what does not divide evenly; at least two each on four cores or more, else at least one.
 [[nodiscard]] std::vector<int> ShareFreeCores(int ACores, int ACommitted, int AWaiting);
 
 // The cores a task started in another's place counts on, with AQueuedAfter tasks still waiting

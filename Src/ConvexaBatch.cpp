@@ -150,7 +150,10 @@ std::vector<int> ShareFreeCores(int ACores, int ACommitted, int AWaiting) {
   std::vector<int> shares;
   if (AWaiting <= 0) return shares;
   const int free = std::max(ACores - ACommitted, 0);
-  for (int i = 0; i < AWaiting; ++i) shares.push_back(std::max(1, free / AWaiting + (i < free % AWaiting ? 1 : 0)));
+  // Two threads each even at full load on four cores or more: a task that outlasts the others then
+  // runs on two, and the codecs' frame threads cost little when the cores are all busy.
+  const int least = ACores >= 4 ? 2 : 1;
+  for (int i = 0; i < AWaiting; ++i) shares.push_back(std::max(least, free / AWaiting + (i < free % AWaiting ? 1 : 0)));
   return shares;
 }
 

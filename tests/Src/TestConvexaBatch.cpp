@@ -250,9 +250,10 @@ TEST_F(ConvexaBatch, FiveTasksRunThreeAtATimeInIndexOrder) {
 }
 
 // The cores a batch leaves free go to the tasks that open their codecs: a lone task lets the
-// libraries take the machine, a full batch runs one thread per task, an explicit option wins, a
-// task that starts later takes at least the cores the running ones are about to free, more the
-// shorter the queue behind it, and the last one to start takes the machine.
+// libraries take the machine, a full batch runs two threads per task (one on fewer than four
+// cores), an explicit option wins, a task that starts later takes at least the cores the running
+// ones are about to free, more the shorter the queue behind it, and the last one to start takes
+// the machine.
 TEST_F(ConvexaBatch, CodecThreadsFollowTheTasksRunning) {
   TWatchdog watchdog("codec threads of batches", 60000);
   const int cores = ProcessorCores();
@@ -303,7 +304,7 @@ TEST_F(ConvexaBatch, CodecThreadsFollowTheTasksRunning) {
         EXPECT_EQ(taken, 3);
       } else if (i < c.AtOnce) {
         EXPECT_EQ(taken, CodecThreadCount(-1, shares[i], cores));
-        if (std::min(c.Tasks, c.AtOnce) >= cores && cores > 1) EXPECT_EQ(taken, 1);
+        if (std::min(c.Tasks, c.AtOnce) >= cores && cores > 1) EXPECT_EQ(taken, cores >= 4 ? 2 : 1);
       } else if (i == c.Tasks - 1) {
         // Nothing is left to start after it: it does not run out alone on one thread.
         EXPECT_EQ(taken, 0);
@@ -324,9 +325,13 @@ TEST(CodecThreadDivision, FreeCoresTailSharesAndExplicitOption) {
     std::vector<int> Shares;
   };
   const TCase shares[] = {
-      {6, 0, 1, {6}},          {6, 0, 2, {3, 3}},       {6, 0, 4, {2, 2, 1, 1}}, {6, 0, 6, {1, 1, 1, 1, 1, 1}},
-      {6, 0, 8, std::vector<int>(8, 1)}, {6, 3, 1, {3}}, {6, 5, 2, {1, 1}},      {6, 12, 1, {1}},
-      {2, 0, 1, {2}},          {1, 0, 3, {1, 1, 1}},    {6, 0, 0, {}},
+      // Four cores or more: two threads each at least, even at full load.
+      {6, 0, 1, {6}},          {6, 0, 2, {3, 3}},       {6, 0, 4, {2, 2, 2, 2}}, {6, 0, 5, {2, 2, 2, 2, 2}},
+      {6, 0, 6, std::vector<int>(6, 2)}, {6, 0, 8, std::vector<int>(8, 2)}, {6, 3, 1, {3}}, {6, 5, 2, {2, 2}},
+      {6, 12, 1, {2}},         {4, 0, 4, {2, 2, 2, 2}}, {8, 0, 3, {3, 3, 2}},
+      // Fewer cores: one each once they are all taken.
+      {3, 0, 3, {1, 1, 1}},    {3, 0, 2, {2, 1}},       {2, 0, 1, {2}},          {2, 0, 4, {1, 1, 1, 1}},
+      {1, 0, 3, {1, 1, 1}},    {6, 0, 0, {}},
   };
   for (const TCase& c : shares) {
     SCOPED_TRACE(testing::Message() << c.Cores << " cores, " << c.Committed << " taken, " << c.Waiting << " waiting");
