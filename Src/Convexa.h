@@ -185,9 +185,15 @@ struct TTerminateInfo {
 using TTerminateEvent = std::function<void(TObject* Sender, const TTerminateInfo& ATerminateInfo)>;
 
 // Divides the cores a batch leaves free among AWaiting tasks that have not opened their codecs
-// yet: ACores less ACommitted (the threads the running tasks opened with), at least one each, the
-// first ones taking what does not divide evenly.
+// yet: ACores less ACommitted (the threads the running tasks opened with), the first ones taking
+// what does not divide evenly; at least two each on four cores or more, else at least one.
 [[nodiscard]] std::vector<int> ShareFreeCores(int ACores, int ACommitted, int AWaiting);
+
+// The cores a task started in another's place counts on, with AQueuedAfter tasks still waiting
+// to start behind it: the tasks running beside it end one by one and only AQueuedAfter come in
+// their place, so it ends up sharing the machine with at most that many new ones (ACores divided
+// by AQueuedAfter + 1, rounded up). The last one takes the whole machine.
+[[nodiscard]] int TailShare(int ACores, int AQueuedAfter);
 
 // One task: an engine object with the probes of its inputs and private copies of the option
 // records each file was opened with (kept for the task's whole life, never read again).
@@ -431,8 +437,9 @@ class TCustomConvexa : public TFFBaseComponent {
   void ReapNotifications(bool AAll);
   // Gives every running task that has not opened its codecs yet its share of the cores the other
   // tasks leave free, counting the tasks Start is about to start (caller holds FTerminateLock).
-  // The last task of the batch to start in another's place takes the whole machine: the tasks
-  // still running will free their cores, and it would otherwise run out alone on the few it found.
+  // A task started in another's place near the end of the queue takes at least its TailShare:
+  // the tasks still running will free their cores, and it would otherwise run out alone on the
+  // few it found.
   void DivideCores();
   // The component is going: the end-of-batch notification waits no longer, nothing more is
   // delivered, and every notification thread but the caller's own is waited for and joined.
@@ -473,7 +480,9 @@ class TCustomConvexa : public TFFBaseComponent {
   bool FBatchPaused = false;  // under FTerminateLock: tasks start paused
   std::set<int> FRunningTasks;  // under FTerminateLock: tasks started on workers, not yet ended
   int FStartingTasks = 0;       // under FTerminateLock: tasks Start has yet to start
-  int FLastSuccessor = -1;      // under FTerminateLock: the task started last in another's place
+  // Under FTerminateLock: the tasks started in another's place, with the count still queued behind
+  // each when it started.
+  std::map<int, int> FQueuedAfter;
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FThreadMode{false};
   std::atomic<bool> FWorking{false};

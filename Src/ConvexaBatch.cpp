@@ -150,27 +150,36 @@ std::vector<int> ShareFreeCores(int ACores, int ACommitted, int AWaiting) {
   std::vector<int> shares;
   if (AWaiting <= 0) return shares;
   const int free = std::max(ACores - ACommitted, 0);
-  for (int i = 0; i < AWaiting; ++i) shares.push_back(std::max(1, free / AWaiting + (i < free % AWaiting ? 1 : 0)));
+  // Two threads each even at full load on four cores or more: a task that outlasts the others then
+  // runs on two, and the codecs' frame threads cost little when the cores are all busy.
+  const int least = ACores >= 4 ? 2 : 1;
+  for (int i = 0; i < AWaiting; ++i) shares.push_back(std::max(least, free / AWaiting + (i < free % AWaiting ? 1 : 0)));
   return shares;
+}
+
+int TailShare(int ACores, int AQueuedAfter) {
+  const int tasks = std::max(AQueuedAfter, 0) + 1;
+  return std::max(1, (ACores + tasks - 1) / tasks);
 }
 
 void TCustomConvexa::DivideCores() {
   const int cores = ProcessorCores();
   int committed = 0;
-  std::vector<TFFmpeg*> waiting;
+  std::vector<int> waiting;
   for (const int index : FRunningTasks) {
-    TFFmpeg* task = TaskAt(index);
-    const int threads = task->CodecThreads();
-    if (threads < 0 && index == FLastSuccessor)
-      task->SetCoreShare(cores);
-    else if (threads < 0)
-      waiting.push_back(task);
+    const int threads = TaskAt(index)->CodecThreads();
+    if (threads < 0)
+      waiting.push_back(index);
     else
       committed += threads == 0 ? cores : threads;  // 0: the libraries take every core
   }
   // The tasks about to start count as waiting: the first one started does not take every core.
   const std::vector<int> shares = ShareFreeCores(cores, committed, static_cast<int>(waiting.size()) + FStartingTasks);
-  for (size_t i = 0; i < waiting.size(); ++i) waiting[i]->SetCoreShare(shares[i]);
+  for (size_t i = 0; i < waiting.size(); ++i) {
+    const auto successor = FQueuedAfter.find(waiting[i]);
+    const int tail = successor == FQueuedAfter.end() ? 0 : TailShare(cores, successor->second);
+    TaskAt(waiting[i])->SetCoreShare(std::max(shares[i], tail));
+  }
 }
 
 // ---- batch ----
@@ -226,7 +235,7 @@ void TCustomConvexa::Start(int AThreadCount) {
     FThreadMode = AThreadCount > 0;
     FWorking = true;
     FRunningTasks.clear();
-    FLastSuccessor = -1;
+    FQueuedAfter.clear();
     FStartingTasks = FThreadMode ? std::min(AThreadCount, TasksCount()) : 0;
   }
   // Nothing to run: the batch ends at once.
@@ -258,7 +267,7 @@ void TCustomConvexa::StartNextTask(bool ASuccessor) {
     --FPendingTasks;
     if (FStartingTasks > 0) --FStartingTasks;
     const int index = FCurrentTask++;
-    if (ASuccessor && FPendingTasks == 0) FLastSuccessor = index;
+    if (ASuccessor) FQueuedAfter[index] = FPendingTasks;
     task = TaskAt(index);
     task->ReportInterval = static_cast<int64_t>(FProgressInterval) * 1000;
     task->DetachProbes();

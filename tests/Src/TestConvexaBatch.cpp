@@ -250,9 +250,10 @@ TEST_F(ConvexaBatch, FiveTasksRunThreeAtATimeInIndexOrder) {
 }
 
 // The cores a batch leaves free go to the tasks that open their codecs: a lone task lets the
-// libraries take the machine, a full batch runs one thread per task, an explicit option wins, a
-// task that starts later takes what the running ones leave, and the last one to start takes the
-// machine the running ones are about to free.
+// libraries take the machine, a full batch runs two threads per task (one on fewer than four
+// cores), an explicit option wins, a task that starts later takes at least the cores the running
+// ones are about to free, more the shorter the queue behind it, and the last one to start takes
+// the machine.
 TEST_F(ConvexaBatch, CodecThreadsFollowTheTasksRunning) {
   TWatchdog watchdog("codec threads of batches", 60000);
   const int cores = ProcessorCores();
@@ -271,6 +272,7 @@ TEST_F(ConvexaBatch, CodecThreadsFollowTheTasksRunning) {
       {"one at a time", 2, 1, ""},
       {"the last one after a full batch", cores + 1, cores, ""},
       {"two after a full batch", cores + 2, cores, ""},
+      {"four after a full batch", cores + 4, cores, ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -302,34 +304,49 @@ TEST_F(ConvexaBatch, CodecThreadsFollowTheTasksRunning) {
         EXPECT_EQ(taken, 3);
       } else if (i < c.AtOnce) {
         EXPECT_EQ(taken, CodecThreadCount(-1, shares[i], cores));
-        if (std::min(c.Tasks, c.AtOnce) >= cores && cores > 1) EXPECT_EQ(taken, 1);
+        if (std::min(c.Tasks, c.AtOnce) >= cores && cores > 1) EXPECT_EQ(taken, cores >= 4 ? 2 : 1);
       } else if (i == c.Tasks - 1) {
         // Nothing is left to start after it: it does not run out alone on one thread.
         EXPECT_EQ(taken, 0);
       } else {
-        // Started when a task ended: it takes what the running ones leave, which is more than one
-        // core when several of the first ones ended meanwhile, and never more than the machine.
-        EXPECT_GE(taken, 0);
-        EXPECT_LE(taken, cores) << taken;
+        // Started when a task ended: it takes what the running ones leave, and at least its part
+        // of the machine they are about to free, so it does not run out alone on one core.
+        const int tail = TailShare(cores, c.Tasks - 1 - i);
+        EXPECT_TRUE(taken == 0 || (taken >= tail && taken < cores)) << taken << " threads, " << tail << " due";
       }
     }
     EXPECT_EQ(Task(0)->CodecThreads(), Task(0)->Threads.load());
   }
 }
 
-TEST(CodecThreadDivision, FreeCoresAndExplicitOption) {
+TEST(CodecThreadDivision, FreeCoresTailSharesAndExplicitOption) {
   struct TCase {
     int Cores, Committed, Waiting;
     std::vector<int> Shares;
   };
   const TCase shares[] = {
-      {6, 0, 1, {6}},          {6, 0, 2, {3, 3}},       {6, 0, 4, {2, 2, 1, 1}}, {6, 0, 6, {1, 1, 1, 1, 1, 1}},
-      {6, 0, 8, std::vector<int>(8, 1)}, {6, 3, 1, {3}}, {6, 5, 2, {1, 1}},      {6, 12, 1, {1}},
-      {2, 0, 1, {2}},          {1, 0, 3, {1, 1, 1}},    {6, 0, 0, {}},
+      // Four cores or more: two threads each at least, even at full load.
+      {6, 0, 1, {6}},          {6, 0, 2, {3, 3}},       {6, 0, 4, {2, 2, 2, 2}}, {6, 0, 5, {2, 2, 2, 2, 2}},
+      {6, 0, 6, std::vector<int>(6, 2)}, {6, 0, 8, std::vector<int>(8, 2)}, {6, 3, 1, {3}}, {6, 5, 2, {2, 2}},
+      {6, 12, 1, {2}},         {4, 0, 4, {2, 2, 2, 2}}, {8, 0, 3, {3, 3, 2}},
+      // Fewer cores: one each once they are all taken.
+      {3, 0, 3, {1, 1, 1}},    {3, 0, 2, {2, 1}},       {2, 0, 1, {2}},          {2, 0, 4, {1, 1, 1, 1}},
+      {1, 0, 3, {1, 1, 1}},    {6, 0, 0, {}},
   };
   for (const TCase& c : shares) {
     SCOPED_TRACE(testing::Message() << c.Cores << " cores, " << c.Committed << " taken, " << c.Waiting << " waiting");
     EXPECT_EQ(ShareFreeCores(c.Cores, c.Committed, c.Waiting), c.Shares);
+  }
+  struct TTail {
+    int Cores, QueuedAfter, Share;
+  };
+  const TTail tails[] = {
+      {4, 0, 4}, {4, 1, 2}, {4, 2, 2}, {4, 3, 1}, {4, 7, 1},  // 8 jobs 4 at a time: 1, 2, 2, 4
+      {6, 1, 3}, {6, 4, 2}, {6, 5, 1}, {2, 0, 2}, {2, 1, 1},  {1, 0, 1}, {8, 2, 3},
+  };
+  for (const TTail& c : tails) {
+    SCOPED_TRACE(testing::Message() << c.Cores << " cores, " << c.QueuedAfter << " queued behind");
+    EXPECT_EQ(TailShare(c.Cores, c.QueuedAfter), c.Share);
   }
   struct TThreads {
     int Explicit, Share, Cores, Threads;
