@@ -57,7 +57,7 @@ std::vector<std::string> CentreOf(const TControl* Control) {
 // xdotool moving the pointer to Control's centre and clicking it.
 std::vector<std::string> ClickOn(const TControl* Control) {
   const std::vector<std::string> at = CentreOf(Control);
-  return {"xdotool", "mousemove", "--sync", at[0], at[1], "click", "1"};
+  return {"xdotool", "mousemove", at[0], at[1], "click", "1"};
 }
 
 // Runs a modal dialog of type Form on the X server: Act runs once, when the dialog is the active
@@ -185,8 +185,8 @@ TEST_F(DialogsOnXTest, EnterOnATypedFullPathOpensTheFile) {
 }
 
 // The folder picker answers the path typed into its box when 确定 is clicked, not the folder its
-// tree shows. Fails on the X server still: the dialog does not close with the typed folder.
-TEST_F(DialogsOnXTest, DISABLED_TheFolderPickerAnswersATypedPath) {
+// tree shows.
+TEST_F(DialogsOnXTest, TheFolderPickerAnswersATypedPath) {
   const std::string clips = tree.Usb + "/clips", other = tree.Usb + "/other";
   TShellTestTree::MakeFolder(clips);
   TShellTestTree::MakeFolder(other);
@@ -234,7 +234,7 @@ TEST_F(DialogsOnXTest, KeysTypedWhileTheDialogOpensArriveInOrder) {
     TModalDriver<TvlOpenDlgForm> driver(
         [&](TvlOpenDlgForm* form) {
           const std::vector<std::string> at = CentreOf(form->FileNameEdit);
-          RunOn(server, {"xdotool", "mousemove", "--sync", at[0], at[1], "click", "1"});
+          RunOn(server, {"xdotool", "mousemove", at[0], at[1], "click", "1"});
           x11->Sync();
           // The typing runs beside the dialog's own work, as a person types on.
           typist = std::thread([&] { typed = RunOn(server, {"xdotool", "type", "--delay", "0", "--", text}); });
@@ -255,8 +255,7 @@ TEST_F(DialogsOnXTest, KeysTypedWhileTheDialogOpensArriveInOrder) {
 // The places carry their Chinese names and dot folders stay out of sight: the open dialog's place
 // box after the 上一级 button has led from Documents to the home folder, and the folder picker's
 // tree with the home folder opened by the Right key.
-// Fails on the X server still: the picker's home node shows no Documents child after Right.
-TEST_F(DialogsOnXTest, DISABLED_PlacesHaveChineseNamesAndDotFoldersStayHidden) {
+TEST_F(DialogsOnXTest, PlacesHaveChineseNamesAndDotFoldersStayHidden) {
   OnX([&](TX11Display* x11, const std::string& server) {
     auto dialog = OpenDialog(tree.Documents);
     int clicked = -2;
@@ -292,17 +291,19 @@ TEST_F(DialogsOnXTest, DISABLED_PlacesHaveChineseNamesAndDotFoldersStayHidden) {
     picker.SetCtrlSkinData(&skin);
     picker.Directory = tree.Home;
     int pressed = -2;
+    TTreeNode* home = nullptr;  // the node the picker opens on
     std::vector<std::string> nodes, children;
     TModalDriver<TvlSelDirDlgForm> pickerDriver(
-        [&](TvlSelDirDlgForm*) {
+        [&](TvlSelDirDlgForm* form) {
+          home = form->DirTreeView->Selected();
           pressed = RunOn(server, {"xdotool", "key", "Right"});
           x11->Sync();
         },
         [&](TvlSelDirDlgForm* form) {
-          TTreeNode* selected = form->DirTreeView->Selected();
-          if (pressed != 0 || !selected || !selected->Expanded()) return pressed != 0;
+          // Right opens the home node, or steps into it when the picker opened it already.
+          if (pressed != 0 || !home || !home->Expanded()) return pressed != 0;
           for (TTreeNode* n = form->DirTreeView->Items()->GetFirstNode(); n; n = n->GetNextVisible()) nodes.push_back(n->Text());
-          for (TTreeNode* n = selected->GetFirstChild(); n; n = n->GetNextSibling()) children.push_back(n->Text());
+          for (TTreeNode* n = home->GetFirstChild(); n; n = n->GetNextSibling()) children.push_back(n->Text());
           return true;
         });
     pickerDriver.Run([&] { picker.Execute(); });
@@ -325,8 +326,7 @@ class MainWindowOnXTest : public main_window::MainWindowWorld {
 // The job list's input column shows each file's name, the whole path in the hint of the row the
 // pointer is on; the rename editor, opened by the 重命名 button, takes its name on Enter, drops it
 // on Escape, and for a name that cannot be a file's says why and stays on its row.
-// Fails on the X server still: Return typed into the rename editor leaves it open.
-TEST_F(MainWindowOnXTest, DISABLED_TheJobListNamesFilesAndItsRenameEditorAnswersKeys) {
+TEST_F(MainWindowOnXTest, TheJobListNamesFilesAndItsRenameEditorAnswersKeys) {
   if (test_programs::FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
   test_x_server::OnX(
       [&](TX11Display* x11, const std::string& server) {
@@ -355,7 +355,7 @@ TEST_F(MainWindowOnXTest, DISABLED_TheJobListNamesFilesAndItsRenameEditorAnswers
         TvlSkinListView* list = main->lvFiles;
         const TRect row1 = list->ItemRect(1, TDisplayCode::drBounds);
         const TPoint onName = list->ClientToScreen(TPoint{row1.Left + 10, (row1.Top + row1.Bottom) / 2});
-        ASSERT_EQ(run({"xdotool", "mousemove", "--sync", std::to_string(onName.X), std::to_string(onName.Y), "click", "1"}), 0)
+        ASSERT_EQ(run({"xdotool", "mousemove", std::to_string(onName.X), std::to_string(onName.Y), "click", "1"}), 0)
             << "xdotool could not click";
         ASSERT_TRUE(PumpUntil([&] { return list->ItemIndex() == 1; }));
         EXPECT_EQ(list->Items()->Item(1)->Caption(), ExtractFileName(main->Jobs().Row(1).Caption));
