@@ -36,20 +36,10 @@
 #include "tests/app/MainWindowWorld.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScreenGrab.h"
 #include "platform/controls/TreeView.h"
 #include "platform/windowing/ScrollBars.h"
 #include "skins/vlSkinArt.h"
-
-#define Region X11Region
-#define Display XDisplay
-#define Screen XScreen
-#define Time X11Time
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef Region
-#undef Display
-#undef Screen
-#undef Time
 
 namespace {
 
@@ -65,15 +55,8 @@ class TXInput {
   // What the server shows of a rectangle of the screen, rows top-down (0x00RRGGBB).
   std::vector<std::uint32_t> Grab(const TRect& R) {
     Settle();
-    auto* dpy = static_cast<XDisplay*>(x11_->Connection());
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(R.Width()) * R.Height(), 0);
-    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), R.Left, R.Top, static_cast<unsigned>(R.Width()),
-                              static_cast<unsigned>(R.Height()), AllPlanes, ZPixmap);
-    if (!image) return out;
-    for (int y = 0; y < R.Height(); ++y)
-      for (int x = 0; x < R.Width(); ++x)
-        out[static_cast<std::size_t>(y) * R.Width() + x] = static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-    XDestroyImage(image);
+    std::vector<std::uint32_t> out = test_x_server::GrabScreen(x11_, R);
+    for (auto& pixel : out) pixel &= 0xFFFFFF;
     return out;
   }
 

@@ -33,6 +33,7 @@
 #include "tests/support/ImageCompare.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScreenGrab.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/x11/X11Display.h"
 #include "skins/vlSkinArt.h"
@@ -41,16 +42,6 @@
 #include "tests/lib/SkinnedMessageDialog.h"
 #include "tests/lib/SkinnedTestForm.h"
 
-#define Region X11Region
-#define Display XDisplay
-#define Screen XScreen
-#define Time X11Time
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef Region
-#undef Display
-#undef Screen
-#undef Time
 
 namespace {
 
@@ -228,20 +219,9 @@ class SkinnedWindowsTest : public ::testing::Test {
     for (const auto& [name, shoot] : Windows) expected.push_back(shoot(HeadlessGrab()));
 
     OnX([&](TX11Display* x11, const std::string&) {
-    auto* dpy = static_cast<XDisplay*>(x11->Connection());
     const TGrab grab = [&](const TRect& R) {
       Settle();
-      x11->Sync();
-      std::vector<std::uint32_t> out(static_cast<std::size_t>(R.Width()) * R.Height(), 0);
-      XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), R.Left, R.Top, static_cast<unsigned>(R.Width()),
-                                static_cast<unsigned>(R.Height()), AllPlanes, ZPixmap);
-      if (!image) return out;
-      for (int y = 0; y < R.Height(); ++y)
-        for (int x = 0; x < R.Width(); ++x)
-          out[static_cast<std::size_t>(y) * R.Width() + x] =
-              static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF) | 0xFF000000u;
-      XDestroyImage(image);
-      return out;
+      return test_x_server::GrabScreen(x11, R);
     };
 
     for (std::size_t i = 0; i < Windows.size(); ++i) {
