@@ -23,98 +23,24 @@
 #include "tests/lib/SkinnedTestForm.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
-
-#define Region X11Region
-#define Display XDisplay
-#define Screen XScreen
-#define Time XTime
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef Region
-#undef Display
-#undef Screen
-#undef Time
+#include "tests/support/ScreenGrab.h"
 
 namespace {
 
 using skinned_test_form::Pump;
+using test_x_server::TXWindowFacts;
 
-// What the server holds for a top-level window.
-struct TXWindowFacts {
-  TRect Bounds;               // on the root window
-  std::vector<Atom> States;   // _NET_WM_STATE
-  Window TransientFor = 0;    // WM_TRANSIENT_FOR
-};
-
-// An outside client of the server, reading windows back as any other program would.
-class TXProbe {
- public:
-  explicit TXProbe(const std::string& Server) : dpy_(XOpenDisplay(Server.c_str())) {}
-  ~TXProbe() {
-    if (dpy_) XCloseDisplay(dpy_);
-  }
-  TXProbe(const TXProbe&) = delete;
-  TXProbe& operator=(const TXProbe&) = delete;
-
-  [[nodiscard]] bool Open() const { return dpy_ != nullptr; }
-  [[nodiscard]] Atom Intern(const char* Name) const { return XInternAtom(dpy_, Name, False); }
-
-  // The work area the desktop announces (_NET_WORKAREA), else the whole root window.
-  [[nodiscard]] TRect WorkArea() const {
-    Window root = DefaultRootWindow(dpy_);
-    std::vector<long> area = Longs(root, Intern("_NET_WORKAREA"), XA_CARDINAL);
-    if (area.size() >= 4)
-      return TRect{static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[0] + area[2]),
-                   static_cast<int>(area[1] + area[3])};
-    XWindowAttributes a{};
-    XGetWindowAttributes(dpy_, root, &a);
-    return TRect{0, 0, a.width, a.height};
-  }
-
-  [[nodiscard]] TXWindowFacts Read(Window W) const {
-    TXWindowFacts facts;
-    XWindowAttributes a{};
-    Window child = 0;
-    int x = 0, y = 0;
-    if (XGetWindowAttributes(dpy_, W, &a) &&
-        XTranslateCoordinates(dpy_, W, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child))
-      facts.Bounds = TRect{x, y, x + a.width, y + a.height};
-    for (long atom : Longs(W, Intern("_NET_WM_STATE"), XA_ATOM)) facts.States.push_back(static_cast<Atom>(atom));
-    XGetTransientForHint(dpy_, W, &facts.TransientFor);
-    return facts;
-  }
-
- private:
-  [[nodiscard]] std::vector<long> Longs(Window W, Atom Property, Atom Type) const {
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> out;
-    if (XGetWindowProperty(dpy_, W, Property, 0, 64, False, Type, &actual, &format, &count, &after, &data) == Success &&
-        data && format == 32) {
-      const long* values = reinterpret_cast<const long*>(data);
-      out.assign(values, values + count);
-    }
-    if (data) XFree(data);
-    return out;
-  }
-
-  XDisplay* dpy_;
-};
-
-bool Inside(const TRect& Inner, const TRect& Outer) {
+bool RectInside(const TRect& Inner, const TRect& Outer) {
   return Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right && Inner.Bottom <= Outer.Bottom;
 }
-bool Overlap(const TRect& A, const TRect& B) {
+bool RectsOverlap(const TRect& A, const TRect& B) {
   return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
 }
-TRect ScreenRect(const TControl* Control) {
+TRect ScreenRectOf(const TControl* Control) {
   const TPoint at = Control->ClientToScreen(TPoint{0, 0});
   return TRect{at.X, at.Y, at.X + Control->Width(), at.Y + Control->Height()};
 }
-std::string Text(const TRect& R) {
+std::string RectText(const TRect& R) {
   return "(" + std::to_string(R.Left) + "," + std::to_string(R.Top) + ")-(" + std::to_string(R.Right) + "," +
          std::to_string(R.Bottom) + ")";
 }
@@ -144,8 +70,6 @@ TEST_F(PreviewWindowsOnXTest, AFullHDPreviewFitsTheWorkAreaBesideTheOwnersButton
                                           "-c:v libx264 -preset ultrafast -qp 40 -pix_fmt yuv420p -f mp4");
   test_x_server::OnX(
       [&](TX11Display* x11, const std::string& server) {
-        TXProbe probe(server);
-        ASSERT_TRUE(probe.Open());
         StartWithFolders();
         windows.Form5->vlSkinCheckRadioBox8->SetChecked(true);  // 转换时进行实时视频预览
         ASSERT_TRUE(main->Convexa->Preview());
@@ -174,26 +98,25 @@ TEST_F(PreviewWindowsOnXTest, AFullHDPreviewFitsTheWorkAreaBesideTheOwnersButton
             << "the click on 暂停 did not reach the main window (a window over it?)";
         x11->Sync();
 
-        const TRect work = probe.WorkArea();
-        const Window mainWindow = static_cast<Window>(x11->TopLevelWindow(main->Handle()));
+        const TRect work = test_x_server::WorkArea(x11);
+        const std::uintptr_t mainWindow = x11->TopLevelWindow(main->Handle());
         ASSERT_NE(mainWindow, 0u);
-        const Atom above = probe.Intern("_NET_WM_STATE_ABOVE");
-        const TRect buttons[] = {ScreenRect(main->vlSkinButton10), ScreenRect(main->vlSkinButton11)};
+        const TRect buttons[] = {ScreenRectOf(main->vlSkinButton10), ScreenRectOf(main->vlSkinButton11)};
         const std::vector<TCustomForm*> previews = ShownPreviews();
         ASSERT_FALSE(previews.empty());
         for (TCustomForm* form : previews) {
-          const Window w = static_cast<Window>(x11->TopLevelWindow(form->Handle()));
+          const std::uintptr_t w = x11->TopLevelWindow(form->Handle());
           ASSERT_NE(w, 0u);
-          const TXWindowFacts facts = probe.Read(w);
-          SCOPED_TRACE("preview window at " + Text(facts.Bounds) + " in the work area " + Text(work));
+          const TXWindowFacts facts = test_x_server::ReadWindow(x11, w);
+          SCOPED_TRACE("preview window at " + RectText(facts.Bounds) + " in the work area " + RectText(work));
           EXPECT_EQ(facts.Bounds.Width(), form->Width()) << "the server shows the form's size";
           EXPECT_EQ(facts.Bounds.Height(), form->Height());
-          EXPECT_TRUE(Inside(facts.Bounds, work));
+          EXPECT_TRUE(RectInside(facts.Bounds, work));
           EXPECT_LT(form->ClientWidth(), 1920) << "scaled down";
           EXPECT_GT(form->ClientWidth(), 0);
           EXPECT_NEAR(form->ClientWidth() * 1080.0 / 1920.0, form->ClientHeight(), 1.0) << "the picture's aspect";
-          for (const TRect& button : buttons) EXPECT_FALSE(Overlap(facts.Bounds, button)) << "covers " << Text(button);
-          EXPECT_EQ(std::count(facts.States.begin(), facts.States.end(), above), 0) << "kept above every window";
+          for (const TRect& button : buttons) EXPECT_FALSE(RectsOverlap(facts.Bounds, button)) << "covers " << RectText(button);
+          EXPECT_EQ(std::count(facts.States.begin(), facts.States.end(), "_NET_WM_STATE_ABOVE"), 0) << "kept above every window";
           EXPECT_EQ(facts.TransientFor, mainWindow) << "owned by the main window";
         }
 
