@@ -788,10 +788,46 @@ std::unique_ptr<TX11Display> TX11Display::Open(const char* DisplayName) {
 TX11Display::TX11Display(std::unique_ptr<Impl> AImpl) : impl_(std::move(AImpl)) {}
 TX11Display::~TX11Display() { detail::TrayReset(); }
 
+namespace {
+
+// The first `Count` 32-bit items of a CARDINAL property of the root window; empty when it is
+// absent or shorter.
+std::vector<long> RootCardinals(XDisplay* d, int Screen, Atom Property, long Count) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> out;
+  if (XGetWindowProperty(d, RootWindow(d, Screen), Property, 0, Count, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success && data) {
+    if (format == 32 && type == XA_CARDINAL && count >= static_cast<unsigned long>(Count))
+      out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + Count);
+    XFree(data);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<TMonitorDesc> TX11Display::Monitors() const {
-  // Without RandR the X screen is the one monitor.
-  TRect r{0, 0, DisplayWidth(impl_->dpy, impl_->screen), DisplayHeight(impl_->dpy, impl_->screen)};
-  return {TMonitorDesc{r, r, true}};
+  // Without RandR the X screen is the one monitor. Its work area is what the desktop says it
+  // leaves free of panels and docks (_NET_WORKAREA of the current desktop), the whole screen
+  // when it says nothing usable.
+  XDisplay* d = impl_->dpy;
+  const TRect r{0, 0, DisplayWidth(d, impl_->screen), DisplayHeight(d, impl_->screen)};
+  TRect work = r;
+  const std::vector<long> current = RootCardinals(d, impl_->screen, impl_->Intern("_NET_CURRENT_DESKTOP"), 1);
+  const long desktop = current.empty() ? 0 : std::clamp(current[0], 0L, 63L);
+  const std::vector<long> areas = RootCardinals(d, impl_->screen, impl_->Intern("_NET_WORKAREA"), 4 * (desktop + 1));
+  if (!areas.empty()) {
+    const long* a = &areas[static_cast<std::size_t>(4 * desktop)];
+    // Kept inside the screen; an area too small to hold a window is taken for a mistake.
+    const TRect both{static_cast<int>(std::max(a[0], 0L)), static_cast<int>(std::max(a[1], 0L)),
+                     static_cast<int>(std::min<long>(a[0] + a[2], r.Right)),
+                     static_cast<int>(std::min<long>(a[1] + a[3], r.Bottom))};
+    if (both.Width() >= r.Width() / 4 && both.Height() >= r.Height() / 4) work = both;
+  }
+  return {TMonitorDesc{r, work, true}};
 }
 
 void TX11Display::WindowChanged(HWND hWnd) {

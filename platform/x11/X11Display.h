@@ -34,7 +34,8 @@
 //   SetThreadEventSource(nullptr);
 //   SetDisplay(nullptr);                        // after the windows are gone
 //
-// Monitors: one, the X screen (no RandR here); its work area is the whole screen.
+// Monitors: one, the X screen (no RandR here); its work area is the desktop's _NET_WORKAREA for
+// the current desktop, or the whole screen when the desktop gives none.
 // Keys: key presses become WM_KEYDOWN/UP with virtual-key codes; typed characters that
 // TranslateMessage does not make from a key (punctuation, non-Latin text, composed text)
 // arrive as WM_CHAR, one per character.

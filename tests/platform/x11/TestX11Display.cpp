@@ -5,6 +5,7 @@
 
 #include "tests/platform/WindowFixture.h"
 #include "tests/PollUntil.h"
+#include "tests/support/PrivateXServer.h"
 
 #include <dlfcn.h>
 
@@ -20,6 +21,7 @@
 #define Region X11Region
 #define Display XDisplay
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
@@ -289,6 +291,44 @@ TEST_F(X11DisplayTest, ChildXWindowHostsAnSdlPicture) {
   sdl.Quit();
   unsetenv("SDL_WINDOWID");
   unsetenv("SDL_VIDEODRIVER");
+}
+
+// The work area a desktop leaves free of its panels (_NET_WORKAREA of the current desktop) is
+// the monitor's work area; with none, or one that cannot hold a window, the whole screen is.
+// On an X server of the test's own, so no other test sees the property change.
+TEST(X11Monitors, TheWorkAreaIsWhatTheDesktopLeavesFree) {
+  test_x_server::OnX([](TX11Display* x11, const std::string&) {
+    auto* d = static_cast<XDisplay*>(x11->Connection());
+    const Window root = DefaultRootWindow(d);
+    const TRect screen{0, 0, 1024, 768};
+    const auto set = [&](const char* Name, std::vector<long> Values) {
+      XChangeProperty(d, root, XInternAtom(d, Name, False), XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(Values.data()), static_cast<int>(Values.size()));
+      XSync(d, False);
+    };
+    struct Case {
+      const char* what;
+      long desktop;
+      std::vector<long> areas;
+      TRect work;
+    };
+    const Case cases[] = {
+        {"a panel along the top", 0, {0, 32, 1024, 736}, {0, 32, 1024, 768}},
+        {"the second desktop's area", 1, {0, 0, 1024, 768, 48, 0, 976, 740}, {48, 0, 1024, 740}},
+        {"an area past the screen is cut to it", 0, {-10, 0, 2000, 700}, {0, 0, 1024, 700}},
+        {"an area too small is not believed", 0, {0, 0, 100, 100}, screen},
+        {"too few values for the current desktop", 2, {0, 32, 1024, 736}, screen},
+    };
+    ASSERT_EQ(x11->Monitors().at(0).work, screen) << "no desktop says anything";
+    for (const Case& c : cases) {
+      set("_NET_CURRENT_DESKTOP", {c.desktop});
+      set("_NET_WORKAREA", c.areas);
+      const std::vector<TMonitorDesc> monitors = x11->Monitors();
+      ASSERT_EQ(monitors.size(), 1u);
+      EXPECT_EQ(monitors[0].bounds, screen) << c.what;
+      EXPECT_EQ(monitors[0].work, c.work) << c.what;
+    }
+  });
 }
 
 }  // namespace
