@@ -293,20 +293,20 @@ double ComputeTargetTime(TVideoState& S, double APts) {
   else
     S.frame_last_delay = delay;
   S.frame_last_pts = APts;
-  // Until a picture is shown the video clock is the container's start, not a picture's time: there
-  // is nothing to correct yet.
+  // Until a picture is shown the pictures follow the first one's target: there is nothing to
+  // correct yet.
   if (S.picture_shown &&
       ((S.av_sync_type == AV_SYNC_AUDIO_MASTER && S.audio_stream >= 0) || S.av_sync_type == AV_SYNC_EXTERNAL_CLOCK)) {
-    // Half a picture's distance is let pass: with a whole one the pictures wandered up to a
-    // picture away from their sound before anything was corrected. Late pictures catch up by what
-    // they are behind; early ones are held one distance longer.
-    const double diff = GetVideoClock(S) - GetMasterClock(S);
-    const double threshold = std::max(delay / 2, MinSyncThreshold);
-    if (std::fabs(diff) < NoSyncThreshold) {
-      if (diff <= -threshold)
-        delay = std::max(0.0, delay + diff);
-      else if (diff >= threshold)
-        delay = 2 * delay;
+    // The picture is compared with its own sound: the master clock tells when APts is heard. The
+    // clock of the picture on screen would not do: it lags the queue by the pictures waiting,
+    // so a correction already queued was applied again and the pictures swung past their sound.
+    // A quarter of a picture's distance is let pass (the sound device's clock drifts from the
+    // wall clock, so the pictures wander to that bound and are brought back); a late picture
+    // catches up by what it is late, an early one waits for its sound, by at most one distance more.
+    const double ahead = APts - GetMasterClock(S);
+    if (std::fabs(ahead) < NoSyncThreshold) {
+      const double late = S.frame_timer + delay - (WallClock() + ahead);
+      if (std::fabs(late) >= std::max(delay / 4, MinSyncThreshold)) delay = std::clamp(delay - late, 0.0, 2 * delay);
     }
   }
   S.frame_timer += delay;

@@ -236,34 +236,65 @@ TEST(PlayerClocks, TargetTimeReusesTheLastDistanceForImplausibleOnes) {
   }
 }
 
+// A picture is corrected by how far its planned target is from the moment its sound is heard.
+// The audio clock stands still here (no device rate), so the sound of APts is heard at
+// now + (APts - audio clock).
 TEST(PlayerClocks, TargetTimeCatchesUpOrHoldsAgainstTheAudioMaster) {
   AVStream audio{};
   struct Case {
-    double videoMinusAudio, expectedDelay;
+    double plannedLate, expectedDelay;
     bool pictureShown = true;
   } cases[] = {
-      {-0.5, 0.0},    // video far behind: show at once
-      {-0.025, 0.015},  // behind by more than half the distance: sooner by what it is behind
-      {0.5, 0.08},    // video early: hold twice as long
-      {0.025, 0.08},  // early by more than half the distance: held as well
-      {0.015, 0.04},  // within half the distance (the distance itself)
-      {-0.015, 0.04},
-      {-20.0, 0.04},  // beyond the no-sync limit: not corrected
-      {0.5, 0.04, false},  // no picture shown yet: the video clock is no picture's, nothing to correct
+      {0.5, 0.0},       // far behind its sound: show at once
+      {0.025, 0.015},   // late by more than a quarter of the distance: sooner by what it is late
+      {-0.5, 0.08},     // far ahead: held one distance longer at most
+      {-0.025, 0.065},  // early by more than a quarter: held until its sound
+      {0.009, 0.04},    // within a quarter of the distance: the distance itself
+      {-0.009, 0.04},
+      {0.5, 0.04, false},  // no picture shown yet: nothing to correct
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "difference " << c.videoMinusAudio);
+    SCOPED_TRACE(testing::Message() << "planned late by " << c.plannedLate);
     TVideoState s(nullptr, nullptr);
     s.audio_st = &audio;
     s.audio_stream = 1;
-    s.paused = 1;  // freezes the video clock at video_current_pts
-    s.video_current_pts = 10.0;
     s.picture_shown = c.pictureShown;
-    s.audio_clock = 10.0 - c.videoMinusAudio;
+    s.audio_clock = 1.0;
     s.frame_last_pts = 1.0;
-    s.frame_timer = 50.0;
-    EXPECT_NEAR(ComputeTargetTime(s, 1.04), 50.0 + c.expectedDelay, 1e-9);
+    // The picture at 1.04 is heard 40 ms from now; planned for frame_timer + 40 ms.
+    s.frame_timer = WallClock() + c.plannedLate;
+    const double due = ComputeTargetTime(s, 1.04);
+    EXPECT_NEAR(due - (WallClock() + c.plannedLate + 0.04), c.expectedDelay - 0.04, 0.002);
   }
+  TVideoState s(nullptr, nullptr);  // beyond the no-sync limit: not corrected
+  s.audio_st = &audio;
+  s.audio_stream = 1;
+  s.picture_shown = true;
+  s.audio_clock = -20.0;
+  s.frame_last_pts = 1.0;
+  s.frame_timer = 50.0;
+  EXPECT_NEAR(ComputeTargetTime(s, 1.04), 50.04, 1e-9);
+}
+
+// A correction waits in the queue until its picture is shown; the pictures queued after it must
+// not be corrected for the same lateness again, or they swing past their sound the other way.
+TEST(PlayerClocks, QueuedCorrectionIsNotAppliedTwice) {
+  AVStream audio{};
+  TVideoState s(nullptr, nullptr);
+  s.audio_st = &audio;
+  s.audio_stream = 1;
+  s.picture_shown = true;
+  s.paused = 1;  // the picture on screen (the clock of the video) stays behind meanwhile
+  s.video_current_pts = 0.96;
+  s.audio_clock = 1.0;
+  s.frame_last_pts = 1.0;
+  s.frame_timer = WallClock() + 0.03;  // the picture at 1.04 would be 30 ms late
+  const double first = ComputeTargetTime(s, 1.04);
+  EXPECT_NEAR(first - WallClock(), 0.04, 0.002) << "caught up with its sound";
+  const double second = ComputeTargetTime(s, 1.08);
+  EXPECT_NEAR(second - first, 0.04, 1e-9) << "the next picture follows one distance later";
+  const double third = ComputeTargetTime(s, 1.12);
+  EXPECT_NEAR(third - second, 0.04, 1e-9);
 }
 
 // The first picture is due when its sound is heard, which the audio clock tells once the sound
