@@ -1,5 +1,6 @@
 // The main window's dialogs for benchmarks that drive the real window: the file dialog answers
-// with the files of the next add, once; message boxes are printed; questions are refused.
+// with the files of the next add, once; message boxes and questions are printed, and questions
+// get the answer the benchmark set (refused unless it says otherwise).
 #pragma once
 
 #include <cstdio>
@@ -14,6 +15,7 @@ namespace benchwindow {
 class TBenchDialogs : public IConverterDialogs {
  public:
   std::vector<std::string> files;
+  bool answer = false;
   bool OpenFiles(TOpenDialogState& Dialog) override {
     if (files.empty()) return false;
     Dialog.Files = std::exchange(files, {});
@@ -21,7 +23,10 @@ class TBenchDialogs : public IConverterDialogs {
     return true;
   }
   bool SelectFolder(TFolderDialogState&) override { return false; }
-  bool Confirm(const std::string&, const std::string&) override { return false; }
+  bool Confirm(const std::string& Text, const std::string& Caption) override {
+    std::printf("  question: %s | %s\n", Caption.c_str(), Text.substr(0, 200).c_str());
+    return answer;
+  }
   void ShowMessage(const std::string& Text, const std::string& Caption, TMsgDlgType) override {
     std::printf("  message: %s | %s\n", Caption.c_str(), Text.substr(0, 200).c_str());
   }

@@ -29,6 +29,7 @@
 #include "app/Unit5.h"
 #include "app/Unit6.h"
 #include "bench/BatchBenchSupport.h"
+#include "bench/BenchDialogs.h"
 #include "bench/ThreadWakeups.h"
 #include "lib/controls/vlSkinCtrlsButtons.h"
 #include "platform/controls/Application.h"
@@ -48,27 +49,6 @@ constexpr int ClipCount = 16;
 constexpr int ClipSeconds = 20;
 constexpr int IdleSeconds = 10;
 constexpr UINT WM_BENCH_WAKE = WM_APP + 7;
-
-// The dialogs answer with the batch's clips; message boxes are printed.
-class TBenchDialogs : public IConverterDialogs {
- public:
-  std::vector<std::string> files;
-  bool OpenFiles(TOpenDialogState& Dialog) override {
-    if (files.empty()) return false;
-    Dialog.Files = std::exchange(files, {});
-    Dialog.FileName = Dialog.Files.front();
-    return true;
-  }
-  bool SelectFolder(TFolderDialogState&) override { return false; }
-  void ShowMessage(const std::string& Text, const std::string& Caption, TMsgDlgType) override {
-    std::printf("  message: %s | %s\n", Caption.c_str(), Text.c_str());
-  }
-  // The benchmark's outputs go to a fresh folder: nothing is ever there to replace.
-  bool Confirm(const std::string& Text, const std::string& Caption) override {
-    std::printf("  question: %s | %s\n", Caption.c_str(), Text.c_str());
-    return true;
-  }
-};
 
 // This process's processor time (all threads), seconds.
 double ProcessSeconds() {
@@ -205,7 +185,9 @@ int main() {
         << "[OutPath]\nOutPath=" << (root / "out").string() << "\n[Options]\nThread_Count=4\n";
   }
   {
-    TBenchDialogs dialogs;
+    // The benchmark's outputs go to a fresh folder: nothing is ever there to replace.
+    benchwindow::TBenchDialogs dialogs;
+    dialogs.answer = true;
     memory_conversion::TMemoryAfterRunActions actions;
     TApplication app(nullptr);
     app.Initialize();
