@@ -264,6 +264,13 @@ class PlayerTest : public ::testing::Test {
     player.reset();
   }
 
+  // Stops the playback when the test body leaves, before the locals its hooks write to go; the
+  // sound device goes on calling its hook after the end until the playback is stopped.
+  struct StopsOnExit {
+    TFFPlayer& player;
+    ~StopsOnExit() { player.Stop(true); }
+  };
+
   bool Saw(TPlayState AState) const { return std::find(states.begin(), states.end(), AState) != states.end(); }
   int64_t ShownPTS() {
     int64_t pts = -1;
@@ -350,6 +357,7 @@ TEST_F(PlayerTest, PlaybackStartsWithItsFirstPictureAndItsFirstSoundTogether) {
     const auto* samples = reinterpret_cast<const int16_t*>(ASamples);
     if (std::any_of(samples, samples + ABytes / 2, [](int16_t s) { return s != 0; })) note("sound");
   };
+  const StopsOnExit stops{*player};
   player->Probe.Picture = [&](const uint8_t* ALuma, int APitch, int AWidth, int AHeight, double) {
     if (!ALuma || AWidth < 32 || AHeight < 32) return;
     const bool bright = ALuma[8 * APitch + 8] > 128;
@@ -491,6 +499,7 @@ TEST_F(PlayerTest, SwitchesAudioStreamsAndRefusesInvalidOnes) {
 TEST_F(PlayerTest, PausedSoundSurvivesAStreamSwitchAndGoesOnAfterTheResume) {
   std::atomic<long> handed{0};
   player->Probe.Sound = [&](const uint8_t*, int ABytes, double, int, int) { handed += ABytes; };
+  const StopsOnExit stops{*player};
   ASSERT_TRUE(player->Open(TwoAudioStreamsFile(), 0, true)) << player->LastErrMsg();
   ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psPause); }));
   const int first = player->AudioStreamIndex();
