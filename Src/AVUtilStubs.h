@@ -81,6 +81,7 @@ extern "C" {
   X(av_samples_get_buffer_size) \
   X(av_samples_alloc) \
   X(av_opt_find) \
+  X(av_opt_free) \
   X(av_opt_next) \
   X(av_opt_get) \
   X(av_opt_get_int) \

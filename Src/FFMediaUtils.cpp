@@ -119,9 +119,26 @@ void AllocFFOptions(TFFOptions& AOpts, int AScaleFlags) {
     if (AOpts.avcodec_opts[t]) AOpts.avcodec_opts[t]->codec_type = static_cast<AVMediaType>(t);
   }
   AOpts.avformat_opts = av::avformat_alloc_context();
-  AOpts.sws_opts = av::sws_getContext(16, 16, static_cast<AVPixelFormat>(0), 16, 16, static_cast<AVPixelFormat>(0),
-                                      AScaleFlags, nullptr, nullptr, nullptr);
+  AOpts.sws_default_flags = AScaleFlags;
 }
+
+namespace {
+
+// True when AName is an option of the scaler; the scaler template is made for the first one.
+bool IsScalerOption(const std::string& AName) {
+  const AVClass* scaler = av::sws_get_class();
+  return scaler && av::av_opt_find(&scaler, AName.c_str(), nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) != nullptr;
+}
+
+void* ScalerTemplate(TFFOptions& AOpts) {
+  if (!AOpts.sws_opts && AOpts.avcodec_opts[0])
+    AOpts.sws_opts = av::sws_getContext(16, 16, static_cast<AVPixelFormat>(0), 16, 16,
+                                        static_cast<AVPixelFormat>(0), AOpts.sws_default_flags, nullptr, nullptr,
+                                        nullptr);
+  return AOpts.sws_opts;
+}
+
+}  // namespace
 
 void FreeFFOptions(TFFOptions& AOpts) {
   if (!av::avcodec_free_context || !av::avformat_free_context || !av::sws_freeContext) {
@@ -161,7 +178,7 @@ bool SetFFOption(TFFOptions& AOpts, const std::string& AName, const std::string&
     }
   };
   tryOn(AOpts.avformat_opts, name);
-  tryOn(AOpts.sws_opts, name);
+  if (!found && IsScalerOption(name)) tryOn(ScalerTemplate(AOpts), name);
   if (!found && name.size() > 1) {
     const std::string rest = name.substr(1);
     if (name[0] == 'a') tryOn(AOpts.avcodec_opts[AVMEDIA_TYPE_AUDIO], rest);
@@ -187,7 +204,8 @@ bool HasFFOption(const TFFOptions& AOpts, const std::string& AName) {
   auto has = [](void* ACtx, const std::string& AOptName) {
     return ACtx && av::av_opt_find(ACtx, AOptName.c_str(), nullptr, 0, 0) != nullptr;
   };
-  if (has(AOpts.avcodec_opts[0], name) || has(AOpts.avformat_opts, name) || has(AOpts.sws_opts, name)) return true;
+  if (has(AOpts.avcodec_opts[0], name) || has(AOpts.avformat_opts, name)) return true;
+  if (AOpts.avcodec_opts[0] && IsScalerOption(name)) return true;
   if (name.size() < 2) return false;
   const std::string rest = name.substr(1);
   return (name[0] == 'a' && has(AOpts.avcodec_opts[AVMEDIA_TYPE_AUDIO], rest)) ||

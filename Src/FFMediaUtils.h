@@ -84,11 +84,15 @@ struct TFFOptions {
   std::vector<std::string> opt_names;
   AVCodecContext* avcodec_opts[AVMEDIA_TYPE_NB] = {};
   AVFormatContext* avformat_opts = nullptr;
+  // Made when the first scaler option is set (a scaler context is tens of KiB, and most tasks
+  // set none); until then the scaler takes sws_default_flags.
   SwsContext* sws_opts = nullptr;
+  int sws_default_flags = 0;
 };
 
 void ResetFFOptions(TFFOptions& AOpts);
-// Allocates the template contexts (the scaler one with AScaleFlags).
+// Allocates the codec and format template contexts; the scaler one is made with AScaleFlags
+// once a scaler option is set.
 void AllocFFOptions(TFFOptions& AOpts, int AScaleFlags);
 // Frees the template contexts and forgets the names.
 void FreeFFOptions(TFFOptions& AOpts);

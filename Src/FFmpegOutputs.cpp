@@ -468,6 +468,13 @@ void TCustomFFmpeg::ChooseEncoder(TOutputStreamSetup& AStream, AVFormatContext* 
   }
   AStream.enc = av::avcodec_alloc_context3(AStream.codec);
   if (!AStream.enc) throw FFmpegException(OutOfMemoryText);
+  // The encoder's private block (tens of KiB for some encoders) is made again with its defaults
+  // when the encoder opens, where the stream's private options (codec_opts) are applied to it.
+  // A listed job keeps only the generic settings until then.
+  if (AStream.enc->priv_data) {
+    if (AStream.codec && AStream.codec->priv_class) av::av_opt_free(AStream.enc->priv_data);
+    av::av_freep(&AStream.enc->priv_data);
+  }
   AStream.enc->codec_type = type;
   AStream.enc->codec_id = AStream.codec ? AStream.codec->id : id;
 }

@@ -569,6 +569,46 @@ TEST_F(EngineFiles, EveryBuiltinPresetOpensItsEncoder) {
   }
 }
 
+// A listed job holds its outputs' settings until it runs: the encoder's private block and the
+// scaler's settings are made when they are used, so the list's memory does not grow with them.
+TEST_F(EngineFiles, PrivateEncoderBlocksAndScalerSettingsAreMadeWhenUsed) {
+  Parse("s", "160x120");
+  Parse("r", "25");
+  Parse("vcodec", "libx264");
+  Parse("crf", "20");
+  Parse("an", "1");
+  TOutputFileSetup& file = OpenOutput("private.mp4");
+  const TOutputStreamSetup& stream = Stream(file, 0);
+  EXPECT_EQ(stream.enc->priv_data, nullptr) << "no private block while listed";
+  EXPECT_EQ(engine->Options().sws_opts, nullptr) << "no scaler settings were asked for";
+  EXPECT_EQ(stream.enc->qmax, -1) << "the encoder's own defaults (not 31) stay on the generic settings";
+
+  AVDictionary* options = nullptr;
+  av::av_dict_copy(&options, stream.codec_opts, 0);
+  {
+    std::lock_guard<TCriticalSection> lock(CodecLock());
+    ASSERT_EQ(av::avcodec_open2(stream.enc, stream.codec, &options), 0);
+  }
+  EXPECT_EQ(av::av_dict_count(options), 0) << "the private option was taken";
+  av::av_dict_free(&options);
+  ASSERT_NE(stream.enc->priv_data, nullptr);
+  for (const auto& [name, value] : {std::pair<const char*, const char*>{"crf", "20.000000"}, {"preset", "medium"}}) {
+    uint8_t* text = nullptr;
+    ASSERT_GE(av::av_opt_get(stream.enc->priv_data, name, 0, &text), 0) << name;
+    EXPECT_STREQ(reinterpret_cast<const char*>(text), value) << "set and default private options alike";
+    av::av_free(text);
+  }
+
+  EXPECT_TRUE(engine->OptDefault("sws_flags", "bilinear"));
+  ASSERT_NE(engine->Options().sws_opts, nullptr);
+  int64_t flags = 0;
+  ASSERT_GE(av::av_opt_get_int(engine->Options().sws_opts, "sws_flags", 0, &flags), 0);
+  EXPECT_EQ(flags, SWS_BILINEAR);
+  EXPECT_TRUE(engine->OptDefault("sws_dither", "none")) << "the scaler settings are made once";
+  ASSERT_GE(av::av_opt_get_int(engine->Options().sws_opts, "sws_flags", 0, &flags), 0);
+  EXPECT_EQ(flags, SWS_BILINEAR);
+}
+
 TEST_F(EngineFiles, OldPresetKeysBecomeTheEncodersOptions) {
   Parse("vcodec", "libx264");
   Parse("vpre", "default");  // the codec name is joined to it: libx264-default
