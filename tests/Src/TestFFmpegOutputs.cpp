@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "FFmpegTestSupport.h"
 #include "Src/AVFilterStubs.h"
@@ -36,6 +37,20 @@ class EngineFiles : public ::testing::Test {
   }
   static const TOutputStreamSetup& Stream(const TOutputFileSetup& AFile, int AIndex) {
     return *AFile.streams.at(AIndex);
+  }
+  // Opens the stream's encoder with the stream's private options, as a run does; the result of
+  // avcodec_open2 and how many of the options the encoder did not take.
+  static std::pair<int, int> OpenEncoder(const TOutputStreamSetup& AStream) {
+    AVDictionary* options = nullptr;
+    av::av_dict_copy(&options, AStream.codec_opts, 0);
+    int result;
+    {
+      std::lock_guard<TCriticalSection> lock(CodecLock());
+      result = av::avcodec_open2(AStream.enc, AStream.codec, &options);
+    }
+    const int left = av::av_dict_count(options);
+    av::av_dict_free(&options);
+    return {result, left};
   }
 
   std::unique_ptr<TCustomFFmpeg> engine;
@@ -559,13 +574,7 @@ TEST_F(EngineFiles, EveryBuiltinPresetOpensItsEncoder) {
     Parse("an", "1");
     TOutputFileSetup& file = OpenOutput(std::string(preset.Name) + ".mp4");
     ASSERT_EQ(file.streams.size(), 1u);
-    const TOutputStreamSetup& stream = Stream(file, 0);
-    AVDictionary* options = nullptr;
-    av::av_dict_copy(&options, stream.codec_opts, 0);
-    std::lock_guard<TCriticalSection> lock(CodecLock());
-    EXPECT_EQ(av::avcodec_open2(stream.enc, stream.codec, &options), 0);
-    EXPECT_EQ(av::av_dict_count(options), 0) << "options the encoder did not take";
-    av::av_dict_free(&options);
+    EXPECT_EQ(OpenEncoder(Stream(file, 0)), std::make_pair(0, 0)) << "opened, with every option taken";
   }
 }
 
@@ -583,14 +592,7 @@ TEST_F(EngineFiles, PrivateEncoderBlocksAndScalerSettingsAreMadeWhenUsed) {
   EXPECT_EQ(engine->Options().sws_opts, nullptr) << "no scaler settings were asked for";
   EXPECT_EQ(stream.enc->qmax, -1) << "the encoder's own defaults (not 31) stay on the generic settings";
 
-  AVDictionary* options = nullptr;
-  av::av_dict_copy(&options, stream.codec_opts, 0);
-  {
-    std::lock_guard<TCriticalSection> lock(CodecLock());
-    ASSERT_EQ(av::avcodec_open2(stream.enc, stream.codec, &options), 0);
-  }
-  EXPECT_EQ(av::av_dict_count(options), 0) << "the private option was taken";
-  av::av_dict_free(&options);
+  ASSERT_EQ(OpenEncoder(stream), std::make_pair(0, 0)) << "opened, with the private option taken";
   ASSERT_NE(stream.enc->priv_data, nullptr);
   for (const auto& [name, value] : {std::pair<const char*, const char*>{"crf", "20.000000"}, {"preset", "medium"}}) {
     uint8_t* text = nullptr;
