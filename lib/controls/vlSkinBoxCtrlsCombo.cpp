@@ -3,6 +3,7 @@
 // handling. Its painting is in vlSkinBoxCtrlsComboPaint.cpp.
 
 #include <algorithm>
+#include <utility>
 
 #include "lib/controls/vlSkinBoxCtrlsCombo.h"
 #include "lib/controls/vlSkinCtrlsDetail.h"
@@ -205,12 +206,18 @@ void TvlSkinCustomComboBox::EditWindowProc(TMessage& Message, const TWndMethod& 
       break;
     case WM_KEYDOWN: {
       const int last = Items()->Count() - 1;
+      FListTookEditKey = false;
       switch (static_cast<WORD>(Message.WParam)) {
         case VK_RETURN:
-          if (IsPopupVisible()) CloseUp(true);
-          break;
         case VK_ESCAPE:
-          if (IsPopupVisible()) CloseUp(false);
+          // The open list takes Enter or Esc, and their characters; the edit (and with it the
+          // dialog's default and cancel buttons) sees them only while the list is closed.
+          if (IsPopupVisible()) {
+            FListTookEditKey = true;
+            CloseUp(Message.WParam == VK_RETURN);
+            Message.Result = 0;
+            return;
+          }
           break;
         case VK_PRIOR:
           if (IsPopupVisible()) FListBox->SetItemIndex(std::max(0, FListBox->ItemIndex() - (FDropDownCount - 1)));
@@ -243,6 +250,12 @@ void TvlSkinCustomComboBox::EditWindowProc(TMessage& Message, const TWndMethod& 
       if (alive && complete && AutoComplete) CompleteEditText();
       return;
     }
+    case WM_CHAR:
+      if (std::exchange(FListTookEditKey, false) && (Message.WParam == 13 || Message.WParam == 27)) {
+        Message.Result = 0;
+        return;
+      }
+      break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       if (IsPopupVisible()) CloseUp(false);
@@ -383,7 +396,10 @@ void TvlSkinCustomComboBox::FindItemByKey(char32_t Key) {
 void TvlSkinCustomComboBox::KeyDown(WORD& Key, TShiftState Shift) {
   TvlSkinCustomControl::KeyDown(Key, Shift);
   if (FEdit) return;
+  const bool listKey = IsListKey(Key);
   ComboKeyDown(Key, Shift);
+  // The open list took Enter or Esc: no default or cancel button of the dialog answers it too.
+  if (listKey) Key = 0;
 }
 
 void TvlSkinCustomComboBox::KeyPress(char32_t& Key) {
@@ -395,7 +411,7 @@ bool TvlSkinCustomComboBox::WantsChars() { return FEdit == nullptr; }
 
 bool TvlSkinCustomComboBox::WantsKey(WORD Key) {
   if (Key >= VK_LEFT && Key <= VK_DOWN) return true;
-  if ((Key == VK_RETURN || Key == VK_ESCAPE) && IsPopupVisible()) return true;
+  if (IsListKey(Key)) return true;
   return TvlSkinCustomControl::WantsKey(Key);
 }
 

@@ -170,6 +170,8 @@ class TvlSkinCustomComboBox : public TvlSkinComboBase {
   int FListHook = 0;
   TvlCustomEdit* FEdit = nullptr;       // owned (component) in edit style
   int FEditHook = 0;
+  // The open list took the last Enter or Esc pressed in the edit: its character is dropped too.
+  bool FListTookEditKey = false;
   TvlSkinCustomComboBoxStyle FStyle = TvlSkinCustomComboBoxStyle::vlcbFixedStyle;
   TEditCharCase FCharCase = TEditCharCase::ecNormal;
   int FDropDownCount = 8;

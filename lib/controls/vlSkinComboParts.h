@@ -102,6 +102,10 @@ class TvlSkinComboBase : public TvlSkinCustomControl, public TvlDropDownOwner {
   // Esc closes it keeping the item it had; Alt+Up and Alt+Left close, Alt+Down and Alt+Right
   // open.
   void ComboKeyDown(WORD Key, TShiftState Shift);
+  // True for Enter and Esc while the list is open: the list's keys, which nothing else takes.
+  [[nodiscard]] bool IsListKey(WORD Key) const {
+    return (Key == VK_RETURN || Key == VK_ESCAPE) && IsPopupVisible();
+  }
   // B becomes the item area's picture of the built-in look: highlighted when Focused, else in
   // DefaultColor, with the box's font (the skin's charset); CBItem.State follows.
   void PrepareDefaultItem(TBitmap& B, bool Focused);

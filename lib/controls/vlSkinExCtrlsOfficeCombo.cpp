@@ -292,13 +292,16 @@ void TvlSkinCustomOfficeComboBox::AutoScrollStep(int Mode) {
 
 void TvlSkinCustomOfficeComboBox::KeyDown(WORD& Key, TShiftState Shift) {
   TvlSkinCustomControl::KeyDown(Key, Shift);
+  const bool listKey = IsListKey(Key);
   ComboKeyDown(Key, Shift);
+  // The open list took Enter or Esc: no default or cancel button of the dialog answers it too.
+  if (listKey) Key = 0;
 }
 
 bool TvlSkinCustomOfficeComboBox::WantsKey(WORD Key) {
   if (Key >= VK_LEFT && Key <= VK_DOWN) return true;
   // Enter and Esc belong to the open list.
-  if ((Key == VK_RETURN || Key == VK_ESCAPE) && IsPopupVisible()) return true;
+  if (IsListKey(Key)) return true;
   return TvlSkinCustomControl::WantsKey(Key);
 }
 

@@ -11,6 +11,7 @@
 #include "tests/lib/SkinnedControlsWorld.h"
 #include "lib/controls/vlSkinBoxCtrls.h"
 #include "lib/controls/vlSkinBoxCtrlsCombo.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/windowing/Input.h"
 
@@ -161,6 +162,48 @@ TEST_F(SkinComboTest, KeysOnAnOpenListMoveTheHighlightUntilEnter) {
   EXPECT_EQ(box->Text(), "alpha") << "closed: Home selects";
   Key(VK_END);
   EXPECT_EQ(box->Text(), "delta");
+}
+
+// In a dialog, Enter and Esc on an open list close the list only; the dialog's default and
+// cancel buttons answer them once the list is closed. Both styles: the list box and the edit.
+TEST_F(SkinComboTest, EnterAndEscOnAnOpenListLeaveTheDialogsButtonsAlone) {
+  std::vector<std::string> pressed;
+  for (const bool editStyle : {false, true}) {
+    RecordingCombo* box = Combo({"alpha", "beta", "gamma"});
+    if (editStyle) box->SetStyle(TvlSkinCustomComboBoxStyle::vlcbEditStyle);
+    auto* form = static_cast<TWinControl*>(box->Parent());
+    auto* ok = new TButton(form);
+    ok->SetParent(form);
+    ok->SetBounds(20, 500, 80, 26);
+    ok->SetDefault(true);
+    ok->OnClick = [&](TObject*) { pressed.push_back("ok"); };
+    auto* cancel = new TButton(form);
+    cancel->SetParent(form);
+    cancel->SetBounds(110, 500, 80, 26);
+    cancel->SetCancel(true);
+    cancel->OnClick = [&](TObject*) { pressed.push_back("cancel"); };
+    if (editStyle) box->Edit()->SetFocus(); else box->SetFocus();
+    box->SetItemIndex(0);
+    Pump();
+    for (const WORD key : {VK_RETURN, VK_ESCAPE}) {
+      SCOPED_TRACE(std::string(editStyle ? "edit style, " : "list style, ") + (key == VK_RETURN ? "Enter" : "Esc"));
+      box->SetItemIndex(0);
+      box->DropDown();
+      Pump();
+      ASSERT_TRUE(box->IsPopupVisible());
+      Key(VK_DOWN);
+      Key(key);
+      EXPECT_FALSE(box->IsPopupVisible());
+      // Enter takes the highlight; Esc keeps the item of the opening on the list style, while the
+      // edit style selected with the Down key already.
+      EXPECT_EQ(box->Text(), key == VK_RETURN || editStyle ? "beta" : "alpha");
+      EXPECT_TRUE(pressed.empty()) << "no button answered the list's key";
+      Key(key);
+      EXPECT_EQ(pressed, std::vector<std::string>{key == VK_RETURN ? "ok" : "cancel"}) << "a closed box passes it on";
+      pressed.clear();
+    }
+    form->Hide();
+  }
 }
 
 TEST_F(SkinComboTest, TheWheelSelectsWhileClosedAndOnlyHighlightsWhileOpen) {

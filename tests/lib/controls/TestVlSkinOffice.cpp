@@ -13,6 +13,7 @@
 #include "lib/controls/vlSkinCtrlsDetail.h"
 #include "lib/controls/vlSkinExCtrlsOffice.h"
 #include "platform/controls/ImageList.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/windowing/Input.h"
 #include "platform/graphics/Canvas.h"
@@ -243,6 +244,14 @@ TEST_F(SkinOfficeTest, KeysAndWheelSelectWhileClosedAndOnlyHighlightWhileOpen) {
 // typed on the closed box selects.
 TEST_F(SkinOfficeTest, KeysOnAnOpenListMoveTheHighlightUntilEnter) {
   TvlSkinOfficeComboBox* box = Combo({"apple", "banana", "cherry", "avocado"});
+  // The form is a dialog: its default and cancel buttons must not answer the open list's keys.
+  for (const bool isDefault : {true, false}) {
+    auto* button = new TButton(box->Parent());
+    button->SetParent(static_cast<TWinControl*>(box->Parent()));
+    button->SetBounds(isDefault ? 20 : 110, 500, 80, 26);
+    if (isDefault) button->SetDefault(true); else button->SetCancel(true);
+    button->OnClick = [this, isDefault](TObject*) { events.push_back(isDefault ? "ok" : "cancel"); };
+  }
   box->SetItemIndex(1);
   box->DropDown();
   Pump();
@@ -272,6 +281,9 @@ TEST_F(SkinOfficeTest, KeysOnAnOpenListMoveTheHighlightUntilEnter) {
   Key('A');
   EXPECT_EQ(box->ItemIndex(), 3) << "closed: a letter selects";
   EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"click", "change"}));
+  Key(VK_RETURN);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"ok", "cancel"})) << "a closed box passes them on";
 }
 
 TEST_F(SkinOfficeTest, AcceptedAndCancelledDropDowns) {
