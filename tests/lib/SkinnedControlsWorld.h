@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/controls/Application.h"
 #include "platform/core/Clock.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/windowing/HeadlessDisplay.h"
 #include "tests/platform/ScreenShot.h"
 
@@ -58,6 +60,22 @@ class SkinnedControlsWorld : public ::testing::Test {
     f->SetColor(clBtnFace);
     forms.emplace_back(f);
     return f;
+  }
+
+  // Gives AForm a default (Return) and a cancel (Escape) button, at the foot of a 400 x 560
+  // form, each calling its handler when pressed: AForm becomes a dialog.
+  static void AddDialogButtons(TWinControl* AForm, const std::function<void()>& AOk,
+                               const std::function<void()>& ACancel) {
+    for (const bool isDefault : {true, false}) {
+      auto* button = new TButton(AForm);
+      button->SetParent(AForm);
+      button->SetBounds(isDefault ? 20 : 110, 500, 80, 26);
+      if (isDefault)
+        button->SetDefault(true);
+      else
+        button->SetCancel(true);
+      button->OnClick = [handler = isDefault ? AOk : ACancel](TObject*) { handler(); };
+    }
   }
 
   static void Pump() { skinned_test_form::Pump(); }

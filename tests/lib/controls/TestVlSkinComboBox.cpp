@@ -11,7 +11,6 @@
 #include "tests/lib/SkinnedControlsWorld.h"
 #include "lib/controls/vlSkinBoxCtrls.h"
 #include "lib/controls/vlSkinBoxCtrlsCombo.h"
-#include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/windowing/Input.h"
 
@@ -172,17 +171,11 @@ TEST_F(SkinComboTest, EnterAndEscOnAnOpenListLeaveTheDialogsButtonsAlone) {
     RecordingCombo* box = Combo({"alpha", "beta", "gamma"});
     if (editStyle) box->SetStyle(TvlSkinCustomComboBoxStyle::vlcbEditStyle);
     auto* form = static_cast<TWinControl*>(box->Parent());
-    auto* ok = new TButton(form);
-    ok->SetParent(form);
-    ok->SetBounds(20, 500, 80, 26);
-    ok->SetDefault(true);
-    ok->OnClick = [&](TObject*) { pressed.push_back("ok"); };
-    auto* cancel = new TButton(form);
-    cancel->SetParent(form);
-    cancel->SetBounds(110, 500, 80, 26);
-    cancel->SetCancel(true);
-    cancel->OnClick = [&](TObject*) { pressed.push_back("cancel"); };
-    if (editStyle) box->Edit()->SetFocus(); else box->SetFocus();
+    AddDialogButtons(form, [&] { pressed.push_back("ok"); }, [&] { pressed.push_back("cancel"); });
+    if (editStyle)
+      box->Edit()->SetFocus();
+    else
+      box->SetFocus();
     box->SetItemIndex(0);
     Pump();
     for (const WORD key : {VK_RETURN, VK_ESCAPE}) {

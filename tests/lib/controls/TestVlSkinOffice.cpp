@@ -13,7 +13,6 @@
 #include "lib/controls/vlSkinCtrlsDetail.h"
 #include "lib/controls/vlSkinExCtrlsOffice.h"
 #include "platform/controls/ImageList.h"
-#include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/windowing/Input.h"
 #include "platform/graphics/Canvas.h"
@@ -245,13 +244,8 @@ TEST_F(SkinOfficeTest, KeysAndWheelSelectWhileClosedAndOnlyHighlightWhileOpen) {
 TEST_F(SkinOfficeTest, KeysOnAnOpenListMoveTheHighlightUntilEnter) {
   TvlSkinOfficeComboBox* box = Combo({"apple", "banana", "cherry", "avocado"});
   // The form is a dialog: its default and cancel buttons must not answer the open list's keys.
-  for (const bool isDefault : {true, false}) {
-    auto* button = new TButton(box->Parent());
-    button->SetParent(static_cast<TWinControl*>(box->Parent()));
-    button->SetBounds(isDefault ? 20 : 110, 500, 80, 26);
-    if (isDefault) button->SetDefault(true); else button->SetCancel(true);
-    button->OnClick = [this, isDefault](TObject*) { events.push_back(isDefault ? "ok" : "cancel"); };
-  }
+  AddDialogButtons(static_cast<TWinControl*>(box->Parent()), [this] { events.push_back("ok"); },
+                   [this] { events.push_back("cancel"); });
   box->SetItemIndex(1);
   box->DropDown();
   Pump();
