@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "platform/windowing/Display.h"
 #include "platform/graphics/Icon.h"
@@ -35,14 +36,32 @@ long long Overlap(const TRect& a, const TRect& b) {
   return w > 0 && h > 0 ? w * h : 0;
 }
 
-}  // namespace
-
-int GetSystemMetrics(int nIndex) {
-  auto monitors = Display().Monitors();
+// The metrics that depend on the monitors (their bounds and work areas); -1 for any other.
+int MonitorMetric(int nIndex, const std::vector<TMonitorDesc>& monitors) {
   const TMonitorDesc& primary = monitors.front();
   switch (nIndex) {
     case SM_CXSCREEN: return primary.bounds.Width();
     case SM_CYSCREEN: return primary.bounds.Height();
+    case SM_CXFULLSCREEN: return primary.work.Width();
+    case SM_CYFULLSCREEN: return primary.work.Height() - 23;
+    case SM_CXMAXTRACK: case SM_CXVIRTUALSCREEN: return VirtualScreen(monitors).Width() + (nIndex == SM_CXMAXTRACK ? 12 : 0);
+    case SM_CYMAXTRACK: case SM_CYVIRTUALSCREEN: return VirtualScreen(monitors).Height() + (nIndex == SM_CYMAXTRACK ? 12 : 0);
+    case SM_CXMAXIMIZED: return primary.work.Width();
+    case SM_CYMAXIMIZED: return primary.work.Height();
+    case SM_XVIRTUALSCREEN: return VirtualScreen(monitors).Left;
+    case SM_YVIRTUALSCREEN: return VirtualScreen(monitors).Top;
+    case SM_CMONITORS: return static_cast<int>(monitors.size());
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int GetSystemMetrics(int nIndex) {
+  // Fixed metrics answer at once: asking the display for its monitors may cost a round trip to
+  // the X server (the work area is a property of the root window), and painting asks for the
+  // scroll bar and frame sizes often.
+  switch (nIndex) {
     case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL:
     case SM_CYVTHUMB: case SM_CXHTHUMB: return 17;
     case SM_CYCAPTION: return 23;
@@ -58,24 +77,15 @@ int GetSystemMetrics(int nIndex) {
     case SM_CXSMSIZE: case SM_CYSMSIZE: return 16;
     case SM_CXMENUSIZE: case SM_CYMENUSIZE: return 19;
     case SM_CYMENU: return 20;
-    case SM_CXFULLSCREEN: return primary.work.Width();
-    case SM_CYFULLSCREEN: return primary.work.Height() - 23;
     case SM_CXMIN: return 112;
     case SM_CYMIN: return 27;
     case SM_CXMINTRACK: return 112;
     case SM_CYMINTRACK: return 27;
-    case SM_CXMAXTRACK: case SM_CXVIRTUALSCREEN: return VirtualScreen(monitors).Width() + (nIndex == SM_CXMAXTRACK ? 12 : 0);
-    case SM_CYMAXTRACK: case SM_CYVIRTUALSCREEN: return VirtualScreen(monitors).Height() + (nIndex == SM_CYMAXTRACK ? 12 : 0);
-    case SM_CXMAXIMIZED: return primary.work.Width();
-    case SM_CYMAXIMIZED: return primary.work.Height();
-    case SM_XVIRTUALSCREEN: return VirtualScreen(monitors).Left;
-    case SM_YVIRTUALSCREEN: return VirtualScreen(monitors).Top;
     case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
     case SM_CXDRAG: case SM_CYDRAG: return 4;
     case SM_SWAPBUTTON: return 0;
     case SM_MOUSEWHEELPRESENT: return 1;
-    case SM_CMONITORS: return static_cast<int>(monitors.size());
-    default: return 0;
+    default: return MonitorMetric(nIndex, Display().Monitors());
   }
 }
 

@@ -39,6 +39,7 @@
 #include "tests/app/MainWindowWorld.h"
 #include "tests/lib/SkinnedFolderDialog.h"
 #include "tests/lib/SkinnedTestForm.h"
+#include "tests/support/ModalWaker.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
 
@@ -72,13 +73,7 @@ class TModalDriver {
 
   // Runs Execute (which shows the dialog and returns when it closes) with the driver at work.
   void Run(const std::function<void()>& Execute) {
-    std::atomic<bool> done{false};
-    std::thread waker([&] {
-      while (!done) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (HWND h = window_) PostMessage(h, WM_NULL, 0, 0);
-      }
-    });
+    TModalWaker waker(std::chrono::milliseconds(50));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     Application()->OnIdle = [&](TObject*, bool& Done) {
       Done = true;
@@ -95,7 +90,7 @@ class TModalDriver {
       }
       if (!acted_) {
         acted_ = true;
-        window_ = form->Handle();
+        waker.Wake(form->Handle());
         act_(form);
         return;
       }
@@ -106,9 +101,7 @@ class TModalDriver {
     };
     Execute();
     Application()->OnIdle = nullptr;
-    done = true;
-    window_ = nullptr;
-    waker.join();
+    waker.Stop();
     Pump();
   }
   [[nodiscard]] bool Acted() const { return acted_; }
@@ -117,7 +110,6 @@ class TModalDriver {
  private:
   std::function<void(Form*)> act_;
   std::function<bool(Form*)> finished_;
-  std::atomic<HWND> window_{nullptr};
   bool acted_ = false;
   bool timedOut_ = false;
 };

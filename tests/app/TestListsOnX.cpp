@@ -34,6 +34,7 @@
 #include "tests/ShellTestTree.h"
 #include "tests/Src/MediaFixtures.h"
 #include "tests/app/MainWindowWorld.h"
+#include "tests/support/ModalWaker.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScreenGrab.h"
@@ -451,27 +452,19 @@ template <typename Form>
 void WithModal(const std::function<void()>& Execute, const std::function<void(Form*)>& Act) {
   bool ran = false;
   // Wakes the modal loop now and then, so an idle turn comes even when nothing else arrives.
-  std::atomic<bool> done{false};
-  std::atomic<HWND> window{nullptr};
-  std::thread waker([&] {
-    while (!done) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (HWND h = window) PostMessage(h, WM_NULL, 0, 0);
-    }
-  });
+  TModalWaker waker(std::chrono::milliseconds(50));
   Application()->OnIdle = [&](TObject*, bool& Done) {
     auto* form = dynamic_cast<Form*>(Screen()->ActiveForm());
     if (!form || ran) return;
     ran = true;
-    window = form->Handle();
+    waker.Wake(form->Handle());
     Act(form);
     form->SetModalResult(mrCancel);
     Done = false;
   };
   Execute();
   Application()->OnIdle = nullptr;
-  done = true;
-  waker.join();
+  waker.Stop();
   Pump();
   EXPECT_TRUE(ran) << "the form showed";
 }

@@ -31,6 +31,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/windowing/HeadlessDisplay.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/ModalWaker.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScreenGrab.h"
@@ -283,21 +284,14 @@ TEST_F(SkinnedWindowsTest, TheOpenDialogGrowsWhenItsCornerGripIsDraggedOnAnXServ
     TRect before, after;
     int dragged = -2;
     // Wakes the modal loop now and then so a drag that never arrives ends the test, not hangs it.
-    std::atomic<bool> done{false};
-    std::atomic<HWND> window{nullptr};
-    std::thread waker([&] {
-      while (!done) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (HWND h = window) PostMessage(h, WM_NULL, 0, 0);
-      }
-    });
+    TModalWaker waker(std::chrono::milliseconds(100));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     Application()->OnIdle = [&](TObject*, bool& Done) {
       Done = true;
       auto* form = dynamic_cast<TvlOpenDlgForm*>(Screen()->ActiveForm());
       if (!form || form->ModalResult() != mrNone) return;
       if (dragged == -2) {
-        window = form->Handle();
+        waker.Wake(form->Handle());
         before = form->BoundsRect();
         const TPoint at = form->SizeGrip->ClientToScreen(TPoint{TvlSkinSizeGrip::kSide / 2, TvlSkinSizeGrip::kSide / 2});
         const std::string x = std::to_string(at.X), y = std::to_string(at.Y);
@@ -321,8 +315,7 @@ TEST_F(SkinnedWindowsTest, TheOpenDialogGrowsWhenItsCornerGripIsDraggedOnAnXServ
     };
     dialog.Execute();
     Application()->OnIdle = nullptr;
-    done = true;
-    waker.join();
+    waker.Stop();
     Pump();
     if (dragged != 0) GTEST_SKIP() << "xdotool does not run";
     EXPECT_EQ(after, (TRect{before.Left, before.Top, before.Right + 70, before.Bottom + 50}));
