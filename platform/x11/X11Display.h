@@ -46,6 +46,10 @@
 #include "platform/windowing/Display.h"
 #include "platform/windowing/MessageQueue.h"
 
+namespace x11_detail {
+struct TDisplayState;
+}
+
 class TX11Display : public TDisplay, public TEventSource {
  public:
   // Connects to DisplayName (nullptr: $DISPLAY); nullptr when no server answers.
@@ -87,7 +91,7 @@ class TX11Display : public TDisplay, public TEventSource {
   [[nodiscard]] bool HasInputMethod() const;
 
  private:
-  struct Impl;
+  using Impl = x11_detail::TDisplayState;  // X11DisplayState.h
   explicit TX11Display(std::unique_ptr<Impl> AImpl);
   void HandleEvent(HWND hTop, void* Event);  // an XEvent for one of our top-levels
   std::unique_ptr<Impl> impl_;

@@ -23,6 +23,19 @@ struct TXIcon {
   TTrayImage image;
   int width = kDefaultIconSize, height = kDefaultIconSize;
 };
+
+// A press or release of the left, middle or right button over an icon, as its mouse message.
+void OnIconButton(const TXIcon& icon, const XButtonEvent& e) {
+  const bool down = e.type == ButtonPress;
+  UINT msg = 0;
+  switch (e.button) {
+    case Button1: msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+    case Button2: msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+    case Button3: msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+    default: break;
+  }
+  if (msg) detail::TrayMouse(icon.hwnd, icon.id, msg, {e.x_root, e.y_root});
+}
 }  // namespace
 
 struct TX11Tray::Impl {
@@ -51,6 +64,26 @@ struct TX11Tray::Impl {
     for (TXIcon& i : icons) XDestroyWindow(dpy, i.window);
     icons.clear();
     XFlush(dpy);
+  }
+
+  // A tray taking the selection (its MANAGER message on the root window) or the owner's window
+  // going away; true when the event was one of them.
+  bool HandleSelectionNews(const XEvent& e) {
+    if (e.type == ClientMessage && e.xclient.window == root && e.xclient.message_type == manager &&
+        static_cast<Atom>(e.xclient.data.l[1]) == selection) {
+      // A tray took the selection: whatever the old one held is gone.
+      DropIcons();
+      Watch(static_cast<Window>(e.xclient.data.l[2]));
+      detail::TrayAreaAppeared();
+      return true;
+    }
+    if (e.type == DestroyNotify && owner && e.xdestroywindow.window == owner) {
+      owner = 0;
+      DropIcons();
+      detail::TrayAreaVanished();
+      return true;
+    }
+    return false;
   }
 
   // Draws the icon scaled to its window over the tray's own background (the window's
@@ -186,24 +219,9 @@ unsigned long TX11Tray::IconWindow(HWND hWnd, UINT Id) const {
 bool TX11Tray::HandleEvent(void* Event) {
   Impl& m = *impl_;
   XEvent& e = *static_cast<XEvent*>(Event);
-  if (e.type == ClientMessage && e.xclient.window == m.root && e.xclient.message_type == m.manager &&
-      static_cast<Atom>(e.xclient.data.l[1]) == m.selection) {
-    // A tray took the selection: whatever the old one held is gone.
-    m.DropIcons();
-    m.Watch(static_cast<Window>(e.xclient.data.l[2]));
-    detail::TrayAreaAppeared();
-    return true;
-  }
-  if (e.type == DestroyNotify && m.owner && e.xdestroywindow.window == m.owner) {
-    m.owner = 0;
-    m.DropIcons();
-    detail::TrayAreaVanished();
-    return true;
-  }
+  if (m.HandleSelectionNews(e)) return true;
   TXIcon* icon = m.FindWindow(e.xany.window);
   if (!icon) return false;
-  const HWND h = icon->hwnd;
-  const UINT id = icon->id;
   switch (e.type) {
     case Expose:
       if (e.xexpose.count == 0) m.Paint(*icon);
@@ -212,25 +230,10 @@ bool TX11Tray::HandleEvent(void* Event) {
       icon->width = e.xconfigure.width;
       icon->height = e.xconfigure.height;
       break;
-    case MotionNotify:
-      detail::TrayMouse(h, id, WM_MOUSEMOVE, {e.xmotion.x_root, e.xmotion.y_root});
-      break;
+    case MotionNotify: detail::TrayMouse(icon->hwnd, icon->id, WM_MOUSEMOVE, {e.xmotion.x_root, e.xmotion.y_root}); break;
     case ButtonPress:
-    case ButtonRelease: {
-      const bool down = e.type == ButtonPress;
-      UINT msg = 0;
-      switch (e.xbutton.button) {
-        case Button1: msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-        case Button2: msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-        case Button3: msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-        default: break;
-      }
-      if (msg) detail::TrayMouse(h, id, msg, {e.xbutton.x_root, e.xbutton.y_root});
-      break;
-    }
-    case LeaveNotify:
-      detail::TrayMouseLeave(h, id);
-      break;
+    case ButtonRelease: OnIconButton(*icon, e.xbutton); break;
+    case LeaveNotify: detail::TrayMouseLeave(icon->hwnd, icon->id); break;
     case DestroyNotify:
       // Destroyed with a tray that did not keep it: forgotten here; the tray's own going
       // reports the rest.

@@ -1,0 +1,150 @@
+#pragma once
+// The inside of the X11 display, shared by its units and included by nothing else:
+//   X11Display.cpp  the connection: opening, monitors, the cursor, the bell, waiting, X errors
+//   X11Windows.cpp  top-level and child X windows: creating, showing, shaping, stacking, focus
+//   X11Events.cpp   reading the connection and handing each event to its handler
+//   X11Input.cpp    keys, the modifier state and the input method
+//   X11Present.cpp  putting a window's pixels on the screen (shared memory or plain images)
+// Every unit works on the one TDisplayState the display owns; its maps are guarded by `lock`.
+
+#include "platform/x11/X11Display.h"
+
+// Xlib names types Region and Display as we name a class and a function: keep its names out of
+// the way (XDisplay is Xlib's connection type below).
+#define Region X11Region
+#define Display XDisplay
+#define BOOL X11BOOL  // the protocol headers name a type as we do
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+#undef Region
+#undef Display
+#undef BOOL
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/graphics/Region.h"
+#include "platform/x11/X11Tray.h"
+
+// NOTE: Xlib's headers define None, Bool, Status and friends as macros; nothing that includes
+// this header may use those names for its own things.
+
+namespace x11_detail {
+
+struct TAtoms {
+  Atom wm_protocols, wm_delete_window, wm_take_focus, wm_state, wm_change_state, net_wm_ping;
+  Atom net_wm_name, net_wm_icon_name, net_wm_icon, utf8_string, net_wm_pid, net_wm_window_type,
+      net_wm_window_type_normal, net_wm_window_type_dialog, net_wm_window_type_utility, motif_wm_hints,
+      net_wm_state, net_wm_state_above, net_wm_state_skip_taskbar, net_wm_state_modal, net_active_window, net_wm_window_opacity, wm_s;
+};
+
+struct TXTop {
+  Window window = 0;
+  bool argb = false;        // made with the 32-bit visual (layered)
+  bool managed = false;     // a window for the window manager (not override-redirect)
+  bool mapped = false;      // asked to be shown (normal or iconic)
+  bool iconic = false;      // iconified (by the program or the window manager)
+  bool viewable = false;    // MapNotify seen and no UnmapNotify since
+  bool reparented = false;  // the window manager put a frame around it
+  bool click_through = false;
+  bool focus_pending = false;   // activated before it could take the focus
+  bool opacity_set = false;
+  TRect rect;                   // the geometry the server has or was asked for
+  unsigned long configure_serial = 0;  // serial of our last move or resize
+  unsigned long state_serial = 0;      // serial of our last map, unmap or iconify
+  std::optional<Region> shape;  // last bounding shape given
+  bool shape_known = false;
+  XIC ic = nullptr;
+  // Shared-memory picture of the window (MIT-SHM).
+  XImage* shm_image = nullptr;
+  XShmSegmentInfo shm{};
+  bool shm_busy = false;  // the server may still read it
+};
+
+struct TXChild {
+  Window window = 0;
+  HWND top = nullptr;
+};
+
+struct TDisplayState {
+  // The connection.
+  XDisplay* dpy = nullptr;
+  int screen = 0;
+  Window root = 0;
+  int wake_pipe[2] = {-1, -1};
+  bool shape = false;
+  TAtoms atoms{};
+  std::string res_name, res_class;
+  // Pictures (X11Present.cpp) and the 32-bit visual of layered windows.
+  bool shm_offered = false;  // the server has MIT-SHM
+  bool shm_wanted = true;
+  XVisualInfo argb_visual{};
+  bool has_argb = false;
+  Colormap argb_colormap = 0;
+  GC gc24 = nullptr, gc32 = nullptr;
+  // Windows (X11Windows.cpp).
+  mutable std::recursive_mutex lock;  // guards the maps below
+  std::unordered_map<HWND, TXTop> tops;
+  std::unordered_map<HWND, TXChild> children;
+  std::unordered_map<Window, HWND> by_window;
+  std::vector<HWND> stacked;  // the shown top-levels in the order last given to the server
+  Cursor cursor = 0;
+  // Input (X11Input.cpp) and focus.
+  XIM im = nullptr;
+  XIMStyle im_style = 0;
+  Time last_time = CurrentTime;       // time of the last user event
+  unsigned long focus_serial = 0;     // serial of our last focus request
+  bool focus_check = false;           // a FocusOut waits to be judged
+  bool following_focus = false;       // activating because the focus moved
+  std::unique_ptr<TX11Tray> tray;
+
+  TDisplayState() = default;
+  TDisplayState(const TDisplayState&) = delete;
+  TDisplayState& operator=(const TDisplayState&) = delete;
+  ~TDisplayState();
+
+  [[nodiscard]] Atom Intern(const char* name) const { return XInternAtom(dpy, name, False); }
+  void InternAtoms();
+  // True while a window manager runs (it owns the WM_Sn selection).
+  [[nodiscard]] bool WindowManagerRunning() const { return XGetSelectionOwner(dpy, atoms.wm_s) != 0; }
+  [[nodiscard]] HWND TopOfWindow(Window w) const;
+  // The input context of a top-level (nullptr when it has none).
+  [[nodiscard]] XIC InputContextOf(HWND top) const;
+};
+
+// ---- X11Windows.cpp ----
+// Destroys a top-level's X window with its input context and picture, and forgets the window.
+void DestroyTopWindow(TDisplayState& m, TXTop& t);
+
+// ---- X11Input.cpp ----
+// Makes LC_CTYPE follow the environment, UTF-8 capable.
+void ChooseInputLocale();
+void OpenInputMethod(TDisplayState& m);
+void EnsureInputContext(TDisplayState& m, TXTop& t);
+// Tells the input router which modifier keys are down by the server's key map (32 bytes, a bit
+// per key code) and whether Caps Lock is on.
+void SyncModifiers(const TDisplayState& m, const char keys[32], bool capsLock);
+// Reads the keyboard as the server has it now.
+void ReadModifiers(const TDisplayState& m);
+[[nodiscard]] bool CapsLockOn(const TDisplayState& m);
+// A key press or release of a top-level, turned into the router's keys and typed text.
+void InjectKeyEvent(const TDisplayState& m, HWND top, XKeyEvent& key);
+
+// ---- X11Present.cpp ----
+// Notes the server's MIT-SHM request number, so a failed attach is recognised among X errors.
+void NoteShmExtension(int majorOpcode);
+// True (and the attach noted as failed) for an error of a shared-memory request.
+bool TakeShmError(const XErrorEvent& e);
+void ReleaseShm(TDisplayState& m, TXTop& t);
+
+}  // namespace x11_detail

@@ -1,0 +1,273 @@
+// Keys of the X11 display: key events become the router's virtual keys and typed text, through
+// the input method (XIM, locale from the environment) where one runs, read plainly otherwise;
+// the modifier keys follow the server's key map whenever the focus comes back.
+#include <algorithm>
+#include <clocale>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "platform/windowing/Input.h"
+#include "platform/x11/X11DisplayState.h"
+
+using namespace x11_detail;
+
+namespace {
+
+// Virtual-key code of an X key symbol; 0 for keys without one.
+WORD VirtualKeyOf(KeySym sym) {
+  if (sym >= XK_a && sym <= XK_z) return static_cast<WORD>('A' + (sym - XK_a));
+  if (sym >= XK_A && sym <= XK_Z) return static_cast<WORD>('A' + (sym - XK_A));
+  if (sym >= XK_0 && sym <= XK_9) return static_cast<WORD>('0' + (sym - XK_0));
+  if (sym >= XK_F1 && sym <= XK_F12) return static_cast<WORD>(VK_F1 + (sym - XK_F1));
+  if (sym >= XK_KP_0 && sym <= XK_KP_9) return static_cast<WORD>(VK_NUMPAD0 + (sym - XK_KP_0));
+  switch (sym) {
+    case XK_BackSpace: return VK_BACK;
+    case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_Return: case XK_KP_Enter: return VK_RETURN;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_space: return VK_SPACE;
+    case XK_Prior: return VK_PRIOR;
+    case XK_Next: return VK_NEXT;
+    case XK_End: return VK_END;
+    case XK_Home: return VK_HOME;
+    case XK_Left: return VK_LEFT;
+    case XK_Up: return VK_UP;
+    case XK_Right: return VK_RIGHT;
+    case XK_Down: return VK_DOWN;
+    case XK_Insert: return VK_INSERT;
+    case XK_Delete: return VK_DELETE;
+    case XK_Shift_L: return VK_LSHIFT;
+    case XK_Shift_R: return VK_RSHIFT;
+    case XK_Control_L: return VK_LCONTROL;
+    case XK_Control_R: return VK_RCONTROL;
+    case XK_Alt_L: return VK_LMENU;
+    case XK_Alt_R: return VK_RMENU;
+    case XK_Menu: return VK_APPS;
+    case XK_Pause: return VK_PAUSE;
+    case XK_Caps_Lock: return VK_CAPITAL;
+    case XK_Num_Lock: return VK_NUMLOCK;
+    case XK_Scroll_Lock: return VK_SCROLL;
+    case XK_Print: return VK_SNAPSHOT;
+    default: return 0;
+  }
+}
+
+// The virtual-key code of a key event: from the symbol the modifiers chose (keypad digits with
+// Num Lock, capitals), else from the key's own unshifted symbol ("1" under Shift's "!"), so a key
+// is the same key pressed and released whatever the modifiers did meanwhile.
+WORD VirtualKeyOfEvent(XKeyEvent& key, KeySym chosen) {
+  if (WORD vk = VirtualKeyOf(chosen)) return vk;
+  return key.keycode ? VirtualKeyOf(XLookupKeysym(&key, 0)) : 0;
+}
+
+// True for typed text that reaches the program as characters: printable text and the four
+// control characters keys type (Backspace, Tab, Return, Escape). Other control characters
+// (Ctrl with a letter) and Delete are keys only.
+bool IsTypedText(const std::string& text) {
+  if (text.empty()) return false;
+  auto first = static_cast<unsigned char>(text[0]);
+  if (text.size() == 1 && (first == '\b' || first == '\t' || first == '\r' || first == 0x1B)) return true;
+  return first >= 0x20 && first != 0x7F;
+}
+
+// UTF-8 text of a key symbol (Latin-1 and Unicode key symbols), for keys read without an
+// input context.
+std::string KeySymText(KeySym sym) {
+  switch (sym) {
+    case XK_BackSpace: return "\b";
+    case XK_Tab: return "\t";
+    case XK_Return: case XK_KP_Enter: return "\r";
+    case XK_Escape: return "\x1b";
+    case XK_KP_Space: return " ";
+    default: break;
+  }
+  // The keypad's printing keys (digits with Num Lock, operators, separators) type ASCII.
+  if (sym >= XK_KP_Multiply && sym <= XK_KP_9) sym = sym - XK_KP_Multiply + '*';
+  std::uint32_t code = 0;
+  if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) code = static_cast<std::uint32_t>(sym);
+  else if ((sym & 0xFF000000UL) == 0x01000000UL) code = static_cast<std::uint32_t>(sym & 0x00FFFFFFUL);
+  std::string out;
+  if (code == 0 || code > 0x10FFFF) return out;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
+// A key as read: its symbol (0 when it chose none) and the text it typed.
+struct TKeyRead {
+  KeySym sym = 0;
+  std::string text;
+};
+
+// A key press through the input context: the text the input method composed, and the key's
+// symbol only when it gave one.
+TKeyRead ReadComposedKey(XIC ic, XKeyEvent& key) {
+  TKeyRead read;
+  char buffer[64];
+  Status status = 0;
+  int n = Xutf8LookupString(ic, &key, buffer, sizeof buffer, &read.sym, &status);
+  if (status == XBufferOverflow) {
+    std::string big(static_cast<std::size_t>(n), '\0');
+    n = Xutf8LookupString(ic, &key, big.data(), n, &read.sym, &status);
+    if (status == XLookupChars || status == XLookupBoth) read.text = big.substr(0, static_cast<std::size_t>(std::max(0, n)));
+  } else if (status == XLookupChars || status == XLookupBoth) {
+    read.text.assign(buffer, static_cast<std::size_t>(std::max(0, n)));
+  }
+  if (status == XLookupChars || status == XLookupNone) read.sym = 0;
+  return read;
+}
+
+// A key read without an input method (and every release): its symbol, and for a press without
+// Ctrl the text of that symbol.
+TKeyRead ReadPlainKey(XKeyEvent& key, bool press) {
+  TKeyRead read;
+  XLookupString(&key, nullptr, 0, &read.sym, nullptr);
+  if (press && !(key.state & ControlMask)) read.text = KeySymText(read.sym);
+  return read;
+}
+
+// Finds the first of the wanted input styles the method supports (0 for none).
+XIMStyle ChooseInputStyle(XIM im) {
+  XIMStyles* styles = nullptr;
+  if (XGetIMValues(im, XNQueryInputStyle, &styles, nullptr) != nullptr || !styles) return 0;
+  const XIMStyle wanted[] = {XIMPreeditNothing | XIMStatusNothing, XIMPreeditNothing | XIMStatusNone,
+                             XIMPreeditNone | XIMStatusNone};
+  XIMStyle chosen = 0;
+  for (XIMStyle w : wanted) {
+    for (unsigned short i = 0; i < styles->count_styles && !chosen; ++i) {
+      if (styles->supported_styles[i] == w) chosen = w;
+    }
+    if (chosen) break;
+  }
+  XFree(styles);
+  return chosen;
+}
+
+// The input method going away takes its contexts with it; keys are read plainly from then on.
+void ForgetInputMethodWhenGone(TDisplayState& m) {
+  XIMCallback destroyed;
+  destroyed.client_data = reinterpret_cast<XPointer>(&m);
+  destroyed.callback = [](XIM, XPointer data, XPointer) {
+    auto* self = reinterpret_cast<TDisplayState*>(data);
+    std::lock_guard guard(self->lock);
+    self->im = nullptr;
+    for (auto& [h, t] : self->tops) t.ic = nullptr;
+  };
+  XSetIMValues(m.im, XNDestroyCallback, &destroyed, nullptr);
+}
+
+}  // namespace
+
+namespace x11_detail {
+
+// A locale that is not UTF-8 capable falls back to C.UTF-8, since all text here is UTF-8;
+// input methods and compose tables depend on LC_CTYPE.
+void ChooseInputLocale() {
+  const char* now = std::setlocale(LC_CTYPE, nullptr);
+  if (now && std::strcmp(now, "C") != 0 && std::strcmp(now, "POSIX") != 0) return;  // the program chose
+  const char* env = std::setlocale(LC_CTYPE, "");
+  auto utf8 = [](const char* name) {
+    if (!name) return false;
+    std::string n(name);
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return n.find("utf-8") != std::string::npos || n.find("utf8") != std::string::npos;
+  };
+  if (!utf8(env) && !std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, env ? env : "C");
+}
+
+void OpenInputMethod(TDisplayState& m) {
+  if (!XSupportsLocale()) return;
+  XSetLocaleModifiers("");
+  m.im = XOpenIM(m.dpy, nullptr, nullptr, nullptr);
+  if (!m.im) {
+    // The method named by XMODIFIERS does not run: the built-in one still composes.
+    XSetLocaleModifiers("@im=none");
+    m.im = XOpenIM(m.dpy, nullptr, nullptr, nullptr);
+  }
+  if (!m.im) return;
+  m.im_style = ChooseInputStyle(m.im);
+  if (!m.im_style) {
+    XCloseIM(m.im);
+    m.im = nullptr;
+    return;
+  }
+  ForgetInputMethodWhenGone(m);
+}
+
+void EnsureInputContext(TDisplayState& m, TXTop& t) {
+  if (t.ic || !m.im || !t.window) return;
+  t.ic = XCreateIC(m.im, XNInputStyle, m.im_style, XNClientWindow, t.window, XNFocusWindow, t.window, nullptr);
+  if (!t.ic) return;
+  long filter = 0;
+  if (!XGetICValues(t.ic, XNFilterEvents, &filter, nullptr) && filter) {
+    XWindowAttributes attrs;
+    if (XGetWindowAttributes(m.dpy, t.window, &attrs)) XSelectInput(m.dpy, t.window, attrs.your_event_mask | filter);
+  }
+}
+
+// Keys pressed or released while the focus was elsewhere (a shortcut the window manager took)
+// must not stay held here.
+void SyncModifiers(const TDisplayState& m, const char keys[32], bool capsLock) {
+  auto down = [&](KeySym sym) {
+    KeyCode code = XKeysymToKeycode(m.dpy, sym);
+    return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
+  };
+  struct Pair {
+    KeySym left, right;
+    WORD vkLeft, vkRight, vk;
+  };
+  for (const Pair& p : {Pair{XK_Shift_L, XK_Shift_R, VK_LSHIFT, VK_RSHIFT, VK_SHIFT},
+                        Pair{XK_Control_L, XK_Control_R, VK_LCONTROL, VK_RCONTROL, VK_CONTROL},
+                        Pair{XK_Alt_L, XK_Alt_R, VK_LMENU, VK_RMENU, VK_MENU}}) {
+    const bool l = down(p.left), r = down(p.right);
+    detail::SyncKeyState(p.vkLeft, l, false);
+    detail::SyncKeyState(p.vkRight, r, false);
+    detail::SyncKeyState(p.vk, l || r, false);
+  }
+  detail::SyncKeyState(VK_CAPITAL, down(XK_Caps_Lock), capsLock);
+}
+
+void ReadModifiers(const TDisplayState& m) {
+  char keys[32] = {};
+  XQueryKeymap(m.dpy, keys);
+  SyncModifiers(m, keys, CapsLockOn(m));
+}
+
+bool CapsLockOn(const TDisplayState& m) {
+  Window r, c;
+  int rx, ry, wx, wy;
+  unsigned mask = 0;
+  XQueryPointer(m.dpy, m.root, &r, &c, &rx, &ry, &wx, &wy, &mask);
+  return (mask & LockMask) != 0;
+}
+
+void InjectKeyEvent(const TDisplayState& m, HWND top, XKeyEvent& key) {
+  const bool press = key.type == KeyPress;
+  XIC ic = m.InputContextOf(top);
+  const TKeyRead read = press && ic ? ReadComposedKey(ic, key) : ReadPlainKey(key, press);
+  // One path makes characters: the text the input method gave, right behind its key (the key
+  // message itself makes none), so characters keep the order they were typed in.
+  if (WORD vk = VirtualKeyOfEvent(key, read.sym)) detail::InjectKey(vk, press);
+  if (press && IsTypedText(read.text)) detail::InjectText(read.text);
+}
+
+}  // namespace x11_detail
+
+bool TX11Display::HasInputMethod() const {
+  std::lock_guard lock(impl_->lock);
+  return impl_->im != nullptr;
+}
