@@ -155,9 +155,32 @@ void WaitForTheSound(TVideoState& S) {
   for (int round = 0; round * RoundMs < 2000 * StartWaitLimit && waiting(); ++round) WaitWhile(S, waiting, RoundMs);
 }
 
+// Copies the picture (AWidth x AHeight of it, upside down with VerticalFlip) into the slot's
+// overlay and hands it to the frame hook, under the slot's data lock.
+void CopyIntoOverlay(TVideoState& S, TPictureSlot& ASlot, AVFrame* AFrame, int AWidth, int AHeight,
+                     int64_t AHookPTS) {
+  TCustomPlayer* P = S.Owner;
+  std::lock_guard data(ASlot.data_lock);
+  sdl::SDL_LockYUVOverlay(ASlot.overlay);
+  uint8_t* dst[4] = {ASlot.overlay->pixels[0], ASlot.overlay->pixels[2], ASlot.overlay->pixels[1], nullptr};
+  int dstLines[4] = {ASlot.overlay->pitches[0], ASlot.overlay->pitches[2], ASlot.overlay->pitches[1], 0};
+  const uint8_t* src[4] = {AFrame->data[0], AFrame->data[1], AFrame->data[2], nullptr};
+  int srcLines[4] = {AFrame->linesize[0], AFrame->linesize[1], AFrame->linesize[2], 0};
+  if (P->VerticalFlip()) {
+    src[0] += srcLines[0] * (AFrame->height - 1);
+    srcLines[0] = -srcLines[0];
+    for (int i = 1; i <= 2; ++i) {
+      src[i] += srcLines[i] * (AFrame->height / 2 - 1);
+      srcLines[i] = -srcLines[i];
+    }
+  }
+  av::av_image_copy(dst, dstLines, src, srcLines, AV_PIX_FMT_YUV420P, AWidth, AHeight);
+  P->HookPicture(AFrame, dst, dstLines, AHookPTS, AWidth, AHeight);
+  sdl::SDL_UnlockYUVOverlay(ASlot.overlay);
+}
+
 // 0, or -1 when the video queue was aborted.
 int QueuePicture(TVideoState& S, AVFrame* AFrame, double APts, int64_t APos) {
-  TCustomPlayer* P = S.Owner;
   int width, height;
   {
     std::unique_lock lock(S.pictq_mutex);
@@ -182,26 +205,7 @@ int QueuePicture(TVideoState& S, AVFrame* AFrame, double APts, int64_t APos) {
     if (S.videoq->Aborted()) return -1;
   }
   if (slot.overlay && width > 0 && height > 0) {
-    const int64_t hookPTS = std::llround(APts * 1000000.0) - S.StartTime;
-    {
-      std::lock_guard data(slot.data_lock);
-      sdl::SDL_LockYUVOverlay(slot.overlay);
-      uint8_t* dst[4] = {slot.overlay->pixels[0], slot.overlay->pixels[2], slot.overlay->pixels[1], nullptr};
-      int dstLines[4] = {slot.overlay->pitches[0], slot.overlay->pitches[2], slot.overlay->pitches[1], 0};
-      const uint8_t* src[4] = {AFrame->data[0], AFrame->data[1], AFrame->data[2], nullptr};
-      int srcLines[4] = {AFrame->linesize[0], AFrame->linesize[1], AFrame->linesize[2], 0};
-      if (P->VerticalFlip()) {
-        src[0] += srcLines[0] * (AFrame->height - 1);
-        srcLines[0] = -srcLines[0];
-        for (int i = 1; i <= 2; ++i) {
-          src[i] += srcLines[i] * (AFrame->height / 2 - 1);
-          srcLines[i] = -srcLines[i];
-        }
-      }
-      av::av_image_copy(dst, dstLines, src, srcLines, AV_PIX_FMT_YUV420P, width, height);
-      P->HookPicture(AFrame, dst, dstLines, hookPTS, width, height);
-      sdl::SDL_UnlockYUVOverlay(slot.overlay);
-    }
+    CopyIntoOverlay(S, slot, AFrame, width, height, std::llround(APts * 1000000.0) - S.StartTime);
     S.pictq_windex = (S.pictq_windex + 1) % PictureQueueSize;
     const bool first = S.picture_waits_for_sound.exchange(false);
     if (first) WaitForTheSound(S);
