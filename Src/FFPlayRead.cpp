@@ -455,6 +455,17 @@ void AttachSubtitle(TVideoState& S, AVStream* st, AVCodecContext* ACtx, int AInd
   S.subtitle_tid = std::thread(SubtitleThreadProc, &S);
 }
 
+// Marks a component whose thread has ended closed and hands back its decoder for the caller to free.
+AVCodecContext* ForgetComponent(std::atomic<int>& AStream, AVStream*& ASt, std::unique_ptr<TPacketQueue>& AQueue,
+                                AVCodecContext*& ADecoder) {
+  AStream = -1;
+  ASt = nullptr;
+  AQueue.reset();
+  AVCodecContext* ctx = ADecoder;
+  ADecoder = nullptr;
+  return ctx;
+}
+
 // Stops the video thread and takes the component apart; answers its decoder for the caller to free.
 AVCodecContext* DetachVideo(TVideoState& S) {
   S.videoq->Abort();
@@ -465,12 +476,7 @@ AVCodecContext* DetachVideo(TVideoState& S) {
   }
   if (S.video_tid.joinable()) S.video_tid.join();
   OpenAudioStartGate(S);  // no picture will come
-  S.video_stream = -1;
-  S.video_st = nullptr;
-  S.videoq.reset();
-  AVCodecContext* ctx = S.video_dec;
-  S.video_dec = nullptr;
-  return ctx;
+  return ForgetComponent(S.video_stream, S.video_st, S.videoq, S.video_dec);
 }
 
 // Takes the sound component apart and closes the device; answers its decoder for the caller to free.
@@ -507,12 +513,7 @@ AVCodecContext* DetachSubtitle(TVideoState& S) {
     S.subpq_cond.notify_all();
   }
   if (S.subtitle_tid.joinable()) S.subtitle_tid.join();
-  S.subtitle_stream = -1;
-  S.subtitle_st = nullptr;
-  S.subtitleq.reset();
-  AVCodecContext* ctx = S.subtitle_dec;
-  S.subtitle_dec = nullptr;
-  return ctx;
+  return ForgetComponent(S.subtitle_stream, S.subtitle_st, S.subtitleq, S.subtitle_dec);
 }
 
 }  // namespace
