@@ -1,4 +1,9 @@
 #pragma once
+// Lock order of the converter (outermost first; docs/threads.md has the whole process's order):
+//   FTerminateLock (batch) → an engine's FThreadLock → PostHookLock() → SharedTablesEncoderLock()
+//   → CodecLock() → leaves: the notification list lock, the news boxes, FHandlerFailureLock, the
+//   engine's FFatalLock and ReaderLock, then the logger's locks. No handler runs under any of them.
+//
 // The converter component: the one interface between the windows and conversion. A window holds
 // one TConvexa, loads the converter libraries through it, adds one task per file (AddTask), gives
 // each task its output (SetOutputFile with a TOutputOptions record), starts the whole list with a

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "Src/FFPlay.h"
 #include "Src/FFmpegLogger.h"
@@ -138,90 +140,100 @@ void Transform(std::vector<std::complex<float>>& AData) {
   }
 }
 
-void DisplayAudioWave(TVideoState& S) {
-  TCustomPlayer* P = S.Owner;
-  SDL_Surface* screen = P->Fscreen;
-  if (!screen || S.height <= 0 || S.width <= 0) return;
-  int bits = 1;
-  while ((1 << bits) < 2 * S.height) ++bits;
-  const int bins = 1 << (bits - 1);
-  // The samples and the device's position in them, as the audio callback left them.
+// The samples the audio callback left and where in them the display starts.
+struct TSampleWindow {
   std::vector<int16_t> samples;
-  int channels;
-  int start = S.last_i_start;
-  {
-    std::lock_guard lock(S.audio_lock);
-    if (!S.audio_st) return;
-    channels = std::max(S.audio_channels, 1);
-    if (!S.paused) {
-      const int used = S.show_audio == 1 ? S.width : 2 * bins;
-      int delay = static_cast<int>(S.audio_buf_size - S.audio_buf_index) / (2 * channels);
-      const int64_t callback = P->Faudio_callback_time;
-      if (callback) {
-        const int64_t now = static_cast<int64_t>(WallClock() * 1000000.0);
-        delay -= static_cast<int>((now - callback) * S.audio_rate / 1000000);
-      }
-      delay += 2 * used;
-      if (delay < used) delay = used;
-      start = Modulo(S.sample_array_index - delay * channels, SampleArraySize);
-    }
-    samples = S.sample_array;
-  }
+  int channels = 1;
+  int start = 0;
+};
+
+// Copies the sample ring under the audio lock and, playing, places the start AUsed samples behind
+// what the device plays now. Empty once the sound component is gone.
+std::optional<TSampleWindow> TakeSampleWindow(TVideoState& S, int AUsed) {
+  TSampleWindow w;
+  w.start = S.last_i_start;
+  std::lock_guard lock(S.audio_lock);
+  if (!S.audio_st) return std::nullopt;
+  w.channels = std::max(S.audio_channels, 1);
   if (!S.paused) {
-    if (S.show_audio == 1) {
-      int best = INT_MIN;
-      for (int i = 0; i < 1000; i += channels) {
-        const int idx = Modulo(start - i, SampleArraySize);
-        const int a = samples[idx];
-        const int b = samples[Modulo(idx + 4 * channels, SampleArraySize)];
-        const int c = samples[Modulo(idx + 5 * channels, SampleArraySize)];
-        const int d = samples[Modulo(idx + 9 * channels, SampleArraySize)];
-        const int score = a - d;
-        if (score > best && b * c < 0) {
-          best = score;
-          start = idx;
-        }
-      }
+    int delay = static_cast<int>(S.audio_buf_size - S.audio_buf_index) / (2 * w.channels);
+    const int64_t callback = S.Owner->Faudio_callback_time;
+    if (callback) {
+      const int64_t now = static_cast<int64_t>(WallClock() * 1000000.0);
+      delay -= static_cast<int>((now - callback) * S.audio_rate / 1000000);
     }
-    S.last_i_start = start;
+    delay += 2 * AUsed;
+    if (delay < AUsed) delay = AUsed;
+    w.start = Modulo(S.sample_array_index - delay * w.channels, SampleArraySize);
   }
+  w.samples = S.sample_array;
+  return w;
+}
+
+// Moves the wave's start back to a rising zero crossing so that a steady tone stands still.
+int FindWaveTrigger(const TSampleWindow& AWindow) {
+  const std::vector<int16_t>& samples = AWindow.samples;
+  const int channels = AWindow.channels;
+  int start = AWindow.start;
+  int best = INT_MIN;
+  for (int i = 0; i < 1000; i += channels) {
+    const int idx = Modulo(AWindow.start - i, SampleArraySize);
+    const int a = samples[idx];
+    const int b = samples[Modulo(idx + 4 * channels, SampleArraySize)];
+    const int c = samples[Modulo(idx + 5 * channels, SampleArraySize)];
+    const int d = samples[Modulo(idx + 9 * channels, SampleArraySize)];
+    const int score = a - d;
+    if (score > best && b * c < 0) {
+      best = score;
+      start = idx;
+    }
+  }
+  return start;
+}
+
+// One band per channel across the whole area, white on black.
+void DrawWave(TVideoState& S, const TSampleWindow& AWindow) {
+  SDL_Surface* screen = S.Owner->Fscreen;
   const Uint32 white = sdl::SDL_MapRGB(screen->format, 255, 255, 255);
-  if (S.show_audio == 1) {
-    FillRect(S, S.xleft, S.ytop, S.width, S.height, sdl::SDL_MapRGB(screen->format, 0, 0, 0));
-    const int h = S.height / channels;
-    for (int ch = 0; ch < channels; ++ch) {
-      int i = Modulo(start + ch, SampleArraySize);
-      const int centre = S.ytop + ch * h + h / 2;
-      for (int x = 0; x < S.width; ++x) {
-        const int y = (samples[i] * (h * 9 / 20)) >> 15;
-        if (y >= 0)
-          FillRect(S, S.xleft + x, centre, 1, y, white);
-        else
-          FillRect(S, S.xleft + x, centre + y, 1, -y, white);
-        i = Modulo(i + channels, SampleArraySize);
-      }
+  const int channels = AWindow.channels;
+  FillRect(S, S.xleft, S.ytop, S.width, S.height, sdl::SDL_MapRGB(screen->format, 0, 0, 0));
+  const int h = S.height / channels;
+  for (int ch = 0; ch < channels; ++ch) {
+    int i = Modulo(AWindow.start + ch, SampleArraySize);
+    const int centre = S.ytop + ch * h + h / 2;
+    for (int x = 0; x < S.width; ++x) {
+      const int y = (AWindow.samples[i] * (h * 9 / 20)) >> 15;
+      if (y >= 0)
+        FillRect(S, S.xleft + x, centre, 1, y, white);
+      else
+        FillRect(S, S.xleft + x, centre + y, 1, -y, white);
+      i = Modulo(i + channels, SampleArraySize);
     }
-    for (int ch = 1; ch < channels; ++ch) FillRect(S, S.xleft, S.ytop + ch * h, S.width, 1, white);
-    sdl::SDL_UpdateRect(screen, S.xleft, S.ytop, S.width, S.height);
-    return;
   }
-  // Spectrum: one column a display, scrolling from left to right. A mono stream shows its one
-  // channel in both colour components.
+  for (int ch = 1; ch < channels; ++ch) FillRect(S, S.xleft, S.ytop + ch * h, S.width, 1, white);
+  sdl::SDL_UpdateRect(screen, S.xleft, S.ytop, S.width, S.height);
+}
+
+// Spectrum: one column a display, scrolling from left to right. A mono stream shows its one
+// channel in both colour components.
+void DrawSpectrumColumn(TVideoState& S, const TSampleWindow& AWindow, int ABins) {
+  SDL_Surface* screen = S.Owner->Fscreen;
+  const int channels = AWindow.channels;
   const int drawn = std::min(channels, 2);
   std::vector<std::complex<float>> spectra[2];
   for (int ch = 0; ch < drawn; ++ch) {
     std::vector<std::complex<float>>& data = spectra[ch];
-    data.resize(2 * bins);
-    int i = Modulo(start + ch, SampleArraySize);
-    for (int x = 0; x < 2 * bins; ++x) {
-      const float w = static_cast<float>(x - bins) / static_cast<float>(bins);
-      data[x] = static_cast<float>(samples[i]) * (1.0f - w * w);
+    data.resize(2 * ABins);
+    int i = Modulo(AWindow.start + ch, SampleArraySize);
+    for (int x = 0; x < 2 * ABins; ++x) {
+      const float w = static_cast<float>(x - ABins) / static_cast<float>(ABins);
+      data[x] = static_cast<float>(AWindow.samples[i]) * (1.0f - w * w);
       i = Modulo(i + channels, SampleArraySize);
     }
     Transform(data);
   }
   if (drawn == 1) spectra[1] = spectra[0];
-  const float norm = std::sqrt(static_cast<float>(bins));
+  const float norm = std::sqrt(static_cast<float>(ABins));
   for (int y = 0; y < S.height; ++y) {
     auto level = [&](int ch) {
       const float v = std::sqrt(std::abs(spectra[ch][y]) / norm);
@@ -234,6 +246,23 @@ void DisplayAudioWave(TVideoState& S) {
   }
   sdl::SDL_UpdateRect(screen, S.xpos, S.ytop, 1, S.height);
   if (++S.xpos >= S.width) S.xpos = S.xleft;
+}
+
+void DisplayAudioWave(TVideoState& S) {
+  if (!S.Owner->Fscreen || S.height <= 0 || S.width <= 0) return;
+  int bits = 1;
+  while ((1 << bits) < 2 * S.height) ++bits;
+  const int bins = 1 << (bits - 1);
+  std::optional<TSampleWindow> window = TakeSampleWindow(S, S.show_audio == 1 ? S.width : 2 * bins);
+  if (!window) return;
+  if (!S.paused) {
+    if (S.show_audio == 1) window->start = FindWaveTrigger(*window);
+    S.last_i_start = window->start;
+  }
+  if (S.show_audio == 1)
+    DrawWave(S, *window);
+  else
+    DrawSpectrumColumn(S, *window, bins);
 }
 
 }  // namespace

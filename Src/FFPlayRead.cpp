@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <climits>
 #include <cmath>
@@ -34,12 +35,14 @@ void Log(TCustomPlayer* APlayer, TLogLevel ALevel, const std::string& AText) {
   GetLogger()->Log(APlayer, ALevel, AText);
 }
 
-int ReadThreadOpen(TVideoState& S) {
+// Allocates the container with this playback's interrupt callback and opens the file with the
+// caller's frame size and pixel format. False after reporting the error.
+bool OpenInputContext(TVideoState& S) {
   TCustomPlayer* P = S.Owner;
   S.ic = av::avformat_alloc_context();
   if (!S.ic) {
     P->ReportError(OutOfMemoryText, true);
-    return -1;
+    return false;
   }
   S.ic->interrupt_callback.callback = DecodeInterruptCallback;
   S.ic->interrupt_callback.opaque = &S;
@@ -53,12 +56,19 @@ int ReadThreadOpen(TVideoState& S) {
   if (err < 0) {
     S.ic = nullptr;
     P->ReportError(AVErrorText(S.filename, err), true);
-    return -1;
+    return false;
   }
   if (P->genpts) S.ic->flags |= AVFMT_FLAG_GENPTS;
+  return true;
+}
+
+// Probes the streams and notes what the container tells about the whole file. False after
+// reporting the error.
+bool ReadContainerFacts(TVideoState& S) {
+  TCustomPlayer* P = S.Owner;
   if (av::avformat_find_stream_info(S.ic, nullptr) < 0) {
     P->ReportError(Format("%s: could not find codec parameters", S.filename), true);
-    return -1;
+    return false;
   }
   if (S.ic->pb) S.ic->pb->eof_reached = 0;
   if (P->Fseek_by_bytes < 0) P->Fseek_by_bytes = (S.ic->iformat->flags & AVFMT_TS_DISCONT) ? 1 : 0;
@@ -67,18 +77,27 @@ int ReadThreadOpen(TVideoState& S) {
   S.IsDevice = name == "video4linux2,v4l2" || name == "vfwcap";
   if (S.ic->start_time != NoTimestamp) S.StartTime = S.ic->start_time;
   S.Duration = S.ic->duration != NoTimestamp ? S.ic->duration : -1;
+  return true;
+}
 
-  if (P->Fstart_time != NoTimestamp) {
-    int64_t target = P->Fstart_time;
-    if (S.ic->start_time != NoTimestamp) target += S.ic->start_time;
-    if (av::avformat_seek_file(S.ic, -1, INT64_MIN, target, INT64_MAX, 0) < 0)
-      Log(P, TLogLevel::llWarning, Format("%s: could not seek to position %0.3f", S.filename, target / 1000000.0));
-  }
+void SeekToStartTime(TVideoState& S) {
+  TCustomPlayer* P = S.Owner;
+  if (P->Fstart_time == NoTimestamp) return;
+  int64_t target = P->Fstart_time;
+  if (S.ic->start_time != NoTimestamp) target += S.ic->start_time;
+  if (av::avformat_seek_file(S.ic, -1, INT64_MIN, target, INT64_MAX, 0) < 0)
+    Log(P, TLogLevel::llWarning, Format("%s: could not seek to position %0.3f", S.filename, target / 1000000.0));
+}
 
-  // Stream choice: per media type the wanted ordinal among the streams of that type, or, with -1,
-  // the libraries' best stream of the type (the one with the most probe frames).
-  int chosen[AVMEDIA_TYPE_NB + 1];
-  std::fill(std::begin(chosen), std::end(chosen), -1);
+// The stream index chosen per media type, at [type + 1]; -1 for none.
+using TChosenStreams = std::array<int, AVMEDIA_TYPE_NB + 1>;
+
+// Stream choice: per media type the wanted ordinal among the streams of that type, or, with -1,
+// the libraries' best stream of the type (the one with the most probe frames).
+TChosenStreams ChooseStreams(TVideoState& S) {
+  TCustomPlayer* P = S.Owner;
+  TChosenStreams chosen;
+  chosen.fill(-1);
   int seen[AVMEDIA_TYPE_NB + 1] = {};
   for (unsigned i = 0; i < S.ic->nb_streams; ++i) {
     AVStream* st = S.ic->streams[i];
@@ -91,22 +110,34 @@ int ReadThreadOpen(TVideoState& S) {
     if (P->wanted_stream(t) < 0) chosen[t + 1] = av::av_find_best_stream(S.ic, AVMediaType(t), -1, -1, nullptr, 0);
   if (P->DisableVideo()) chosen[AVMEDIA_TYPE_VIDEO + 1] = chosen[AVMEDIA_TYPE_SUBTITLE + 1] = -1;
   if (P->DisableAudio()) chosen[AVMEDIA_TYPE_AUDIO + 1] = -1;
+  return chosen;
+}
+
+// Opens the chosen components, sound first. False after reporting that nothing can be played.
+bool OpenChosenStreams(TVideoState& S, const TChosenStreams& AChosen) {
+  const int audio = AChosen[AVMEDIA_TYPE_AUDIO + 1], video = AChosen[AVMEDIA_TYPE_VIDEO + 1],
+            subtitle = AChosen[AVMEDIA_TYPE_SUBTITLE + 1];
   // Pictures and sound start together: the device plays silence until the first picture is ready,
   // and that picture waits for the sound.
-  if (S.av_sync_type == AV_SYNC_AUDIO_MASTER && chosen[AVMEDIA_TYPE_AUDIO + 1] >= 0 &&
-      chosen[AVMEDIA_TYPE_VIDEO + 1] >= 0) {
+  if (S.av_sync_type == AV_SYNC_AUDIO_MASTER && audio >= 0 && video >= 0) {
     S.audio_start_gate = true;  // the device is not open yet
     S.picture_waits_for_sound = true;
   }
-  if (chosen[AVMEDIA_TYPE_AUDIO + 1] >= 0) OpenStreamComponent(S, chosen[AVMEDIA_TYPE_AUDIO + 1]);
-  if (chosen[AVMEDIA_TYPE_VIDEO + 1] >= 0) OpenStreamComponent(S, chosen[AVMEDIA_TYPE_VIDEO + 1]);
+  if (audio >= 0) OpenStreamComponent(S, audio);
+  if (video >= 0) OpenStreamComponent(S, video);
   if (S.video_stream < 0) OpenAudioStartGate(S);  // no picture will come
-  if (chosen[AVMEDIA_TYPE_SUBTITLE + 1] >= 0) OpenStreamComponent(S, chosen[AVMEDIA_TYPE_SUBTITLE + 1]);
+  if (subtitle >= 0) OpenStreamComponent(S, subtitle);
   if (S.video_stream < 0 && S.audio_stream < 0) {
-    P->ReportError(Format("%s: could not open codecs, no stream to play.", S.filename), true);
-    return -1;
+    S.Owner->ReportError(Format("%s: could not open codecs, no stream to play.", S.filename), true);
+    return false;
   }
-  return 0;
+  return true;
+}
+
+int ReadThreadOpen(TVideoState& S) {
+  if (!OpenInputContext(S) || !ReadContainerFacts(S)) return -1;
+  SeekToStartTime(S);
+  return OpenChosenStreams(S, ChooseStreams(S)) ? 0 : -1;
 }
 
 void PerformSeek(TVideoState& S) {
@@ -153,17 +184,86 @@ bool QueuesFull(TVideoState& S) {
          (S.subtitle_stream < 0 || S.subtitleq->Count() > MinFrames);
 }
 
-void ReadLoop(TVideoState& S) {
+// Passes a pause or resume on to the container (network inputs stop fetching).
+void FollowPauseState(TVideoState& S) {
+  if (S.paused == S.last_paused) return;
+  S.last_paused = S.paused;
+  if (S.paused)
+    S.read_pause_return = av::av_read_pause(S.ic);
+  else
+    av::av_read_play(S.ic);
+}
+
+// At the end of the input: hands the video decoder an empty packet so it gives out its last
+// pictures, waits a little and marks the end reached once every queue has drained.
+void WaitForQueuesToDrain(TVideoState& S) {
+  {
+    std::lock_guard lock(S.stream_switch_lock);
+    if (S.video_stream >= 0) {
+      AVPacket* empty = av::av_packet_alloc();
+      empty->stream_index = S.video_stream;
+      S.videoq->Put(empty);
+      S.Owner->FPictEvent.SetEvent();
+    }
+  }
+  Nap(S, 10);
+  std::lock_guard lock(S.stream_switch_lock);
+  const int left = (S.audio_stream >= 0 ? S.audioq->Size() : 0) + (S.video_stream >= 0 ? S.videoq->Size() : 0) +
+                   (S.subtitle_stream >= 0 ? S.subtitleq->Size() : 0);
+  if (left == 0) S.ReachEOF = 1;
+}
+
+// A failed read: logs the end or the error once, marks the end of file and waits before the next
+// try. False when the input is broken: then it idles until the playback is stopped and reading ends.
+bool HandleReadError(TVideoState& S, int AResult) {
   TCustomPlayer* P = S.Owner;
+  if (AResult == AVERROR(EAGAIN)) {
+    SleepMs(10);
+    return true;
+  }
+  if (S.video_stream >= 0) P->FPictEvent.SetEvent();
+  // A seek that ends here has nothing more to show: it is over.
+  if (!S.seek_req) P->FSeeking = false;
+  if (!S.IsImage2 && !S.ErrorEOF) {
+    S.ErrorEOF = 1;
+    if (AResult == AVERROR_EOF)
+      Log(P, TLogLevel::llInfo, Format("reach end of file: %s", S.filename));
+    else
+      Log(P, TLogLevel::llError, Format("error #%d while reading file: %s", AResult, S.filename));
+  }
+  if (AResult == AVERROR_EOF) S.eof_mark = true;
+  if (S.ic->pb && S.ic->pb->error) {
+    const auto going = [&] { return !S.abort_request; };
+    while (going()) WaitWhile(S, going, PausedNapMs);
+    return false;
+  }
+  Nap(S, AResult == AVERROR_EOF ? 10 : 100);
+  return true;
+}
+
+// Queues a read packet for its open component (which then owns it and APacket becomes null) or
+// drops its data when no component plays its stream.
+void RoutePacket(TVideoState& S, AVPacket*& APacket) {
+  std::lock_guard lock(S.stream_switch_lock);
+  TPacketQueue* queue = nullptr;
+  if (APacket->stream_index == S.audio_stream)
+    queue = S.audioq.get();
+  else if (APacket->stream_index == S.video_stream)
+    queue = S.videoq.get();
+  else if (APacket->stream_index == S.subtitle_stream)
+    queue = S.subtitleq.get();
+  if (!queue) {
+    av::av_packet_unref(APacket);
+    return;
+  }
+  queue->Put(APacket);
+  APacket = nullptr;
+}
+
+void ReadLoop(TVideoState& S) {
   AVPacket* pkt = nullptr;
   while (!S.abort_request) {
-    if (S.paused != S.last_paused) {
-      S.last_paused = S.paused;
-      if (S.paused)
-        S.read_pause_return = av::av_read_pause(S.ic);
-      else
-        av::av_read_play(S.ic);
-    }
+    FollowPauseState(S);
     if (S.seek_req) PerformSeek(S);
     bool full;
     {
@@ -175,20 +275,7 @@ void ReadLoop(TVideoState& S) {
       continue;
     }
     if (S.eof_mark || (S.ic->pb && av::avio_feof(S.ic->pb))) {
-      {
-        std::lock_guard lock(S.stream_switch_lock);
-        if (S.video_stream >= 0) {
-          AVPacket* empty = av::av_packet_alloc();
-          empty->stream_index = S.video_stream;
-          S.videoq->Put(empty);
-          P->FPictEvent.SetEvent();
-        }
-      }
-      Nap(S, 10);
-      std::lock_guard lock(S.stream_switch_lock);
-      const int left = (S.audio_stream >= 0 ? S.audioq->Size() : 0) + (S.video_stream >= 0 ? S.videoq->Size() : 0) +
-                       (S.subtitle_stream >= 0 ? S.subtitleq->Size() : 0);
-      if (left == 0) S.ReachEOF = 1;
+      WaitForQueuesToDrain(S);
       continue;
     }
     if (!pkt) pkt = av::av_packet_alloc();
@@ -197,43 +284,10 @@ void ReadLoop(TVideoState& S) {
     S.Reading = 0;
     if (S.abort_request) break;
     if (ret < 0) {
-      if (ret == AVERROR(EAGAIN)) {
-        SleepMs(10);
-        continue;
-      }
-      if (S.video_stream >= 0) P->FPictEvent.SetEvent();
-      // A seek that ends here has nothing more to show: it is over.
-      if (!S.seek_req) P->FSeeking = false;
-      if (!S.IsImage2 && !S.ErrorEOF) {
-        S.ErrorEOF = 1;
-        if (ret == AVERROR_EOF)
-          Log(P, TLogLevel::llInfo, Format("reach end of file: %s", S.filename));
-        else
-          Log(P, TLogLevel::llError, Format("error #%d while reading file: %s", ret, S.filename));
-      }
-      if (ret == AVERROR_EOF) S.eof_mark = true;
-      if (S.ic->pb && S.ic->pb->error) {
-        // the input is broken: idle until the playback is stopped
-        const auto going = [&] { return !S.abort_request; };
-        while (going()) WaitWhile(S, going, PausedNapMs);
-        break;
-      }
-      Nap(S, ret == AVERROR_EOF ? 10 : 100);
+      if (!HandleReadError(S, ret)) break;
       continue;
     }
-    std::lock_guard lock(S.stream_switch_lock);
-    if (pkt->stream_index == S.audio_stream) {
-      S.audioq->Put(pkt);
-      pkt = nullptr;
-    } else if (pkt->stream_index == S.video_stream) {
-      S.videoq->Put(pkt);
-      pkt = nullptr;
-    } else if (pkt->stream_index == S.subtitle_stream) {
-      S.subtitleq->Put(pkt);
-      pkt = nullptr;
-    } else {
-      av::av_packet_unref(pkt);
-    }
+    RoutePacket(S, pkt);
   }
   if (pkt) av::av_packet_free(&pkt);
 }
@@ -294,106 +348,200 @@ bool OpenVideoState(TCustomPlayer* APlayer, const std::string& AFileName, const 
   return false;
 }
 
-int OpenStreamComponent(TVideoState& S, int AIndex) {
+namespace {
+
+// The player's decoder options on a fresh decoder context.
+void ApplyDecoderOptions(AVCodecContext* ACtx, const TCustomPlayer* P, const AVCodec* ACodec) {
+  ACtx->debug = P->Fdebug;
+  ACtx->workaround_bugs = P->workaround_bugs;
+  ACtx->lowres = std::min(P->lowres, ACodec ? int(ACodec->max_lowres) : 0);
+  ACtx->idct_algo = P->idct_algo;
+  if (P->fast) ACtx->flags2 |= AV_CODEC_FLAG2_FAST;
+  ACtx->skip_frame = AVDiscard(P->Fskip_frame);
+  ACtx->skip_idct = AVDiscard(P->Fskip_idct);
+  ACtx->skip_loop_filter = AVDiscard(P->Fskip_loop_filter);
+  ACtx->err_recognition = P->error_recognition;
+  ACtx->error_concealment = P->error_concealment;
+  // Decoding runs on as many threads as the codec can use: pictures come a few packets later, with
+  // their own times, so the clocks are not affected.
+  ACtx->thread_count = 0;
+}
+
+// An open decoder for stream AIndex, or null (an unknown codec or a failed open is reported).
+AVCodecContext* OpenDecoder(TVideoState& S, int AIndex) {
   TCustomPlayer* P = S.Owner;
-  if (!S.ic || AIndex < 0 || AIndex >= static_cast<int>(S.ic->nb_streams)) return -1;
   AVStream* st = S.ic->streams[AIndex];
   const AVCodec* codec = av::avcodec_find_decoder(st->codecpar->codec_id);
   AVCodecContext* ctx = av::avcodec_alloc_context3(codec);
-  if (!ctx) return -1;
+  if (!ctx) return nullptr;
   if (av::avcodec_parameters_to_context(ctx, st->codecpar) < 0) {
     av::avcodec_free_context(&ctx);
-    return -1;
+    return nullptr;
   }
   ctx->pkt_timebase = st->time_base;
-  ctx->debug = P->Fdebug;
-  ctx->workaround_bugs = P->workaround_bugs;
-  ctx->lowres = std::min(P->lowres, codec ? int(codec->max_lowres) : 0);
-  ctx->idct_algo = P->idct_algo;
-  if (P->fast) ctx->flags2 |= AV_CODEC_FLAG2_FAST;
-  ctx->skip_frame = AVDiscard(P->Fskip_frame);
-  ctx->skip_idct = AVDiscard(P->Fskip_idct);
-  ctx->skip_loop_filter = AVDiscard(P->Fskip_loop_filter);
-  ctx->err_recognition = P->error_recognition;
-  ctx->error_concealment = P->error_concealment;
-  // Decoding runs on as many threads as the codec can use: pictures come a few packets later, with
-  // their own times, so the clocks are not affected.
-  ctx->thread_count = 0;
-  {
-    std::lock_guard lock(CodecLock());
-    if (!codec || av::avcodec_open2(ctx, codec, nullptr) < 0) {
-      P->ReportError(Printf("Could not open the %s decoder of stream #%d", codec ? codec->name : "(none)", AIndex),
-                     false);
-      av::avcodec_free_context(&ctx);
-      return -1;
-    }
+  ApplyDecoderOptions(ctx, P, codec);
+  std::lock_guard lock(CodecLock());
+  if (!codec || av::avcodec_open2(ctx, codec, nullptr) < 0) {
+    P->ReportError(Printf("Could not open the %s decoder of stream #%d", codec ? codec->name : "(none)", AIndex),
+                   false);
+    av::avcodec_free_context(&ctx);
+    return nullptr;
   }
-  const int type = st->codecpar->codec_type;
-  if (type == AVMEDIA_TYPE_AUDIO) {
-    const int channels = ctx->ch_layout.nb_channels;
-    SDL_AudioSpec wanted{}, obtained{};
-    wanted.freq = ctx->sample_rate;
-    wanted.format = AUDIO_S16LSB;
-    wanted.channels = static_cast<Uint8>(channels == 1 || channels == 2 ? channels : 2);
-    wanted.silence = 0;
-    wanted.samples = AudioDeviceSamples;
-    wanted.callback = AudioCallback;
-    wanted.userdata = &S;
-    if (sdl::SDL_OpenAudio(&wanted, &obtained) < 0) {
-      P->ReportError(std::string("Could not open the audio device: ") + sdl::SDL_GetError(), false);
-      // The decoder is of no use without a device.
-      std::lock_guard lock(CodecLock());
-      av::avcodec_free_context(&ctx);
-      return -1;
-    }
+  return ctx;
+}
+
+void FreeDecoder(AVCodecContext*& ACtx) {
+  std::lock_guard lock(CodecLock());
+  av::avcodec_free_context(&ACtx);
+}
+
+// Opens the sound device for the decoder's rate and channels (mono or stereo) and notes what the
+// device gave. False after reporting the failure.
+bool OpenAudioDevice(TVideoState& S, const AVCodecContext* ACtx) {
+  const int channels = ACtx->ch_layout.nb_channels;
+  SDL_AudioSpec wanted{}, obtained{};
+  wanted.freq = ACtx->sample_rate;
+  wanted.format = AUDIO_S16LSB;
+  wanted.channels = static_cast<Uint8>(channels == 1 || channels == 2 ? channels : 2);
+  wanted.silence = 0;
+  wanted.samples = AudioDeviceSamples;
+  wanted.callback = AudioCallback;
+  wanted.userdata = &S;
+  if (sdl::SDL_OpenAudio(&wanted, &obtained) < 0) {
+    S.Owner->ReportError(std::string("Could not open the audio device: ") + sdl::SDL_GetError(), false);
+    return false;
+  }
+  std::lock_guard lock(S.audio_lock);
+  S.audio_device_open = true;
+  S.audio_hw_buf_size = static_cast<int>(obtained.size);
+  S.audio_channels = obtained.channels;
+  S.audio_rate = obtained.freq;
+  return true;
+}
+
+void AttachAudio(TVideoState& S, AVStream* st, AVCodecContext* ACtx, int AIndex) {
+  {
     std::lock_guard lock(S.audio_lock);
-    S.audio_device_open = true;
-    S.audio_hw_buf_size = static_cast<int>(obtained.size);
-    S.audio_channels = obtained.channels;
-    S.audio_rate = obtained.freq;
+    S.audio_st = st;
+    S.audio_dec = ACtx;
+    S.AudioDuration = st->duration != NoTimestamp ? av::av_rescale_q(st->duration, st->time_base, {1, 1000000}) : -1;
+    S.audio_buf_size = S.audio_buf_index = 0;
+    S.audio_diff_avg_coef = std::exp(std::log(0.01) / AudioDiffAvgNb);
+    S.audio_diff_avg_count = 0;
+    S.audio_diff_threshold = 2.0 * AudioDeviceSamples / (S.audio_rate > 0 ? S.audio_rate : 1);
+    S.audioq = std::make_unique<TPacketQueue>(S.flush_pkt);
+    S.audioq->PutFlush();
+    S.audio_stream = AIndex;
+  }
+  sdl::SDL_PauseAudio(0);
+}
+
+void AttachVideo(TVideoState& S, AVStream* st, AVCodecContext* ACtx, int AIndex) {
+  S.video_st = st;
+  S.video_dec = ACtx;
+  S.videoq = std::make_unique<TPacketQueue>(S.flush_pkt);
+  S.video_flush_serial = 0;
+  S.seek_flush_serial = S.videoq->PutFlush();
+  S.video_stream = AIndex;
+  S.video_tid = std::thread(VideoThreadProc, &S);
+}
+
+void AttachSubtitle(TVideoState& S, AVStream* st, AVCodecContext* ACtx, int AIndex) {
+  S.subtitle_st = st;
+  S.subtitle_dec = ACtx;
+  S.subtitleq = std::make_unique<TPacketQueue>(S.flush_pkt);
+  S.subtitleq->PutFlush();
+  S.subtitle_stream = AIndex;
+  S.subtitle_tid = std::thread(SubtitleThreadProc, &S);
+}
+
+// Marks a component whose thread has ended closed and hands back its decoder for the caller to free.
+AVCodecContext* ForgetComponent(std::atomic<int>& AStream, AVStream*& ASt, std::unique_ptr<TPacketQueue>& AQueue,
+                                AVCodecContext*& ADecoder) {
+  AStream = -1;
+  ASt = nullptr;
+  AQueue.reset();
+  AVCodecContext* ctx = ADecoder;
+  ADecoder = nullptr;
+  return ctx;
+}
+
+// Stops the video thread and takes the component apart; answers its decoder for the caller to free.
+AVCodecContext* DetachVideo(TVideoState& S) {
+  S.videoq->Abort();
+  WakePlayback(S);
+  {
+    std::lock_guard lock(S.pictq_mutex);
+    S.pictq_cond.notify_all();
+  }
+  if (S.video_tid.joinable()) S.video_tid.join();
+  OpenAudioStartGate(S);  // no picture will come
+  return ForgetComponent(S.video_stream, S.video_st, S.videoq, S.video_dec);
+}
+
+// Takes the sound component apart and closes the device; answers its decoder for the caller to free.
+AVCodecContext* DetachAudio(TVideoState& S) {
+  S.audioq->Abort();
+  bool deviceOpen;
+  AVCodecContext* ctx;
+  {
+    // Taken between two runs of the callback, which then finds the component gone.
+    std::lock_guard lock(S.audio_lock);
+    deviceOpen = S.audio_device_open;
+    S.audio_device_open = false;
+    S.audio_stream = -1;
+    S.audio_st = nullptr;
+    S.audioq.reset();
+    FreeAudioConverter(S);
+    S.AudioDuration = -1;
+    S.audio_buf_size = S.audio_buf_index = 0;
+    ctx = S.audio_dec;
+    S.audio_dec = nullptr;
+  }
+  WakePlayback(S);  // a callback waiting out a pause sees the stream gone
+  if (deviceOpen) sdl::SDL_CloseAudio();  // waits for a running callback: outside the audio lock
+  return ctx;
+}
+
+// Stops the subtitle thread and takes the component apart; answers its decoder for the caller to free.
+AVCodecContext* DetachSubtitle(TVideoState& S) {
+  S.subtitleq->Abort();
+  WakePlayback(S);
+  {
+    std::lock_guard lock(S.subpq_mutex);
+    S.subtitle_stream_changed = 1;
+    S.subpq_cond.notify_all();
+  }
+  if (S.subtitle_tid.joinable()) S.subtitle_tid.join();
+  return ForgetComponent(S.subtitle_stream, S.subtitle_st, S.subtitleq, S.subtitle_dec);
+}
+
+}  // namespace
+
+int OpenStreamComponent(TVideoState& S, int AIndex) {
+  if (!S.ic || AIndex < 0 || AIndex >= static_cast<int>(S.ic->nb_streams)) return -1;
+  AVCodecContext* ctx = OpenDecoder(S, AIndex);
+  if (!ctx) return -1;
+  AVStream* st = S.ic->streams[AIndex];
+  const int type = st->codecpar->codec_type;
+  if (type == AVMEDIA_TYPE_AUDIO && !OpenAudioDevice(S, ctx)) {
+    FreeDecoder(ctx);  // the decoder is of no use without a device
+    return -1;
   }
   st->discard = AVDISCARD_DEFAULT;
   switch (type) {
-    case AVMEDIA_TYPE_AUDIO: {
-      {
-        std::lock_guard lock(S.audio_lock);
-        S.audio_st = st;
-        S.audio_dec = ctx;
-        S.AudioDuration =
-            st->duration != NoTimestamp ? av::av_rescale_q(st->duration, st->time_base, {1, 1000000}) : -1;
-        S.audio_buf_size = S.audio_buf_index = 0;
-        S.audio_diff_avg_coef = std::exp(std::log(0.01) / AudioDiffAvgNb);
-        S.audio_diff_avg_count = 0;
-        S.audio_diff_threshold = 2.0 * AudioDeviceSamples / (S.audio_rate > 0 ? S.audio_rate : 1);
-        S.audioq = std::make_unique<TPacketQueue>(S.flush_pkt);
-        S.audioq->PutFlush();
-        S.audio_stream = AIndex;
-      }
-      sdl::SDL_PauseAudio(0);
+    case AVMEDIA_TYPE_AUDIO:
+      AttachAudio(S, st, ctx, AIndex);
       break;
-    }
     case AVMEDIA_TYPE_VIDEO:
-      S.video_st = st;
-      S.video_dec = ctx;
-      S.videoq = std::make_unique<TPacketQueue>(S.flush_pkt);
-      S.video_flush_serial = 0;
-      S.seek_flush_serial = S.videoq->PutFlush();
-      S.video_stream = AIndex;
-      S.video_tid = std::thread(VideoThreadProc, &S);
+      AttachVideo(S, st, ctx, AIndex);
       break;
     case AVMEDIA_TYPE_SUBTITLE:
-      S.subtitle_st = st;
-      S.subtitle_dec = ctx;
-      S.subtitleq = std::make_unique<TPacketQueue>(S.flush_pkt);
-      S.subtitleq->PutFlush();
-      S.subtitle_stream = AIndex;
-      S.subtitle_tid = std::thread(SubtitleThreadProc, &S);
+      AttachSubtitle(S, st, ctx, AIndex);
       break;
-    default: {
-      std::lock_guard lock(CodecLock());
-      av::avcodec_free_context(&ctx);
+    default:
+      FreeDecoder(ctx);
       break;
-    }
   }
   return 0;
 }
@@ -405,64 +553,21 @@ void CloseStreamComponent(TVideoState& S, int AIndex) {
   switch (st->codecpar->codec_type) {
     case AVMEDIA_TYPE_VIDEO:
       if (AIndex != S.video_stream) return;
-      S.videoq->Abort();
-      WakePlayback(S);
-      {
-        std::lock_guard lock(S.pictq_mutex);
-        S.pictq_cond.notify_all();
-      }
-      if (S.video_tid.joinable()) S.video_tid.join();
-      OpenAudioStartGate(S);  // no picture will come
-      S.video_stream = -1;
-      S.video_st = nullptr;
-      S.videoq.reset();
-      ctx = S.video_dec;
-      S.video_dec = nullptr;
+      ctx = DetachVideo(S);
       break;
-    case AVMEDIA_TYPE_AUDIO: {
+    case AVMEDIA_TYPE_AUDIO:
       if (AIndex != S.audio_stream) return;
-      S.audioq->Abort();
-      bool deviceOpen;
-      {
-        // Taken between two runs of the callback, which then finds the component gone.
-        std::lock_guard lock(S.audio_lock);
-        deviceOpen = S.audio_device_open;
-        S.audio_device_open = false;
-        S.audio_stream = -1;
-        S.audio_st = nullptr;
-        S.audioq.reset();
-        FreeAudioConverter(S);
-        S.AudioDuration = -1;
-        S.audio_buf_size = S.audio_buf_index = 0;
-        ctx = S.audio_dec;
-        S.audio_dec = nullptr;
-      }
-      WakePlayback(S);  // a callback waiting out a pause sees the stream gone
-      if (deviceOpen) sdl::SDL_CloseAudio();  // waits for a running callback: outside the audio lock
+      ctx = DetachAudio(S);
       break;
-    }
     case AVMEDIA_TYPE_SUBTITLE:
       if (AIndex != S.subtitle_stream) return;
-      S.subtitleq->Abort();
-      WakePlayback(S);
-      {
-        std::lock_guard lock(S.subpq_mutex);
-        S.subtitle_stream_changed = 1;
-        S.subpq_cond.notify_all();
-      }
-      if (S.subtitle_tid.joinable()) S.subtitle_tid.join();
-      S.subtitle_stream = -1;
-      S.subtitle_st = nullptr;
-      S.subtitleq.reset();
-      ctx = S.subtitle_dec;
-      S.subtitle_dec = nullptr;
+      ctx = DetachSubtitle(S);
       break;
     default:
       return;
   }
   st->discard = AVDISCARD_ALL;
-  std::lock_guard lock(CodecLock());
-  av::avcodec_free_context(&ctx);
+  FreeDecoder(ctx);
 }
 
 bool SwitchStream(TVideoState& S, int AType, int AIndex) {

@@ -155,9 +155,32 @@ void WaitForTheSound(TVideoState& S) {
   for (int round = 0; round * RoundMs < 2000 * StartWaitLimit && waiting(); ++round) WaitWhile(S, waiting, RoundMs);
 }
 
+// Copies the picture (AWidth x AHeight of it, upside down with VerticalFlip) into the slot's
+// overlay and hands it to the frame hook, under the slot's data lock.
+void CopyIntoOverlay(TVideoState& S, TPictureSlot& ASlot, AVFrame* AFrame, int AWidth, int AHeight,
+                     int64_t AHookPTS) {
+  TCustomPlayer* P = S.Owner;
+  std::lock_guard data(ASlot.data_lock);
+  sdl::SDL_LockYUVOverlay(ASlot.overlay);
+  uint8_t* dst[4] = {ASlot.overlay->pixels[0], ASlot.overlay->pixels[2], ASlot.overlay->pixels[1], nullptr};
+  int dstLines[4] = {ASlot.overlay->pitches[0], ASlot.overlay->pitches[2], ASlot.overlay->pitches[1], 0};
+  const uint8_t* src[4] = {AFrame->data[0], AFrame->data[1], AFrame->data[2], nullptr};
+  int srcLines[4] = {AFrame->linesize[0], AFrame->linesize[1], AFrame->linesize[2], 0};
+  if (P->VerticalFlip()) {
+    src[0] += srcLines[0] * (AFrame->height - 1);
+    srcLines[0] = -srcLines[0];
+    for (int i = 1; i <= 2; ++i) {
+      src[i] += srcLines[i] * (AFrame->height / 2 - 1);
+      srcLines[i] = -srcLines[i];
+    }
+  }
+  av::av_image_copy(dst, dstLines, src, srcLines, AV_PIX_FMT_YUV420P, AWidth, AHeight);
+  P->HookPicture(AFrame, dst, dstLines, AHookPTS, AWidth, AHeight);
+  sdl::SDL_UnlockYUVOverlay(ASlot.overlay);
+}
+
 // 0, or -1 when the video queue was aborted.
 int QueuePicture(TVideoState& S, AVFrame* AFrame, double APts, int64_t APos) {
-  TCustomPlayer* P = S.Owner;
   int width, height;
   {
     std::unique_lock lock(S.pictq_mutex);
@@ -182,26 +205,7 @@ int QueuePicture(TVideoState& S, AVFrame* AFrame, double APts, int64_t APos) {
     if (S.videoq->Aborted()) return -1;
   }
   if (slot.overlay && width > 0 && height > 0) {
-    const int64_t hookPTS = std::llround(APts * 1000000.0) - S.StartTime;
-    {
-      std::lock_guard data(slot.data_lock);
-      sdl::SDL_LockYUVOverlay(slot.overlay);
-      uint8_t* dst[4] = {slot.overlay->pixels[0], slot.overlay->pixels[2], slot.overlay->pixels[1], nullptr};
-      int dstLines[4] = {slot.overlay->pitches[0], slot.overlay->pitches[2], slot.overlay->pitches[1], 0};
-      const uint8_t* src[4] = {AFrame->data[0], AFrame->data[1], AFrame->data[2], nullptr};
-      int srcLines[4] = {AFrame->linesize[0], AFrame->linesize[1], AFrame->linesize[2], 0};
-      if (P->VerticalFlip()) {
-        src[0] += srcLines[0] * (AFrame->height - 1);
-        srcLines[0] = -srcLines[0];
-        for (int i = 1; i <= 2; ++i) {
-          src[i] += srcLines[i] * (AFrame->height / 2 - 1);
-          srcLines[i] = -srcLines[i];
-        }
-      }
-      av::av_image_copy(dst, dstLines, src, srcLines, AV_PIX_FMT_YUV420P, width, height);
-      P->HookPicture(AFrame, dst, dstLines, hookPTS, width, height);
-      sdl::SDL_UnlockYUVOverlay(slot.overlay);
-    }
+    CopyIntoOverlay(S, slot, AFrame, width, height, std::llround(APts * 1000000.0) - S.StartTime);
     S.pictq_windex = (S.pictq_windex + 1) % PictureQueueSize;
     const bool first = S.picture_waits_for_sound.exchange(false);
     if (first) WaitForTheSound(S);
@@ -311,8 +315,111 @@ void RefreshThreadProc(TVideoState* AState) {
   }
 }
 
-void VideoRefresh(TVideoState& S, bool AAdvance) {
+namespace {
+
+// What the picture queue holds at its read end.
+struct TQueueHead {
+  int size = 0;
+  double due = 0, nextDue = 0, pts = 0;
+  int64_t pos = 0;
+};
+
+TQueueHead PeekPictureQueue(TVideoState& S) {
+  TQueueHead head;
+  std::lock_guard lock(S.pictq_mutex);
+  head.size = S.pictq_size;
+  const TPictureSlot& slot = S.pictq[S.pictq_rindex];
+  head.due = slot.due_time;
+  head.pts = slot.pts;
+  head.pos = slot.pos;
+  head.nextDue = S.pictq[(S.pictq_rindex + 1) % PictureQueueSize].due_time;
+  return head;
+}
+
+// Gives the picture at the read end back to the video thread.
+void ReleaseHeadPicture(TVideoState& S) {
+  S.pictq_rindex = (S.pictq_rindex + 1) % PictureQueueSize;
+  std::lock_guard lock(S.pictq_mutex);
+  --S.pictq_size;
+  S.pictq_cond.notify_all();
+}
+
+enum class TRefreshPick { rpNotDue, rpEmpty, rpShow };
+
+// Sets the video clock to the first picture that is due and drops those it is already late for
+// (ADropped tells whether any was). rpNotDue when the first is still early, rpEmpty when none is
+// left (the screen is redrawn then unless the caller advances).
+TRefreshPick PickDuePicture(TVideoState& S, bool AAdvance, bool& ADropped) {
   TCustomPlayer* P = S.Owner;
+  bool late = S.seek_done;
+  for (;;) {
+    if (S.seek_done) late = true;
+    const TQueueHead head = PeekPictureQueue(S);
+    if (head.size == 0) {
+      if (!AAdvance) DisplayVideo(S);
+      return TRefreshPick::rpEmpty;
+    }
+    const double now = WallClock();
+    if (now < head.due) return TRefreshPick::rpNotDue;
+    {
+      std::lock_guard lock(S.clock_lock);
+      S.video_current_pts = head.pts;
+      S.video_current_pts_drift = head.pts - now;
+      S.video_current_pos = head.pos;
+    }
+    S.picture_shown = true;
+    const double nextDue = head.size < 2 ? head.due + S.video_clock - head.pts : head.nextDue;
+    // A paused player is never behind: its clock stands still while the pictures' targets pass.
+    if ((P->framedrop && now > nextDue && !S.IsDevice && !S.paused) || late) {
+      {
+        std::lock_guard lock(S.pictq_mutex);
+        S.skip_frames *= 1.0f + FrameSkipFactor;
+      }
+      if (head.size > 1 || now > nextDue + LatePictureLimit || late) {
+        ReleaseHeadPicture(S);
+        ADropped = true;
+        continue;
+      }
+    }
+    return TRefreshPick::rpShow;
+  }
+}
+
+// A new subtitle stream empties the subtitle queue; otherwise the subtitle whose time is over, or
+// whose successor is due, leaves it.
+void RetireSubtitles(TVideoState& S) {
+  if (S.subtitle_stream_changed) {
+    std::lock_guard lock(S.subpq_mutex);
+    while (S.subpq_size > 0) {
+      FreeSubtitleSlot(S.subpq[S.subpq_rindex]);
+      S.subpq_rindex = (S.subpq_rindex + 1) % SubtitleQueueSize;
+      --S.subpq_size;
+    }
+    S.subtitle_stream_changed = 0;
+    S.subpq_cond.notify_all();
+    return;
+  }
+  int queued;
+  {
+    std::lock_guard lock(S.subpq_mutex);
+    queued = S.subpq_size;
+  }
+  if (queued == 0) return;
+  TSubtitleSlot& sp = S.subpq[S.subpq_rindex];
+  const TSubtitleSlot* next = queued > 1 ? &S.subpq[(S.subpq_rindex + 1) % SubtitleQueueSize] : nullptr;
+  if (S.video_current_pts > sp.pts + sp.subtitle.end_display_time / 1000.0 ||
+      (next && S.video_current_pts > next->pts + next->subtitle.start_display_time / 1000.0)) {
+    FreeSubtitleSlot(sp);
+    S.subpq_rindex = (S.subpq_rindex + 1) % SubtitleQueueSize;
+    std::lock_guard lock(S.subpq_mutex);
+    --S.subpq_size;
+    S.subpq_cond.notify_all();
+  }
+}
+
+}  // namespace
+
+void VideoRefresh(TVideoState& S, bool AAdvance) {
   if (!S.video_st) {
     if (S.audio_st) {
       DisplayVideo(S);
@@ -320,93 +427,13 @@ void VideoRefresh(TVideoState& S, bool AAdvance) {
     }
     return;
   }
-  bool late = S.seek_done;
   bool dropped = false;
-  bool shown = false;
-  for (;;) {
-    if (S.seek_done) late = true;
-    int size;
-    double due, nextDue, pts;
-    int64_t pos;
-    {
-      std::lock_guard lock(S.pictq_mutex);
-      size = S.pictq_size;
-      const TPictureSlot& slot = S.pictq[S.pictq_rindex];
-      due = slot.due_time;
-      pts = slot.pts;
-      pos = slot.pos;
-      nextDue = S.pictq[(S.pictq_rindex + 1) % PictureQueueSize].due_time;
-    }
-    if (size == 0) {
-      if (!AAdvance) DisplayVideo(S);
-      break;
-    }
-    const double now = WallClock();
-    if (now < due) return;
-    {
-      std::lock_guard lock(S.clock_lock);
-      S.video_current_pts = pts;
-      S.video_current_pts_drift = pts - now;
-      S.video_current_pos = pos;
-    }
-    S.picture_shown = true;
-    if (size < 2) nextDue = due + S.video_clock - pts;
-    // A paused player is never behind: its clock stands still while the pictures' targets pass.
-    if ((P->framedrop && now > nextDue && !S.IsDevice && !S.paused) || late) {
-      {
-        std::lock_guard lock(S.pictq_mutex);
-        S.skip_frames *= 1.0f + FrameSkipFactor;
-      }
-      if (size > 1 || now > nextDue + LatePictureLimit || late) {
-        S.pictq_rindex = (S.pictq_rindex + 1) % PictureQueueSize;
-        std::lock_guard lock(S.pictq_mutex);
-        --S.pictq_size;
-        S.pictq_cond.notify_all();
-        dropped = true;
-        continue;
-      }
-    }
-    shown = true;
-    break;
-  }
-  if (shown) {
-    if (S.subtitle_st) {
-      if (S.subtitle_stream_changed) {
-        std::lock_guard lock(S.subpq_mutex);
-        while (S.subpq_size > 0) {
-          FreeSubtitleSlot(S.subpq[S.subpq_rindex]);
-          S.subpq_rindex = (S.subpq_rindex + 1) % SubtitleQueueSize;
-          --S.subpq_size;
-        }
-        S.subtitle_stream_changed = 0;
-        S.subpq_cond.notify_all();
-      } else {
-        int queued;
-        {
-          std::lock_guard lock(S.subpq_mutex);
-          queued = S.subpq_size;
-        }
-        if (queued > 0) {
-          TSubtitleSlot& sp = S.subpq[S.subpq_rindex];
-          const TSubtitleSlot* next = queued > 1 ? &S.subpq[(S.subpq_rindex + 1) % SubtitleQueueSize] : nullptr;
-          if (S.video_current_pts > sp.pts + sp.subtitle.end_display_time / 1000.0 ||
-              (next && S.video_current_pts > next->pts + next->subtitle.start_display_time / 1000.0)) {
-            FreeSubtitleSlot(sp);
-            S.subpq_rindex = (S.subpq_rindex + 1) % SubtitleQueueSize;
-            std::lock_guard lock(S.subpq_mutex);
-            --S.subpq_size;
-            S.subpq_cond.notify_all();
-          }
-        }
-      }
-    }
+  const TRefreshPick pick = PickDuePicture(S, AAdvance, dropped);
+  if (pick == TRefreshPick::rpNotDue) return;
+  if (pick == TRefreshPick::rpShow) {
+    if (S.subtitle_st) RetireSubtitles(S);
     DisplayVideo(S);
-    if (AAdvance) {
-      S.pictq_rindex = (S.pictq_rindex + 1) % PictureQueueSize;
-      std::lock_guard lock(S.pictq_mutex);
-      --S.pictq_size;
-      S.pictq_cond.notify_all();
-    }
+    if (AAdvance) ReleaseHeadPicture(S);
   }
   if (dropped) return;
   NotifyPosition(S);
