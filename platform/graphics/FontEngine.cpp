@@ -221,7 +221,7 @@ namespace {
 
 // The em size: asked directly (a negative height), or derived from the cell height through the
 // face's design units; 12 when neither can be had.
-int EmSize(FT_Library library, const LOGFONT& lf, bool matched, const MatchedFile& primary) {
+int ChooseEmSize(FT_Library library, const LOGFONT& lf, bool matched, const MatchedFile& primary) {
   int em = lf.lfHeight < 0 ? -lf.lfHeight : 12;
   FT_Face probe = nullptr;
   if (matched && library && FT_New_Face(library, primary.path.c_str(), primary.index, &probe) == 0) {
@@ -285,7 +285,7 @@ std::shared_ptr<FontInstance> FontInstance::Get(const LOGFONT& lf) {
   MatchedFile primary;
   const bool matched = MatchFont(req.family, req.chinese, impl.bold, impl.italic, 0, &primary) ||
                        MatchFont("sans-serif", true, impl.bold, impl.italic, 0, &primary);
-  const int em = EmSize(engine.library, lf, matched, primary);
+  const int em = ChooseEmSize(engine.library, lf, matched, primary);
   impl.em = em;
   font->em_ = em;
   font->family_ = primary.family;
