@@ -97,65 +97,20 @@ std::uint32_t BlendPixel(std::uint32_t s, std::uint32_t d, const BLENDFUNCTION& 
   return rb | ag;
 }
 
-// One blit worked out: the destination, the source with its column and row maps, and how the
-// columns map (unscaled and unmirrored: source column = destination column + shift).
-struct BlitPlan {
-  PixelSurface& d;
-  const Source& src;
-  const TRect& dst;
-  const std::vector<int>& cols;
-  const std::vector<int>& rows;
-  const BlitJob& job;
-  bool fast32 = false;
-  bool straight = false;
-  int shift = 0;
-
-  // Plain copy of a row: the part inside the source is moved in one go, the rest reads 0.
-  void CopyRow(int y, int sy, bool rowInside, const TRect& r) const {
-    std::uint32_t* drow = d.Row32(y);
-    const int from = std::max(r.Left, -shift);
-    const int to = std::min(r.Right, src.surface->Width() - shift);
-    if (!rowInside || from >= to) {
-      std::fill(drow + r.Left, drow + r.Right, 0u);
-      return;
-    }
-    std::fill(drow + r.Left, drow + from, 0u);
-    std::memmove(drow + from, src.surface->Row32(sy) + from + shift, static_cast<std::size_t>(to - from) * 4);
-    std::fill(drow + to, drow + r.Right, 0u);
+// Plain copy of row y from row sy of the source, columns unscaled and unmirrored (source column =
+// destination column + shift): the part inside the source is moved in one go, the rest reads 0.
+void CopyRowStraight(PixelSurface& d, const PixelSurface& source, int y, int sy, bool rowInside, const TRect& r, int shift) {
+  std::uint32_t* drow = d.Row32(y);
+  const int from = std::max(r.Left, -shift);
+  const int to = std::min(r.Right, source.Width() - shift);
+  if (!rowInside || from >= to) {
+    std::fill(drow + r.Left, drow + r.Right, 0u);
+    return;
   }
-
-  // A row pixel by pixel, through the job's raster operation, blend or colour key.
-  void MixRow(int y, int sy, bool rowInside, const TRect& r) const {
-    const std::uint32_t* srow = fast32 && rowInside ? src.surface->Row32(sy) : nullptr;
-    std::uint32_t* drow = d.BitsPerPixel() == 32 ? d.Row32(y) : nullptr;
-    for (int x = r.Left; x < r.Right; ++x) {
-      const int sx = straight ? x + shift : cols[static_cast<std::size_t>(x - dst.Left)];
-      std::uint32_t s = 0;
-      if (srow && sx >= 0 && sx < src.surface->Width())
-        s = srow[sx];
-      else if (!fast32)
-        s = src.At(sx, sy);
-      const std::uint32_t dv = drow ? drow[x] : d.PixelAt(x, y);
-      std::uint32_t out = dv;
-      switch (job.mode) {
-        case Mode::Rop:
-          out = job.rop == 0xCC ? s : Rop3(job.rop, job.pattern, s, dv);
-          break;
-        case Mode::Alpha:
-          out = BlendPixel(s, dv, job.blend);
-          break;
-        case Mode::Transparent:
-          if ((s & 0x00FFFFFF) == job.key) continue;
-          out = s;
-          break;
-      }
-      if (drow)
-        drow[x] = out;
-      else
-        d.SetPixelAt(x, y, out);
-    }
-  }
-};
+  std::fill(drow + r.Left, drow + from, 0u);
+  std::memmove(drow + from, source.Row32(sy) + from + shift, static_cast<std::size_t>(to - from) * 4);
+  std::fill(drow + to, drow + r.Right, 0u);
+}
 
 // Runs a blit: destination rectangle `dst` in surface coordinates, column and row maps into
 // the source surface (one entry per destination column and row).
@@ -170,22 +125,45 @@ void Run(DeviceContext& dc, const TRect& dst, Source src, const std::vector<int>
     std::memcpy(copy->Bits(), d.Bits(), d.ByteSize());
     src.surface = copy.get();
   }
-  BlitPlan plan{d, src, dst, cols, rows, job};
-  plan.fast32 = d.BitsPerPixel() == 32 && src.surface && src.surface->BitsPerPixel() == 32;
-  plan.straight = !cols.empty() && cols.back() - cols.front() == static_cast<int>(cols.size()) - 1 &&
-                  (cols.size() < 2 || cols[1] == cols[0] + 1);
-  plan.shift = cols.empty() ? 0 : cols.front() - dst.Left;
-  const bool plainCopy = plan.fast32 && plan.straight && job.mode == Mode::Rop && job.rop == 0xCC;
+  const bool fast32 = d.BitsPerPixel() == 32 && src.surface && src.surface->BitsPerPixel() == 32;
+  // Unscaled, unmirrored columns: source column = destination column + shift.
+  const bool straight = !cols.empty() && cols.back() - cols.front() == static_cast<int>(cols.size()) - 1 &&
+                        (cols.size() < 2 || cols[1] == cols[0] + 1);
+  const int shift = cols.empty() ? 0 : cols.front() - dst.Left;
   for (const TRect& clip : dc.ClipRects()) {
     const TRect r = Intersect(clip, dst);
     if (r.IsEmpty()) continue;
     for (int y = r.Top; y < r.Bottom; ++y) {
       const int sy = rows[static_cast<std::size_t>(y - dst.Top)];
       const bool rowInside = src.surface && sy >= 0 && sy < src.surface->Height();
-      if (plainCopy)
-        plan.CopyRow(y, sy, rowInside, r);
-      else
-        plan.MixRow(y, sy, rowInside, r);
+      if (fast32 && straight && job.mode == Mode::Rop && job.rop == 0xCC) {
+        CopyRowStraight(d, *src.surface, y, sy, rowInside, r, shift);
+        continue;
+      }
+      const std::uint32_t* srow = fast32 && rowInside ? src.surface->Row32(sy) : nullptr;
+      std::uint32_t* drow = d.BitsPerPixel() == 32 ? d.Row32(y) : nullptr;
+      for (int x = r.Left; x < r.Right; ++x) {
+        const int sx = straight ? x + shift : cols[static_cast<std::size_t>(x - dst.Left)];
+        std::uint32_t s = 0;
+        if (srow && sx >= 0 && sx < src.surface->Width())
+          s = srow[sx];
+        else if (!fast32)
+          s = src.At(sx, sy);
+        const std::uint32_t dv = drow ? drow[x] : d.PixelAt(x, y);
+        std::uint32_t out = dv;
+        switch (job.mode) {
+          case Mode::Rop: out = job.rop == 0xCC ? s : Rop3(job.rop, job.pattern, s, dv); break;
+          case Mode::Alpha: out = BlendPixel(s, dv, job.blend); break;
+          case Mode::Transparent:
+            if ((s & 0x00FFFFFF) == job.key) continue;
+            out = s;
+            break;
+        }
+        if (drow)
+          drow[x] = out;
+        else
+          d.SetPixelAt(x, y, out);
+      }
     }
   }
 }
