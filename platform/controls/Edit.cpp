@@ -265,160 +265,149 @@ void TCustomEdit::DefaultHandler(TMessage& M) {
 
 // ---- The window's own handling ----
 
-bool TCustomEdit::HandleNative(TMessage& M) {
-  switch (M.Msg) {
-    case WM_GETDLGCODE:
-      M.Result = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      return true;
-    case WM_SETTEXT: {
-      // Text given to the window (the framework's Text or a direct message).
-      TWinControl::DefaultHandler(M);  // the window keeps its own copy of the caption
-      if (caption_sync_) return true;  // an edit of the edit's own: nothing to reset
-      if (!setting_text_) text_ = M.LParam ? std::string(reinterpret_cast<const char*>(M.LParam)) : std::string();
-      anchor_ = caret_ = 0;
-      scroll_x_ = 0;
-      can_undo_ = false;
-      typing_ = false;
-      Invalidate();
-      TellChanged();
-      M.Result = TRUE;
-      return true;
+// The edit's answers to the messages of the window it draws itself, one handler per message
+// that takes more than a line.
+class TEditMessages {
+ public:
+  explicit TEditMessages(TCustomEdit& Edit) : e_(Edit) {}
+
+  // Text given to the window (the framework's Text or a direct message).
+  void SetText(TMessage& M) {
+    e_.TWinControl::DefaultHandler(M);  // the window keeps its own copy of the caption
+    if (e_.caption_sync_) return;       // an edit of the edit's own: nothing to reset
+    if (!e_.setting_text_) e_.text_ = M.LParam ? std::string(reinterpret_cast<const char*>(M.LParam)) : std::string();
+    e_.anchor_ = e_.caret_ = 0;
+    e_.scroll_x_ = 0;
+    e_.can_undo_ = false;
+    e_.typing_ = false;
+    e_.Invalidate();
+    e_.TellChanged();
+    M.Result = TRUE;
+  }
+  void SetFocus(bool Focused) {
+    e_.focused_ = Focused;
+    if (Focused) e_.RestartCaret();
+    else e_.StopCaret();
+    e_.Invalidate();
+  }
+  void BlinkCaret() {
+    e_.caret_on_ = !e_.caret_on_;
+    e_.Invalidate();
+  }
+  // The selection's ends (into the DWORDs given) and, packed in 16 bits each, as the result.
+  LRESULT GetSel(DWORD* Start, DWORD* End) const {
+    auto start = static_cast<DWORD>(e_.SelStart()), end = static_cast<DWORD>(e_.SelStart() + e_.SelLength());
+    if (Start) *Start = start;
+    if (End) *End = end;
+    return static_cast<LRESULT>(MAKELPARAM(static_cast<WORD>(std::min<DWORD>(start, 0xFFFF)),
+                                           static_cast<WORD>(std::min<DWORD>(end, 0xFFFF))));
+  }
+  // A start of -1 removes the selection; an end of -1 is the end of the text.
+  void SetSel(int Start, int End) {
+    if (Start < 0) {
+      e_.SetSelection(e_.caret_, e_.caret_);
+    } else {
+      if (End < 0) End = e_.Length();
+      e_.SetSelection(Start, End);
     }
-    case WM_KEYDOWN:
-      NativeKeyDown(static_cast<WORD>(M.WParam));
-      M.Result = 0;
-      return true;
-    case WM_CHAR:
-      NativeChar(static_cast<char32_t>(M.WParam));
-      M.Result = 0;
-      return true;
+  }
+  // Replaces the selection (a single-line edit takes the first line), undoable when asked.
+  void ReplaceSel(const char* Text, bool CanUndo) {
+    if (!Text) return;
+    std::string s(Text);
+    if (!e_.MultiLineText()) s = s.substr(0, s.find_first_of("\r\n"));
+    std::size_t a = Utf8ByteOffset(e_.text_, e_.SelStart()), b = Utf8ByteOffset(e_.text_, e_.SelStart() + e_.SelLength());
+    e_.ApplyEdit(e_.text_.substr(0, a) + s + e_.text_.substr(b), e_.SelStart() + Utf8CharCount(s), CanUndo, false);
+  }
+  // A formatting rectangle, or none (nullptr): the client rectangle again.
+  void SetRect(const TRect* Rect, bool Redraw) {
+    if (Rect) {
+      e_.format_rect_ = *Rect;
+      e_.has_format_rect_ = true;
+    } else {
+      e_.has_format_rect_ = false;
+    }
+    e_.scroll_x_ = 0;
+    e_.ScrollCaretIntoView();
+    if (Redraw) e_.Invalidate();
+  }
+  void SetMargins(WPARAM Which, LPARAM Margins) {
+    if (Which & EC_LEFTMARGIN) e_.left_margin_ = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(Margins)));
+    if (Which & EC_RIGHTMARGIN) e_.right_margin_ = static_cast<short>(HIWORD(static_cast<std::uintptr_t>(Margins)));
+    e_.Invalidate();
+  }
+  LRESULT KeyDown(WORD Key) {
+    e_.NativeKeyDown(Key);
+    return 0;
+  }
+  LRESULT Char(char32_t Ch) {
+    e_.NativeChar(Ch);
+    return 0;
+  }
+  LRESULT SetReadOnly(bool ReadOnly) {
+    e_.SetReadOnly(ReadOnly);
+    return TRUE;
+  }
+  void Undo(TMessage& M) {
+    if (e_.read_only_) return;
+    M.Result = e_.can_undo_ ? TRUE : FALSE;
+    e_.Undo();
+  }
+
+ private:
+  TCustomEdit& e_;
+};
+
+bool TCustomEdit::HandleNative(TMessage& M) {
+  TEditMessages on(*this);
+  switch (M.Msg) {
+    case WM_GETDLGCODE: M.Result = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS; return true;
+    case WM_SETTEXT: on.SetText(M); return true;
+    case WM_KEYDOWN: M.Result = on.KeyDown(static_cast<WORD>(M.WParam)); return true;
+    case WM_CHAR: M.Result = on.Char(static_cast<char32_t>(M.WParam)); return true;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-      NativeMouse(M);
-      return true;
-    case WM_CAPTURECHANGED:
-      selecting_ = false;
-      return false;
+    case WM_LBUTTONUP: NativeMouse(M); return true;
+    case WM_CAPTURECHANGED: selecting_ = false; return false;
     case WM_SETFOCUS:
-      focused_ = true;
-      RestartCaret();
-      Invalidate();
-      return false;
-    case WM_KILLFOCUS:
-      focused_ = false;
-      StopCaret();
-      Invalidate();
-      return false;
+    case WM_KILLFOCUS: on.SetFocus(M.Msg == WM_SETFOCUS); return false;
     case WM_TIMER:
       if (M.WParam != kCaretTimer) return false;
-      caret_on_ = !caret_on_;
-      Invalidate();
+      on.BlinkCaret();
       return true;
-    case WM_ERASEBKGND:
-      M.Result = 1;  // painted with the text, so nothing flickers
-      return true;
-    case WM_PAINT: {
+    case WM_ERASEBKGND: M.Result = 1; return true;  // painted with the text, so nothing flickers
+    case WM_PAINT:
       PaintNative(M, [this](HDC DC) { NativePaint(DC); });
       M.Result = 0;
       return true;
-    }
-    case EM_GETSEL: {
-      auto start = static_cast<DWORD>(SelStart()), end = static_cast<DWORD>(SelStart() + SelLength());
-      if (auto* p = reinterpret_cast<DWORD*>(M.WParam)) *p = start;
-      if (auto* p = reinterpret_cast<DWORD*>(M.LParam)) *p = end;
-      M.Result = static_cast<LRESULT>(MAKELPARAM(static_cast<WORD>(std::min<DWORD>(start, 0xFFFF)),
-                                                 static_cast<WORD>(std::min<DWORD>(end, 0xFFFF))));
-      return true;
-    }
-    case EM_SETSEL: {
-      int start = static_cast<int>(static_cast<std::intptr_t>(M.WParam));
-      int end = static_cast<int>(M.LParam);
-      if (start < 0) {
-        SetSelection(caret_, caret_);  // -1 removes the selection
-      } else {
-        if (end < 0) end = Length();
-        SetSelection(start, end);
-      }
-      return true;
-    }
-    case EM_REPLACESEL:
-      if (M.LParam) {
-        std::string s(reinterpret_cast<const char*>(M.LParam));
-        if (!MultiLineText()) s = s.substr(0, s.find_first_of("\r\n"));
-        std::size_t a = Utf8ByteOffset(text_, SelStart()), b = Utf8ByteOffset(text_, SelStart() + SelLength());
-        ApplyEdit(text_.substr(0, a) + s + text_.substr(b), SelStart() + Utf8CharCount(s), M.WParam != 0, false);
-      }
-      return true;
+    case EM_GETSEL: M.Result = on.GetSel(reinterpret_cast<DWORD*>(M.WParam), reinterpret_cast<DWORD*>(M.LParam)); return true;
+    case EM_SETSEL: on.SetSel(static_cast<int>(static_cast<std::intptr_t>(M.WParam)), static_cast<int>(M.LParam)); return true;
+    case EM_REPLACESEL: on.ReplaceSel(reinterpret_cast<const char*>(M.LParam), M.WParam != 0); return true;
     case EM_GETRECT:
       if (auto* r = reinterpret_cast<TRect*>(M.LParam)) *r = FormatRect();
       return true;
     case EM_SETRECT:
-    case EM_SETRECTNP:
-      if (auto* r = reinterpret_cast<const TRect*>(M.LParam)) {
-        format_rect_ = *r;
-        has_format_rect_ = true;
-      } else {
-        has_format_rect_ = false;
-      }
-      scroll_x_ = 0;
-      ScrollCaretIntoView();
-      if (M.Msg == EM_SETRECT) Invalidate();
-      return true;
-    case EM_SETMARGINS:
-      if (M.WParam & EC_LEFTMARGIN) left_margin_ = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(M.LParam)));
-      if (M.WParam & EC_RIGHTMARGIN) right_margin_ = static_cast<short>(HIWORD(static_cast<std::uintptr_t>(M.LParam)));
-      Invalidate();
-      return true;
-    case EM_GETMARGINS:
-      M.Result = MAKELPARAM(static_cast<WORD>(left_margin_), static_cast<WORD>(right_margin_));
-      return true;
-    case EM_CANUNDO:
-      M.Result = can_undo_ ? TRUE : FALSE;
-      return true;
+    case EM_SETRECTNP: on.SetRect(reinterpret_cast<const TRect*>(M.LParam), M.Msg == EM_SETRECT); return true;
+    case EM_SETMARGINS: on.SetMargins(M.WParam, M.LParam); return true;
+    case EM_GETMARGINS: M.Result = MAKELPARAM(static_cast<WORD>(left_margin_), static_cast<WORD>(right_margin_)); return true;
+    case EM_CANUNDO: M.Result = can_undo_ ? TRUE : FALSE; return true;
     case EM_UNDO:
-    case WM_UNDO:
-      if (read_only_) return true;
-      M.Result = can_undo_ ? TRUE : FALSE;
-      Undo();
-      return true;
-    case EM_EMPTYUNDOBUFFER:
-      can_undo_ = false;
-      return true;
-    case EM_SETREADONLY:
-      SetReadOnly(M.WParam != 0);
-      M.Result = TRUE;
-      return true;
-    case EM_LIMITTEXT:
-      SetMaxLength(static_cast<int>(M.WParam));
-      return true;
-    case EM_SETPASSWORDCHAR:
-      SetPasswordChar(static_cast<char32_t>(M.WParam));
-      return true;
-    case EM_GETPASSWORDCHAR:
-      M.Result = static_cast<LRESULT>(password_char_);
-      return true;
-    case EM_GETMODIFY:
-      M.Result = modified_ ? TRUE : FALSE;
-      return true;
-    case EM_SETMODIFY:
-      modified_ = M.WParam != 0;
-      return true;
-    case WM_CUT:
-      CutToClipboard();
-      return true;
-    case WM_COPY:
-      CopyToClipboard();
-      return true;
-    case WM_PASTE:
-      PasteFromClipboard();
-      return true;
+    case WM_UNDO: on.Undo(M); return true;
+    case EM_EMPTYUNDOBUFFER: can_undo_ = false; return true;
+    case EM_SETREADONLY: M.Result = on.SetReadOnly(M.WParam != 0); return true;
+    case EM_LIMITTEXT: SetMaxLength(static_cast<int>(M.WParam)); return true;
+    case EM_SETPASSWORDCHAR: SetPasswordChar(static_cast<char32_t>(M.WParam)); return true;
+    case EM_GETPASSWORDCHAR: M.Result = static_cast<LRESULT>(password_char_); return true;
+    case EM_GETMODIFY: M.Result = modified_ ? TRUE : FALSE; return true;
+    case EM_SETMODIFY: modified_ = M.WParam != 0; return true;
+    case WM_CUT: CutToClipboard(); return true;
+    case WM_COPY: CopyToClipboard(); return true;
+    case WM_PASTE: PasteFromClipboard(); return true;
     case WM_CLEAR:
       if (!read_only_) ClearSelection();
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

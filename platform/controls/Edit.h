@@ -142,6 +142,7 @@ class TCustomEdit : public TWinControl {
     int anchor = 0;
     int caret = 0;
   };
+  friend class TEditMessages;
   // The window's own handling; false when the message is not the edit's.
   bool HandleNative(TMessage& M);
   void NativeKeyDown(WORD Key);
@@ -256,6 +257,7 @@ class TCustomMemo : public TWinControl {
   virtual void Change();
 
  private:
+  friend class TMemoMessages;
   bool HandleNative(TMessage& M);
   void LinesChanged(TObject* Sender);
   void InsertText(const std::string& S);

@@ -538,6 +538,45 @@ HWND TCustomForm::ModalOwner() const {
   return usable(mainHandle) ? mainHandle : nullptr;
 }
 
+namespace {
+
+// What a modal form changes about the other windows while it is up: the visible, enabled
+// forms it disables and the owner it takes; Restore puts both back.
+struct TModalDisabling {
+  std::vector<HWND> disabled;
+  HWND owner = nullptr;
+  HWND previousOwner = nullptr;
+
+  static std::vector<HWND> OtherEnabledForms(const TCustomForm* form) {
+    std::vector<HWND> out;
+    for (int i = 0; i < Screen()->FormCount(); ++i) {
+      TCustomForm* f = Screen()->Forms(i);
+      if (f != form && f->HandleAllocated() && IsWindowVisible(f->Handle()) && IsWindowEnabled(f->Handle())) {
+        out.push_back(f->Handle());
+      }
+    }
+    return out;
+  }
+
+  // The window that was active owns the dialog while it is up: the desktop keeps the dialog
+  // above it, and a press on it (disabled below) brings the dialog back to the front.
+  void Begin(HWND dialog) {
+    if (owner && owner != previousOwner) SetWindowLongPtr(dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    for (HWND h : disabled) EnableWindow(h, FALSE);
+  }
+
+  void Restore(const TWeak<TCustomForm>& self) const {
+    for (HWND h : disabled) {
+      if (IsWindow(h)) EnableWindow(h, TRUE);
+    }
+    if (self && self->HandleAllocated() && owner && owner != previousOwner) {
+      SetWindowLongPtr(self->Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(previousOwner));
+    }
+  }
+};
+
+}  // namespace
+
 TModalResult TCustomForm::ShowModal() {
   if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
   Application()->CancelHint();
@@ -546,60 +585,47 @@ TModalResult TCustomForm::ShowModal() {
   modal_ = true;
   modal_result_ = mrNone;
   TWeak<TCustomForm> self(this);
-  std::vector<HWND> disabled;
-  for (int i = 0; i < Screen()->FormCount(); ++i) {
-    TCustomForm* f = Screen()->Forms(i);
-    if (f != this && f->HandleAllocated() && IsWindowVisible(f->handle_) && IsWindowEnabled(f->handle_)) {
-      disabled.push_back(f->handle_);
-    }
-  }
-  // The window that was active owns the dialog while it is up: the desktop keeps the dialog
-  // above it, and a press on it (disabled below) brings the dialog back to the front.
+  TModalDisabling others;
+  others.disabled = TModalDisabling::OtherEnabledForms(this);
   HandleNeeded();
-  const HWND previousOwner = GetWindow(handle_, GW_OWNER);
-  const HWND owner = ModalOwner();
-  if (owner && owner != previousOwner) SetWindowLongPtr(handle_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-  for (HWND h : disabled) EnableWindow(h, FALSE);
-  auto enableOthers = [&disabled, self, owner, previousOwner] {
-    for (HWND h : disabled) {
-      if (IsWindow(h)) EnableWindow(h, TRUE);
-    }
-    if (self && self->HandleAllocated() && owner && owner != previousOwner) {
-      SetWindowLongPtr(self->handle_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(previousOwner));
+  others.previousOwner = GetWindow(handle_, GW_OWNER);
+  others.owner = ModalOwner();
+  others.Begin(handle_);
+  auto end = [&others, self] {
+    others.Restore(self);
+    if (self) {
+      self->modal_ = false;
+      self->Hide();
     }
   };
   TModalResult result = mrCancel;
   try {
     Show();
-    while (self) {
-      Application()->HandleMessage();
-      if (!self) break;
-      if (Application()->Terminated()) modal_result_ = mrCancel;
-      if (modal_result_ != mrNone) {
-        CloseModal();
-        if (!self) break;
-        if (modal_result_ != mrNone) break;
-      }
-      if (!HandleAllocated()) {
-        modal_result_ = mrCancel;
-        break;
-      }
-    }
-    if (self) result = modal_result_;
+    result = RunModalLoop(self);
   } catch (...) {
-    enableOthers();
-    if (self) {
-      modal_ = false;
-      Hide();
-    }
+    end();
     throw;
   }
-  enableOthers();
-  if (self) {
-    modal_ = false;
-    Hide();
-  }
+  end();
   return result;
+}
+
+TModalResult TCustomForm::RunModalLoop(const TWeak<TCustomForm>& self) {
+  while (self) {
+    Application()->HandleMessage();
+    if (!self) break;
+    if (Application()->Terminated()) modal_result_ = mrCancel;
+    if (modal_result_ != mrNone) {
+      CloseModal();
+      if (!self) break;
+      if (modal_result_ != mrNone) break;
+    }
+    if (!HandleAllocated()) {
+      modal_result_ = mrCancel;
+      break;
+    }
+  }
+  return self ? modal_result_ : mrCancel;
 }
 
 void TCustomForm::DoShow() {

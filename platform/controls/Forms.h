@@ -187,6 +187,9 @@ class TCustomForm : public TScrollingWinControl {
  private:
   void PlaceOnScreen();
   void CloseModal();
+  // ShowModal's loop: serves messages until a modal result holds (CloseModal may refuse it),
+  // the application ends or the window goes; mrCancel once the form was freed.
+  TModalResult RunModalLoop(const TWeak<TCustomForm>& self);
   [[nodiscard]] TCustomForm* MDIParent() const;
 
   TFormBorderStyle border_style_ = TFormBorderStyle::bsSizeable;

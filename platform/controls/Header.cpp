@@ -123,71 +123,75 @@ LRESULT THeaderWindow::WindowProcedure(HWND hWnd, UINT Msg, WPARAM wParam, LPARA
 
 LRESULT THeaderWindow::Handle(UINT Msg, WPARAM wParam, LPARAM lParam) {
   switch (Msg) {
-    case HDM_GETITEMCOUNT:
-      return static_cast<LRESULT>(sections_.size());
-    case HDM_GETITEMRECT: {
-      auto* rect = reinterpret_cast<TRect*>(lParam);
-      if (rect == nullptr || static_cast<int>(wParam) >= static_cast<int>(sections_.size())) return FALSE;
-      *rect = SectionRect(static_cast<int>(wParam));
-      return TRUE;
-    }
-    case HDM_GETORDERARRAY: {
-      auto* order = reinterpret_cast<int*>(lParam);
-      if (order == nullptr || wParam != sections_.size()) return FALSE;
-      for (std::size_t i = 0; i < sections_.size(); ++i) order[i] = static_cast<int>(i);
-      return TRUE;
-    }
-    case HDM_HITTEST: {
-      auto* info = reinterpret_cast<HDHITTESTINFO*>(lParam);
-      if (info == nullptr) return -1;
-      *info = HitTest(info->pt);
-      return info->iItem;
-    }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      if (wParam != 0) {
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-      }
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(handle_, &ps);
-      if (dc != nullptr) Paint(dc);
-      EndPaint(handle_, &ps);
-      return 0;
-    }
-    case WM_SETCURSOR: {
-      TPoint pos;
-      GetCursorPos(&pos);
-      ScreenToClient(handle_, &pos);
-      UINT flags = HitTest(pos).flags;
-      if (tracking_ >= 0 || (flags & (HHT_ONDIVIDER | HHT_ONDIVOPENED)) != 0) {
-        SetCursor(CursorHandle(crSizeWE));
-        return TRUE;
-      }
+    case HDM_GETITEMCOUNT: return static_cast<LRESULT>(sections_.size());
+    case HDM_GETITEMRECT: return GetItemRect(static_cast<int>(wParam), reinterpret_cast<TRect*>(lParam));
+    case HDM_GETORDERARRAY: return GetOrderArray(wParam, reinterpret_cast<int*>(lParam));
+    case HDM_HITTEST: return HitTestInto(reinterpret_cast<HDHITTESTINFO*>(lParam));
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: PaintWindow(reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_SETCURSOR:
+      if (SetDividerCursor()) return TRUE;
       break;
-    }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      MouseDown(MousePoint(lParam));
-      return 0;
-    case WM_MOUSEMOVE:
-      MouseMove(MousePoint(lParam));
-      return 0;
-    case WM_LBUTTONUP:
-      MouseUp(MousePoint(lParam));
-      return 0;
-    case WM_CAPTURECHANGED:
-      if (tracking_ >= 0 || pressed_ >= 0) {
-        tracking_ = -1;
-        pressed_ = -1;
-        InvalidateRect(handle_, nullptr, TRUE);
-      }
-      return 0;
-    default:
-      break;
+    case WM_LBUTTONDBLCLK: MouseDown(MousePoint(lParam)); return 0;
+    case WM_MOUSEMOVE: MouseMove(MousePoint(lParam)); return 0;
+    case WM_LBUTTONUP: MouseUp(MousePoint(lParam)); return 0;
+    case WM_CAPTURECHANGED: CaptureLost(); return 0;
+    default: break;
   }
   return DefWindowProc(handle_, Msg, wParam, lParam);
+}
+
+LRESULT THeaderWindow::GetItemRect(int Index, TRect* Rect) const {
+  if (Rect == nullptr || Index >= static_cast<int>(sections_.size())) return FALSE;
+  *Rect = SectionRect(Index);
+  return TRUE;
+}
+
+// Sections are never reordered: the order is the identity, given for exactly Count sections.
+LRESULT THeaderWindow::GetOrderArray(WPARAM Count, int* Order) const {
+  if (Order == nullptr || Count != sections_.size()) return FALSE;
+  for (std::size_t i = 0; i < sections_.size(); ++i) Order[i] = static_cast<int>(i);
+  return TRUE;
+}
+
+LRESULT THeaderWindow::HitTestInto(HDHITTESTINFO* Info) const {
+  if (Info == nullptr) return -1;
+  *Info = HitTest(Info->pt);
+  return Info->iItem;
+}
+
+// Into the given DC (WM_PAINT with a DC, as WM_PRINTCLIENT sends it), else the update region.
+void THeaderWindow::PaintWindow(HDC Given) {
+  if (Given != nullptr) {
+    Paint(Given);
+    return;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(handle_, &ps);
+  if (dc != nullptr) Paint(dc);
+  EndPaint(handle_, &ps);
+}
+
+// The sizing cursor while a divider is dragged or over one; false leaves the cursor to the
+// default handling.
+bool THeaderWindow::SetDividerCursor() {
+  TPoint pos;
+  GetCursorPos(&pos);
+  ScreenToClient(handle_, &pos);
+  UINT flags = HitTest(pos).flags;
+  if (tracking_ < 0 && (flags & (HHT_ONDIVIDER | HHT_ONDIVOPENED)) == 0) return false;
+  SetCursor(CursorHandle(crSizeWE));
+  return true;
+}
+
+// Losing the capture ends a drag or a press without its effect.
+void THeaderWindow::CaptureLost() {
+  if (tracking_ >= 0 || pressed_ >= 0) {
+    tracking_ = -1;
+    pressed_ = -1;
+    InvalidateRect(handle_, nullptr, TRUE);
+  }
 }
 
 void THeaderWindow::MouseDown(TPoint Pos) {

@@ -76,6 +76,12 @@ class THeaderWindow {
  private:
   static LRESULT WindowProcedure(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT Msg, WPARAM wParam, LPARAM lParam);
+  LRESULT GetItemRect(int Index, TRect* Rect) const;
+  LRESULT GetOrderArray(WPARAM Count, int* Order) const;
+  LRESULT HitTestInto(HDHITTESTINFO* Info) const;
+  void PaintWindow(HDC Given);
+  bool SetDividerCursor();
+  void CaptureLost();
   void Paint(HDC DC);
   void MouseDown(TPoint Pos);
   void MouseMove(TPoint Pos);

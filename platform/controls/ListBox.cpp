@@ -413,165 +413,163 @@ int TCustomListBox::NativeFind(int After, const std::string& Prefix) const {
   return static_cast<int>(LB_ERR);
 }
 
+// The list box's answers to its LB_* messages and to the input of the window it draws itself,
+// one handler per message; each works on the list as it stood when the message arrived.
+class TListBoxMessages {
+ public:
+  explicit TListBoxMessages(TCustomListBox& Box) : b_(Box), n_(static_cast<int>(Box.items_.size())) {}
+
+  LRESULT GetText(int Index, std::string* Out) const {
+    if (!Valid(Index)) return LB_ERR;
+    const std::string& text = b_.items_[static_cast<std::size_t>(Index)].text;
+    if (Out) *Out = text;
+    return static_cast<LRESULT>(text.size());
+  }
+  LRESULT GetTextLen(int Index) const {
+    return Valid(Index) ? static_cast<LRESULT>(b_.items_[static_cast<std::size_t>(Index)].text.size()) : LB_ERR;
+  }
+  LRESULT GetItemData(int Index) const {
+    return Valid(Index) ? reinterpret_cast<LRESULT>(b_.items_[static_cast<std::size_t>(Index)].object) : LB_ERR;
+  }
+  LRESULT SetItemData(int Index, TObject* Object) {
+    if (!Valid(Index)) return LB_ERR;
+    b_.items_[static_cast<std::size_t>(Index)].object = Object;
+    return 0;
+  }
+  LRESULT SetCurSel(int Index) {
+    if (b_.multi_select_) return LB_ERR;
+    b_.cur_sel_ = Valid(Index) ? Index : -1;
+    b_.caret_index_ = b_.cur_sel_;
+    if (b_.cur_sel_ >= 0) b_.ScrollIntoView(b_.cur_sel_);
+    if (b_.HandleAllocated()) b_.Invalidate();
+    return Valid(Index) ? Index : LB_ERR;
+  }
+  // One item's selection, or every item's for index -1 (multiple selection only).
+  LRESULT SetSel(bool Select, int Index) {
+    if (!b_.multi_select_) return LB_ERR;
+    if (Index == -1) {
+      for (auto& it : b_.items_) it.selected = Select;
+    } else if (Valid(Index)) {
+      b_.items_[static_cast<std::size_t>(Index)].selected = Select;
+    } else {
+      return LB_ERR;
+    }
+    if (b_.HandleAllocated()) b_.Invalidate();
+    return 0;
+  }
+  LRESULT GetSel(int Index) const { return Valid(Index) ? (b_.Selected(Index) ? 1 : 0) : LB_ERR; }
+  LRESULT SetCaretIndex(int Index) {
+    if (!Valid(Index)) return LB_ERR;
+    b_.caret_index_ = Index;
+    if (!b_.multi_select_) b_.cur_sel_ = Index;
+    b_.ScrollIntoView(Index);
+    if (b_.HandleAllocated()) b_.Invalidate();
+    return 0;
+  }
+  // The top item; with columns, the first item of the column holding it.
+  LRESULT SetTopIndex(int Index) {
+    if (Index < 0 || (Index >= n_ && n_ > 0)) return LB_ERR;
+    if (b_.columns_ > 0) {
+      int rows = b_.RowsShown();
+      b_.top_index_ = std::min((Index / rows) * rows, b_.MaxTopIndex());
+    } else {
+      b_.top_index_ = std::min(Index, b_.MaxTopIndex());
+    }
+    b_.UpdateScrollBars();
+    b_.RedrawWithErase();
+    return 0;
+  }
+  LRESULT GetItemRect(int Index, TRect* Out) const {
+    if (!Valid(Index)) return LB_ERR;
+    if (Out) *Out = b_.ItemRect(Index);
+    return 1;
+  }
+  LRESULT SetItemHeight(LPARAM Height) {
+    if (Height <= 0 || Height > 255) return LB_ERR;
+    b_.SetItemHeight(static_cast<int>(Height));
+    return 0;
+  }
+  // The line and page codes scroll; the thumb codes of the bar that scrolls the items move the
+  // top to the thumb (the full value from the bar while it is dragged, else the 16 bits).
+  LRESULT Scroll(bool Vertical, int Code, WORD ThumbPos) {
+    b_.NativeScroll(Vertical, Code);
+    const bool mine = Vertical ? b_.columns_ == 0 : b_.columns_ > 0;
+    if (mine && (Code == SB_THUMBPOSITION || Code == SB_THUMBTRACK)) {
+      int pos = ScrollThumbPos(b_.handle_, b_.columns_ > 0 ? SB_HORZ : SB_VERT, ThumbPos);
+      int top = b_.columns_ > 0 ? pos * b_.RowsShown() : pos;
+      b_.top_index_ = std::clamp(top, 0, b_.MaxTopIndex());
+      b_.UpdateScrollBars();
+      b_.RedrawWithErase();
+    }
+    return 0;
+  }
+  // Three lines a notch, along the axis the items scroll.
+  LRESULT MouseWheel(short Delta) {
+    for (int k = 0; k < 3; ++k) b_.NativeScroll(b_.columns_ == 0, Delta > 0 ? SB_LINEUP : SB_LINEDOWN);
+    return 0;
+  }
+  LRESULT EraseBackground(HDC DC) {
+    TRect r = b_.ClientRect();
+    FillRect(DC, &r, b_.Brush()->Handle());
+    return 1;
+  }
+
+ private:
+  bool Valid(int Index) const { return Index >= 0 && Index < n_; }
+
+  TCustomListBox& b_;
+  const int n_;
+};
+
+namespace {
+const char* TextParam(LPARAM l) { return l ? reinterpret_cast<const char*>(l) : ""; }
+}  // namespace
+
 bool TCustomListBox::HandleNative(TMessage& M) {
-  const int n = static_cast<int>(items_.size());
+  TListBoxMessages on(*this);
   const int w = static_cast<int>(static_cast<std::intptr_t>(M.WParam));
   switch (M.Msg) {
-    case LB_ADDSTRING:
-      M.Result = NativeInsert(sorted_ ? -2 : -1, M.LParam ? reinterpret_cast<const char*>(M.LParam) : "");
-      return true;
-    case LB_INSERTSTRING:
-      M.Result = NativeInsert(w, M.LParam ? reinterpret_cast<const char*>(M.LParam) : "");
-      return true;
-    case LB_DELETESTRING:
-      M.Result = NativeDelete(w);
-      return true;
-    case LB_RESETCONTENT:
-      NativeReset();
-      return true;
-    case LB_GETCOUNT:
-      M.Result = n;
-      return true;
-    case LB_GETTEXT:
-      if (w < 0 || w >= n) { M.Result = LB_ERR; return true; }
-      if (auto* out = reinterpret_cast<std::string*>(M.LParam)) *out = items_[static_cast<std::size_t>(w)].text;
-      M.Result = static_cast<LRESULT>(items_[static_cast<std::size_t>(w)].text.size());
-      return true;
-    case LB_GETTEXTLEN:
-      M.Result = (w < 0 || w >= n) ? LB_ERR : static_cast<LRESULT>(items_[static_cast<std::size_t>(w)].text.size());
-      return true;
-    case LB_GETITEMDATA:
-      M.Result = (w < 0 || w >= n) ? LB_ERR : reinterpret_cast<LRESULT>(items_[static_cast<std::size_t>(w)].object);
-      return true;
-    case LB_SETITEMDATA:
-      if (w < 0 || w >= n) { M.Result = LB_ERR; return true; }
-      items_[static_cast<std::size_t>(w)].object = reinterpret_cast<TObject*>(M.LParam);
-      M.Result = 0;
-      return true;
-    case LB_SETCURSEL:
-      if (multi_select_) { M.Result = LB_ERR; return true; }
-      cur_sel_ = (w >= 0 && w < n) ? w : -1;
-      caret_index_ = cur_sel_;
-      if (cur_sel_ >= 0) ScrollIntoView(cur_sel_);
-      if (HandleAllocated()) Invalidate();
-      M.Result = w >= 0 && w < n ? w : LB_ERR;
-      return true;
-    case LB_GETCURSEL:
-      M.Result = multi_select_ ? caret_index_ : cur_sel_;
-      return true;
-    case LB_SETSEL: {
-      if (!multi_select_) { M.Result = LB_ERR; return true; }
-      int i = static_cast<int>(M.LParam);
-      if (i == -1) {
-        for (auto& it : items_) it.selected = M.WParam != 0;
-      } else if (i >= 0 && i < n) {
-        items_[static_cast<std::size_t>(i)].selected = M.WParam != 0;
-      } else {
-        M.Result = LB_ERR;
-        return true;
-      }
-      if (HandleAllocated()) Invalidate();
-      M.Result = 0;
-      return true;
-    }
-    case LB_GETSEL:
-      M.Result = (w < 0 || w >= n) ? LB_ERR : (Selected(w) ? 1 : 0);
-      return true;
-    case LB_GETSELCOUNT:
-      M.Result = multi_select_ ? SelCount() : LB_ERR;
-      return true;
-    case LB_SETCARETINDEX:
-      if (w < 0 || w >= n) { M.Result = LB_ERR; return true; }
-      caret_index_ = w;
-      if (!multi_select_) cur_sel_ = w;
-      ScrollIntoView(w);
-      if (HandleAllocated()) Invalidate();
-      M.Result = 0;
-      return true;
-    case LB_GETCARETINDEX:
-      M.Result = caret_index_;
-      return true;
-    case LB_GETTOPINDEX:
-      M.Result = top_index_;
-      return true;
-    case LB_SETTOPINDEX:
-      if (w < 0 || (w >= n && n > 0)) { M.Result = LB_ERR; return true; }
-      if (columns_ > 0) {
-        int rows = RowsShown();
-        top_index_ = std::min((w / rows) * rows, MaxTopIndex());
-      } else {
-        top_index_ = std::min(w, MaxTopIndex());
-      }
-      UpdateScrollBars();
-      RedrawWithErase();
-      M.Result = 0;
-      return true;
-    case LB_GETITEMRECT:
-      if (w < 0 || w >= n) { M.Result = LB_ERR; return true; }
-      if (auto* r = reinterpret_cast<TRect*>(M.LParam)) *r = ItemRect(w);
-      M.Result = 1;
-      return true;
-    case LB_SETITEMHEIGHT:
-      if (M.LParam <= 0 || M.LParam > 255) { M.Result = LB_ERR; return true; }
-      SetItemHeight(static_cast<int>(M.LParam));
-      M.Result = 0;
-      return true;
-    case LB_GETITEMHEIGHT:
-      M.Result = item_height_;
-      return true;
-    case LB_FINDSTRING:
-      M.Result = NativeFind(w, M.LParam ? reinterpret_cast<const char*>(M.LParam) : "");
-      return true;
-    case WM_GETDLGCODE:
-      M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      return true;
+    case LB_ADDSTRING: M.Result = NativeInsert(sorted_ ? -2 : -1, TextParam(M.LParam)); return true;
+    case LB_INSERTSTRING: M.Result = NativeInsert(w, TextParam(M.LParam)); return true;
+    case LB_DELETESTRING: M.Result = NativeDelete(w); return true;
+    case LB_RESETCONTENT: NativeReset(); return true;
+    case LB_GETCOUNT: M.Result = static_cast<int>(items_.size()); return true;
+    case LB_GETTEXT: M.Result = on.GetText(w, reinterpret_cast<std::string*>(M.LParam)); return true;
+    case LB_GETTEXTLEN: M.Result = on.GetTextLen(w); return true;
+    case LB_GETITEMDATA: M.Result = on.GetItemData(w); return true;
+    case LB_SETITEMDATA: M.Result = on.SetItemData(w, reinterpret_cast<TObject*>(M.LParam)); return true;
+    case LB_SETCURSEL: M.Result = on.SetCurSel(w); return true;
+    case LB_GETCURSEL: M.Result = multi_select_ ? caret_index_ : cur_sel_; return true;
+    case LB_SETSEL: M.Result = on.SetSel(M.WParam != 0, static_cast<int>(M.LParam)); return true;
+    case LB_GETSEL: M.Result = on.GetSel(w); return true;
+    case LB_GETSELCOUNT: M.Result = multi_select_ ? SelCount() : LB_ERR; return true;
+    case LB_SETCARETINDEX: M.Result = on.SetCaretIndex(w); return true;
+    case LB_GETCARETINDEX: M.Result = caret_index_; return true;
+    case LB_GETTOPINDEX: M.Result = top_index_; return true;
+    case LB_SETTOPINDEX: M.Result = on.SetTopIndex(w); return true;
+    case LB_GETITEMRECT: M.Result = on.GetItemRect(w, reinterpret_cast<TRect*>(M.LParam)); return true;
+    case LB_SETITEMHEIGHT: M.Result = on.SetItemHeight(M.LParam); return true;
+    case LB_GETITEMHEIGHT: M.Result = item_height_; return true;
+    case LB_FINDSTRING: M.Result = NativeFind(w, TextParam(M.LParam)); return true;
+    case WM_GETDLGCODE: M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return true;
     case WM_VSCROLL:
-    case WM_HSCROLL:
-      NativeScroll(M.Msg == WM_VSCROLL, LOWORD(M.WParam));
-      if (M.Msg == WM_VSCROLL ? columns_ == 0 : columns_ > 0) {
-        // Thumb positions: the full value from the bar while it is dragged, else the 16 bits.
-        int code = LOWORD(M.WParam);
-        if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) {
-          int pos = ScrollThumbPos(handle_, columns_ > 0 ? SB_HORZ : SB_VERT, HIWORD(M.WParam));
-          int top = columns_ > 0 ? pos * RowsShown() : pos;
-          top_index_ = std::clamp(top, 0, MaxTopIndex());
-          UpdateScrollBars();
-          RedrawWithErase();
-        }
-      }
-      M.Result = 0;
-      return true;
-    case WM_MOUSEWHEEL: {
-      auto delta = static_cast<short>(HIWORD(M.WParam));
-      for (int k = 0; k < 3; ++k) NativeScroll(columns_ == 0, delta > 0 ? SB_LINEUP : SB_LINEDOWN);
-      M.Result = 0;
-      return true;
-    }
-    case WM_KEYDOWN:
-      NativeKey(static_cast<WORD>(M.WParam));
-      return true;
+    case WM_HSCROLL: M.Result = on.Scroll(M.Msg == WM_VSCROLL, LOWORD(M.WParam), HIWORD(M.WParam)); return true;
+    case WM_MOUSEWHEEL: M.Result = on.MouseWheel(static_cast<short>(HIWORD(M.WParam))); return true;
+    case WM_KEYDOWN: NativeKey(static_cast<WORD>(M.WParam)); return true;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-      NativeMouse(M.Msg, PointOf(M.LParam), M.WParam);
-      return true;
+    case WM_LBUTTONUP: NativeMouse(M.Msg, PointOf(M.LParam), M.WParam); return true;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       if (caret_index_ >= 0) Invalidate();
       return false;
-    case WM_ERASEBKGND: {
-      TRect r = ClientRect();
-      FillRect(reinterpret_cast<HDC>(M.WParam), &r, Brush()->Handle());
-      M.Result = 1;
-      return true;
-    }
+    case WM_ERASEBKGND: M.Result = on.EraseBackground(reinterpret_cast<HDC>(M.WParam)); return true;
     case WM_PAINT:
       PaintNative(M, [this](HDC DC) { NativePaint(DC); });
       M.Result = 0;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

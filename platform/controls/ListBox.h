@@ -146,6 +146,7 @@ class TCustomListBox : public TWinControl {
 
  private:
   friend class TListBoxStrings;
+  friend class TListBoxMessages;
   struct Item {
     std::string text;
     TObject* object = nullptr;

@@ -713,95 +713,109 @@ void TCustomListView::UpdateHeader() {
   ColumnsChanged();
 }
 
+// The list view's answers to its LVM_* messages and scrolling, one handler per message that
+// takes more than a line.
+class TListViewMessages {
+ public:
+  explicit TListViewMessages(TCustomListView& View) : v_(View) {}
+
+  // Rows in report view, whole columns' worth in list view, every item in the icon views.
+  LRESULT CountPerPage() const {
+    if (v_.view_style_ == TViewStyle::vsReport) return v_.VisibleRowCount();
+    if (v_.view_style_ == TViewStyle::vsList)
+      return v_.ItemsPerColumn() * std::max(1, v_.ClientWidth() / v_.list_column_width_);
+    return v_.items_->Count();
+  }
+  // The message form of SmallImages/LargeImages (the state list is not kept): the list that
+  // was in the slot, which a set replaces.
+  LRESULT ImageList(bool Set, WPARAM Which, HIMAGELIST List) {
+    TCustomImageList* TCustomListView::*slot = Which == LVSIL_SMALL    ? &TCustomListView::small_images_
+                                               : Which == LVSIL_NORMAL ? &TCustomListView::large_images_
+                                                                       : nullptr;
+    TCustomImageList* old = slot ? v_.*slot : nullptr;
+    const LRESULT result = old ? reinterpret_cast<LRESULT>(old->Handle()) : 0;
+    if (Set && slot) {
+      TCustomImageList* list = TCustomImageList::FromHandle(List);
+      if (slot == &TCustomListView::small_images_) {
+        v_.SetSmallImages(list);
+      } else {
+        v_.SetLargeImages(list);
+      }
+    }
+    return result;
+  }
+  LRESULT RedrawItems(int First, int Last) {
+    const int first = std::max(0, First);
+    const int last = std::min(v_.items_->Count() - 1, Last);
+    for (int i = first; i <= last; ++i) {
+      const TRect r = v_.ItemRect(i, TDisplayCode::drBounds);
+      InvalidateRect(v_.handle_, &r, TRUE);
+    }
+    return TRUE;
+  }
+  // Starts editing an item's label (the editor's window is the result); a negative index ends
+  // the edit under way, throwing it away.
+  LRESULT EditLabel(int Index) {
+    if (Index < 0) {
+      if (v_.IsEditing()) v_.EndEditing(false);
+      return 0;
+    }
+    return v_.StartEditing(Index) && v_.edit_ ? reinterpret_cast<LRESULT>(v_.edit_->Handle()) : 0;
+  }
+  // The part of an item the rectangle's Left names, into the rectangle.
+  LRESULT GetItemRect(int Index, TRect* Rect) const {
+    if (Rect == nullptr || Index < 0 || Index >= v_.items_->Count()) return FALSE;
+    TDisplayCode code = Rect->Left == LVIR_ICON    ? TDisplayCode::drIcon
+                        : Rect->Left == LVIR_LABEL ? TDisplayCode::drLabel
+                                                   : TDisplayCode::drBounds;
+    *Rect = v_.ItemRect(Index, code);
+    return TRUE;
+  }
+  LRESULT Scroll(int Bar, int Code, WORD ThumbPos) {
+    v_.ScrollMessage(Bar, Code, ScrollThumbPos(v_.handle_, Bar, ThumbPos));
+    return 0;
+  }
+  // A list view runs its columns sideways: the wheel turns them one column a notch.
+  LRESULT MouseWheel(WPARAM W) {
+    const TWheelScroll wheel = WheelScroll(W);
+    const bool sideways = v_.view_style_ == TViewStyle::vsList;
+    for (int i = 0; i < (sideways ? 1 : wheel.Lines); ++i) v_.ScrollMessage(sideways ? SB_HORZ : SB_VERT, wheel.Code, 0);
+    return 0;
+  }
+
+ private:
+  TCustomListView& v_;
+};
+
 void TCustomListView::WndProc(TMessage& Message) {
+  TListViewMessages on(*this);
+  const WPARAM w = Message.WParam;
+  const LPARAM l = Message.LParam;
   switch (Message.Msg) {
     case LVM_GETITEMCOUNT: Message.Result = items_->Count(); return;
     case LVM_GETTOPINDEX: Message.Result = TopIndex(); return;
-    case LVM_GETCOUNTPERPAGE:
-      Message.Result = view_style_ == TViewStyle::vsReport ? VisibleRowCount()
-                       : view_style_ == TViewStyle::vsList
-                           ? ItemsPerColumn() * std::max(1, ClientWidth() / list_column_width_)
-                           : items_->Count();
-      return;
+    case LVM_GETCOUNTPERPAGE: Message.Result = on.CountPerPage(); return;
     case LVM_GETHEADER: Message.Result = reinterpret_cast<LRESULT>(HeaderHandle()); return;
     case LVM_GETCOLUMNWIDTH:
-    case LVM_SETCOLUMNWIDTH: {
-      const auto column = static_cast<int>(Message.WParam);
-      const auto width = static_cast<int>(Message.LParam);
-      Message.Result = ColumnWidthMessage(Message.Msg == LVM_SETCOLUMNWIDTH, column, width);
+    case LVM_SETCOLUMNWIDTH:
+      Message.Result = ColumnWidthMessage(Message.Msg == LVM_SETCOLUMNWIDTH, static_cast<int>(w), static_cast<int>(l));
       return;
-    }
     case LVM_GETIMAGELIST:
-    case LVM_SETIMAGELIST: {
-      // The message form of SmallImages/LargeImages; the state list is not kept.
-      TCustomImageList* TCustomListView::*slot = Message.WParam == LVSIL_SMALL    ? &TCustomListView::small_images_
-                                                 : Message.WParam == LVSIL_NORMAL ? &TCustomListView::large_images_
-                                                                                  : nullptr;
-      TCustomImageList* old = slot ? this->*slot : nullptr;
-      Message.Result = old ? reinterpret_cast<LRESULT>(old->Handle()) : 0;
-      if (Message.Msg == LVM_SETIMAGELIST && slot) {
-        TCustomImageList* list = TCustomImageList::FromHandle(reinterpret_cast<HIMAGELIST>(Message.LParam));
-        if (slot == &TCustomListView::small_images_) {
-          SetSmallImages(list);
-        } else {
-          SetLargeImages(list);
-        }
-      }
+    case LVM_SETIMAGELIST:
+      Message.Result = on.ImageList(Message.Msg == LVM_SETIMAGELIST, w, reinterpret_cast<HIMAGELIST>(l));
       return;
-    }
-    case LVM_REDRAWITEMS: {
-      const int first = std::max(0, static_cast<int>(Message.WParam));
-      const int last = std::min(items_->Count() - 1, static_cast<int>(Message.LParam));
-      for (int i = first; i <= last; ++i) {
-        const TRect r = ItemRect(i, TDisplayCode::drBounds);
-        InvalidateRect(handle_, &r, TRUE);
-      }
-      Message.Result = TRUE;
-      return;
-    }
-    case LVM_EDITLABEL: {
-      const int index = static_cast<int>(Message.WParam);
-      if (index < 0) {
-        if (IsEditing()) EndEditing(false);
-        Message.Result = 0;
-        return;
-      }
-      Message.Result = StartEditing(index) && edit_ ? reinterpret_cast<LRESULT>(edit_->Handle()) : 0;
-      return;
-    }
+    case LVM_REDRAWITEMS: Message.Result = on.RedrawItems(static_cast<int>(w), static_cast<int>(l)); return;
+    case LVM_EDITLABEL: Message.Result = on.EditLabel(static_cast<int>(w)); return;
     case LVM_SCROLL:
-      Scroll(static_cast<int>(Message.WParam), static_cast<int>(Message.LParam));
+      Scroll(static_cast<int>(w), static_cast<int>(l));
       Message.Result = TRUE;
       return;
-    case LVM_GETITEMRECT: {
-      auto* rect = reinterpret_cast<TRect*>(Message.LParam);
-      int index = static_cast<int>(Message.WParam);
-      if (rect == nullptr || index < 0 || index >= items_->Count()) {
-        Message.Result = FALSE;
-        return;
-      }
-      TDisplayCode code = rect->Left == LVIR_ICON    ? TDisplayCode::drIcon
-                          : rect->Left == LVIR_LABEL ? TDisplayCode::drLabel
-                                                     : TDisplayCode::drBounds;
-      *rect = ItemRect(index, code);
-      Message.Result = TRUE;
-      return;
-    }
+    case LVM_GETITEMRECT: Message.Result = on.GetItemRect(static_cast<int>(w), reinterpret_cast<TRect*>(l)); return;
     case WM_VSCROLL:
-    case WM_HSCROLL: {
-      const int bar = Message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ;
-      ScrollMessage(bar, LOWORD(Message.WParam), ScrollThumbPos(handle_, bar, HIWORD(Message.WParam)));
-      Message.Result = 0;
+    case WM_HSCROLL:
+      Message.Result = on.Scroll(Message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(w), HIWORD(w));
       return;
-    }
-    case WM_MOUSEWHEEL: {
-      // A list view runs its columns sideways: the wheel turns them one column a notch.
-      const TWheelScroll wheel = WheelScroll(Message.WParam);
-      const bool sideways = view_style_ == TViewStyle::vsList;
-      for (int i = 0; i < (sideways ? 1 : wheel.Lines); ++i) ScrollMessage(sideways ? SB_HORZ : SB_VERT, wheel.Code, 0);
-      Message.Result = 0;
-      return;
-    }
+    case WM_MOUSEWHEEL: Message.Result = on.MouseWheel(w); return;
     default: break;
   }
   TCustomControl::WndProc(Message);

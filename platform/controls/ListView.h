@@ -306,6 +306,7 @@ class TCustomListView : public TCustomControl {
  private:
   friend class TListItems;
   friend class TListItem;
+  friend class TListViewMessages;
   friend class TListColumn;
   friend class TListColumns;
   void ColumnsChanged();

@@ -508,43 +508,27 @@ void TPopupLevel::PaintStrip(TCanvas& Canvas, int Strip) {
   }
 }
 
-void TPopupLevel::PaintRow(TCanvas& Canvas, int Row) {
-  const TRow& row = rows_[Row];
-  TMenuItem* item = row.item.Get();
-  TRect r = RowRect(Row);
-  if (row.line || !item) {
-    int y = r.Top + r.Height() / 2 - 1;
-    Canvas.Pen()->SetColor(clBtnShadow);
-    Canvas.MoveTo(r.Left + 1, y);
-    Canvas.LineTo(r.Right - 1, y);
-    Canvas.Pen()->SetColor(clBtnHighlight);
-    Canvas.MoveTo(r.Left + 1, y + 1);
-    Canvas.LineTo(r.Right - 1, y + 1);
-    return;
-  }
-  const bool selected = Row == active_;
-  const bool enabled = item->Enabled();
-  Canvas.Brush()->SetColor(selected ? clHighlight : clMenu);
-  Canvas.FillRect(r);
-  TColor text = !enabled ? clGrayText : selected ? clHighlightText : clMenuText;
-  TFont* font = item->Default() ? boldFont_.get() : font_.get();
-  TRect textRect{textLeft_, r.Top, r.Right - kArrowColumn, r.Bottom};
-  if (item->OnDrawItem) {
-    Canvas.SetFont(font);
-    Canvas.Font()->SetColor(text);
-    item->OnDrawItem(item, &Canvas, textRect, selected);
-    return;
-  }
-  // Glyph column: the image (framed when ticked) or the check mark / radio dot.
-  TRect glyph{r.Left + 2, r.Top, r.Left + 2 + glyphWidth_, r.Bottom};
-  TCustomImageList* images = Images();
-  bool hasImage = images && item->ImageIndex() >= 0 && item->ImageIndex() < images->Count();
+// A separator row: an etched line across the middle.
+void PaintSeparator(TCanvas& Canvas, const TRect& r) {
+  int y = r.Top + r.Height() / 2 - 1;
+  Canvas.Pen()->SetColor(clBtnShadow);
+  Canvas.MoveTo(r.Left + 1, y);
+  Canvas.LineTo(r.Right - 1, y);
+  Canvas.Pen()->SetColor(clBtnHighlight);
+  Canvas.MoveTo(r.Left + 1, y + 1);
+  Canvas.LineTo(r.Right - 1, y + 1);
+}
+
+// The glyph column: the item's image (framed when ticked) or, ticked without one, the check
+// mark or radio dot.
+void PaintGlyph(TCanvas& Canvas, TMenuItem* item, const TRect& glyph, TCustomImageList* images, TColor text) {
+  const bool hasImage = images && item->ImageIndex() >= 0 && item->ImageIndex() < images->Count();
   if (hasImage || item->HasBitmap()) {
     int w = hasImage ? images->Width() : item->Bitmap()->Width();
     int h = hasImage ? images->Height() : item->Bitmap()->Height();
     int x = glyph.Left + (glyph.Width() - w) / 2, y = glyph.Top + (glyph.Height() - h) / 2;
     if (hasImage) {
-      images->Draw(&Canvas, x, y, item->ImageIndex(), enabled);
+      images->Draw(&Canvas, x, y, item->ImageIndex(), item->Enabled());
     } else {
       Canvas.Draw(x, y, item->Bitmap());
     }
@@ -562,6 +546,38 @@ void TPopupLevel::PaintRow(TCanvas& Canvas, int Row) {
       for (int i = 0; i < 3; ++i) Canvas.Polyline({{cx - 4, cy - 1 + i}, {cx - 2, cy + 1 + i}, {cx + 3, cy - 4 + i}});
     }
   }
+}
+
+// The arrow of an item that opens a submenu, in the row's last column.
+void PaintSubmenuArrow(TCanvas& Canvas, const TRect& r, TColor text) {
+  int x = r.Right - kArrowColumn + 6, y = r.Top + r.Height() / 2;
+  Canvas.Pen()->SetColor(text);
+  Canvas.Brush()->SetColor(text);
+  Canvas.Polygon({{x, y - 4}, {x + 4, y}, {x, y + 4}});
+}
+
+void TPopupLevel::PaintRow(TCanvas& Canvas, int Row) {
+  const TRow& row = rows_[Row];
+  TMenuItem* item = row.item.Get();
+  TRect r = RowRect(Row);
+  if (row.line || !item) {
+    PaintSeparator(Canvas, r);
+    return;
+  }
+  const bool selected = Row == active_;
+  const bool enabled = item->Enabled();
+  Canvas.Brush()->SetColor(selected ? clHighlight : clMenu);
+  Canvas.FillRect(r);
+  TColor text = !enabled ? clGrayText : selected ? clHighlightText : clMenuText;
+  TFont* font = item->Default() ? boldFont_.get() : font_.get();
+  TRect textRect{textLeft_, r.Top, r.Right - kArrowColumn, r.Bottom};
+  if (item->OnDrawItem) {
+    Canvas.SetFont(font);
+    Canvas.Font()->SetColor(text);
+    item->OnDrawItem(item, &Canvas, textRect, selected);
+    return;
+  }
+  PaintGlyph(Canvas, item, {r.Left + 2, r.Top, r.Left + 2 + glyphWidth_, r.Bottom}, Images(), text);
   HDC dc = Canvas.Handle();
   MenuText(dc, font, text, item->Caption(), textRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
   std::string sc = ShortCutToText(item->ShortCut());
@@ -569,12 +585,7 @@ void TPopupLevel::PaintRow(TCanvas& Canvas, int Row) {
     MenuText(dc, font, text, sc, {shortCutLeft_, r.Top, r.Right - kArrowColumn, r.Bottom},
              DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
   }
-  if (item->Count() > 0) {
-    int x = r.Right - kArrowColumn + 6, y = r.Top + r.Height() / 2;
-    Canvas.Pen()->SetColor(text);
-    Canvas.Brush()->SetColor(text);
-    Canvas.Polygon({{x, y - 4}, {x + 4, y}, {x, y + 4}});
-  }
+  if (item->Count() > 0) PaintSubmenuArrow(Canvas, r, text);
 }
 
 LRESULT TPopupLevel::WindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {

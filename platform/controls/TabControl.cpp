@@ -112,6 +112,22 @@ TSize TCustomTabControl::TabSize(int Index) const {
   return {along, across};
 }
 
+namespace {
+
+// A tab's rectangle: `along` pixels from the side's start, `w` long, in the row starting
+// `rowStart` pixels from the outer edge of the band of tabs on the given side.
+TRect PlaceTab(TTabPosition side, int along, int w, int rowStart, int across, int band, int clientWidth, int clientHeight) {
+  switch (side) {
+    case TTabPosition::tpTop: return {along, rowStart, along + w, rowStart + across};
+    case TTabPosition::tpBottom: return {along, clientHeight - band + rowStart, along + w, clientHeight - band + rowStart + across};
+    case TTabPosition::tpLeft: return {rowStart, along, rowStart + across, along + w};
+    case TTabPosition::tpRight: return {clientWidth - band + rowStart, along, clientWidth - band + rowStart + across, along + w};
+  }
+  return {};
+}
+
+}  // namespace
+
 void TCustomTabControl::LayoutTabs() {
   if (laying_out_) return;
   laying_out_ = true;
@@ -145,34 +161,31 @@ void TCustomTabControl::LayoutTabs() {
   for (int i = 0; i < count; ++i) {
     if (pos[static_cast<std::size_t>(i)] < 0 && !multi_line_ && i < first_tab_) continue;
     int p = pos[static_cast<std::size_t>(i)], w = TabSize(i).cx, r = row[static_cast<std::size_t>(i)];
-    TRect t;
-    switch (tab_position_) {
-      case TTabPosition::tpTop: t = {p, r * across, p + w, (r + 1) * across}; break;
-      case TTabPosition::tpBottom: t = {p, ClientHeight() - band_ + r * across, p + w, ClientHeight() - band_ + (r + 1) * across}; break;
-      case TTabPosition::tpLeft: t = {r * across, p, (r + 1) * across, p + w}; break;
-      case TTabPosition::tpRight: t = {ClientWidth() - band_ + r * across, p, ClientWidth() - band_ + (r + 1) * across, p + w}; break;
-    }
-    rects_[static_cast<std::size_t>(i)] = t;
+    rects_[static_cast<std::size_t>(i)] = PlaceTab(tab_position_, p, w, r * across, across, band_, ClientWidth(), ClientHeight());
   }
-  // The scroller of an overflowing row sits at its end.
-  if (overflow && HandleAllocated()) {
+  UpdateScroller(overflow, count, across);
+  laying_out_ = false;
+  Invalidate();
+  TabsLaidOut();
+}
+
+// The scroller of an overflowing row sits at its end; without overflow it hides.
+void TCustomTabControl::UpdateScroller(bool Overflow, int Count, int Across) {
+  if (Overflow && HandleAllocated()) {
     if (scroller_ == nullptr) {
       scroller_ = new TUpDown(this);
       scroller_->SetOrientation(TUDOrientation::udHorizontal);
       scroller_->SetParent(this);
     }
     scroller_->SetMin(0);
-    scroller_->SetMax(count - 1);
+    scroller_->SetMax(Count - 1);
     scroller_->SetPosition(first_tab_);
-    int top = tab_position_ == TTabPosition::tpTop ? 0 : ClientHeight() - across;
-    scroller_->SetBounds(ClientWidth() - 2 * across, top, 2 * across, across);
+    int top = tab_position_ == TTabPosition::tpTop ? 0 : ClientHeight() - Across;
+    scroller_->SetBounds(ClientWidth() - 2 * Across, top, 2 * Across, Across);
     scroller_->Show();
   } else if (scroller_ != nullptr) {
     scroller_->Hide();
   }
-  laying_out_ = false;
-  Invalidate();
-  TabsLaidOut();
 }
 
 HWND TCustomTabControl::ScrollerHandle() const {

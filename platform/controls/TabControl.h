@@ -93,6 +93,7 @@ class TCustomTabControl : public TCustomControl {
 
  private:
   void LayoutTabs();
+  void UpdateScroller(bool Overflow, int Count, int Across);
   [[nodiscard]] TSize TabSize(int Index) const;
   [[nodiscard]] bool Vertical() const;
 

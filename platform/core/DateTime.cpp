@@ -74,87 +74,82 @@ class DateFormatter {
     char lastToken = ' ';
     std::size_t i = 0;
     while (i < p.size()) {
-      const char starter = p[i];
-      char token = Upper(starter);
+      char token = Upper(p[i]);
       if (token >= 'A' && token <= 'Z') {
         if (token == 'M' && lastToken == 'H') token = 'N';
         lastToken = token;
       }
-      const std::size_t count = Run(p, i);
-      switch (token) {
-        case 'Y':
-          i += count;
-          out_ += count <= 2 ? Number(year_ % 100, 2) : Number(year_, 4);
-          break;
-        case 'M':
-          i += count;
-          if (count <= 2)
-            out_ += Number(month_, count);
-          else
-            out_ += MonthName(count == 3);
-          break;
-        case 'N':
-          i += count;
-          out_ += Number(min_, std::min<std::size_t>(count, 2));
-          break;
-        case 'D':
-          i += count;
-          Day(count, level);
-          break;
-        case 'H':
-          i += count;
-          Hour(p.substr(i), count);
-          break;
-        case 'S':
-          i += count;
-          out_ += Number(sec_, std::min<std::size_t>(count, 2));
-          break;
-        case 'Z':
-          i += count;
-          out_ += Number(msec_, count == 1 ? 1 : 3);
-          break;
-        case 'T':
-          i += count;
-          Append(count == 1 ? FormatSettings().ShortTimeFormat : FormatSettings().LongTimeFormat, level + 1);
-          break;
-        case 'C':
-          ++i;
-          Append(FormatSettings().ShortDateFormat, level + 1);
-          if (hour_ != 0 || min_ != 0 || sec_ != 0 || msec_ != 0) {
-            out_ += ' ';
-            Append(FormatSettings().LongTimeFormat, level + 1);
-          }
-          break;
-        case 'A':
-          i += HalfOfDay(p.substr(i));
-          break;
-        case '/':
-          ++i;
-          out_ += FormatSettings().DateSeparator;
-          break;
-        case ':':
-          ++i;
-          out_ += FormatSettings().TimeSeparator;
-          break;
-        case '"':
-        case '\'': {
-          const std::size_t close = p.find(starter, i + 1);
-          const std::size_t end = close == std::string_view::npos ? p.size() : close;
-          out_ += p.substr(i + 1, end - i - 1);
-          i = end == p.size() ? end : end + 1;
-          break;
-        }
-        default:
-          out_ += starter;
-          ++i;
-          break;
-      }
+      i = AppendToken(p, i, token, level);
     }
   }
 
   std::string Take() { return std::move(out_); }
 
  private:
+  // Appends the token starting at p[i] (a letter run, a separator, a quoted literal or a
+  // character as it is); answers where the next token starts.
+  std::size_t AppendToken(std::string_view p, std::size_t i, char token, int level) {
+    const std::size_t count = Run(p, i);
+    switch (token) {
+      case 'Y':
+      case 'M':
+      case 'N':
+      case 'D':
+      case 'H':
+      case 'S':
+      case 'Z':
+      case 'T':
+        AppendField(token, count, p.substr(i + count), level);
+        return i + count;
+      case 'C': AppendShortDateTime(level); return i + 1;
+      case 'A': return i + HalfOfDay(p.substr(i));
+      case '/': out_ += FormatSettings().DateSeparator; return i + 1;
+      case ':': out_ += FormatSettings().TimeSeparator; return i + 1;
+      case '"':
+      case '\'': return AppendQuoted(p, i);
+      default: out_ += p[i]; return i + 1;
+    }
+  }
+
+  // A run of `count` field letters; `rest` is the pattern after it.
+  void AppendField(char token, std::size_t count, std::string_view rest, int level) {
+    switch (token) {
+      case 'Y': out_ += count <= 2 ? Number(year_ % 100, 2) : Number(year_, 4); break;
+      case 'M':
+        if (count <= 2)
+          out_ += Number(month_, count);
+        else
+          out_ += MonthName(count == 3);
+        break;
+      case 'N': out_ += Number(min_, std::min<std::size_t>(count, 2)); break;
+      case 'D': Day(count, level); break;
+      case 'H': Hour(rest, count); break;
+      case 'S': out_ += Number(sec_, std::min<std::size_t>(count, 2)); break;
+      case 'Z': out_ += Number(msec_, count == 1 ? 1 : 3); break;
+      case 'T':
+        Append(count == 1 ? FormatSettings().ShortTimeFormat : FormatSettings().LongTimeFormat, level + 1);
+        break;
+      default: break;
+    }
+  }
+
+  // "c": the short date, and the long time unless the value is midnight.
+  void AppendShortDateTime(int level) {
+    Append(FormatSettings().ShortDateFormat, level + 1);
+    if (hour_ != 0 || min_ != 0 || sec_ != 0 || msec_ != 0) {
+      out_ += ' ';
+      Append(FormatSettings().LongTimeFormat, level + 1);
+    }
+  }
+
+  // Text between quotes (either kind) as it stands, up to the closing quote or the end.
+  std::size_t AppendQuoted(std::string_view p, std::size_t i) {
+    const std::size_t close = p.find(p[i], i + 1);
+    const std::size_t end = close == std::string_view::npos ? p.size() : close;
+    out_ += p.substr(i + 1, end - i - 1);
+    return end == p.size() ? end : end + 1;
+  }
+
   static char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
   // Length of the run of the same letter (either case) at i; 1 for non-letters.

@@ -591,34 +591,46 @@ FloatSection AnalyseSection(std::string_view p) {
   return s;
 }
 
-std::string ApplySection(const FloatSection& s, double a, bool negative) {
-  const auto& fs = FormatSettings();
+// The digits a float section shows: before and after the point, and the exponent's text.
+struct SectionDigits {
   std::string whole, fraction, exponentText;
-  if (s.scientific) {
-    const int intDigits = std::max(s.intPlaceholders, 1);
-    std::string digits;
-    int x = 0;
-    if (a == 0)
-      digits.assign(static_cast<std::size_t>(intDigits + s.fracMax), '0');
-    else
-      SignificantDigits(a, intDigits + s.fracMax, digits, x);
-    x -= intDigits - 1;
-    whole = digits.substr(0, static_cast<std::size_t>(intDigits));
-    fraction = digits.substr(static_cast<std::size_t>(intDigits));
-    exponentText = x < 0 ? "-" : (s.expPlus ? "+" : "");
-    exponentText += ZeroExtend(std::to_string(std::abs(x)), s.expDigits);
-  } else {
-    const std::string fixed = FixedAbs(a, s.fracMax);
-    const std::size_t dot = fixed.find('.');
-    whole = fixed.substr(0, dot);
-    if (dot != std::string::npos) fraction = fixed.substr(dot + 1);
-    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
-    whole = ZeroExtend(whole, s.intMin);
-    if (s.thousands) whole = GroupThousands(whole, fs.ThousandSeparator);
-  }
-  while (static_cast<int>(fraction.size()) > s.fracMin && !fraction.empty() && fraction.back() == '0')
-    fraction.pop_back();
+};
 
+// Scientific: the significant digits split after the integer placeholders, the exponent
+// adjusted to match.
+SectionDigits ScientificDigits(const FloatSection& s, double a) {
+  SectionDigits d;
+  const int intDigits = std::max(s.intPlaceholders, 1);
+  std::string digits;
+  int x = 0;
+  if (a == 0)
+    digits.assign(static_cast<std::size_t>(intDigits + s.fracMax), '0');
+  else
+    SignificantDigits(a, intDigits + s.fracMax, digits, x);
+  x -= intDigits - 1;
+  d.whole = digits.substr(0, static_cast<std::size_t>(intDigits));
+  d.fraction = digits.substr(static_cast<std::size_t>(intDigits));
+  d.exponentText = x < 0 ? "-" : (s.expPlus ? "+" : "");
+  d.exponentText += ZeroExtend(std::to_string(std::abs(x)), s.expDigits);
+  return d;
+}
+
+// Fixed: rounded to the fraction placeholders, the whole part padded to the "0" placeholders
+// and grouped when asked.
+SectionDigits FixedDigits(const FloatSection& s, double a, char thousandSeparator) {
+  SectionDigits d;
+  const std::string fixed = FixedAbs(a, s.fracMax);
+  const std::size_t dot = fixed.find('.');
+  d.whole = fixed.substr(0, dot);
+  if (dot != std::string::npos) d.fraction = fixed.substr(dot + 1);
+  d.whole.erase(0, std::min(d.whole.find_first_not_of('0'), d.whole.size()));
+  d.whole = ZeroExtend(d.whole, s.intMin);
+  if (s.thousands) d.whole = GroupThousands(d.whole, thousandSeparator);
+  return d;
+}
+
+// Writes the section's pattern with the digits in place of its placeholders.
+std::string FillSection(const FloatSection& s, const SectionDigits& d, bool negative, char decimalSeparator) {
   std::string out;
   bool wholeDone = false;
   bool inFraction = false;
@@ -628,7 +640,7 @@ std::string ApplySection(const FloatSection& s, double a, bool negative) {
     if (wholeDone) return;
     wholeDone = true;
     if (negative) out += '-';
-    out += whole;
+    out += d.whole;
   };
   for (std::size_t i = 0; i < p.size(); ++i) {
     const char c = p[i];
@@ -639,7 +651,7 @@ std::string ApplySection(const FloatSection& s, double a, bool negative) {
       i = end;
     } else if (c == '0' || c == '#') {
       if (inFraction) {
-        if (fracPos < fraction.size()) out += fraction[fracPos++];
+        if (fracPos < d.fraction.size()) out += d.fraction[fracPos++];
       } else {
         emitWhole();
       }
@@ -647,24 +659,30 @@ std::string ApplySection(const FloatSection& s, double a, bool negative) {
       if (!inFraction) {
         emitWhole();
         inFraction = true;
-        if (!fraction.empty()) out += fs.DecimalSeparator;
+        if (!d.fraction.empty()) out += decimalSeparator;
       }
     } else if (c == ',') {
       // a flag, not a character of the result
     } else if (s.scientific && (c == 'E' || c == 'e') && i + 1 < p.size() && (p[i + 1] == '+' || p[i + 1] == '-')) {
       emitWhole();
       out += c;
-      out += exponentText;
+      out += d.exponentText;
       i += 1 + static_cast<std::size_t>(s.expDigits);
     } else {
       out += c;
     }
   }
-  if (!wholeDone && (s.intPlaceholders > 0 || s.fracMax > 0)) {
-    // Digits only after the point ("#.##"): the sign still leads.
-    if (negative) out.insert(0, "-");
-  }
+  // Digits only after the point ("#.##"): the sign still leads.
+  if (!wholeDone && (s.intPlaceholders > 0 || s.fracMax > 0) && negative) out.insert(0, "-");
   return out;
+}
+
+std::string ApplySection(const FloatSection& s, double a, bool negative) {
+  const auto& fs = FormatSettings();
+  SectionDigits d = s.scientific ? ScientificDigits(s, a) : FixedDigits(s, a, fs.ThousandSeparator);
+  while (static_cast<int>(d.fraction.size()) > s.fracMin && !d.fraction.empty() && d.fraction.back() == '0')
+    d.fraction.pop_back();
+  return FillSection(s, d, negative, fs.DecimalSeparator);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -97,6 +97,21 @@ std::uint32_t BlendPixel(std::uint32_t s, std::uint32_t d, const BLENDFUNCTION& 
   return rb | ag;
 }
 
+// Plain copy of row y from row sy of the source, columns unscaled and unmirrored (source column =
+// destination column + shift): the part inside the source is moved in one go, the rest reads 0.
+void CopyRowStraight(PixelSurface& d, const PixelSurface& source, int y, int sy, bool rowInside, const TRect& r, int shift) {
+  std::uint32_t* drow = d.Row32(y);
+  const int from = std::max(r.Left, -shift);
+  const int to = std::min(r.Right, source.Width() - shift);
+  if (!rowInside || from >= to) {
+    std::fill(drow + r.Left, drow + r.Right, 0u);
+    return;
+  }
+  std::fill(drow + r.Left, drow + from, 0u);
+  std::memmove(drow + from, source.Row32(sy) + from + shift, static_cast<std::size_t>(to - from) * 4);
+  std::fill(drow + to, drow + r.Right, 0u);
+}
+
 // Runs a blit: destination rectangle `dst` in surface coordinates, column and row maps into
 // the source surface (one entry per destination column and row).
 void Run(DeviceContext& dc, const TRect& dst, Source src, const std::vector<int>& cols, const std::vector<int>& rows,
@@ -122,17 +137,7 @@ void Run(DeviceContext& dc, const TRect& dst, Source src, const std::vector<int>
       const int sy = rows[static_cast<std::size_t>(y - dst.Top)];
       const bool rowInside = src.surface && sy >= 0 && sy < src.surface->Height();
       if (fast32 && straight && job.mode == Mode::Rop && job.rop == 0xCC) {
-        // Plain copy of a row: the part inside the source is moved in one go, the rest reads 0.
-        std::uint32_t* drow = d.Row32(y);
-        const int from = std::max(r.Left, -shift);
-        const int to = std::min(r.Right, src.surface->Width() - shift);
-        if (!rowInside || from >= to) {
-          std::fill(drow + r.Left, drow + r.Right, 0u);
-          continue;
-        }
-        std::fill(drow + r.Left, drow + from, 0u);
-        std::memmove(drow + from, src.surface->Row32(sy) + from + shift, static_cast<std::size_t>(to - from) * 4);
-        std::fill(drow + to, drow + r.Right, 0u);
+        CopyRowStraight(d, *src.surface, y, sy, rowInside, r, shift);
         continue;
       }
       const std::uint32_t* srow = fast32 && rowInside ? src.surface->Row32(sy) : nullptr;
@@ -147,12 +152,8 @@ void Run(DeviceContext& dc, const TRect& dst, Source src, const std::vector<int>
         const std::uint32_t dv = drow ? drow[x] : d.PixelAt(x, y);
         std::uint32_t out = dv;
         switch (job.mode) {
-          case Mode::Rop:
-            out = job.rop == 0xCC ? s : Rop3(job.rop, job.pattern, s, dv);
-            break;
-          case Mode::Alpha:
-            out = BlendPixel(s, dv, job.blend);
-            break;
+          case Mode::Rop: out = job.rop == 0xCC ? s : Rop3(job.rop, job.pattern, s, dv); break;
+          case Mode::Alpha: out = BlendPixel(s, dv, job.blend); break;
           case Mode::Transparent:
             if ((s & 0x00FFFFFF) == job.key) continue;
             out = s;

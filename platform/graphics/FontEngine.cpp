@@ -217,6 +217,57 @@ struct FontInstance::Impl {
 
 FontInstance::~FontInstance() = default;
 
+namespace {
+
+// The em size: asked directly (a negative height), or derived from the cell height through the
+// face's design units; 12 when neither can be had.
+int ChooseEmSize(FT_Library library, const LOGFONT& lf, bool matched, const MatchedFile& primary) {
+  int em = lf.lfHeight < 0 ? -lf.lfHeight : 12;
+  FT_Face probe = nullptr;
+  if (matched && library && FT_New_Face(library, primary.path.c_str(), primary.index, &probe) == 0) {
+    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(probe, FT_SFNT_OS2));
+    const long cellUnits = os2 && os2->usWinAscent + os2->usWinDescent > 0
+                               ? static_cast<long>(os2->usWinAscent) + os2->usWinDescent
+                               : static_cast<long>(probe->ascender) - probe->descender;
+    if (lf.lfHeight > 0 && cellUnits > 0)
+      em = std::max(1, static_cast<int>(std::lround(static_cast<double>(lf.lfHeight) * probe->units_per_EM / cellUnits)));
+    FT_Done_Face(probe);
+  }
+  return std::clamp(em, 1, 2048);
+}
+
+}  // namespace
+
+// The metrics from the primary face (its OS/2 table where it has one), and what a face cannot
+// give derived from the em size.
+void FontInstance::TakeMetrics() {
+  const int em = em_;
+  if (!impl_->faces.empty()) {
+    FT_Face face = impl_->faces[0].face;
+    const int upem = face->units_per_EM;
+    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->usWinAscent + os2->usWinDescent > 0) {
+      ascent_ = Scale(os2->usWinAscent, em, upem);
+      descent_ = Scale(os2->usWinDescent, em, upem);
+      aveCharWidth_ = Scale(os2->xAvgCharWidth, em, upem);
+      strikePos_ = Scale(os2->yStrikeoutPosition, em, upem);
+    } else {
+      ascent_ = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+      descent_ = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+    }
+    maxCharWidth_ = Scale(face->max_advance_width, em, upem);
+    underlinePos_ = std::max(1, Scale(-face->underline_position, em, upem));
+    lineThickness_ = std::max(1, Scale(face->underline_thickness, em, upem));
+  }
+  if (ascent_ + descent_ <= 0) {
+    ascent_ = em - em / 5;
+    descent_ = em / 5;
+  }
+  if (aveCharWidth_ <= 0) aveCharWidth_ = std::max(1, Advance(U'x'));
+  if (maxCharWidth_ <= 0) maxCharWidth_ = em;
+  if (strikePos_ <= 0) strikePos_ = std::max(1, ascent_ / 3);
+}
+
 std::shared_ptr<FontInstance> FontInstance::Get(const LOGFONT& lf) {
   Engine& engine = TheEngine();
   std::lock_guard<std::recursive_mutex> guard(engine.lock);
@@ -234,48 +285,12 @@ std::shared_ptr<FontInstance> FontInstance::Get(const LOGFONT& lf) {
   MatchedFile primary;
   const bool matched = MatchFont(req.family, req.chinese, impl.bold, impl.italic, 0, &primary) ||
                        MatchFont("sans-serif", true, impl.bold, impl.italic, 0, &primary);
-  // The em size: asked directly, or derived from the cell height through the face's design units.
-  int em = lf.lfHeight < 0 ? -lf.lfHeight : 12;
-  FT_Face probe = nullptr;
-  if (matched && engine.library && FT_New_Face(engine.library, primary.path.c_str(), primary.index, &probe) == 0) {
-    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(probe, FT_SFNT_OS2));
-    const long cellUnits = os2 && os2->usWinAscent + os2->usWinDescent > 0
-                               ? static_cast<long>(os2->usWinAscent) + os2->usWinDescent
-                               : static_cast<long>(probe->ascender) - probe->descender;
-    if (lf.lfHeight > 0 && cellUnits > 0)
-      em = std::max(1, static_cast<int>(std::lround(static_cast<double>(lf.lfHeight) * probe->units_per_EM / cellUnits)));
-    FT_Done_Face(probe);
-  }
-  em = std::clamp(em, 1, 2048);
+  const int em = ChooseEmSize(engine.library, lf, matched, primary);
   impl.em = em;
   font->em_ = em;
   font->family_ = primary.family;
   if (matched) impl.Open(primary);
-
-  if (!impl.faces.empty()) {
-    FT_Face face = impl.faces[0].face;
-    const int upem = face->units_per_EM;
-    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    if (os2 && os2->usWinAscent + os2->usWinDescent > 0) {
-      font->ascent_ = Scale(os2->usWinAscent, em, upem);
-      font->descent_ = Scale(os2->usWinDescent, em, upem);
-      font->aveCharWidth_ = Scale(os2->xAvgCharWidth, em, upem);
-      font->strikePos_ = Scale(os2->yStrikeoutPosition, em, upem);
-    } else {
-      font->ascent_ = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
-      font->descent_ = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
-    }
-    font->maxCharWidth_ = Scale(face->max_advance_width, em, upem);
-    font->underlinePos_ = std::max(1, Scale(-face->underline_position, em, upem));
-    font->lineThickness_ = std::max(1, Scale(face->underline_thickness, em, upem));
-  }
-  if (font->ascent_ + font->descent_ <= 0) {
-    font->ascent_ = em - em / 5;
-    font->descent_ = em / 5;
-  }
-  if (font->aveCharWidth_ <= 0) font->aveCharWidth_ = std::max(1, font->Advance(U'x'));
-  if (font->maxCharWidth_ <= 0) font->maxCharWidth_ = em;
-  if (font->strikePos_ <= 0) font->strikePos_ = std::max(1, font->ascent_ / 3);
+  font->TakeMetrics();
   engine.instances[key] = font;
   return font;
 }

@@ -67,6 +67,7 @@ class FontInstance {
 
  private:
   FontInstance() = default;
+  void TakeMetrics();
 
   LOGFONT request_;
   std::string family_;

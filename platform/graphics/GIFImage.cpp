@@ -74,6 +74,31 @@ std::vector<std::uint8_t> ReadImageData(Reader& r) {
   return bytes;
 }
 
+// Reads codes least significant bit first from the joined sub-blocks.
+class CodeReader {
+ public:
+  explicit CodeReader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+
+  // The next code of `codeSize` bits; false at the end of the data.
+  bool Next(int codeSize, int& code) {
+    while (bitCount_ < codeSize && pos_ < bytes_.size()) {
+      bitBuffer_ |= static_cast<std::uint32_t>(bytes_[pos_++]) << bitCount_;
+      bitCount_ += 8;
+    }
+    if (bitCount_ < codeSize) return false;
+    code = static_cast<int>(bitBuffer_ & ((1u << codeSize) - 1));
+    bitBuffer_ >>= codeSize;
+    bitCount_ -= codeSize;
+    return true;
+  }
+
+ private:
+  const std::vector<std::uint8_t>& bytes_;
+  std::uint32_t bitBuffer_ = 0;
+  int bitCount_ = 0;
+  std::size_t pos_ = 0;
+};
+
 // Decodes LZW codes into colour indexes; stops at the end code, at the end of the data, or when
 // the frame is full.
 std::vector<std::uint8_t> DecodeLzw(const std::vector<std::uint8_t>& bytes, int minCodeSize, std::size_t pixels) {
@@ -88,18 +113,9 @@ std::vector<std::uint8_t> DecodeLzw(const std::vector<std::uint8_t>& bytes, int 
     first[i] = static_cast<std::uint8_t>(i);
   }
   int codeSize = minCodeSize + 1, next = end + 1, previous = -1;
-  std::uint32_t bitBuffer = 0;
-  int bitCount = 0;
-  std::size_t pos = 0;
-  while (out.size() < pixels) {
-    while (bitCount < codeSize && pos < bytes.size()) {
-      bitBuffer |= static_cast<std::uint32_t>(bytes[pos++]) << bitCount;
-      bitCount += 8;
-    }
-    if (bitCount < codeSize) break;
-    const int code = static_cast<int>(bitBuffer & ((1u << codeSize) - 1));
-    bitBuffer >>= codeSize;
-    bitCount -= codeSize;
+  CodeReader reader(bytes);
+  int code = 0;
+  while (out.size() < pixels && reader.Next(codeSize, code)) {
     if (code == clear) {
       codeSize = minCodeSize + 1;
       next = end + 1;
@@ -225,54 +241,57 @@ struct Rgb {
   int r, g, b;
 };
 
-// Median cut over a 5-bits-a-channel histogram: splits the box of most pixels along its widest
-// channel at the pixel median until there are `colors` boxes; each box gives its mean colour.
-ColorTable MedianCut(const std::vector<std::uint32_t>& histogram, const std::vector<std::array<std::uint64_t, 3>>& sums,
-                     int colors) {
-  std::vector<int> cells;
-  for (int i = 0; i < 32768; ++i)
-    if (histogram[i] > 0) cells.push_back(i);
-  struct Box {
-    std::size_t begin, end;
-    std::uint64_t pixels;
-  };
-  auto channel = [](int cell, int c) { return (cell >> (10 - 5 * c)) & 31; };  // 0 red, 1 green, 2 blue
-  std::vector<Box> boxes{{0, cells.size(), 0}};
-  for (int cell : cells) boxes[0].pixels += histogram[cell];
-  while (static_cast<int>(boxes.size()) < colors) {
-    int pick = -1;
-    for (int i = 0; i < static_cast<int>(boxes.size()); ++i)
-      if (boxes[i].end - boxes[i].begin > 1 && (pick < 0 || boxes[i].pixels > boxes[pick].pixels)) pick = i;
-    if (pick < 0) break;
-    Box box = boxes[pick];
-    int widest = 0, widestRange = -1;
-    for (int c = 0; c < 3; ++c) {
-      int lo = 31, hi = 0;
-      for (std::size_t i = box.begin; i < box.end; ++i) {
-        lo = std::min(lo, channel(cells[i], c));
-        hi = std::max(hi, channel(cells[i], c));
-      }
-      if (hi - lo > widestRange) {
-        widestRange = hi - lo;
-        widest = c;
-      }
+// A box of median cut: a range of the sorted cells and the pixels they hold.
+struct Box {
+  std::size_t begin, end;
+  std::uint64_t pixels;
+};
+
+// A channel of a histogram cell: 0 red, 1 green, 2 blue.
+int CellChannel(int cell, int c) { return (cell >> (10 - 5 * c)) & 31; }
+
+// The channel whose values spread widest over the box's cells.
+int WidestChannel(const std::vector<int>& cells, const Box& box) {
+  int widest = 0, widestRange = -1;
+  for (int c = 0; c < 3; ++c) {
+    int lo = 31, hi = 0;
+    for (std::size_t i = box.begin; i < box.end; ++i) {
+      lo = std::min(lo, CellChannel(cells[i], c));
+      hi = std::max(hi, CellChannel(cells[i], c));
     }
-    std::sort(cells.begin() + box.begin, cells.begin() + box.end, [&](int a, int b) {
-      return channel(a, widest) != channel(b, widest) ? channel(a, widest) < channel(b, widest) : a < b;
-    });
-    std::uint64_t running = 0;
-    std::size_t split = box.begin + 1;
-    for (std::size_t i = box.begin; i + 1 < box.end; ++i) {
-      running += histogram[cells[i]];
-      split = i + 1;
-      if (running * 2 >= box.pixels) break;
+    if (hi - lo > widestRange) {
+      widestRange = hi - lo;
+      widest = c;
     }
-    Box low{box.begin, split, 0}, high{split, box.end, 0};
-    for (std::size_t i = low.begin; i < low.end; ++i) low.pixels += histogram[cells[i]];
-    high.pixels = box.pixels - low.pixels;
-    boxes[pick] = low;
-    boxes.push_back(high);
   }
+  return widest;
+}
+
+// Splits boxes[pick] along its widest channel at the pixel median: the lower half stays in
+// place, the upper half is appended.
+void SplitBox(std::vector<int>& cells, const std::vector<std::uint32_t>& histogram, std::vector<Box>& boxes, int pick) {
+  const Box box = boxes[pick];
+  const int widest = WidestChannel(cells, box);
+  std::sort(cells.begin() + box.begin, cells.begin() + box.end, [&](int a, int b) {
+    return CellChannel(a, widest) != CellChannel(b, widest) ? CellChannel(a, widest) < CellChannel(b, widest) : a < b;
+  });
+  std::uint64_t running = 0;
+  std::size_t split = box.begin + 1;
+  for (std::size_t i = box.begin; i + 1 < box.end; ++i) {
+    running += histogram[cells[i]];
+    split = i + 1;
+    if (running * 2 >= box.pixels) break;
+  }
+  Box low{box.begin, split, 0}, high{split, box.end, 0};
+  for (std::size_t i = low.begin; i < low.end; ++i) low.pixels += histogram[cells[i]];
+  high.pixels = box.pixels - low.pixels;
+  boxes[pick] = low;
+  boxes.push_back(high);
+}
+
+// Each box's mean colour (boxes without pixels give none).
+ColorTable MeanColours(const std::vector<int>& cells, const std::vector<Box>& boxes, const std::vector<std::uint32_t>& histogram,
+                       const std::vector<std::array<std::uint64_t, 3>>& sums) {
   ColorTable table;
   for (const Box& box : boxes) {
     std::uint64_t n = 0, r = 0, g = 0, b = 0;
@@ -289,88 +308,259 @@ ColorTable MedianCut(const std::vector<std::uint32_t>& histogram, const std::vec
   return table;
 }
 
-// Chooses the colour table and maps every pixel to it. Transparent pixels (when `transparent`)
-// get index `transparentIndex`, which the caller appends.
-ColorTable Quantize(const Image& image, bool transparent, std::vector<std::uint8_t>& indexes) {
-  const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
-  const int limit = transparent ? 255 : 256;
-  auto isClear = [&](std::size_t i) { return transparent && image.bgra[i * 4 + 3] == 0; };
-  auto rgbOf = [&](std::size_t i) {
+// Median cut over a 5-bits-a-channel histogram: splits the box of most pixels along its widest
+// channel at the pixel median until there are `colors` boxes; each box gives its mean colour.
+ColorTable MedianCut(const std::vector<std::uint32_t>& histogram, const std::vector<std::array<std::uint64_t, 3>>& sums,
+                     int colors) {
+  std::vector<int> cells;
+  for (int i = 0; i < 32768; ++i)
+    if (histogram[i] > 0) cells.push_back(i);
+  std::vector<Box> boxes{{0, cells.size(), 0}};
+  for (int cell : cells) boxes[0].pixels += histogram[cell];
+  while (static_cast<int>(boxes.size()) < colors) {
+    int pick = -1;
+    for (int i = 0; i < static_cast<int>(boxes.size()); ++i)
+      if (boxes[i].end - boxes[i].begin > 1 && (pick < 0 || boxes[i].pixels > boxes[pick].pixels)) pick = i;
+    if (pick < 0) break;
+    SplitBox(cells, histogram, boxes, pick);
+  }
+  return MeanColours(cells, boxes, histogram, sums);
+}
+
+// The picture's pixels as the quantizer reads them: colour as 0xRRGGBB, and whether a pixel is
+// left out as transparent.
+struct PixelSource {
+  const Image& image;
+  bool transparent;
+
+  std::size_t Count() const { return static_cast<std::size_t>(image.width) * image.height; }
+  bool IsClear(std::size_t i) const { return transparent && image.bgra[i * 4 + 3] == 0; }
+  std::uint32_t Rgb(std::size_t i) const {
     const std::uint8_t* p = image.bgra.data() + i * 4;
     return (static_cast<std::uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
-  };
-  indexes.resize(pixels);
-  // Few colours: an exact table, in order of first appearance.
+  }
+};
+
+// Few colours: an exact table, in order of first appearance, with every pixel's index; false
+// when the picture has more than `limit` colours.
+bool ExactTable(const PixelSource& px, int limit, std::vector<std::uint8_t>& indexes, ColorTable& table) {
   std::vector<std::uint32_t> exact;
   std::vector<std::pair<std::uint32_t, std::uint8_t>> seen;  // sorted colour -> index
-  bool fits = true;
-  for (std::size_t i = 0; i < pixels && fits; ++i) {
-    if (isClear(i)) continue;
-    const std::uint32_t rgb = rgbOf(i);
+  for (std::size_t i = 0; i < px.Count(); ++i) {
+    if (px.IsClear(i)) continue;
+    const std::uint32_t rgb = px.Rgb(i);
     auto it = std::lower_bound(seen.begin(), seen.end(), std::make_pair(rgb, std::uint8_t{0}),
                                [](const auto& a, const auto& b) { return a.first < b.first; });
     if (it != seen.end() && it->first == rgb) {
       indexes[i] = it->second;
       continue;
     }
-    if (static_cast<int>(exact.size()) == limit) {
-      fits = false;
-      break;
-    }
+    if (static_cast<int>(exact.size()) == limit) return false;
     seen.insert(it, {rgb, static_cast<std::uint8_t>(exact.size())});
     indexes[i] = static_cast<std::uint8_t>(exact.size());
     exact.push_back(rgb);
   }
-  ColorTable table;
-  if (fits) {
-    for (std::uint32_t rgb : exact)
-      table.push_back({static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)});
-    if (table.empty()) table.push_back({0, 0, 0});
-    return table;
-  }
-  std::vector<std::uint32_t> histogram(32768, 0);
-  std::vector<std::array<std::uint64_t, 3>> sums(32768, {0, 0, 0});
-  auto cellOf = [](std::uint32_t rgb) {
+  for (std::uint32_t rgb : exact)
+    table.push_back({static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)});
+  if (table.empty()) table.push_back({0, 0, 0});
+  return true;
+}
+
+// Pixel counts and colour sums per cell of 5 bits a channel.
+struct Histogram {
+  std::vector<std::uint32_t> counts = std::vector<std::uint32_t>(32768, 0);
+  std::vector<std::array<std::uint64_t, 3>> sums = std::vector<std::array<std::uint64_t, 3>>(32768, {0, 0, 0});
+
+  static int CellOf(std::uint32_t rgb) {
     return static_cast<int>(((rgb >> 19) & 31) << 10 | ((rgb >> 11) & 31) << 5 | ((rgb >> 3) & 31));
-  };
-  for (std::size_t i = 0; i < pixels; ++i) {
-    if (isClear(i)) continue;
-    const std::uint32_t rgb = rgbOf(i);
-    const int cell = cellOf(rgb);
-    ++histogram[cell];
-    sums[cell][0] += rgb >> 16;
-    sums[cell][1] += (rgb >> 8) & 0xFF;
-    sums[cell][2] += rgb & 0xFF;
   }
-  table = MedianCut(histogram, sums, limit);
-  // Nearest table colour, remembered per histogram cell.
-  std::vector<std::int16_t> nearest(32768, -1);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    if (isClear(i)) continue;
-    const std::uint32_t rgb = rgbOf(i);
-    const int cell = cellOf(rgb);
-    if (nearest[cell] < 0) {
-      const int r = static_cast<int>(sums[cell][0] / histogram[cell]), g = static_cast<int>(sums[cell][1] / histogram[cell]),
-                b = static_cast<int>(sums[cell][2] / histogram[cell]);
-      int best = 0, bestDistance = INT32_MAX;
-      for (int k = 0; k < static_cast<int>(table.size()); ++k) {
-        const int dr = table[k][0] - r, dg = table[k][1] - g, db = table[k][2] - b;
-        const int distance = dr * dr * 3 + dg * dg * 4 + db * db * 2;
-        if (distance < bestDistance) {
-          bestDistance = distance;
-          best = k;
-        }
-      }
-      nearest[cell] = static_cast<std::int16_t>(best);
+};
+
+Histogram CountColours(const PixelSource& px) {
+  Histogram h;
+  for (std::size_t i = 0; i < px.Count(); ++i) {
+    if (px.IsClear(i)) continue;
+    const std::uint32_t rgb = px.Rgb(i);
+    const int cell = Histogram::CellOf(rgb);
+    ++h.counts[cell];
+    h.sums[cell][0] += rgb >> 16;
+    h.sums[cell][1] += (rgb >> 8) & 0xFF;
+    h.sums[cell][2] += rgb & 0xFF;
+  }
+  return h;
+}
+
+// The table colour nearest to a cell's mean colour (weighted by the eye's sensitivity).
+int NearestColour(const Histogram& h, int cell, const ColorTable& table) {
+  const int r = static_cast<int>(h.sums[cell][0] / h.counts[cell]), g = static_cast<int>(h.sums[cell][1] / h.counts[cell]),
+            b = static_cast<int>(h.sums[cell][2] / h.counts[cell]);
+  int best = 0, bestDistance = INT32_MAX;
+  for (int k = 0; k < static_cast<int>(table.size()); ++k) {
+    const int dr = table[k][0] - r, dg = table[k][1] - g, db = table[k][2] - b;
+    const int distance = dr * dr * 3 + dg * dg * 4 + db * db * 2;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = k;
     }
+  }
+  return best;
+}
+
+// Every pixel to its cell's nearest table colour, remembered per cell.
+void MapToTable(const PixelSource& px, const Histogram& h, const ColorTable& table, std::vector<std::uint8_t>& indexes) {
+  std::vector<std::int16_t> nearest(32768, -1);
+  for (std::size_t i = 0; i < px.Count(); ++i) {
+    if (px.IsClear(i)) continue;
+    const int cell = Histogram::CellOf(px.Rgb(i));
+    if (nearest[cell] < 0) nearest[cell] = static_cast<std::int16_t>(NearestColour(h, cell, table));
     indexes[i] = static_cast<std::uint8_t>(nearest[cell]);
   }
+}
+
+// Chooses the colour table and maps every pixel to it. Transparent pixels (when `transparent`)
+// get index `transparentIndex`, which the caller appends.
+ColorTable Quantize(const Image& image, bool transparent, std::vector<std::uint8_t>& indexes) {
+  const PixelSource px{image, transparent};
+  const int limit = transparent ? 255 : 256;
+  indexes.resize(px.Count());
+  ColorTable table;
+  if (ExactTable(px, limit, indexes, table)) return table;
+  const Histogram h = CountColours(px);
+  table = MedianCut(h.counts, h.sums, limit);
+  MapToTable(px, h, table, indexes);
   return table;
 }
 
 void Put16(std::vector<std::uint8_t>& out, int v) {
   out.push_back(static_cast<std::uint8_t>(v));
   out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+// One frame's place on the logical screen and its descriptor flags.
+struct Frame {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::uint8_t flags = 0;
+};
+
+// Reads an extension block; a graphic control extension may name the transparent index.
+void ReadExtension(Reader& r, int& transparentIndex) {
+  const std::uint8_t label = r.Byte("an extension");
+  if (label == 0xF9) {
+    const std::uint8_t n = r.Byte("the graphic control extension");
+    const std::uint8_t* p = r.Take(n, "the graphic control extension");
+    if (n >= 4 && (p[0] & 1)) transparentIndex = p[3];
+  }
+  r.SkipSubBlocks();
+}
+
+Frame ReadFrameDescriptor(Reader& r) {
+  const std::uint8_t* d = r.Take(9, "the image descriptor");
+  return Frame{U16(d), U16(d + 2), U16(d + 4), U16(d + 6), d[8]};
+}
+
+// A logical screen smaller than the frame grows to hold it, up to the largest picture.
+void GrowScreenToFrame(int& screenWidth, int& screenHeight, const Frame& f) {
+  screenWidth = std::max(screenWidth, f.left + f.width);
+  screenHeight = std::max(screenHeight, f.top + f.height);
+  if (screenWidth > kMaxSide || screenHeight > kMaxSide ||
+      static_cast<std::uint64_t>(screenWidth) * screenHeight > kMaxPixels)
+    Fail(std::to_string(screenWidth) + " x " + std::to_string(screenHeight) + " exceeds the largest picture");
+}
+
+// The frame's colour indexes, row by row as stored.
+std::vector<std::uint8_t> ReadFrameIndexes(Reader& r, const Frame& f) {
+  const int minCodeSize = r.Byte("the image data");
+  if (minCodeSize < 1 || minCodeSize > 8) Fail("the code size " + std::to_string(minCodeSize) + " is not valid");
+  const std::vector<std::uint8_t> compressed = ReadImageData(r);
+  return DecodeLzw(compressed, minCodeSize, static_cast<std::size_t>(f.width) * f.height);
+}
+
+// Writes colour indexes into a picture as BGRA; the transparent index leaves the pixel clear
+// and marks the picture as having transparency.
+struct PixelWriter {
+  Image& img;
+  int transparentIndex;
+
+  void Put(std::uint8_t* px, int index, const ColorTable& colours) const {
+    if (index == transparentIndex) {
+      img.hasTransparency = true;
+      return;  // stays 0, 0, 0, 0
+    }
+    if (index >= static_cast<int>(colours.size()))
+      Fail("colour index " + std::to_string(index) + " is past the " + std::to_string(colours.size()) +
+           "-colour table");
+    px[0] = colours[index][2];
+    px[1] = colours[index][1];
+    px[2] = colours[index][0];
+    px[3] = 255;
+  }
+};
+
+// Uncovered pixels take the background colour; without a usable one they stay transparent.
+void FillBackground(const PixelWriter& out, std::uint8_t background, const ColorTable& bgTable) {
+  Image& img = out.img;
+  if (background < bgTable.size() || background == out.transparentIndex) {
+    for (std::size_t i = 0; i < img.bgra.size(); i += 4) out.Put(img.bgra.data() + i, background, bgTable);
+  } else {
+    img.hasTransparency = true;
+  }
+}
+
+// The picture row of each stored row: interlaced frames store rows 0, 8, 16 …, then 4, 12 …,
+// then 2, 6 …, then 1, 3 ….
+std::vector<int> StoredRowOrder(bool interlaced, int height) {
+  std::vector<int> rowOrder;
+  if (interlaced) {
+    for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+      for (int y = start; y < height; y += step) rowOrder.push_back(y);
+  } else {
+    for (int y = 0; y < height; ++y) rowOrder.push_back(y);
+  }
+  return rowOrder;
+}
+
+// The first frame on its logical screen.
+Image PaintFrame(int screenWidth, int screenHeight, const Frame& f, const std::vector<std::uint8_t>& indexes,
+                 const ColorTable& table, const ColorTable& global, std::uint8_t background, int transparentIndex) {
+  Image img;
+  img.width = screenWidth;
+  img.height = screenHeight;
+  img.bgra.assign(static_cast<std::size_t>(screenWidth) * screenHeight * 4, 0);
+  const PixelWriter out{img, transparentIndex};
+  const bool framed = f.left > 0 || f.top > 0 || f.width < screenWidth || f.height < screenHeight;
+  if (framed) FillBackground(out, background, global.empty() ? table : global);
+  const std::vector<int> rowOrder = StoredRowOrder((f.flags & 0x40) != 0, f.height);
+  for (int stored = 0; stored < f.height; ++stored) {
+    const int y = f.top + rowOrder[stored];
+    for (int x = 0; x < f.width; ++x)
+      out.Put(img.bgra.data() + (static_cast<std::size_t>(y) * screenWidth + f.left + x) * 4,
+              indexes[static_cast<std::size_t>(stored) * f.width + x], table);
+  }
+  return img;
+}
+
+// Where the file ends: the trailer, found by passing over later frames; a damaged tail after
+// the first frame does not spoil the picture, and the data's end is taken then.
+std::size_t FindTrailerEnd(Reader& r, std::size_t size) {
+  try {
+    for (;;) {
+      const std::uint8_t next = r.Byte("the block list");
+      if (next == 0x3B) return r.Position();
+      if (next == 0x21) {
+        r.Byte("an extension");
+        r.SkipSubBlocks();
+      } else if (next == 0x2C) {
+        const std::uint8_t* nd = r.Take(9, "the image descriptor");
+        if (nd[8] & 0x80) r.Take((std::size_t{2} << (nd[8] & 7)) * 3, "the colour table");
+        r.Byte("the image data");
+        r.SkipSubBlocks();
+      } else {
+        return size;
+      }
+    }
+  } catch (const EInvalidGraphic&) {
+    return size;
+  }
 }
 
 }  // namespace
@@ -392,104 +582,21 @@ Image Decode(const std::uint8_t* data, std::size_t size, std::size_t* consumed) 
     const std::uint8_t block = r.Byte("the block list");
     if (block == 0x3B) Fail("the file holds no picture");
     if (block == 0x21) {
-      const std::uint8_t label = r.Byte("an extension");
-      if (label == 0xF9) {
-        const std::uint8_t n = r.Byte("the graphic control extension");
-        const std::uint8_t* p = r.Take(n, "the graphic control extension");
-        if (n >= 4 && (p[0] & 1)) transparentIndex = p[3];
-      }
-      r.SkipSubBlocks();
+      ReadExtension(r, transparentIndex);
       continue;
     }
     if (block != 0x2C) Fail("unknown block type " + std::to_string(block));
-    const std::uint8_t* d = r.Take(9, "the image descriptor");
-    const int left = U16(d), top = U16(d + 2), frameWidth = U16(d + 4), frameHeight = U16(d + 6);
-    const std::uint8_t flags = d[8];
+    const Frame f = ReadFrameDescriptor(r);
     ColorTable local;
-    if (flags & 0x80) local = ReadColorTable(r, flags);
-    const ColorTable& table = (flags & 0x80) ? local : global;
+    if (f.flags & 0x80) local = ReadColorTable(r, f.flags);
+    const ColorTable& table = (f.flags & 0x80) ? local : global;
     if (table.empty()) Fail("the picture has no colour table");
-    if (frameWidth == 0 || frameHeight == 0) Fail("the picture is empty");
-    // A logical screen smaller than the frame grows to hold it.
-    screenWidth = std::max(screenWidth, left + frameWidth);
-    screenHeight = std::max(screenHeight, top + frameHeight);
-    if (screenWidth > kMaxSide || screenHeight > kMaxSide ||
-        static_cast<std::uint64_t>(screenWidth) * screenHeight > kMaxPixels)
-      Fail(std::to_string(screenWidth) + " x " + std::to_string(screenHeight) + " exceeds the largest picture");
-    const int minCodeSize = r.Byte("the image data");
-    if (minCodeSize < 1 || minCodeSize > 8) Fail("the code size " + std::to_string(minCodeSize) + " is not valid");
-    const std::vector<std::uint8_t> compressed = ReadImageData(r);
-    const std::vector<std::uint8_t> indexes =
-        DecodeLzw(compressed, minCodeSize, static_cast<std::size_t>(frameWidth) * frameHeight);
-
-    Image img;
-    img.width = screenWidth;
-    img.height = screenHeight;
-    img.bgra.assign(static_cast<std::size_t>(screenWidth) * screenHeight * 4, 0);
-    auto put = [&](std::uint8_t* px, int index, const ColorTable& colours) {
-      if (index == transparentIndex) {
-        img.hasTransparency = true;
-        return;  // stays 0, 0, 0, 0
-      }
-      if (index >= static_cast<int>(colours.size()))
-        Fail("colour index " + std::to_string(index) + " is past the " + std::to_string(colours.size()) +
-             "-colour table");
-      px[0] = colours[index][2];
-      px[1] = colours[index][1];
-      px[2] = colours[index][0];
-      px[3] = 255;
-    };
-    const bool framed = left > 0 || top > 0 || frameWidth < screenWidth || frameHeight < screenHeight;
-    if (framed) {
-      // Uncovered pixels take the background colour; without a usable one they stay transparent.
-      const ColorTable& bgTable = global.empty() ? table : global;
-      if (background < bgTable.size() || background == transparentIndex) {
-        for (std::size_t i = 0; i < img.bgra.size(); i += 4) put(img.bgra.data() + i, background, bgTable);
-      } else {
-        img.hasTransparency = true;
-      }
-    }
-    // Interlaced frames store rows 0, 8, 16 …, then 4, 12 …, then 2, 6 …, then 1, 3 ….
-    std::vector<int> rowOrder;
-    if (flags & 0x40) {
-      for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-        for (int y = start; y < frameHeight; y += step) rowOrder.push_back(y);
-    } else {
-      for (int y = 0; y < frameHeight; ++y) rowOrder.push_back(y);
-    }
-    for (int stored = 0; stored < frameHeight; ++stored) {
-      const int y = top + rowOrder[stored];
-      for (int x = 0; x < frameWidth; ++x)
-        put(img.bgra.data() + (static_cast<std::size_t>(y) * screenWidth + left + x) * 4,
-            indexes[static_cast<std::size_t>(stored) * frameWidth + x], table);
-    }
+    if (f.width == 0 || f.height == 0) Fail("the picture is empty");
+    GrowScreenToFrame(screenWidth, screenHeight, f);
+    const std::vector<std::uint8_t> indexes = ReadFrameIndexes(r, f);
+    Image img = PaintFrame(screenWidth, screenHeight, f, indexes, table, global, background, transparentIndex);
     // The file goes on to the trailer; later frames are passed over.
-    if (consumed != nullptr) {
-      std::size_t end = size;
-      try {
-        for (;;) {
-          const std::uint8_t next = r.Byte("the block list");
-          if (next == 0x3B) {
-            end = r.Position();
-            break;
-          }
-          if (next == 0x21) {
-            r.Byte("an extension");
-            r.SkipSubBlocks();
-          } else if (next == 0x2C) {
-            const std::uint8_t* nd = r.Take(9, "the image descriptor");
-            if (nd[8] & 0x80) r.Take((std::size_t{2} << (nd[8] & 7)) * 3, "the colour table");
-            r.Byte("the image data");
-            r.SkipSubBlocks();
-          } else {
-            break;
-          }
-        }
-      } catch (const EInvalidGraphic&) {
-        // A damaged tail after the first frame does not spoil the picture.
-      }
-      *consumed = end;
-    }
+    if (consumed != nullptr) *consumed = FindTrailerEnd(r, size);
     return img;
   }
 }

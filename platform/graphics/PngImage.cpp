@@ -227,72 +227,67 @@ Image Decode(const std::uint8_t* data, std::size_t size, std::size_t* consumed) 
   return img;
 }
 
-std::vector<std::uint8_t> Encode(const Image& image) {
-  if (image.width <= 0 || image.height <= 0 || image.width > kMaxSide || image.height > kMaxSide ||
-      image.bgra.size() != static_cast<std::size_t>(image.width) * image.height * 4)
-    throw EInvalidGraphic("Cannot write a PNG picture of " + std::to_string(image.width) + " x " +
-                          std::to_string(image.height) + " pixels from " + std::to_string(image.bgra.size()) + " bytes");
-  auto layout = std::make_unique<PngLayout>();
-  layout->width = image.width;
-  layout->height = image.height;
-  layout->colorType = image.colorType;
+namespace {
+
+// The palette of the picture's colours, in order of first appearance, and one index a pixel;
+// past 256 colours the layout turns to RGBA and the samples are left to DirectSamples.
+void PaletteSamples(const Image& image, PngLayout& layout, std::vector<std::uint8_t>& samples) {
   const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
   const std::uint8_t* src = image.bgra.data();
-
-  std::vector<std::uint8_t> samples;
-  int channels = 0;
-  if (layout->colorType == kPalette) {
-    // The palette of the picture's colours, in order of first appearance.
-    std::map<std::uint32_t, int> indexOf;
-    samples.resize(pixels);
-    for (std::size_t i = 0; i < pixels && layout->colorType == kPalette; ++i) {
-      const std::uint8_t* p = src + i * 4;
-      const std::uint32_t key = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-      auto [it, added] = indexOf.emplace(key, layout->paletteCount);
-      if (added) {
-        if (layout->paletteCount == 256) {
-          layout->colorType = kRgbAlpha;
-          break;
-        }
-        layout->palette[layout->paletteCount] = {p[2], p[1], p[0]};
-        layout->trnsAlpha[layout->paletteCount] = p[3];
-        if (p[3] != 255) layout->trnsCount = layout->paletteCount + 1;
-        ++layout->paletteCount;
+  std::map<std::uint32_t, int> indexOf;
+  samples.resize(pixels);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t* p = src + i * 4;
+    const std::uint32_t key = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    auto [it, added] = indexOf.emplace(key, layout.paletteCount);
+    if (added) {
+      if (layout.paletteCount == 256) {
+        layout.colorType = kRgbAlpha;
+        return;
       }
-      samples[i] = static_cast<std::uint8_t>(it->second);
+      layout.palette[layout.paletteCount] = {p[2], p[1], p[0]};
+      layout.trnsAlpha[layout.paletteCount] = p[3];
+      if (p[3] != 255) layout.trnsCount = layout.paletteCount + 1;
+      ++layout.paletteCount;
     }
-    channels = 1;
+    samples[i] = static_cast<std::uint8_t>(it->second);
   }
-  if (layout->colorType != kPalette) {
-    if (layout->colorType != kGray && layout->colorType != kGrayAlpha && layout->colorType != kRgb) layout->colorType = kRgbAlpha;
-    const bool gray = layout->colorType == kGray || layout->colorType == kGrayAlpha;
-    const bool alpha = layout->colorType == kGrayAlpha || layout->colorType == kRgbAlpha;
-    channels = (gray ? 1 : 3) + (alpha ? 1 : 0);
-    samples.resize(pixels * channels);
-    std::uint8_t* d = samples.data();
-    for (std::size_t i = 0; i < pixels; ++i) {
-      const std::uint8_t* p = src + i * 4;
-      if (gray) {
-        *d++ = p[2];
-      } else {
-        *d++ = p[2];
-        *d++ = p[1];
-        *d++ = p[0];
-      }
-      if (alpha) *d++ = p[3];
-    }
-    if (!alpha && image.transparency == Transparency::Bit) {
-      layout->hasTrnsColor = true;
-      const std::uint32_t c = image.transparentColor;
-      layout->trnsColor.red = c & 0xFF;
-      layout->trnsColor.green = (c >> 8) & 0xFF;
-      layout->trnsColor.blue = (c >> 16) & 0xFF;
-      layout->trnsColor.gray = c & 0xFF;
-    }
-  }
-  std::vector<png_bytep> rows(image.height);
-  for (int y = 0; y < image.height; ++y) rows[y] = samples.data() + static_cast<std::size_t>(y) * image.width * channels;
+}
 
+// Grey, grey and alpha, RGB or (for any other type) RGBA samples; a picture without alpha
+// keeps its transparent colour. Returns the channels a pixel.
+int DirectSamples(const Image& image, PngLayout& layout, std::vector<std::uint8_t>& samples) {
+  if (layout.colorType != kGray && layout.colorType != kGrayAlpha && layout.colorType != kRgb) layout.colorType = kRgbAlpha;
+  const bool gray = layout.colorType == kGray || layout.colorType == kGrayAlpha;
+  const bool alpha = layout.colorType == kGrayAlpha || layout.colorType == kRgbAlpha;
+  const int channels = (gray ? 1 : 3) + (alpha ? 1 : 0);
+  const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
+  samples.resize(pixels * channels);
+  std::uint8_t* d = samples.data();
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t* p = image.bgra.data() + i * 4;
+    if (gray) {
+      *d++ = p[2];
+    } else {
+      *d++ = p[2];
+      *d++ = p[1];
+      *d++ = p[0];
+    }
+    if (alpha) *d++ = p[3];
+  }
+  if (!alpha && image.transparency == Transparency::Bit) {
+    layout.hasTrnsColor = true;
+    const std::uint32_t c = image.transparentColor;
+    layout.trnsColor.red = c & 0xFF;
+    layout.trnsColor.green = (c >> 8) & 0xFF;
+    layout.trnsColor.blue = (c >> 16) & 0xFF;
+    layout.trnsColor.gray = c & 0xFF;
+  }
+  return channels;
+}
+
+// Runs the encoder over the rows.
+std::vector<std::uint8_t> WriteRows(PngLayout& layout, png_bytep* rows) {
   std::vector<std::uint8_t> out;
   IoState state;
   state.out = &out;
@@ -302,9 +297,33 @@ std::vector<std::uint8_t> Encode(const Image& image) {
   guard.info = png_create_info_struct(guard.png);
   if (guard.info == nullptr) throw EInvalidGraphic("Cannot write a PNG picture: the encoder cannot start");
   png_set_write_fn(guard.png, &state, OnWrite, OnFlush);
-  if (!WritePng(guard.png, guard.info, layout.get(), rows.data()))
+  if (!WritePng(guard.png, guard.info, &layout, rows))
     throw EInvalidGraphic(std::string("Cannot write a PNG picture: ") + state.message);
   return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Encode(const Image& image) {
+  if (image.width <= 0 || image.height <= 0 || image.width > kMaxSide || image.height > kMaxSide ||
+      image.bgra.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+    throw EInvalidGraphic("Cannot write a PNG picture of " + std::to_string(image.width) + " x " +
+                          std::to_string(image.height) + " pixels from " + std::to_string(image.bgra.size()) + " bytes");
+  auto layout = std::make_unique<PngLayout>();
+  layout->width = image.width;
+  layout->height = image.height;
+  layout->colorType = image.colorType;
+
+  std::vector<std::uint8_t> samples;
+  int channels = 0;
+  if (layout->colorType == kPalette) {
+    PaletteSamples(image, *layout, samples);
+    channels = 1;
+  }
+  if (layout->colorType != kPalette) channels = DirectSamples(image, *layout, samples);
+  std::vector<png_bytep> rows(image.height);
+  for (int y = 0; y < image.height; ++y) rows[y] = samples.data() + static_cast<std::size_t>(y) * image.width * channels;
+  return WriteRows(*layout, rows.data());
 }
 
 }  // namespace pngcodec

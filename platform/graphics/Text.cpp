@@ -262,6 +262,87 @@ Line StripPrefixes(const std::u32string& s, UINT format) {
   return out;
 }
 
+// DrawText's lines: one with the line breaks dropped (DT_SINGLELINE), else a paragraph a
+// line break (CR LF and LF CR are each one), wrapped to the width with DT_WORDBREAK.
+std::vector<Line> LayOutLines(FontInstance& font, const std::u32string& all, UINT format, int maxWidth) {
+  std::vector<Line> lines;
+  if (format & DT_SINGLELINE) {
+    std::u32string flat;
+    for (char32_t c : all)
+      if (c != U'\r' && c != U'\n') flat.push_back(c);
+    lines.push_back(StripPrefixes(flat, format));
+    return lines;
+  }
+  std::u32string para;
+  auto endParagraph = [&]() {
+    Line p = StripPrefixes(para, format);
+    if (format & DT_WORDBREAK) {
+      for (Line& l : Wrap(font, p, maxWidth, (format & DT_EXPANDTABS) != 0, (format & DT_EDITCONTROL) != 0))
+        lines.push_back(std::move(l));
+    } else {
+      lines.push_back(std::move(p));
+    }
+    para.clear();
+  };
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == U'\r' || all[i] == U'\n') {
+      if (i + 1 < all.size() && (all[i + 1] == U'\r' || all[i + 1] == U'\n') && all[i + 1] != all[i]) ++i;
+      endParagraph();
+    } else {
+      para.push_back(all[i]);
+    }
+  }
+  endParagraph();
+  return lines;
+}
+
+// The advance of each character of a line whose tabs move the pen to the next stop.
+std::vector<int> TabbedAdvances(FontInstance& font, const std::u32string& text, int tab) {
+  std::vector<int> dx(text.size());
+  int pen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int next = text[i] == U'\t' ? (pen / tab + 1) * tab : pen + font.Advance(text[i]);
+    dx[i] = next - pen;
+    pen = next;
+  }
+  return dx;
+}
+
+// Draws DrawText's lines into the rectangle, aligned as the format asks.
+void DrawLines(DeviceContext& dc, FontInstance& font, const std::vector<Line>& lines, const TRect& rc, UINT format) {
+  const bool expandTabs = format & DT_EXPANDTABS;
+  const int lineHeight = font.Height();
+  int top = rc.Top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER)
+      top = rc.Top + (rc.Bottom - rc.Top - lineHeight) / 2;
+    else if (format & DT_BOTTOM)
+      top = rc.Bottom - lineHeight;
+  }
+  const TPoint off = dc.Offset();
+  const TRect limit{rc.Left + off.X, rc.Top + off.Y, rc.Right + off.X, rc.Bottom + off.Y};
+  const std::vector<TRect> clips = TextClip(dc, (format & DT_NOCLIP) ? nullptr : &limit);
+  const int tab = std::max(1, 8 * font.AveCharWidth());
+  for (const Line& line : lines) {
+    const int width = LineWidth(font, line.text, expandTabs);
+    int left = rc.Left;
+    if (format & DT_CENTER)
+      left = rc.Left + (rc.Right - rc.Left - width) / 2;
+    else if (format & DT_RIGHT)
+      left = rc.Right - width;
+    const int sx = left + off.X, sy = top + off.Y;
+    if (dc.state.bkMode == OPAQUE)
+      FillRects(*dc.surface, {sx, sy, sx + width, sy + lineHeight}, PixelOf(dc.state.bkColor), clips);
+    if (expandTabs && line.text.find(U'\t') != std::u32string::npos) {
+      const std::vector<int> dx = TabbedAdvances(font, line.text, tab);
+      DrawRun(dc, font, line.text, sx, sy + font.Ascent(), clips, dx.data(), &line.underline);
+    } else {
+      DrawRun(dc, font, line.text, sx, sy + font.Ascent(), clips, nullptr, &line.underline);
+    }
+    top += lineHeight;
+  }
+}
+
 }  // namespace
 
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* lptm) {
@@ -368,44 +449,13 @@ int DrawText(HDC hdc, const char* lpchText, int cchText, TRect* lprc, UINT forma
   auto dc = FindDC(hdc);
   if (!dc || !lprc || (!lpchText && cchText != 0)) return 0;
   auto font = FontOf(*dc);
-  const std::u32string all = Decode(lpchText, cchText);
   const bool expandTabs = format & DT_EXPANDTABS;
   const int maxWidth = lprc->Right - lprc->Left;
-
-  // Paragraphs, then lines.
-  std::vector<Line> lines;
-  if (format & DT_SINGLELINE) {
-    std::u32string flat;
-    for (char32_t c : all)
-      if (c != U'\r' && c != U'\n') flat.push_back(c);
-    lines.push_back(StripPrefixes(flat, format));
-  } else {
-    std::u32string para;
-    auto endParagraph = [&]() {
-      Line p = StripPrefixes(para, format);
-      if (format & DT_WORDBREAK) {
-        for (Line& l : Wrap(*font, p, maxWidth, expandTabs, (format & DT_EDITCONTROL) != 0)) lines.push_back(std::move(l));
-      } else {
-        lines.push_back(std::move(p));
-      }
-      para.clear();
-    };
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      if (all[i] == U'\r' || all[i] == U'\n') {
-        // CR LF and LF CR are each one line break.
-        if (i + 1 < all.size() && (all[i + 1] == U'\r' || all[i + 1] == U'\n') && all[i + 1] != all[i]) ++i;
-        endParagraph();
-      } else {
-        para.push_back(all[i]);
-      }
-    }
-    endParagraph();
-  }
+  std::vector<Line> lines = LayOutLines(*font, Decode(lpchText, cchText), format, maxWidth);
   if (!(format & DT_CALCRECT) && (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)))
     for (Line& l : lines) Ellipsize(*font, l, maxWidth, format & DT_PATH_ELLIPSIS, expandTabs);
 
-  const int lineHeight = font->Height();
-  const int total = lineHeight * static_cast<int>(lines.size());
+  const int total = font->Height() * static_cast<int>(lines.size());
   if (format & DT_CALCRECT) {
     int widest = 0;
     for (const Line& l : lines) widest = std::max(widest, LineWidth(*font, l.text, expandTabs));
@@ -414,42 +464,7 @@ int DrawText(HDC hdc, const char* lpchText, int cchText, TRect* lprc, UINT forma
     return total;
   }
   if (!dc->surface || (format & DT_PREFIXONLY)) return total;
-
-  int top = lprc->Top;
-  if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER)
-      top = lprc->Top + (lprc->Bottom - lprc->Top - lineHeight) / 2;
-    else if (format & DT_BOTTOM)
-      top = lprc->Bottom - lineHeight;
-  }
-  const TPoint off = dc->Offset();
-  const TRect limit{lprc->Left + off.X, lprc->Top + off.Y, lprc->Right + off.X, lprc->Bottom + off.Y};
-  const std::vector<TRect> clips = TextClip(*dc, (format & DT_NOCLIP) ? nullptr : &limit);
-  const int tab = std::max(1, 8 * font->AveCharWidth());
-  for (const Line& line : lines) {
-    const int width = LineWidth(*font, line.text, expandTabs);
-    int left = lprc->Left;
-    if (format & DT_CENTER)
-      left = lprc->Left + (maxWidth - width) / 2;
-    else if (format & DT_RIGHT)
-      left = lprc->Right - width;
-    const int sx = left + off.X, sy = top + off.Y;
-    if (dc->state.bkMode == OPAQUE)
-      FillRects(*dc->surface, {sx, sy, sx + width, sy + lineHeight}, PixelOf(dc->state.bkColor), clips);
-    if (expandTabs && line.text.find(U'\t') != std::u32string::npos) {
-      std::vector<int> dx(line.text.size());
-      int pen = 0;
-      for (std::size_t i = 0; i < line.text.size(); ++i) {
-        const int next = line.text[i] == U'\t' ? (pen / tab + 1) * tab : pen + font->Advance(line.text[i]);
-        dx[i] = next - pen;
-        pen = next;
-      }
-      DrawRun(*dc, *font, line.text, sx, sy + font->Ascent(), clips, dx.data(), &line.underline);
-    } else {
-      DrawRun(*dc, *font, line.text, sx, sy + font->Ascent(), clips, nullptr, &line.underline);
-    }
-    top += lineHeight;
-  }
+  DrawLines(*dc, *font, lines, *lprc, format);
   return total;
 }
 

@@ -238,6 +238,64 @@ void detail::PaintScrollBars(HWND h) {
   ReleaseDC(h, dc);
 }
 
+namespace {
+
+// The position the thumb stands for when the pointer (screen coordinates) holds it at
+// grabOffset pixels from its start.
+int ThumbPosAt(HWND h, int nBar, const TBarState& b, TPoint screen, int grabOffset) {
+  TBarLayout l = Layout(h, nBar, b, b.pos);
+  int room = l.track_len - l.thumb_len;
+  TPoint p = ScreenToWindow(h, screen);
+  int offset = std::clamp((l.vertical ? p.Y : p.X) - grabOffset - l.track_start, 0, std::max(room, 0));
+  int top = MaxPos(b);
+  return room > 0 ? static_cast<int>(b.min + (static_cast<std::int64_t>(offset) * (static_cast<std::int64_t>(top) - b.min) + room / 2) / room)
+                  : b.min;
+}
+
+// Follows the pointer with the thumb (SB_THUMBTRACK on each change); the button's release
+// settles it (SB_THUMBPOSITION). False when tracking ends.
+bool DragThumb(HWND h, int nBar, int grabOffset, TPoint screen, bool up) {
+  TBarState* b = Bar(h, nBar, false);
+  if (!b) return false;
+  const int pos = ThumbPosAt(h, nBar, *b, screen, grabOffset);
+  if (pos != b->track_pos) {
+    b->track_pos = pos;
+    SendRequest(h, nBar, SB_THUMBTRACK, pos);
+    b = Bar(h, nBar, false);
+    if (!b) return false;
+    RedrawBars(h);
+  }
+  if (up) {
+    SendRequest(h, nBar, SB_THUMBPOSITION, b->track_pos);
+    return false;
+  }
+  return true;
+}
+
+// The repeat timer of an arrow or page part: faster from now on; a page repeat stops once the
+// thumb has reached the pointer. False when the bar is gone.
+bool RepeatPart(HWND h, int nBar, TPart part) {
+  SetTimer(h, kRepeatTimer, 50, nullptr);
+  TBarState* b = Bar(h, nBar, false);
+  if (!b) return false;
+  TPoint cursor;
+  GetCursorPos(&cursor);
+  if (PartAt(Layout(h, nBar, *b, b->pos), ScreenToWindow(h, cursor)) == part) SendRequest(h, nBar, RequestOf(part), 0);
+  return true;
+}
+
+void EndTracking(HWND h, int nBar) {
+  KillTimer(h, kRepeatTimer);
+  if (TBarState* s = Bar(h, nBar, false)) s->tracking = false;
+  if (GetCapture() == h) ReleaseCapture();
+  if (IsWindow(h)) {
+    SendRequest(h, nBar, SB_ENDSCROLL, 0);
+    RedrawBars(h);
+  }
+}
+
+}  // namespace
+
 void detail::TrackScrollBar(HWND h, LRESULT hit, TPoint screen) {
   const int nBar = hit == HTVSCROLL ? SB_VERT : SB_HORZ;
   TBarState* b = Bar(h, nBar, true);
@@ -262,13 +320,7 @@ void detail::TrackScrollBar(HWND h, LRESULT hit, TPoint screen) {
       break;
     }
     if (msg.message == WM_TIMER && msg.hwnd == h && msg.wParam == kRepeatTimer) {
-      SetTimer(h, kRepeatTimer, 50, nullptr);
-      b = Bar(h, nBar, false);
-      if (!b) break;
-      // A page repeat stops once the thumb has reached the pointer.
-      TPoint cursor;
-      GetCursorPos(&cursor);
-      if (PartAt(Layout(h, nBar, *b, b->pos), ScreenToWindow(h, cursor)) == part) SendRequest(h, nBar, RequestOf(part), 0);
+      if (!RepeatPart(h, nBar, part)) break;
       continue;
     }
     bool move = msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
@@ -280,38 +332,13 @@ void detail::TrackScrollBar(HWND h, LRESULT hit, TPoint screen) {
       }
       continue;
     }
-    b = Bar(h, nBar, false);
-    if (!b) break;
     if (part == TPart::Thumb) {
-      TBarLayout l = Layout(h, nBar, *b, b->pos);
-      int room = l.track_len - l.thumb_len;
-      TPoint p = ScreenToWindow(h, msg.pt);
-      int offset = std::clamp((l.vertical ? p.Y : p.X) - grabOffset - l.track_start, 0, std::max(room, 0));
-      int top = MaxPos(*b);
-      int pos = room > 0 ? static_cast<int>(b->min + (static_cast<std::int64_t>(offset) * (static_cast<std::int64_t>(top) - b->min) + room / 2) / room)
-                         : b->min;
-      if (pos != b->track_pos) {
-        b->track_pos = pos;
-        SendRequest(h, nBar, SB_THUMBTRACK, pos);
-        b = Bar(h, nBar, false);
-        if (!b) break;
-        RedrawBars(h);
-      }
-      if (up) {
-        SendRequest(h, nBar, SB_THUMBPOSITION, b->track_pos);
-        break;
-      }
-    } else if (up) {
+      if (!DragThumb(h, nBar, grabOffset, msg.pt, up)) break;
+    } else if (!Bar(h, nBar, false) || up) {
       break;
     }
   }
-  KillTimer(h, kRepeatTimer);
-  if (TBarState* s = Bar(h, nBar, false)) s->tracking = false;
-  if (GetCapture() == h) ReleaseCapture();
-  if (IsWindow(h)) {
-    SendRequest(h, nBar, SB_ENDSCROLL, 0);
-    RedrawBars(h);
-  }
+  EndTracking(h, nBar);
 }
 
 int SetScrollInfo(HWND hWnd, int nBar, const SCROLLINFO* lpsi, BOOL bRedraw) {

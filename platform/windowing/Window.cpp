@@ -150,6 +150,44 @@ BOOL GetClassInfo(HINSTANCE, const char* lpClassName, WNDCLASS* lpWndClass) {
   return TRUE;
 }
 
+namespace {
+
+// A free slot of the table (reused first); false when the table is full. Called with the
+// table locked.
+bool TakeSlot(TWindowTable& t, std::size_t& index) {
+  if (!t.free_slots.empty()) {
+    index = t.free_slots.back();
+    t.free_slots.pop_back();
+    return true;
+  }
+  if (t.slots.size() >= kIndexMask) return false;
+  index = t.slots.size();
+  t.slots.emplace_back();
+  return true;
+}
+
+// The creation parameters WM_NCCREATE and WM_CREATE carry.
+CREATESTRUCT CreationParams(DWORD dwExStyle, const char* lpClassName, const char* lpWindowName, DWORD dwStyle, int X,
+                            int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                            void* lpParam) {
+  CREATESTRUCT cs;
+  cs.lpCreateParams = lpParam;
+  cs.hInstance = hInstance;
+  cs.hMenu = hMenu;
+  cs.hwndParent = hWndParent;
+  cs.cx = nWidth;
+  cs.cy = nHeight;
+  cs.x = X;
+  cs.y = Y;
+  cs.style = static_cast<LONG>(dwStyle);
+  cs.lpszName = lpWindowName;
+  cs.lpszClass = lpClassName;
+  cs.dwExStyle = dwExStyle;
+  return cs;
+}
+
+}  // namespace
+
 HWND CreateWindowEx(DWORD dwExStyle, const char* lpClassName, const char* lpWindowName, DWORD dwStyle,
                     int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                     HINSTANCE hInstance, void* lpParam) {
@@ -164,14 +202,7 @@ HWND CreateWindowEx(DWORD dwExStyle, const char* lpClassName, const char* lpWind
     auto it = t.classes.find(Lower(lpClassName));
     if (it == t.classes.end()) return nullptr;
     std::size_t index;
-    if (!t.free_slots.empty()) {
-      index = t.free_slots.back();
-      t.free_slots.pop_back();
-    } else {
-      if (t.slots.size() >= kIndexMask) return nullptr;
-      index = t.slots.size();
-      t.slots.emplace_back();
-    }
+    if (!TakeSlot(t, index)) return nullptr;
     TWindowRecord& r = t.slots[index];
     r.used = true;
     r.thread = GetCurrentThreadId();
@@ -188,19 +219,8 @@ HWND CreateWindowEx(DWORD dwExStyle, const char* lpClassName, const char* lpWind
     class_name = r.class_name;
   }
   detail::EnsureThreadQueue();  // the owner thread must have a queue for its messages
-  CREATESTRUCT cs;
-  cs.lpCreateParams = lpParam;
-  cs.hInstance = hInstance;
-  cs.hMenu = hMenu;
-  cs.hwndParent = hWndParent;
-  cs.cx = nWidth;
-  cs.cy = nHeight;
-  cs.x = X;
-  cs.y = Y;
-  cs.style = static_cast<LONG>(dwStyle);
-  cs.lpszName = lpWindowName;
-  cs.lpszClass = class_name.c_str();
-  cs.dwExStyle = dwExStyle;
+  CREATESTRUCT cs = CreationParams(dwExStyle, class_name.c_str(), lpWindowName, dwStyle, X, Y, nWidth, nHeight,
+                                   hWndParent, hMenu, hInstance, lpParam);
   detail::TreeWindowCreated(h, cs);
   if (hooks.OnCreate) hooks.OnCreate(h, cs);
   if (SendMessage(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == 0) {

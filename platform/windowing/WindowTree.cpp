@@ -425,92 +425,129 @@ void detail::InitialClientArea(HWND h) {
   if (TWindowNode* n = Node(h)) n->client = client;
 }
 
-BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
-  TRect oldRect, oldClient;
-  bool wasVisible;
-  {
-    std::lock_guard lock(TreeLock());
-    TWindowNode* n = Node(hWnd);
-    if (!n) return FALSE;
-    oldRect = n->rect;
-    oldClient = n->client;
-    wasVisible = StyleVisible(hWnd);
+namespace {
+
+// What a placement changes, worked out step by step as SetWindowPos goes.
+struct TPlacementChange {
+  TRect oldRect, oldClient, newRect, newClient;
+  bool wasVisible = false;
+  bool moved = false, sized = false;
+  bool show = false, hide = false;
+};
+
+// The request with the parts it keeps filled from the current rectangle; a show of a window
+// that is visible already shows nothing.
+WINDOWPOS RequestedPos(HWND hWnd, HWND After, int X, int Y, int cx, int cy, UINT Flags, const TPlacementChange& c) {
+  WINDOWPOS pos{hWnd, After, X, Y, std::max(0, cx), std::max(0, cy), Flags};
+  if (Flags & SWP_NOMOVE) {
+    pos.x = c.oldRect.Left;
+    pos.y = c.oldRect.Top;
   }
-  WINDOWPOS pos{hWnd, hWndInsertAfter, X, Y, std::max(0, cx), std::max(0, cy), uFlags};
-  if (uFlags & SWP_NOMOVE) {
-    pos.x = oldRect.Left;
-    pos.y = oldRect.Top;
+  if (Flags & SWP_NOSIZE) {
+    pos.cx = c.oldRect.Width();
+    pos.cy = c.oldRect.Height();
   }
-  if (uFlags & SWP_NOSIZE) {
-    pos.cx = oldRect.Width();
-    pos.cy = oldRect.Height();
-  }
-  if (wasVisible && (uFlags & SWP_SHOWWINDOW)) pos.flags &= ~SWP_SHOWWINDOW;
-  if (!(uFlags & SWP_NOSENDCHANGING)) SendMessage(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
-  if (!IsWindow(hWnd)) return FALSE;
-  TRect newRect = Bounds(pos.x, pos.y, std::max(0, pos.cx), std::max(0, pos.cy));
-  bool moved = newRect.Left != oldRect.Left || newRect.Top != oldRect.Top;
-  bool sized = newRect.Width() != oldRect.Width() || newRect.Height() != oldRect.Height();
-  if (!moved) pos.flags |= SWP_NOMOVE;
-  if (!sized) pos.flags |= SWP_NOSIZE;
-  TRect newClient = oldClient;
-  if (sized || moved || (pos.flags & SWP_FRAMECHANGED)) newClient = CalcClient(hWnd, newRect, oldRect, oldClient, &pos);
+  if (c.wasVisible && (Flags & SWP_SHOWWINDOW)) pos.flags &= ~SWP_SHOWWINDOW;
+  return pos;
+}
+
+// The new window and client rectangles for the (possibly adjusted) position, and the flags
+// that say what stayed as it was.
+void SettleGeometry(HWND hWnd, WINDOWPOS& pos, TPlacementChange& c) {
+  c.newRect = Bounds(pos.x, pos.y, std::max(0, pos.cx), std::max(0, pos.cy));
+  c.moved = c.newRect.Left != c.oldRect.Left || c.newRect.Top != c.oldRect.Top;
+  c.sized = c.newRect.Width() != c.oldRect.Width() || c.newRect.Height() != c.oldRect.Height();
+  if (!c.moved) pos.flags |= SWP_NOMOVE;
+  if (!c.sized) pos.flags |= SWP_NOSIZE;
+  c.newClient = c.oldClient;
+  if (c.sized || c.moved || (pos.flags & SWP_FRAMECHANGED)) c.newClient = CalcClient(hWnd, c.newRect, c.oldRect, c.oldClient, &pos);
   // A new frame (scroll bars shown, a border changed) can resize the client area of a window
   // that kept its size: the default procedure tells the window with WM_SIZE all the same.
-  if (newClient.Width() == oldClient.Width() && newClient.Height() == oldClient.Height()) pos.flags |= SWP_NOCLIENTSIZE;
-  if (!moved && newClient.Left == oldClient.Left && newClient.Top == oldClient.Top) pos.flags |= SWP_NOCLIENTMOVE;
+  if (c.newClient.Width() == c.oldClient.Width() && c.newClient.Height() == c.oldClient.Height()) pos.flags |= SWP_NOCLIENTSIZE;
+  if (!c.moved && c.newClient.Left == c.oldClient.Left && c.newClient.Top == c.oldClient.Top) pos.flags |= SWP_NOCLIENTMOVE;
+  c.show = (pos.flags & SWP_SHOWWINDOW) && !c.wasVisible;
+  c.hide = (pos.flags & SWP_HIDEWINDOW) && c.wasVisible;
+}
 
-  bool show = (pos.flags & SWP_SHOWWINDOW) && !wasVisible;
-  bool hide = (pos.flags & SWP_HIDEWINDOW) && wasVisible;
-  if (show) SetWindowLongPtr(hWnd, GWL_STYLE, static_cast<LONG_PTR>(StyleOf(hWnd) | WS_VISIBLE));
-  std::vector<DWORD> wake;
+// Moves the window in its siblings' order; a top-level window joins or leaves the topmost
+// ones. Called with the tree locked.
+void ApplyZOrder(HWND hWnd, const TWindowNode& n, HWND After) {
+  if (!n.parent && After == HWND_TOPMOST) {
+    SetWindowLongPtr(hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(ExStyleOf(hWnd) | WS_EX_TOPMOST));
+  } else if (!n.parent && After == HWND_NOTOPMOST) {
+    SetWindowLongPtr(hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(ExStyleOf(hWnd) & ~WS_EX_TOPMOST));
+  }
+  if (After != hWnd) {
+    Unlink(hWnd);
+    LinkAfter(hWnd, After);
+  }
+}
+
+// Marks for repainting the screen the window left and the window where it now is (a move of a
+// child repaints it whole; a top-level's buffer moves with it). Called with the tree locked.
+void InvalidatePlacement(HWND hWnd, const TWindowNode& n, const WINDOWPOS& pos, const TPlacementChange& c,
+                         bool VisibleBefore, const Region& OldScreen, std::vector<DWORD>& wake) {
+  if (pos.flags & SWP_NOREDRAW) return;
+  bool visibleAfter = ReallyVisible(hWnd);
+  bool geometry = c.moved || c.sized || (pos.flags & SWP_FRAMECHANGED);
+  bool zChanged = !(pos.flags & SWP_NOZORDER);
+  if (VisibleBefore && (c.hide || geometry || zChanged)) InvalidateScreenArea(OldScreen, wake);
+  if (visibleAfter && (c.show || geometry || zChanged)) {
+    bool whole = c.show || c.sized || (pos.flags & SWP_FRAMECHANGED) || (c.moved && n.parent) || zChanged;
+    if (whole) InvalidateNode(hWnd, Region(TRect{0, 0, c.newRect.Width(), c.newRect.Height()}), true, true, wake);
+  }
+}
+
+// Puts the window in its new place in the tree; false when it is gone.
+bool ApplyPlacement(HWND hWnd, const WINDOWPOS& pos, const TPlacementChange& c, std::vector<DWORD>& wake) {
+  std::lock_guard lock(TreeLock());
+  TWindowNode* n = Node(hWnd);
+  if (!n) return false;
+  bool visibleBefore = ReallyVisible(hWnd) && !c.show;
+  TPoint so = ScreenOrigin(hWnd);
+  Region oldScreen(Bounds(so.X, so.Y, c.oldRect.Width(), c.oldRect.Height()));
+  if (n->window_region && visibleBefore) oldScreen = n->window_region->Offsetted(so.X, so.Y);
+  if (c.hide) SetWindowLongPtr(hWnd, GWL_STYLE, static_cast<LONG_PTR>(StyleOf(hWnd) & ~WS_VISIBLE));
+  if (!(pos.flags & SWP_NOZORDER)) ApplyZOrder(hWnd, *n, pos.hwndInsertAfter);
+  n->rect = c.newRect;
+  n->client = c.newClient;
+  if (!n->parent) EnsureBackBuffer(*n);
+  InvalidatePlacement(hWnd, *n, pos, c, visibleBefore, oldScreen, wake);
+  return true;
+}
+
+// Tells the display and the window what changed; showing a top-level (owned or not) activates
+// it unless asked not to.
+void AnnouncePlacement(HWND hWnd, WINDOWPOS& pos, const TPlacementChange& c) {
+  Display().WindowChanged(hWnd);
+  if (c.show || c.hide) SendMessage(hWnd, WM_SHOWWINDOW, c.show ? TRUE : FALSE, 0);
+  if (c.hide) detail::WindowHidden(hWnd);
+  SendMessage(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+  if (c.show && !(pos.flags & SWP_NOACTIVATE) && !(StyleOf(hWnd) & WS_CHILD) && !(ExStyleOf(hWnd) & WS_EX_NOACTIVATE)) {
+    SetActiveWindow(hWnd);
+  }
+}
+
+}  // namespace
+
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+  TPlacementChange change;
   {
     std::lock_guard lock(TreeLock());
     TWindowNode* n = Node(hWnd);
     if (!n) return FALSE;
-    bool visibleBefore = ReallyVisible(hWnd) && !show;
-    TPoint so = ScreenOrigin(hWnd);
-    Region oldScreen(Bounds(so.X, so.Y, oldRect.Width(), oldRect.Height()));
-    if (n->window_region && visibleBefore) {
-      oldScreen = n->window_region->Offsetted(so.X, so.Y);
-    }
-    if (hide) SetWindowLongPtr(hWnd, GWL_STYLE, static_cast<LONG_PTR>(StyleOf(hWnd) & ~WS_VISIBLE));
-    // Z-order.
-    if (!(pos.flags & SWP_NOZORDER)) {
-      HWND after = pos.hwndInsertAfter;
-      if (!n->parent && after == HWND_TOPMOST) {
-        SetWindowLongPtr(hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(ExStyleOf(hWnd) | WS_EX_TOPMOST));
-      } else if (!n->parent && after == HWND_NOTOPMOST) {
-        SetWindowLongPtr(hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(ExStyleOf(hWnd) & ~WS_EX_TOPMOST));
-      }
-      if (after != hWnd) {
-        Unlink(hWnd);
-        LinkAfter(hWnd, after);
-      }
-    }
-    n->rect = newRect;
-    n->client = newClient;
-    if (!n->parent) EnsureBackBuffer(*n);
-    bool visibleAfter = ReallyVisible(hWnd);
-    bool geometry = moved || sized || (pos.flags & SWP_FRAMECHANGED);
-    bool zChanged = !(pos.flags & SWP_NOZORDER);
-    if (!(pos.flags & SWP_NOREDRAW)) {
-      if (visibleBefore && (hide || geometry || zChanged)) InvalidateScreenArea(oldScreen, wake);
-      if (visibleAfter && (show || geometry || zChanged)) {
-        // A move of a child repaints it whole; a top-level's buffer moves with it.
-        bool whole = show || sized || (pos.flags & SWP_FRAMECHANGED) || (moved && n->parent) || zChanged;
-        if (whole) InvalidateNode(hWnd, Region(TRect{0, 0, newRect.Width(), newRect.Height()}), true, true, wake);
-      }
-    }
+    change.oldRect = n->rect;
+    change.oldClient = n->client;
+    change.wasVisible = StyleVisible(hWnd);
   }
-  Display().WindowChanged(hWnd);
-  if (show || hide) SendMessage(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-  if (hide) detail::WindowHidden(hWnd);
-  SendMessage(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
-  // Showing a top-level (owned or not) activates it unless asked not to.
-  if (show && !(pos.flags & SWP_NOACTIVATE) && !(StyleOf(hWnd) & WS_CHILD) && !(ExStyleOf(hWnd) & WS_EX_NOACTIVATE)) {
-    SetActiveWindow(hWnd);
-  }
+  WINDOWPOS pos = RequestedPos(hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags, change);
+  if (!(uFlags & SWP_NOSENDCHANGING)) SendMessage(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+  if (!IsWindow(hWnd)) return FALSE;
+  SettleGeometry(hWnd, pos, change);
+  if (change.show) SetWindowLongPtr(hWnd, GWL_STYLE, static_cast<LONG_PTR>(StyleOf(hWnd) | WS_VISIBLE));
+  std::vector<DWORD> wake;
+  if (!ApplyPlacement(hWnd, pos, change, wake)) return FALSE;
+  AnnouncePlacement(hWnd, pos, change);
   WakeAll(wake);
   return TRUE;
 }
@@ -519,6 +556,66 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
   return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight,
                       SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
 }
+
+namespace {
+
+// Sets a window's minimized and maximized state (node and style); leaving the normal state
+// remembers the rectangle to restore.
+void SetShowState(HWND hWnd, bool Minimized, bool Maximized) {
+  std::lock_guard lock(TreeLock());
+  if (TWindowNode* n = Node(hWnd)) {
+    if (!n->minimized && !n->maximized && (Minimized || Maximized)) n->restore = n->rect;
+    n->minimized = Minimized;
+    n->maximized = Maximized;
+  }
+  DWORD style = StyleOf(hWnd) & ~(WS_MINIMIZE | WS_MAXIMIZE);
+  if (Minimized) style |= WS_MINIMIZE;
+  if (Maximized) style |= WS_MAXIMIZE;
+  SetWindowLongPtr(hWnd, GWL_STYLE, static_cast<LONG_PTR>(style));
+}
+
+constexpr UINT kKeepPlace = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
+
+void PlaceForState(HWND hWnd, const TRect& r, UINT NoActivate, WPARAM SizeKind) {
+  SetWindowPos(hWnd, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_SHOWWINDOW | SWP_FRAMECHANGED | NoActivate);
+  SendMessage(hWnd, WM_SIZE, SizeKind, MAKELPARAM(static_cast<WORD>(r.Width()), static_cast<WORD>(r.Height())));
+}
+
+// Minimizing keeps the rectangle but uncovers the screen it held, and gives up the activation.
+void Minimize(HWND hWnd, const TRect& Current) {
+  SetShowState(hWnd, true, false);
+  SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, kKeepPlace | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+  {
+    std::vector<DWORD> wake;
+    std::lock_guard lock(TreeLock());
+    InvalidateScreenArea(Region(Current), wake);
+    WakeAll(wake);
+  }
+  SendMessage(hWnd, WM_SIZE, SIZE_MINIMIZED, 0);
+  if (GetActiveWindow() == hWnd) SetActiveWindow(nullptr);
+}
+
+// Maximized: the size and place WM_GETMINMAXINFO gives, within the monitor's work area.
+void Maximize(HWND hWnd, UINT NoActivate) {
+  TRect work = GetMonitorWorkRect(hWnd);
+  MINMAXINFO mmi = detail::QueryMinMaxInfo(hWnd);
+  SetShowState(hWnd, false, true);
+  PlaceForState(hWnd, Bounds(work.Left + mmi.ptMaxPosition.X, work.Top + mmi.ptMaxPosition.Y, mmi.ptMaxSize.X, mmi.ptMaxSize.Y),
+                NoActivate, SIZE_MAXIMIZED);
+}
+
+// Back to normal: a maximized window (minimized or not) to its remembered rectangle, a
+// minimized one to where it is; a normal window is only shown.
+void Restore(HWND hWnd, bool Minimized, bool Maximized, const TRect& RestoreRect, const TRect& Current, UINT NoActivate) {
+  if (!Minimized && !Maximized) {
+    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, kKeepPlace | SWP_SHOWWINDOW | NoActivate);
+    return;
+  }
+  SetShowState(hWnd, false, false);
+  PlaceForState(hWnd, Maximized ? RestoreRect : Current, NoActivate, SIZE_RESTORED);
+}
+
+}  // namespace
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   if (!IsWindow(hWnd)) return FALSE;
@@ -535,70 +632,23 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     restore = n->restore;
     current = n->rect;
   }
-  auto setState = [&](bool mini, bool maxi) {
-    std::lock_guard lock(TreeLock());
-    if (TWindowNode* n = Node(hWnd)) {
-      if (!n->minimized && !n->maximized && (mini || maxi)) n->restore = n->rect;
-      n->minimized = mini;
-      n->maximized = maxi;
-    }
-    DWORD style = StyleOf(hWnd) & ~(WS_MINIMIZE | WS_MAXIMIZE);
-    if (mini) style |= WS_MINIMIZE;
-    if (maxi) style |= WS_MAXIMIZE;
-    SetWindowLongPtr(hWnd, GWL_STYLE, static_cast<LONG_PTR>(style));
-  };
-  const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
   switch (nCmdShow) {
     case SW_HIDE:
-      if (was) SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, keep | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+      if (was) SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, kKeepPlace | SWP_NOACTIVATE | SWP_HIDEWINDOW);
       break;
     case SW_SHOWNA:
-    case SW_SHOWNOACTIVATE:
-      SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, keep | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-      break;
+    case SW_SHOWNOACTIVATE: SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, kKeepPlace | SWP_NOACTIVATE | SWP_SHOWWINDOW); break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
-    case SW_SHOWMINNOACTIVE: {
-      if (minimized) break;
-      setState(true, false);
-      SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, keep | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
-      {
-        std::vector<DWORD> wake;
-        std::lock_guard lock(TreeLock());
-        InvalidateScreenArea(Region(current), wake);
-        WakeAll(wake);
-      }
-      SendMessage(hWnd, WM_SIZE, SIZE_MINIMIZED, 0);
-      if (GetActiveWindow() == hWnd) SetActiveWindow(nullptr);
+    case SW_SHOWMINNOACTIVE:
+      if (!minimized) Minimize(hWnd, current);
       break;
-    }
-    case SW_MAXIMIZE: {
-      TRect work = GetMonitorWorkRect(hWnd);
-      MINMAXINFO mmi = detail::QueryMinMaxInfo(hWnd);
-      setState(false, true);
-      TRect r = Bounds(work.Left + mmi.ptMaxPosition.X, work.Top + mmi.ptMaxPosition.Y, mmi.ptMaxSize.X,
-                       mmi.ptMaxSize.Y);
-      SetWindowPos(hWnd, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_SHOWWINDOW | SWP_FRAMECHANGED | noAct);
-      SendMessage(hWnd, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(static_cast<WORD>(r.Width()), static_cast<WORD>(r.Height())));
-      break;
-    }
+    case SW_MAXIMIZE: Maximize(hWnd, noAct); break;
     case SW_RESTORE:
     case SW_SHOWNORMAL:
-    case SW_SHOWDEFAULT: {
-      if (minimized || maximized) {
-        setState(false, false);
-        TRect r = maximized && !minimized ? restore : (maximized ? current : restore);
-        if (minimized) r = current;
-        if (maximized) r = restore;
-        SetWindowPos(hWnd, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_SHOWWINDOW | SWP_FRAMECHANGED | noAct);
-        SendMessage(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(r.Width()), static_cast<WORD>(r.Height())));
-      } else {
-        SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, keep | SWP_SHOWWINDOW | noAct);
-      }
-      break;
-    }
+    case SW_SHOWDEFAULT: Restore(hWnd, minimized, maximized, restore, current, noAct); break;
     default:  // SW_SHOW and anything else
-      SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, keep | SWP_SHOWWINDOW | noAct);
+      SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, kKeepPlace | SWP_SHOWWINDOW | noAct);
       break;
   }
   return was;
