@@ -158,6 +158,7 @@ void TvlVelmora::FadeInTick() {
 // ---- Moving and sizing ----------------------------------------------------------------------------------
 
 void TvlVelmora::WMMoving(TMessage& M) {
+  if (!FSkinnableForm) return;
   auto* r = reinterpret_cast<TRect*>(M.LParam);
   if (!r) return;
   if (FWindowState == TWindowState::wsMaximized && !IsMDIChild()) {

@@ -187,7 +187,11 @@ TRect TvlVelmora::FrameClientRect() const {
   return TRect{kDefFrame, DefCaptionHeight() + kDefFrame, FFormWidth - kDefFrame, FFormHeight - kDefFrame};
 }
 
-void TvlVelmora::WMNCCalcSize(TMessage& M) {
+void TvlVelmora::WMNCCalcSize(TMessage& M, const TWndMethod& Next) {
+  if (!FSkinnableForm) {
+    Next(M);
+    return;
+  }
   if (IsMaximizedMDIChild() || !HasBorder() || !M.LParam) return;
   TRect* r = M.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(M.LParam)->rgrc[0] : reinterpret_cast<TRect*>(M.LParam);
   if (SkinUsable()) {

@@ -58,7 +58,7 @@ void TvlVelmora::DoMinimize() {
     if (IsNull(OldBoundsRect)) OldBoundsRect = FForm->BoundsRect();
     const TPoint at = FindMinimizedPlace();
     FForm->SetBounds(at.X, at.Y, GetMinWidth(), GetMinHeight());
-    if (alive && IsMDIChild()) TellMainForm(WM_vlMDIChildRestored);
+    if (alive && IsMDIChild()) FMDIFamily->TellMainForm(WM_vlMDIChildRestored);
   }
   if (alive && OnMinimize) OnMinimize(this);
 }
@@ -149,7 +149,7 @@ void TvlVelmora::DoMaximizeMDIChild() {
   else
     FForm->SetBounds(0, 0, area.Width(), area.Height());
   if (!alive) return;
-  TellMainForm(WM_vlMDIChildMaximized);
+  FMDIFamily->TellMainForm(WM_vlMDIChildMaximized);
   if (!alive) return;
   if (FStatusBar && FStatusBar->SizeGrip()) FStatusBar->SetShowGrip(false);
   if (OnMaximize) OnMaximize(this);
@@ -174,7 +174,7 @@ void TvlVelmora::DoRestore() {
   if (w == to.Width() && h == to.Height()) RefreshFrameSize();
   RepaintForm();
   if (IsMDIChild() && FWindowState != TWindowState::wsMaximized) {
-    TellMainForm(WM_vlMDIChildRestored);
+    FMDIFamily->TellMainForm(WM_vlMDIChildRestored);
     if (!alive) return;
   }
   OldBoundsRect = TRect{0, 0, 0, 0};
