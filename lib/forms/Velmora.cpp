@@ -61,6 +61,7 @@ TvlVelmora::TvlVelmora(TComponent* AOwner) : TComponent(AOwner) {
   FForm = dynamic_cast<TCustomForm*>(AOwner);
   if (!FForm) throw EInvalidCast("Invalid class typecast");
   FMDIFamily = std::make_unique<TvlVelmoraMDIFamily>(*this);
+  FFadeIn = std::make_unique<TvlVelmoraFadeIn>(*this);
   FLayerManager = new TvlLayerManager(this);
   FMenuLayerManager = new TvlLayerManager(this);
   FLogoBitMap = std::make_unique<TBitmap>();
@@ -312,6 +313,39 @@ void TvlVelmora::CreateSkinObjects() {
 
 // ---- Applying a skin ------------------------------------------------------------------------------
 
+namespace {
+
+// The form grows to the skin's minimum size (a rolled-up or minimized form keeps the caption's
+// height, a minimized one the minimum width too); a form large enough has its frame asked anew.
+void FitFormToSkinSize(TvlVelmora& V) {
+  TCustomForm* form = V.Form();
+  const int minW = V.GetMinWidth(), minH = V.GetMinHeight();
+  if (form->Width() < minW && form->Height() < minH)
+    form->SetBounds(form->Left(), form->Top(), minW, minH);
+  else if (form->Height() < minH)
+    form->SetHeight(minH);
+  else if (form->Width() < minW)
+    form->SetWidth(minW);
+  else
+    V.RefreshFrameSize();
+  if (V.RollUpState() || V.WindowState() == TWindowState::wsMinimized) {
+    if (form->Height() != V.GetMinHeight()) form->SetHeight(V.GetMinHeight());
+  }
+  if (V.WindowState() == TWindowState::wsMinimized && form->Width() != V.GetMinWidth()) form->SetWidth(V.GetMinWidth());
+}
+
+// The layered border takes the new skin's pictures and shows around a shown form that keeps one.
+void ShowLayeredBorderForSkin(TvlVelmora& V) {
+  TCustomForm* form = V.Form();
+  V.FBorderLayer->InitFrame(V.SkinData(), form);
+  if (!V.UseLayeredBorder() || !form->Visible() || !form->HandleAllocated()) return;
+  V.FBorderLayer->SetActive(form->Active(), false);
+  V.FBorderLayer->ShowWithForm();
+  V.FBorderLayer->SetBoundsWithForm();
+}
+
+}  // namespace
+
 void TvlVelmora::ApplySkin() {
   if (FUseRibbon) FSkinnableForm = false;
   ActiveObject = OldActiveObject = MouseCaptureObject = -1;
@@ -335,19 +369,7 @@ void TvlVelmora::ApplySkin() {
   }
 
   FInChangeSkinData = true;
-  const int minW = GetMinWidth(), minH = GetMinHeight();
-  if (FForm->Width() < minW && FForm->Height() < minH)
-    FForm->SetBounds(FForm->Left(), FForm->Top(), minW, minH);
-  else if (FForm->Height() < minH)
-    FForm->SetHeight(minH);
-  else if (FForm->Width() < minW)
-    FForm->SetWidth(minW);
-  else
-    RefreshFrameSize();
-  if (FRollUpState || FWindowState == TWindowState::wsMinimized) {
-    if (FForm->Height() != GetMinHeight()) FForm->SetHeight(GetMinHeight());
-  }
-  if (FWindowState == TWindowState::wsMinimized && FForm->Width() != GetMinWidth()) FForm->SetWidth(GetMinWidth());
+  FitFormToSkinSize(*this);
   FFormWidth = FForm->Width();
   FFormHeight = FForm->Height();
   if (FSkinSupport) UpdateSkinLayout();
@@ -371,15 +393,7 @@ void TvlVelmora::ApplySkin() {
     if (ClientWidth > 0) FForm->SetClientWidth(ClientWidth);
     if (ClientHeight > 0) FForm->SetClientHeight(ClientHeight);
   }
-  ApplyLayeredBorder();
-}
-
-void TvlVelmora::ApplyLayeredBorder() {
-  FBorderLayer->InitFrame(FSD, FForm);
-  if (!UseLayeredBorder() || !FForm->Visible() || !FForm->HandleAllocated()) return;
-  FBorderLayer->SetActive(FForm->Active(), false);
-  FBorderLayer->ShowWithForm();
-  FBorderLayer->SetBoundsWithForm();
+  ShowLayeredBorderForSkin(*this);
 }
 
 void TvlVelmora::UpdateFormBorderIcons() {
@@ -702,7 +716,7 @@ void TvlVelmora::SkinFormWindowProc(TMessage& M, const TWndMethod& Next) {
     case WM_ACTIVATE: MsgActivate(v, M, Next); return;
     case WM_SETTEXT: MsgSetText(v, M, Next); return;
     case WM_SHOWWINDOW: WMShowWindow(M, Next); return;
-    case WM_TIMER: PassOnIfAlive(v, M, Next, [this, &M] { if (M.WParam == 1) FadeInTick(); }); return;
+    case WM_TIMER: PassOnIfAlive(v, M, Next, [this, &M] { if (M.WParam == TvlVelmoraFadeIn::kTimerId) FFadeIn->Tick(); }); return;
     case WM_MOVING: WMMoving(M); break;
     case WM_SIZING: WMSizing(M, Next); return;
     case WM_vlTrayRestoreForeground: TrayRestoreForeground(); break;

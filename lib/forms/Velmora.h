@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/forms/VelmoraFadeIn.h"
 #include "lib/forms/VelmoraMDIFamily.h"
 #include "lib/forms/VelmoraObjects.h"
 #include "lib/data/vlSkinData.h"
@@ -413,7 +414,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   void SetFormStyle(TFormStyle Value);
   void SetFormBorderStyle(TFormBorderStyle Value);
   // The opacity the fade-in reached; -1 when no fade-in runs.
-  [[nodiscard]] int FadeAlpha() const { return FFadeAlpha; }
+  [[nodiscard]] int FadeAlpha() const { return FFadeIn->Alpha(); }
   // The status bar whose size grip is hidden while the form is maximized (cleared when it is
   // freed).
   [[nodiscard]] TvlSkinStatusBar* StatusBar() const { return FStatusBar; }
@@ -592,25 +593,17 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // Form behaviour (VelmoraBehaviour.cpp).
   void WMShowWindowBefore(const TMessage& M);
   void WMShowWindowAfter(const TMessage& M);
-  void FadeInTick();
   void WMMoving(TMessage& M);
   void WMSizing(TMessage& M, const TWndMethod& Next);
   void TrayRestoreForeground();
-  [[nodiscard]] bool FadeWanted() const;
   void CaptionDoubleClick();
   // Window states (VelmoraStates.cpp).
   void DoMinimize();
   void DoMaximize();
   void DoRestore();
   [[nodiscard]] TPoint FindMinimizedPlace();
-  // An MDI child's place of size W x H at the bottom of the MDI client area.
-  [[nodiscard]] TPoint FindMinimizedMDIPlace(int W, int H);
   void DoMaximizeMDIChild();
-  // The main form's MDI client area in screen coordinates (an MDI child snaps to its edges).
-  [[nodiscard]] TRect MDIClientAreaOnScreen();
   // The layered border follows the form (VelmoraLayer.cpp).
-  void ApplyLayeredBorder();
-  void LayeredBorderMessage(const TMessage& M, bool Before);
   [[nodiscard]] bool Designing() const;
   // The frame picture to draw: the inactive one for an inactive form when it has one.
   [[nodiscard]] TBitmap* FramePicture() const;
@@ -640,9 +633,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   TvlTrayIcon* FTrayIcon = nullptr;
   TvlSkinStatusBar* FStatusBar = nullptr;
   TvlClientInActivePanel* FInActivePanel = nullptr;  // owned (a component owned by this one)
-  int FFadeAlpha = -1;  // the fade-in's opacity, -1 while none runs
-  int FFadeTarget = 255;
-  int FFadeStep = 0;
+  std::unique_ptr<TvlVelmoraFadeIn> FFadeIn;
   bool FInAppHook = false;
   bool FInShortCut = false;
   bool FUseRibbon = false;

@@ -18,6 +18,8 @@
 // the client rectangle is clipped out, so a frame paint never touches the client area.
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "lib/forms/Velmora.h"
 #include "lib/drawing/vlEffects.h"
@@ -353,6 +355,40 @@ TRect TvlVelmora::RelocateSkinRect(const TRect& R) const {
   return R;
 }
 
+namespace {
+
+// The objects of the caption's button row in placing order (the standard buttons first, then
+// the free buttons), the caption text object and the system-menu button.
+struct TCaptionRow {
+  std::vector<TvlActiveSkinObject*> Buttons;
+  TvlActiveSkinObject* Caption = nullptr;
+  TvlActiveSkinObject* SysMenu = nullptr;
+};
+
+TCaptionRow CollectCaptionRow(const std::vector<std::unique_ptr<TvlActiveSkinObject>>& Objects) {
+  TCaptionRow row;
+  const auto inRow = [](TvlActiveSkinObject* o, TvlStdCommand c) {
+    TvlStdCommand oc{};
+    return o->Visible && o->SkinRectInAPicture && CommandOf(o, oc) && oc == c;
+  };
+  for (TvlStdCommand c : {TvlStdCommand::cmClose, TvlStdCommand::cmMaximize, TvlStdCommand::cmMinimize,
+                          TvlStdCommand::cmRollUp, TvlStdCommand::cmMinimizeToTray}) {
+    for (const auto& o : Objects)
+      if (inRow(o.get(), c)) {
+        row.Buttons.push_back(o.get());
+        break;
+      }
+  }
+  for (const auto& o : Objects) {
+    if (inRow(o.get(), TvlStdCommand::cmDefault)) row.Buttons.push_back(o.get());
+    if (!row.Caption && dynamic_cast<TvlSkinCaptionObject*>(o.get())) row.Caption = o.get();
+    if (!row.SysMenu && inRow(o.get(), TvlStdCommand::cmSysMenu)) row.SysMenu = o.get();
+  }
+  return row;
+}
+
+}  // namespace
+
 void TvlVelmora::LayoutCaptionObjects() {
   if (!SkinUsable()) return;
   for (const auto& o : ObjectList)
@@ -364,27 +400,9 @@ void TvlVelmora::LayoutCaptionObjects() {
   const int top = row.Top, gap = NewButtonsOffset;
   const bool leftwards = !NewButtonsInLeft;
   int x = leftwards ? row.Right : row.Left;
-
-  TvlActiveSkinObject* caption = nullptr;
-  TvlActiveSkinObject* sysMenu = nullptr;
-  std::vector<TvlActiveSkinObject*> rowObjects;
-  const auto inRow = [](TvlActiveSkinObject* o, TvlStdCommand c) {
-    TvlStdCommand oc{};
-    return o->Visible && o->SkinRectInAPicture && CommandOf(o, oc) && oc == c;
-  };
-  for (TvlStdCommand c : {TvlStdCommand::cmClose, TvlStdCommand::cmMaximize, TvlStdCommand::cmMinimize,
-                          TvlStdCommand::cmRollUp, TvlStdCommand::cmMinimizeToTray}) {
-    for (const auto& o : ObjectList)
-      if (inRow(o.get(), c)) {
-        rowObjects.push_back(o.get());
-        break;
-      }
-  }
-  for (const auto& o : ObjectList) {
-    if (inRow(o.get(), TvlStdCommand::cmDefault)) rowObjects.push_back(o.get());
-    if (!caption && dynamic_cast<TvlSkinCaptionObject*>(o.get())) caption = o.get();
-    if (!sysMenu && inRow(o.get(), TvlStdCommand::cmSysMenu)) sysMenu = o.get();
-  }
+  const TCaptionRow found = CollectCaptionRow(ObjectList);
+  TvlActiveSkinObject* caption = found.Caption;
+  TvlActiveSkinObject* sysMenu = found.SysMenu;
 
   const auto sizeOf = [&](TvlActiveSkinObject* o) {
     if (FShowIcon && dynamic_cast<TvlSkinStdButtonObject*>(o) && o == sysMenu) return SmallIconSize();
@@ -400,7 +418,7 @@ void TvlVelmora::LayoutCaptionObjects() {
       x += s.cx + gap;
     }
   };
-  for (TvlActiveSkinObject* o : rowObjects) place(o, top);
+  for (TvlActiveSkinObject* o : found.Buttons) place(o, top);
   if (!leftwards && !buttonsRow && sysMenu) place(sysMenu, top);
   if (!buttonsRow && caption) {
     if (leftwards)
