@@ -605,14 +605,9 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   void DoMaximizeMDIChild();
   // The layered border follows the form (VelmoraLayer.cpp).
   [[nodiscard]] bool Designing() const;
-  // The frame picture to draw: the inactive one for an inactive form when it has one.
-  [[nodiscard]] TBitmap* FramePicture() const;
   [[nodiscard]] TRect FrameClientRect() const;
 
   // Frame painting and backgrounds (VelmoraFrame.cpp).
-  void PaintFrameBitmaps(HDC DC, TBitmap* Top, TBitmap* Left, TBitmap* Right, TBitmap* Bottom);
-  void DrawDefaultCaption(TCanvas* C);
-  void PaintBGPiece(HDC DC, TBitmap* Piece, bool StretchEffect, TvlStretchType StretchType);
   [[nodiscard]] TRect RelocateSkinRect(const TRect& R) const;
   [[nodiscard]] bool IsNearFrameEdge(TPoint P);
 

@@ -151,10 +151,16 @@ bool TvlVelmora::CanResizeForm() const {
   return AlwaysResize || b == TFormBorderStyle::bsSizeable || b == TFormBorderStyle::bsSizeToolWin;
 }
 
-TBitmap* TvlVelmora::FramePicture() const {
-  if (!GetFormActive() && FSD->FInActivePicture && !FSD->FInActivePicture->Empty()) return FSD->FInActivePicture.get();
-  return FSD->FPicture.get();
+namespace {
+
+// The frame picture to draw: the inactive one for an inactive form when the skin has one.
+TBitmap* FramePicture(const TvlVelmora& V) {
+  const TvlSkinData* sd = V.SkinData();
+  if (!V.GetFormActive() && sd->FInActivePicture && !sd->FInActivePicture->Empty()) return sd->FInActivePicture.get();
+  return sd->FPicture.get();
 }
+
+}  // namespace
 
 void TvlVelmora::CalcSkinGeometry() {
   if (FFormWidth == 0) FFormWidth = FForm->Width();
@@ -526,19 +532,24 @@ void TvlVelmora::UpdateFormRegion() {
 
 // ---- Frame painting -----------------------------------------------------------------------------------------
 
-void TvlVelmora::PaintFrameBitmaps(HDC DC, TBitmap* Top, TBitmap* Left, TBitmap* Right, TBitmap* Bottom) {
+namespace {
+
+// The four composed border pieces onto DC, through the skin's inactive effect for an inactive form
+// when the skin renders one.
+void PaintFrameBitmaps(const TvlVelmora& V, HDC DC, TBitmap* Top, TBitmap* Left, TBitmap* Right, TBitmap* Bottom) {
   const int th = Top->Height();
   const std::pair<TBitmap*, TPoint> pieces[] = {{Top, {0, 0}},
                                                 {Left, {0, th}},
-                                                {Right, {FFormWidth - Right->Width(), th}},
-                                                {Bottom, {0, FFormHeight - Bottom->Height()}}};
-  const bool effect = !GetFormActive() && FSD->AutoRenderingInActiveImage;
+                                                {Right, {V.FFormWidth - Right->Width(), th}},
+                                                {Bottom, {0, V.FFormHeight - Bottom->Height()}}};
+  const TvlSkinData* sd = V.SkinData();
+  const bool effect = !V.GetFormActive() && sd->AutoRenderingInActiveImage;
   for (const auto& [b, at] : pieces) {
     if (b->Empty()) continue;
     if (effect) {
       std::unique_ptr<TvlEffectBmp> e = TvlEffectBmp::CreateFromhWnd(b->Handle());
       if (!e) continue;
-      vlApplyInActiveEffect(e.get(), FSD->InActiveEffect);
+      vlApplyInActiveEffect(e.get(), sd->InActiveEffect);
       e->Draw(DC, at.X, at.Y);
     } else {
       BitBlt(DC, at.X, at.Y, b->Width(), b->Height(), b->Canvas()->Handle(), 0, 0, SRCCOPY);
@@ -546,13 +557,15 @@ void TvlVelmora::PaintFrameBitmaps(HDC DC, TBitmap* Top, TBitmap* Left, TBitmap*
   }
 }
 
+}  // namespace
+
 void TvlVelmora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
   if (FFormWidth == 0) FFormWidth = FForm->Width();
   if (FFormHeight == 0) FFormHeight = FForm->Height();
   if (!SkinUsable() || FFormWidth < GetMinWidth() || FFormHeight < GetMinHeight()) return;
   CalcSkinGeometry();
   LayoutCaptionObjects();
-  TBitmap* picture = FramePicture();
+  TBitmap* picture = FramePicture(*this);
   const TvlSkinData& s = *FSD;
   TBitmap top, left, right, bottom;
   ComposeSkinBorders(TvlNinePartGeometry{s.LTPoint, s.RTPoint, s.LBPoint, s.RBPoint, s.ClRect, NewLTPoint, NewRTPoint,
@@ -576,7 +589,7 @@ void TvlVelmora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
   if (!dc.Get()) return;
   if (NewClRect.Bottom > NewClRect.Top)
     ExcludeClipRect(dc.Get(), NewClRect.Left, NewClRect.Top, NewClRect.Right, NewClRect.Bottom);
-  PaintFrameBitmaps(dc.Get(), &top, &left, &right, &bottom);
+  PaintFrameBitmaps(*this, dc.Get(), &top, &left, &right, &bottom);
 }
 
 std::string TvlVelmora::DefaultCaptionText() const {
@@ -590,9 +603,13 @@ std::string TvlVelmora::DefaultCaptionText() const {
   return text;
 }
 
-void TvlVelmora::DrawDefaultCaption(TCanvas* C) {
-  const int ch = DefCaptionHeight();
-  const int cl = NewDefCaptionRect.Left - kDefFrame, cr = NewDefCaptionRect.Right - kDefFrame;
+namespace {
+
+// The built-in caption: engraved lines with the caption text on a plate in their middle, or the
+// application's OnCaptionPaint.
+void DrawDefaultCaption(const TvlVelmora& V, TCanvas* C) {
+  const int ch = V.DefCaptionHeight();
+  const int cl = V.NewDefCaptionRect.Left - kDefFrame, cr = V.NewDefCaptionRect.Right - kDefFrame;
   // Engraved lines across the caption, stopped around the text below.
   if (ch >= 6) {
     C->Pen()->SetWidth(1);
@@ -602,14 +619,15 @@ void TvlVelmora::DrawDefaultCaption(TCanvas* C) {
       C->LineTo(cr - 3, 2 + i);
     }
   }
-  const bool active = GetFormActive();
-  C->SetFont(active ? FDefCaptionFont.get() : FDefInActiveCaptionFont.get());
-  if (FSD && FSD->ResourceStrData()) C->Font()->SetCharset(FSD->ResourceStrData()->CharSet);
-  if (OnCaptionPaint) {
-    OnCaptionPaint(C, TRect{cl, 0, cr, ch}, active);
+  const bool active = V.GetFormActive();
+  C->SetFont(active ? V.DefCaptionFont() : V.DefInActiveCaptionFont());
+  const TvlSkinData* sd = V.SkinData();
+  if (sd && sd->ResourceStrData()) C->Font()->SetCharset(sd->ResourceStrData()->CharSet);
+  if (V.OnCaptionPaint) {
+    V.OnCaptionPaint(C, TRect{cl, 0, cr, ch}, active);
     return;
   }
-  std::string text = DefaultCaptionText();
+  std::string text = V.DefaultCaptionText();
   if (text.empty()) return;
   const int room = cr - cl + 3;
   FitTextWithEllipsisW(C, text, room);
@@ -622,8 +640,10 @@ void TvlVelmora::DrawDefaultCaption(TCanvas* C) {
   C->Brush()->SetStyle(TBrushStyle::bsSolid);
   C->FillRect(TRect{r.Left - 2, r.Top - 2, r.Right + 2, r.Bottom + 2});
   C->Brush()->SetStyle(TBrushStyle::bsClear);
-  DrawTextWide(C, text, r, FForm->DrawTextBiDiModeFlags(DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX));
+  DrawTextWide(C, text, r, V.Form()->DrawTextBiDiModeFlags(DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX));
 }
+
+}  // namespace
 
 void TvlVelmora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
   if (FSD && FSD->ChangeSkinDataProcess) return;
@@ -640,7 +660,7 @@ void TvlVelmora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
     c->Brush()->SetColor(clBtnFace);
     c->Brush()->SetStyle(TBrushStyle::bsSolid);
     c->FillRect(TRect{0, 0, caption.Width(), ch});
-    DrawDefaultCaption(c);
+    DrawDefaultCaption(*this, c);
     for (const auto& o : ObjectList) {
       if (!o->Visible) continue;
       const TRect kept = o->ObjectRect;
@@ -689,26 +709,32 @@ void TvlVelmora::PaintMDIBGDefault(HDC DC) {
   if (!FLogoBitMap->Empty()) PaintLogo(c.Get());
 }
 
-void TvlVelmora::PaintBGPiece(HDC DC, TBitmap* Piece, bool StretchEffect, TvlStretchType StretchType) {
+namespace {
+
+// A client background picture tiled, or stretched as the skin says, with the logo on top; the
+// plain face for a picture the skin names but does not hold.
+void PaintBGPiece(TvlVelmora& V, HDC DC, TBitmap* Piece, bool StretchEffect, TvlStretchType StretchType) {
+  TCustomForm* form = V.Form();
+  const int fw = V.FFormWidth, fh = V.FFormHeight;
   DCCanvas c(DC);
   if (!Piece || Piece->Empty()) {
     // A background picture the skin names but does not hold: the plain face.
     c->Brush()->SetColor(clBtnFace);
     c->Brush()->SetStyle(TBrushStyle::bsSolid);
-    c->FillRect(FForm->ClientRect());
+    c->FillRect(form->ClientRect());
     return;
   }
   const int w = Piece->Width(), h = Piece->Height();
-  const int cw = FForm->ClientWidth(), chgt = FForm->ClientHeight();
+  const int cw = form->ClientWidth(), chgt = form->ClientHeight();
   if (cw > 0 && chgt > 0) {
     if (StretchEffect) {
       switch (StretchType) {
-        case TvlStretchType::vlstFull: c->StretchDraw(TRect{0, 0, FFormWidth, FFormHeight}, Piece); break;
+        case TvlStretchType::vlstFull: c->StretchDraw(TRect{0, 0, fw, fh}, Piece); break;
         case TvlStretchType::vlstHorz:
-          for (int i = 0; i <= FFormWidth / w; ++i) c->StretchDraw(TRect{i * w, 0, i * w + w, FFormHeight}, Piece);
+          for (int i = 0; i <= fw / w; ++i) c->StretchDraw(TRect{i * w, 0, i * w + w, fh}, Piece);
           break;
         case TvlStretchType::vlstVert:
-          for (int i = 0; i <= FFormHeight / h; ++i) c->StretchDraw(TRect{0, i * h, FFormWidth, i * h + h}, Piece);
+          for (int i = 0; i <= fh / h; ++i) c->StretchDraw(TRect{0, i * h, fw, i * h + h}, Piece);
           break;
       }
     } else {
@@ -716,8 +742,10 @@ void TvlVelmora::PaintBGPiece(HDC DC, TBitmap* Piece, bool StretchEffect, TvlStr
         for (int col = 0; col <= cw / w; ++col) c->Draw(col * w, row * h, Piece);
     }
   }
-  if (!FLogoBitMap->Empty()) PaintLogo(c.Get());
+  if (!V.LogoBitMap()->Empty()) V.PaintLogo(c.Get());
 }
+
+}  // namespace
 
 void TvlVelmora::PaintBG(HDC DC) {
   if (!DC || !SkinUsable()) return;
@@ -734,15 +762,15 @@ void TvlVelmora::PaintBG(HDC DC) {
   piece.SetSize(cl.Width(), cl.Height());
   if (!piece.Empty() && !FSD->FPicture->Empty())
     piece.Canvas()->CopyRect(TRect{0, 0, cl.Width(), cl.Height()}, FSD->FPicture->Canvas(), cl);
-  PaintBGPiece(DC, FSD->FPicture->Empty() ? nullptr : &piece, FSD->StretchEffect, FSD->StretchType);
+  PaintBGPiece(*this, DC, FSD->FPicture->Empty() ? nullptr : &piece, FSD->StretchEffect, FSD->StretchType);
 }
 
 void TvlVelmora::PaintBG2(HDC DC) {
   if (!DC || !SkinUsable()) return;
-  PaintBGPiece(DC, vlSkinPicture(FSD, FSD->BGPictureIndex), FSD->StretchEffect, FSD->StretchType);
+  PaintBGPiece(*this, DC, vlSkinPicture(FSD, FSD->BGPictureIndex), FSD->StretchEffect, FSD->StretchType);
 }
 
 void TvlVelmora::PaintBG3(HDC DC) {
   if (!DC || !SkinUsable()) return;
-  PaintBGPiece(DC, vlSkinPicture(FSD, FSD->MDIBGPictureIndex), FSD->MDIBGStretchEffect, FSD->MDIBGStretchType);
+  PaintBGPiece(*this, DC, vlSkinPicture(FSD, FSD->MDIBGPictureIndex), FSD->MDIBGStretchEffect, FSD->MDIBGStretchType);
 }
