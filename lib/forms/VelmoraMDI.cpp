@@ -1,7 +1,8 @@
 // The MDI support of the form skinner: arranging the children of a skinned MDI parent (tile,
-// cascade, the whole-family state commands), the family messages between children and parent,
-// the hooked MDI client window that paints the skinned background, and the children's entries
-// in the window menu and the MDI tabs bar.
+// cascade, the whole-family state commands), the procedure of the hooked MDI client window that
+// paints the skinned background, and the children's entries in the window menu and the MDI tabs
+// bar. The family bookkeeping (watched children, the client hook, a child's news) is
+// TvlVelmoraMDIFamily's.
 
 #include <algorithm>
 #include <cmath>
