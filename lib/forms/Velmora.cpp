@@ -30,12 +30,6 @@
 
 namespace {
 
-// The skinner of the application's main form when that is an MDI parent.
-TvlVelmora* MainFormSkinner() {
-  auto* f = dynamic_cast<TCustomForm*>(Application() != nullptr ? Application()->MainForm() : nullptr);
-  return f != nullptr && f->FormStyle() == TFormStyle::fsMDIForm ? vlFindSkinForm(f) : nullptr;
-}
-
 constexpr const char* kProductVersion = "1.0";
 
 // The built-in look's caption font: "Arial", bold, height 14.
@@ -49,6 +43,8 @@ std::unique_ptr<TFont> CaptionFont(TColor Color) {
 }
 
 bool IsSizingHit(LRESULT Hit) { return Hit >= HTLEFT && Hit <= HTBOTTOMRIGHT; }
+
+TvlSkinData* SkinContainer(const TMessage& M) { return reinterpret_cast<TvlSkinData*>(M.WParam); }
 
 }  // namespace
 
@@ -64,6 +60,8 @@ TvlVelmora* vlFindSkinForm(TCustomForm* Form) {
 TvlVelmora::TvlVelmora(TComponent* AOwner) : TComponent(AOwner) {
   FForm = dynamic_cast<TCustomForm*>(AOwner);
   if (!FForm) throw EInvalidCast("Invalid class typecast");
+  FMDIFamily = std::make_unique<TvlVelmoraMDIFamily>(*this);
+  FFadeIn = std::make_unique<TvlVelmoraFadeIn>(*this);
   FLayerManager = new TvlLayerManager(this);
   FMenuLayerManager = new TvlLayerManager(this);
   FLogoBitMap = std::make_unique<TBitmap>();
@@ -101,7 +99,7 @@ TvlVelmora::TvlVelmora(TComponent* AOwner) : TComponent(AOwner) {
 
 TvlVelmora::~TvlVelmora() {
   UnhookAppMessages();
-  UnhookMDIClient();
+  FMDIFamily->UnhookClient();
   ClearObjects();
   FBorderLayer->Hide();
   if (FIcon) DestroyIcon(FIcon);
@@ -146,7 +144,7 @@ void TvlVelmora::Notification(TComponent* AComponent, TOperation Operation) {
   }
   if (SkinMenu && SkinMenu->SkinData == AComponent && SkinMenu->FVisible) SkinMenu->Hide();
   if (AComponent == FMSD) FMSD = nullptr;
-  if (MDIChildGone(AComponent)) return;
+  if (FMDIFamily->ChildGone(AComponent)) return;
   if (AComponent == FSystemMenu) FSystemMenu = nullptr;
   if (AComponent == FQuickImageList) FQuickImageList = nullptr;
   if (AComponent == FSkinHint) FSkinHint = nullptr;
@@ -267,13 +265,6 @@ bool TvlVelmora::HasBorder() const { return FForm->BorderStyle() != TFormBorderS
 // frame: composing a frame from an empty picture would take the caption and the borders away.
 bool TvlVelmora::SkinUsable() const { return FSD && !FSD->Empty && FSD->FPicture && !FSD->FPicture->Empty(); }
 
-void TvlVelmora::TellMainForm(UINT Msg) {
-  TCustomForm* main = dynamic_cast<TCustomForm*>(Application() != nullptr ? Application()->MainForm() : nullptr);
-  if (main != nullptr && main != FForm && main->HandleAllocated() &&
-      !main->ComponentState().Contains(TComponentStateFlag::csDestroying))
-    SendMessage(main->Handle(), Msg, 0, 0);
-}
-
 void TvlVelmora::SendNCPaint() {
   if (FForm->HandleAllocated()) SendMessage(FForm->Handle(), WM_NCPAINT, 0, 0);
 }
@@ -322,6 +313,39 @@ void TvlVelmora::CreateSkinObjects() {
 
 // ---- Applying a skin ------------------------------------------------------------------------------
 
+namespace {
+
+// The form grows to the skin's minimum size (a rolled-up or minimized form keeps the caption's
+// height, a minimized one the minimum width too); a form large enough has its frame asked anew.
+void FitFormToSkinSize(TvlVelmora& V) {
+  TCustomForm* form = V.Form();
+  const int minW = V.GetMinWidth(), minH = V.GetMinHeight();
+  if (form->Width() < minW && form->Height() < minH)
+    form->SetBounds(form->Left(), form->Top(), minW, minH);
+  else if (form->Height() < minH)
+    form->SetHeight(minH);
+  else if (form->Width() < minW)
+    form->SetWidth(minW);
+  else
+    V.RefreshFrameSize();
+  if (V.RollUpState() || V.WindowState() == TWindowState::wsMinimized) {
+    if (form->Height() != V.GetMinHeight()) form->SetHeight(V.GetMinHeight());
+  }
+  if (V.WindowState() == TWindowState::wsMinimized && form->Width() != V.GetMinWidth()) form->SetWidth(V.GetMinWidth());
+}
+
+// The layered border takes the new skin's pictures and shows around a shown form that keeps one.
+void ShowLayeredBorderForSkin(TvlVelmora& V) {
+  TCustomForm* form = V.Form();
+  V.FBorderLayer->InitFrame(V.SkinData(), form);
+  if (!V.UseLayeredBorder() || !form->Visible() || !form->HandleAllocated()) return;
+  V.FBorderLayer->SetActive(form->Active(), false);
+  V.FBorderLayer->ShowWithForm();
+  V.FBorderLayer->SetBoundsWithForm();
+}
+
+}  // namespace
+
 void TvlVelmora::ApplySkin() {
   if (FUseRibbon) FSkinnableForm = false;
   ActiveObject = OldActiveObject = MouseCaptureObject = -1;
@@ -345,19 +369,7 @@ void TvlVelmora::ApplySkin() {
   }
 
   FInChangeSkinData = true;
-  const int minW = GetMinWidth(), minH = GetMinHeight();
-  if (FForm->Width() < minW && FForm->Height() < minH)
-    FForm->SetBounds(FForm->Left(), FForm->Top(), minW, minH);
-  else if (FForm->Height() < minH)
-    FForm->SetHeight(minH);
-  else if (FForm->Width() < minW)
-    FForm->SetWidth(minW);
-  else
-    RefreshFrameSize();
-  if (FRollUpState || FWindowState == TWindowState::wsMinimized) {
-    if (FForm->Height() != GetMinHeight()) FForm->SetHeight(GetMinHeight());
-  }
-  if (FWindowState == TWindowState::wsMinimized && FForm->Width() != GetMinWidth()) FForm->SetWidth(GetMinWidth());
+  FitFormToSkinSize(*this);
   FFormWidth = FForm->Width();
   FFormHeight = FForm->Height();
   if (FSkinSupport) UpdateSkinLayout();
@@ -381,15 +393,7 @@ void TvlVelmora::ApplySkin() {
     if (ClientWidth > 0) FForm->SetClientWidth(ClientWidth);
     if (ClientHeight > 0) FForm->SetClientHeight(ClientHeight);
   }
-  ApplyLayeredBorder();
-}
-
-void TvlVelmora::ApplyLayeredBorder() {
-  FBorderLayer->InitFrame(FSD, FForm);
-  if (!UseLayeredBorder() || !FForm->Visible() || !FForm->HandleAllocated()) return;
-  FBorderLayer->SetActive(FForm->Active(), false);
-  FBorderLayer->ShowWithForm();
-  FBorderLayer->SetBoundsWithForm();
+  ShowLayeredBorderForSkin(*this);
 }
 
 void TvlVelmora::UpdateFormBorderIcons() {
@@ -415,7 +419,7 @@ void TvlVelmora::SetSkinnableForm(bool Value) {
   }
   FSkinnableForm = Value && !FUseRibbon;
   TWeak<TvlVelmora> alive(this);
-  HookMDIClient();
+  FMDIFamily->HookClient();
   if (!alive) return;
   ApplySkin();
   if (!alive) return;
@@ -470,247 +474,275 @@ void TvlVelmora::SkinChangeEnd(TvlSkinData* Container) {
   if (alive && OnAfterChangeSkinData) OnAfterChangeSkinData(this);
 }
 
+// ---- The window procedure's handlers ---------------------------------------------------------------------
+// One per message or family of messages, through the skinner's public interface; each ends in
+// Next unless it answers the message alone. Any call out may free the form and the skinner: a
+// handler touches the skinner after one only while it is still alive.
+
+namespace {
+
+void PassOnIfAlive(TvlVelmora& V, TMessage& M, const TWndMethod& Next, const std::function<void()>& Step) {
+  TWeak<TvlVelmora> alive(&V);
+  Step();
+  if (alive) Next(M);
+}
+
+void MsgDestroy(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
+  V.MouseTimer->SetEnabled(false);
+  V.MorphTimer->SetEnabled(false);
+  V.AnimateTimer->SetEnabled(false);
+  V.FBorderLayer->Hide();
+  if (V.IsMDIChild() && !V.MDIFamily().ChildDestroyed()) return;
+  Next(M);
+}
+
+void MsgActivate(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
+  TWeak<TvlVelmora> alive(&V);
+  const bool skinnable = V.SkinnableForm();
+  Next(M);
+  if (alive && V.IsMDIChild()) V.MDIFamily().ChildActivated();
+  if (alive && V.IsMDIParent()) V.RefreshMainMenuBar();
+  if (!alive || !skinnable) return;
+  V.SendNCPaint();
+  if (!V.IsMaximizedMDIChild()) V.ResetObjectStates();
+  V.UpdateCaptionActive(!V.IsMaximizedMDIChild());
+}
+
+void MsgSetText(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
+  TWeak<TvlVelmora> alive(&V);
+  const bool skinnable = V.SkinnableForm();
+  Next(M);
+  if (alive && V.IsMDIChild()) V.MDIFamily().ChildCaptionChanged();
+  if (!alive || !skinnable) return;
+  if (V.HasBorder() && !V.IsMaximizedMDIChild()) V.SendNCPaint();
+}
+
+void MsgEnterSizeMove(TvlVelmora& V) {
+  if (!V.SkinnableForm()) return;
+  GetCursorPos(&V.FOnMouseDownCoord);
+  V.ResetObjectStates();
+  V.MouseTimer->SetEnabled(false);
+  V.ActiveObject = V.MouseCaptureObject = -1;
+  V.FSizeMove = true;
+  BOOL full = TRUE;
+  SystemParametersInfo(SPI_GETDRAGFULLWINDOWS, 0, &full, 0);
+  V.FFullDrag = full != FALSE;
+}
+
+void MsgExitSizeMove(TvlVelmora& V) {
+  if (!V.SkinnableForm()) return;
+  TCustomForm* form = V.Form();
+  if (V.FSizing && (form->Width() != V.FFormWidth || form->Height() != V.FFormHeight)) {
+    V.FFormLeft = form->Left();
+    V.FFormTop = form->Top();
+    V.FFormWidth = form->Width();
+    V.FFormHeight = form->Height();
+    V.UpdateSkinLayout();
+  }
+  V.FSizing = V.FSizeMove = false;
+  V.MouseTimer->SetEnabled(false);
+  V.ActiveObject = V.OldActiveObject = V.MouseCaptureObject = -1;
+  if (V.FSkinSupport) V.SendNCPaint();
+  if (V.UseLayeredBorder()) V.FBorderLayer->SetBoundsWithForm();
+}
+
+// Over the frame the form's own cursor shows, except on the sizing borders.
+void MsgSetCursor(TvlVelmora& V, TMessage& M) {
+  if (!V.SkinnableForm() || !V.UseFormCursorInNCArea) return;
+  const auto hit = static_cast<LRESULT>(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(M.LParam))));
+  if (!IsSizingHit(hit))
+    M.LParam = static_cast<LPARAM>((static_cast<std::uintptr_t>(M.LParam) & ~std::uintptr_t{0xFFFF}) | HTCLIENT);
+}
+
+void MsgWindowPosChanged(TvlVelmora& V, const WINDOWPOS* Pos) {
+  if (!Pos) return;
+  V.FFormLeft = Pos->x;
+  V.FFormTop = Pos->y;
+  if (!V.FSizing && V.FBorderLayerChangeSize) {
+    V.FFormWidth = Pos->cx;
+    V.FFormHeight = Pos->cy;
+  }
+  // Sized from its left or top edge, the form moves as well: the border goes with it.
+  if (V.FSizing && V.UseLayeredBorder() && (V.FFormLeft != V.FOldFormLeft || V.FFormTop != V.FOldFormTop))
+    V.FBorderLayer->SetBoundsWithForm3(V.FFormLeft, V.FFormTop, V.FFormWidth, V.FFormHeight);
+  if (!V.FSizing && !V.FBorderLayerChangeSize) {
+    // The layered border moves with the form.
+    if (V.UseLayeredBorder()) V.FBorderLayer->MoveWithForm2(V.FFormLeft, V.FFormTop);
+    V.FOldFormLeft = V.FFormLeft;
+    V.FOldFormTop = V.FFormTop;
+  }
+}
+
+void MsgDisplayChange(TvlVelmora& V) {
+  TCustomForm* form = V.Form();
+  if (V.HasBorder() && (form->Width() > V.GetMaxWidth() || form->Height() > V.GetMaxHeight())) V.RefreshFrameSize();
+}
+
+void MsgNCHitTest(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
+  if (!V.SkinnableForm()) {
+    Next(M);
+    return;
+  }
+  TWeak<TvlVelmora> alive(&V);
+  TPoint p{static_cast<short>(LOWORD(static_cast<std::uintptr_t>(M.LParam))),
+           static_cast<short>(HIWORD(static_cast<std::uintptr_t>(M.LParam)))};
+  V.ScreenToFormPoint(p);
+  M.Result = V.FSkinSupport ? V.SkinHitTest(p) : V.DefaultHitTest(p);
+  if (!V.MouseTimer->Enabled() && M.Result == HTOBJECT) {
+    V.TestActiveObject(p.X, p.Y, true);
+    if (alive) V.MouseTimer->SetEnabled(true);
+  }
+}
+
+void MsgNCPaint(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
+  if (!V.SkinnableForm()) {
+    Next(M);
+    return;
+  }
+  if (!V.HasBorder() || V.IsMaximizedMDIChild()) return;
+  if (V.FSkinSupport)
+    V.PaintNCSkin(nullptr, false);
+  else if (!V.FStopPainting)
+    V.PaintNCDefault(nullptr, false);
+}
+
+// A rolled-up form repaints its frame alone.
+void MsgSyncPaint(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
+  if (V.SkinnableForm() && V.FRollUpState) {
+    V.SendNCPaint();
+    M.Result = 0;
+    return;
+  }
+  Next(M);
+}
+
+void MsgSysCommand(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
+  if ((M.WParam & 0xFFF0) == SC_KEYMENU) {
+    // Alt or F10 alone; Alt+Space (lParam ' ') is the form's shortcut, handled before.
+    if (M.LParam == 0) V.KeyMenu();
+    return;
+  }
+  if ((M.WParam & 0xFFF0) == SC_RESTORE && V.OnRestore) {
+    TWeak<TvlVelmora> alive(&V);
+    V.OnRestore(&V);
+    if (!alive) return;
+  }
+  Next(M);
+}
+
+void MsgMouseActivate(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
+  if (V.SkinnableForm() && V.IsMDIChild() && !V.FFormActive) {
+    auto* main = dynamic_cast<TCustomForm*>(Application()->MainForm());
+    if (main != nullptr && main->ActiveMDIChild() == V.Form()) {
+      // A click on the active child's client area makes its caption active again.
+      TWeak<TvlVelmora> alive(&V);
+      V.FFormActive = true;
+      V.UpdateCaptionActive(!V.IsMaximizedMDIChild());
+      if (!alive) return;
+    }
+  }
+  Next(M);
+}
+
+void MsgLayeredBordersChanged(TvlVelmora& V) {
+  TvlFormLayerBorder* border = V.FBorderLayer;
+  if (!V.UseLayeredBorder()) {
+    if (border->Visible()) border->Hide();
+  } else if (V.Form()->Visible() && !border->Visible()) {
+    border->SetActive(V.FFormActive, false);
+    border->ShowWithForm();
+  }
+}
+
+// The form's own handling first (a caption press runs the move loop), then the objects.
+void MsgObjectMouse(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
+  TWeak<TvlVelmora> alive(&V);
+  Next(M);
+  if (alive) V.RouteObjectMouse(M);
+}
+
+void MsgSkinnableFormChanged(TvlVelmora& V, WPARAM Container) {
+  TvlSkinData* sd = V.SkinData();
+  if (!V.UseRibbon() && sd && Container == reinterpret_cast<WPARAM>(sd) && !V.IsMDIChild())
+    V.SetSkinnableForm(sd->SkinnableForm());
+}
+
+LRESULT SkinFrameQueryAnswer(const TvlVelmora& V) {
+  return (!V.SkinnableForm() && V.FIsVistaOs) ? vlSkinFrameQueryPlatformFrame : vlSkinFrameQueryAnswer;
+}
+
+void MsgSmartEffectsEnd(TvlVelmora& V) {
+  if (!V.FSmartEffectsShow) return;
+  V.FSmartEffectsShow = false;
+  if (V.Form()->Visible() && V.UseLayeredBorder()) {
+    V.FBorderLayer->SetActive(true, false);
+    V.FBorderLayer->ShowWithFormAnimation();
+  }
+}
+
+void MsgPaintFrameToDC(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
+  if (!V.SkinnableForm()) {
+    Next(M);
+    return;
+  }
+  if (!M.WParam) return;
+  V.PaintFrameToDC(reinterpret_cast<HDC>(M.WParam));
+  M.Result = vlPaintFrameToDCAnswer;
+}
+
+void MsgPaintFrameToDCEx(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
+  if (!V.SkinnableForm() || M.LParam != vlPaintFrameToDCExKey) {
+    Next(M);
+    return;
+  }
+  if (M.WParam) V.PaintFrameToDC(reinterpret_cast<HDC>(M.WParam));
+  M.Result = vlPaintFrameToDCExKey;
+}
+
+}  // namespace
+
 // ---- The window procedure ------------------------------------------------------------------------------
 
+// Every message ends in the form's previous procedure (Next) unless its handler answers it
+// alone. Any handler may free the form, and this component with it.
 void TvlVelmora::SkinFormWindowProc(TMessage& M, const TWndMethod& Next) {
-  // Any handler below may free the form (and this component with it): nothing touches the
-  // component after a call out unless it is still alive.
   TWeak<TvlVelmora> alive(this);
   CloseMenusOnInput(M.Msg);
   if (!alive) return;
-  const bool skinnable = FSkinnableForm;
+  TvlVelmora& v = *this;
   switch (M.Msg) {
-    case WM_DESTROY:
-      MouseTimer->SetEnabled(false);
-      MorphTimer->SetEnabled(false);
-      AnimateTimer->SetEnabled(false);
-      FBorderLayer->Hide();
-      if (IsMDIChild()) {
-        FWindowState = TWindowState::wsNormal;
-        TellMainForm(WM_vlMDIChildRestored);
-        if (!alive) return;
-        if (TvlVelmora* main = MainFormSkinner()) {
-          main->RefreshMainMenuBar();
-          main->RefreshMDITabsBar();
-        }
-        if (!alive) return;
-      }
-      Next(M);
-      return;
+    case WM_DESTROY: MsgDestroy(v, M, Next); return;
     case WM_SIZE: WMSize(M, Next); return;
-    case WM_ACTIVATE:
-      Next(M);
-      if (alive && IsMDIChild())
-        if (TvlVelmora* main = MainFormSkinner()) {
-          main->UpDateChildActiveInMenu();
-          main->RefreshMDITabsBar();
-          main->RefreshMainMenuBar();
-        }
-      if (alive && IsMDIParent()) RefreshMainMenuBar();
-      if (!alive || !skinnable) return;
-      SendNCPaint();
-      if (!IsMaximizedMDIChild()) ResetObjectStates();
-      UpdateCaptionActive(!IsMaximizedMDIChild());
-      return;
-    case WM_SETTEXT:
-      Next(M);
-      if (alive && IsMDIChild())
-        if (TvlVelmora* main = MainFormSkinner()) {
-          main->UpDateChildCaptionInMenu(FForm);
-          main->RefreshMDIBarTab(FForm);
-        }
-      if (!alive || !skinnable) return;
-      if (HasBorder() && !IsMaximizedMDIChild()) SendNCPaint();
-      return;
-    case WM_SHOWWINDOW:
-      WMShowWindowBefore(M);
-      if (!alive) return;
-      Next(M);
-      if (alive) WMShowWindowAfter(M);
-      if (alive && IsMDIParent() && M.WParam != 0) HookMDIClient();
-      if (alive && IsMDIChild())
-        if (TvlVelmora* main = MainFormSkinner()) {
-          TWeak<TvlVelmora> mainAlive(main);
-          if (M.WParam != 0) main->WatchMDIChild(FForm);
-          if (M.WParam != 0) main->AddChildToMenu(FForm);
-          else main->DeleteChildFromMenu(FForm);
-          if (!mainAlive || !alive) return;
-          if (M.WParam != 0) main->AddChildToBar(FForm);
-          else main->DeleteChildFromBar(FForm);
-        }
-      return;
-    case WM_TIMER:
-      if (M.WParam == 1) FadeInTick();
-      if (alive) Next(M);
-      return;
-    case WM_MOVING:
-      if (skinnable) WMMoving(M);
-      Next(M);
-      return;
+    case WM_ACTIVATE: MsgActivate(v, M, Next); return;
+    case WM_SETTEXT: MsgSetText(v, M, Next); return;
+    case WM_SHOWWINDOW: WMShowWindow(M, Next); return;
+    case WM_TIMER: PassOnIfAlive(v, M, Next, [this, &M] { if (M.WParam == TvlVelmoraFadeIn::kTimerId) FFadeIn->Tick(); }); return;
+    case WM_MOVING: WMMoving(M); break;
     case WM_SIZING: WMSizing(M, Next); return;
-    case WM_vlTrayRestoreForeground:
-      TrayRestoreForeground();
-      Next(M);
-      return;
-    case WM_ENTERSIZEMOVE:
-      if (!skinnable) break;
-      GetCursorPos(&FOnMouseDownCoord);
-      ResetObjectStates();
-      MouseTimer->SetEnabled(false);
-      ActiveObject = MouseCaptureObject = -1;
-      FSizeMove = true;
-      {
-        BOOL full = TRUE;
-        SystemParametersInfo(SPI_GETDRAGFULLWINDOWS, 0, &full, 0);
-        FFullDrag = full != FALSE;
-      }
-      Next(M);
-      return;
-    case WM_EXITSIZEMOVE:
-      if (!skinnable) break;
-      if (FSizing && (FForm->Width() != FFormWidth || FForm->Height() != FFormHeight)) {
-        FFormLeft = FForm->Left();
-        FFormTop = FForm->Top();
-        FFormWidth = FForm->Width();
-        FFormHeight = FForm->Height();
-        UpdateSkinLayout();
-      }
-      FSizing = FSizeMove = false;
-      MouseTimer->SetEnabled(false);
-      ActiveObject = OldActiveObject = MouseCaptureObject = -1;
-      if (FSkinSupport) SendNCPaint();
-      if (UseLayeredBorder()) FBorderLayer->SetBoundsWithForm();
-      Next(M);
-      return;
+    case WM_vlTrayRestoreForeground: TrayRestoreForeground(); break;
+    case WM_ENTERSIZEMOVE: MsgEnterSizeMove(v); break;
+    case WM_EXITSIZEMOVE: MsgExitSizeMove(v); break;
     case WM_ERASEBKGND: WMEraseBkgnd(M); return;
-    case WM_SETCURSOR:
-      if (skinnable && UseFormCursorInNCArea) {
-        const auto hit = static_cast<LRESULT>(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(M.LParam))));
-        if (!IsSizingHit(hit))
-          M.LParam = static_cast<LPARAM>((static_cast<std::uintptr_t>(M.LParam) & ~std::uintptr_t{0xFFFF}) | HTCLIENT);
-      }
-      Next(M);
-      return;
-    case WM_GETMINMAXINFO:
-      if (skinnable) WMGetMinMaxInfo(M);
-      Next(M);
-      return;
-    case WM_WINDOWPOSCHANGED:
-      if (const auto* pos = reinterpret_cast<const WINDOWPOS*>(M.LParam)) {
-        FFormLeft = pos->x;
-        FFormTop = pos->y;
-        if (!FSizing && FBorderLayerChangeSize) {
-          FFormWidth = pos->cx;
-          FFormHeight = pos->cy;
-        }
-        // Sized from its left or top edge, the form moves as well: the border goes with it.
-        if (FSizing && UseLayeredBorder() && (FFormLeft != FOldFormLeft || FFormTop != FOldFormTop))
-          FBorderLayer->SetBoundsWithForm3(FFormLeft, FFormTop, FFormWidth, FFormHeight);
-        if (!FSizing && !FBorderLayerChangeSize) {
-          // The layered border moves with the form.
-          if (UseLayeredBorder()) FBorderLayer->MoveWithForm2(FFormLeft, FFormTop);
-          FOldFormLeft = FFormLeft;
-          FOldFormTop = FFormTop;
-        }
-      }
-      Next(M);
-      return;
-    case WM_DISPLAYCHANGE:
-      if (HasBorder() && (FForm->Width() > GetMaxWidth() || FForm->Height() > GetMaxHeight())) RefreshFrameSize();
-      Next(M);
-      return;
-    case WM_NCCALCSIZE:
-      if (!skinnable) break;
-      WMNCCalcSize(M);
-      return;
-    case WM_NCHITTEST:
-      if (!skinnable) break;
-      {
-        TPoint p{static_cast<short>(LOWORD(static_cast<std::uintptr_t>(M.LParam))),
-                 static_cast<short>(HIWORD(static_cast<std::uintptr_t>(M.LParam)))};
-        ScreenToFormPoint(p);
-        M.Result = FSkinSupport ? SkinHitTest(p) : DefaultHitTest(p);
-        if (!MouseTimer->Enabled() && M.Result == HTOBJECT) {
-          TestActiveObject(p.X, p.Y, true);
-          if (alive) MouseTimer->SetEnabled(true);
-        }
-      }
-      return;
-    case WM_NCPAINT:
-      if (!skinnable) break;
-      if (HasBorder() && !IsMaximizedMDIChild()) {
-        if (FSkinSupport)
-          PaintNCSkin(nullptr, false);
-        else if (!FStopPainting)
-          PaintNCDefault(nullptr, false);
-      }
-      return;
-    case WM_NCACTIVATE:
-      if (!skinnable) break;
-      WMNCActivate(M, Next);
-      return;
-    case WM_SYNCPAINT:
-      if (skinnable && FRollUpState) {
-        SendNCPaint();
-        M.Result = 0;
-        return;
-      }
-      break;
-    case WM_SYSCOMMAND:
-      if ((M.WParam & 0xFFF0) == SC_KEYMENU) {
-        // Alt or F10 alone; Alt+Space (lParam ' ') is the form's shortcut, handled before.
-        if (M.LParam == 0) KeyMenu();
-        return;
-      }
-      if ((M.WParam & 0xFFF0) == SC_RESTORE && OnRestore) {
-        OnRestore(this);
-        if (!alive) return;
-      }
-      break;
-    case WM_vlSkinChangeBegin:
-    case WM_vlSkinChanged:
-    case WM_vlSkinChangeEnd: {
-      auto* container = reinterpret_cast<TvlSkinData*>(M.WParam);
-      if (M.Msg == WM_vlSkinChangeBegin) SkinChangeBegin(container);
-      else if (M.Msg == WM_vlSkinChanged) SkinChanged(container);
-      else SkinChangeEnd(container);
-      if (alive) Next(M);
-      return;
-    }
-    case WM_MOUSEACTIVATE:
-      if (skinnable && IsMDIChild() && !FFormActive) {
-        auto* main = dynamic_cast<TCustomForm*>(Application()->MainForm());
-        if (main != nullptr && main->ActiveMDIChild() == FForm) {
-          // A click on the active child's client area makes its caption active again.
-          FFormActive = true;
-          UpdateCaptionActive(!IsMaximizedMDIChild());
-          if (!alive) return;
-        }
-      }
-      break;
+    case WM_SETCURSOR: MsgSetCursor(v, M); break;
+    case WM_GETMINMAXINFO: WMGetMinMaxInfo(M); break;
+    case WM_WINDOWPOSCHANGED: MsgWindowPosChanged(v, reinterpret_cast<const WINDOWPOS*>(M.LParam)); break;
+    case WM_DISPLAYCHANGE: MsgDisplayChange(v); break;
+    case WM_NCCALCSIZE: WMNCCalcSize(M, Next); return;
+    case WM_NCHITTEST: MsgNCHitTest(v, M, Next); return;
+    case WM_NCPAINT: MsgNCPaint(v, M, Next); return;
+    case WM_NCACTIVATE: WMNCActivate(M, Next); return;
+    case WM_SYNCPAINT: MsgSyncPaint(v, M, Next); return;
+    case WM_SYSCOMMAND: MsgSysCommand(v, M, Next); return;
+    case WM_vlSkinChangeBegin: PassOnIfAlive(v, M, Next, [this, &M] { SkinChangeBegin(SkinContainer(M)); }); return;
+    case WM_vlSkinChanged: PassOnIfAlive(v, M, Next, [this, &M] { SkinChanged(SkinContainer(M)); }); return;
+    case WM_vlSkinChangeEnd: PassOnIfAlive(v, M, Next, [this, &M] { SkinChangeEnd(SkinContainer(M)); }); return;
+    case WM_MOUSEACTIVATE: MsgMouseActivate(v, M, Next); return;
     case WM_vlMDIChildFitClient:
     case WM_vlMDIChildMaximized:
-    case WM_vlMDIChildRestored:
-      MDIFamilyMessage(M.Msg);
-      if (alive) Next(M);
-      return;
-    case WM_vlSkinMenuClosed:
-      SkinMenuClose();
-      if (alive) Next(M);
-      return;
-    case WM_vlResourceStringsChanged:
-      LoadCaptionHints();
-      Next(M);
-      return;
-    case WM_vlLayeredBordersChanged:
-      if (!UseLayeredBorder()) {
-        if (FBorderLayer->Visible()) FBorderLayer->Hide();
-      } else if (FForm->Visible() && !FBorderLayer->Visible()) {
-        FBorderLayer->SetActive(FFormActive, false);
-        FBorderLayer->ShowWithForm();
-      }
-      Next(M);
-      return;
+    case WM_vlMDIChildRestored: PassOnIfAlive(v, M, Next, [this, &M] { FMDIFamily->FamilyMessage(M.Msg); }); return;
+    case WM_vlSkinMenuClosed: PassOnIfAlive(v, M, Next, [this] { SkinMenuClose(); }); return;
+    case WM_vlResourceStringsChanged: LoadCaptionHints(); break;
+    case WM_vlLayeredBordersChanged: MsgLayeredBordersChanged(v); break;
     case WM_NCMOUSEMOVE:
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONUP:
@@ -719,44 +751,26 @@ void TvlVelmora::SkinFormWindowProc(TMessage& M, const TWndMethod& Next) {
     case WM_NCRBUTTONUP:
     case WM_NCRBUTTONDBLCLK:
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-      // The form's own handling first (a caption press runs the move loop), then the objects.
-      Next(M);
-      if (alive) RouteObjectMouse(M);
-      return;
-    case WM_vlSkinnableFormChanged:
-      if (!FUseRibbon && FSD && M.WParam == reinterpret_cast<WPARAM>(FSD) && !IsMDIChild())
-        SetSkinnableForm(FSD->SkinnableForm());
-      if (alive) Next(M);
-      return;
-    case WM_vlSkinFrameQuery:
-      M.Result = (!skinnable && FIsVistaOs) ? vlSkinFrameQueryPlatformFrame : vlSkinFrameQueryAnswer;
-      return;
+    case WM_RBUTTONUP: MsgObjectMouse(v, M, Next); return;
+    case WM_vlSkinnableFormChanged: PassOnIfAlive(v, M, Next, [&v, &M] { MsgSkinnableFormChanged(v, M.WParam); }); return;
+    case WM_vlSkinFrameQuery: M.Result = SkinFrameQueryAnswer(v); return;
     case WM_vlSmartEffectsBegin: FSmartEffectsShow = true; break;
-    case WM_vlSmartEffectsEnd:
-      if (FSmartEffectsShow) {
-        FSmartEffectsShow = false;
-        if (FForm->Visible() && UseLayeredBorder()) {
-          FBorderLayer->SetActive(true, false);
-          FBorderLayer->ShowWithFormAnimation();
-        }
-      }
-      break;
-    case WM_vlPaintFrameToDC:
-      if (!skinnable) break;
-      if (M.WParam) {
-        PaintFrameToDC(reinterpret_cast<HDC>(M.WParam));
-        M.Result = vlPaintFrameToDCAnswer;
-      }
-      return;
-    case WM_vlPaintFrameToDCEx:
-      if (!skinnable || M.LParam != vlPaintFrameToDCExKey) break;
-      if (M.WParam) PaintFrameToDC(reinterpret_cast<HDC>(M.WParam));
-      M.Result = vlPaintFrameToDCExKey;
-      return;
+    case WM_vlSmartEffectsEnd: MsgSmartEffectsEnd(v); break;
+    case WM_vlPaintFrameToDC: MsgPaintFrameToDC(v, M, Next); return;
+    case WM_vlPaintFrameToDCEx: MsgPaintFrameToDCEx(v, M, Next); return;
     default: break;
   }
   Next(M);
+}
+
+void TvlVelmora::WMShowWindow(TMessage& M, const TWndMethod& Next) {
+  TWeak<TvlVelmora> alive(this);
+  WMShowWindowBefore(M);
+  if (!alive) return;
+  Next(M);
+  if (alive) WMShowWindowAfter(M);
+  if (alive && IsMDIParent() && M.WParam != 0) FMDIFamily->HookClient();
+  if (alive && IsMDIChild()) FMDIFamily->ChildShown(M.WParam != 0);
 }
 
 void TvlVelmora::PaintFrameToDC(HDC DC) {
@@ -806,6 +820,10 @@ void TvlVelmora::WMSize(TMessage& M, const TWndMethod& Next) {
 }
 
 void TvlVelmora::WMNCActivate(TMessage& M, const TWndMethod& Next) {
+  if (!FSkinnableForm) {
+    Next(M);
+    return;
+  }
   FBorderLayerChangeSize = false;
   if (FLayerManager->IsVisible) FLayerManager->Hide();
   if (FMenuLayerManager->IsVisible) FMenuLayerManager->Hide();
@@ -832,13 +850,7 @@ void TvlVelmora::WMNCActivate(TMessage& M, const TWndMethod& Next) {
   if (IsMDIChild()) {
     // The main form's caption shows a maximized child's; its bars and window menu mark the
     // active child.
-    if (IsMaximizedMDIChild()) TellMainForm(WM_NCPAINT);
-    if (TvlVelmora* main = MainFormSkinner()) {
-      TWeak<TvlVelmora> mainAlive(main);
-      main->RefreshMainMenuBar();
-      if (mainAlive) main->RefreshMDITabsBar();
-      if (mainAlive) main->UpDateChildActiveInMenu();
-    }
+    FMDIFamily->ChildNCActivated();
     if (!alive) return;
   }
   if (FForm->Visible() && ClientInActiveEffect) {
@@ -868,6 +880,7 @@ void TvlVelmora::WMEraseBkgnd(TMessage& M) {
 }
 
 void TvlVelmora::WMGetMinMaxInfo(TMessage& M) {
+  if (!FSkinnableForm) return;
   auto* mmi = reinterpret_cast<MINMAXINFO*>(M.LParam);
   if (!mmi) return;
   mmi->ptMinTrackSize = TPoint{GetMinWidth(), GetMinHeight()};

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/forms/VelmoraFadeIn.h"
+#include "lib/forms/VelmoraMDIFamily.h"
 #include "lib/forms/VelmoraObjects.h"
 #include "lib/data/vlSkinData.h"
 #include "lib/menus/vlSkinMenus.h"
@@ -364,13 +366,13 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // An open drop-down list of the parent's skinned combo boxes and edits closes
   // (CM_CANCELMODE), after a mouse or focus input on a shown MDI parent.
   void SendCancelModeToMDIControls();
-  // Takes over the MDI client window's procedure, once per client window; the skinner then
-  // paints its background and refits the children when it is resized. The previous procedure
-  // is put back when the skinner goes while the client lives on.
-  void HookMDIClient();
-  // The procedure installed on the MDI client window; Wnd is the hooked client.
+  // The procedure installed on the MDI client window (MDIFamily hooks it once the parent is
+  // shown); Wnd is the hooked client. The skinner paints its background and refits the children
+  // when it is resized.
   LRESULT MDIClientWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
-  [[nodiscard]] HWND HookedMDIClient() const { return FClientWnd; }
+  [[nodiscard]] HWND HookedMDIClient() const { return FMDIFamily->HookedClient(); }
+  // The family bookkeeping: the parent's watched children and client hook, a child's news.
+  [[nodiscard]] TvlVelmoraMDIFamily& MDIFamily() { return *FMDIFamily; }
 
   // ---- Window states (VelmoraStates.cpp) ----
 
@@ -412,7 +414,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   void SetFormStyle(TFormStyle Value);
   void SetFormBorderStyle(TFormBorderStyle Value);
   // The opacity the fade-in reached; -1 when no fade-in runs.
-  [[nodiscard]] int FadeAlpha() const { return FFadeAlpha; }
+  [[nodiscard]] int FadeAlpha() const { return FFadeIn->Alpha(); }
   // The status bar whose size grip is hidden while the form is maximized (cleared when it is
   // freed).
   [[nodiscard]] TvlSkinStatusBar* StatusBar() const { return FStatusBar; }
@@ -493,12 +495,27 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   [[nodiscard]] bool GetFormActive() const;
   // Re-sends the size and frame messages by changing the width by one pixel and back.
   void RefreshFrameSize();
+  // Facts about the form and requests the skinner's parts share.
+  void SendNCPaint();
+  void RepaintForm();
+  [[nodiscard]] bool IsMDIChild() const;
+  [[nodiscard]] bool IsMDIParent() const;
+  [[nodiscard]] bool IsMaximizedMDIChild() const;
+  [[nodiscard]] bool HasBorder() const;
+  // A skin with a frame picture is in use.
+  [[nodiscard]] bool SkinUsable() const;
   // True when a skin is in use and the form keeps a layered outer border.
   [[nodiscard]] bool UseLayeredBorder() const;
   [[nodiscard]] std::string GetProductVersion() const;
   [[nodiscard]] TCustomForm* Form() const override { return FForm; }
   [[nodiscard]] TvlSkinMenu* MenuChain() const override { return SkinMenu; }
   [[nodiscard]] TComponent* HostComponent() override { return this; }
+
+  // The frame (skinned or built-in) into DC, for a form with a border that is not a maximized
+  // MDI child.
+  void PaintFrameToDC(HDC DC);
+  // The mouse messages reach the caption objects after the form's own procedure.
+  void RouteObjectMouse(const TMessage& M);
 
   // The form's window procedure while the component skins it. Next is the procedure the form
   // had before (OldWindowProc).
@@ -560,25 +577,15 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // The steps of the window procedure (Velmora.cpp).
   void ApplySkin();
   void UpdateFormBorderIcons();
+  void WMShowWindow(TMessage& M, const TWndMethod& Next);
   void WMSize(TMessage& M, const TWndMethod& Next);
   void WMNCActivate(TMessage& M, const TWndMethod& Next);
   void WMEraseBkgnd(TMessage& M);
-  void WMNCCalcSize(TMessage& M);
+  void WMNCCalcSize(TMessage& M, const TWndMethod& Next);
   void WMGetMinMaxInfo(TMessage& M);
   void SkinChangeBegin(TvlSkinData* Container);
   void SkinChanged(TvlSkinData* Container);
   void SkinChangeEnd(TvlSkinData* Container);
-  void PaintFrameToDC(HDC DC);
-  // The MDI family messages (VelmoraMDI.cpp).
-  void MDIFamilyMessage(UINT Msg);
-  // The parent hears when a shown child is freed (FreeNotification); MDIChildGone answers
-  // whether AComponent was one and then updates the maximized state.
-  void WatchMDIChild(TCustomForm* Child);
-  bool MDIChildGone(TComponent* AComponent);
-  // Sends Msg to the application's main form (an MDI child telling its parent); nothing when
-  // there is none or it is going.
-  void TellMainForm(UINT Msg);
-  void UnhookMDIClient();
   void Hook();
   void Unhook();
   void MenuAppMessageHook(MSG& Msg, bool& Handled);
@@ -586,43 +593,21 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // Form behaviour (VelmoraBehaviour.cpp).
   void WMShowWindowBefore(const TMessage& M);
   void WMShowWindowAfter(const TMessage& M);
-  void FadeInTick();
   void WMMoving(TMessage& M);
   void WMSizing(TMessage& M, const TWndMethod& Next);
   void TrayRestoreForeground();
-  [[nodiscard]] bool FadeWanted() const;
-  // The second handling of the mouse messages, after the form's own procedure (VelmoraCaptionHost.cpp).
-  void RouteObjectMouse(const TMessage& M);
   void CaptionDoubleClick();
   // Window states (VelmoraStates.cpp).
   void DoMinimize();
   void DoMaximize();
   void DoRestore();
   [[nodiscard]] TPoint FindMinimizedPlace();
-  // An MDI child's place of size W x H at the bottom of the MDI client area.
-  [[nodiscard]] TPoint FindMinimizedMDIPlace(int W, int H);
   void DoMaximizeMDIChild();
-  // The main form's MDI client area in screen coordinates (an MDI child snaps to its edges).
-  [[nodiscard]] TRect MDIClientAreaOnScreen();
   // The layered border follows the form (VelmoraLayer.cpp).
-  void ApplyLayeredBorder();
-  void LayeredBorderMessage(const TMessage& M, bool Before);
-  void SendNCPaint();
-  void RepaintForm();
-  [[nodiscard]] bool IsMDIChild() const;
-  [[nodiscard]] bool IsMDIParent() const;
-  [[nodiscard]] bool IsMaximizedMDIChild() const;
-  [[nodiscard]] bool HasBorder() const;
   [[nodiscard]] bool Designing() const;
-  [[nodiscard]] bool SkinUsable() const;
-  // The frame picture to draw: the inactive one for an inactive form when it has one.
-  [[nodiscard]] TBitmap* FramePicture() const;
   [[nodiscard]] TRect FrameClientRect() const;
 
   // Frame painting and backgrounds (VelmoraFrame.cpp).
-  void PaintFrameBitmaps(HDC DC, TBitmap* Top, TBitmap* Left, TBitmap* Right, TBitmap* Bottom);
-  void DrawDefaultCaption(TCanvas* C);
-  void PaintBGPiece(HDC DC, TBitmap* Piece, bool StretchEffect, TvlStretchType StretchType);
   [[nodiscard]] TRect RelocateSkinRect(const TRect& R) const;
   [[nodiscard]] bool IsNearFrameEdge(TPoint P);
 
@@ -637,17 +622,13 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   TvlSkinHint* FSkinHint = nullptr;
   TvlSkinMainMenuBar* FMainMenuBar = nullptr;
   TvlSkinMDITabsBar* FMDITabsBar = nullptr;
-  HWND FClientWnd = nullptr;            // the MDI client window hooked, nullptr before the hook
-  WNDPROC FPrevClientProc = nullptr;    // its procedure before the hook
-  std::vector<TComponent*> FWatchedMDIChildren;  // shown children, compared only (never used)
+  std::unique_ptr<TvlVelmoraMDIFamily> FMDIFamily;
   TMainMenu* FMainMenu = nullptr;
   TvlSkinPopupMenu* FSysTrayMenu = nullptr;
   TvlTrayIcon* FTrayIcon = nullptr;
   TvlSkinStatusBar* FStatusBar = nullptr;
   TvlClientInActivePanel* FInActivePanel = nullptr;  // owned (a component owned by this one)
-  int FFadeAlpha = -1;  // the fade-in's opacity, -1 while none runs
-  int FFadeTarget = 255;
-  int FFadeStep = 0;
+  std::unique_ptr<TvlVelmoraFadeIn> FFadeIn;
   bool FInAppHook = false;
   bool FInShortCut = false;
   bool FUseRibbon = false;

@@ -20,10 +20,6 @@
 
 namespace {
 
-// The fade-in's timer on the form window, and the pace of its steps: a step once more than 5 ms
-// have passed, which the shortest timer interval makes every 10 ms.
-constexpr UINT_PTR kFadeTimer = 1;
-constexpr UINT kFadeStepMs = std::max<UINT>(6, USER_TIMER_MINIMUM);
 // The tray icon's mark on the main form (it hid or showed the form).
 constexpr std::intptr_t kTrayMark = -10000;
 
@@ -47,6 +43,16 @@ void SnapEdge(int& Pos, bool Near, bool& Stuck, int Snap, int Cursor, int& DownC
   Stuck = Near;
 }
 
+// The main form's MDI client area in screen coordinates (an MDI child snaps to its edges).
+TRect MDIClientAreaOnScreen() {
+  // The moving rectangles are in screen coordinates; the client area is the main form's.
+  TRect area = TvlVelmora::GetMDIClientArea();
+  auto* main = dynamic_cast<TCustomForm*>(Application()->MainForm());
+  if (main == nullptr || !main->HandleAllocated()) return area;
+  const TPoint origin = main->ClientToScreen(TPoint{0, 0});
+  return TRect{area.Left + origin.X, area.Top + origin.Y, area.Right + origin.X, area.Bottom + origin.Y};
+}
+
 }  // namespace
 
 // ---- First show ---------------------------------------------------------------------------------
@@ -64,10 +70,6 @@ void TvlVelmora::ApplyPositionInMonitor() {
 }
 
 // ---- Showing, hiding and the fade-in ------------------------------------------------------------------
-
-bool TvlVelmora::FadeWanted() const {
-  return FIsLayerEnabled && (FAlphaBlend || AlphaBlendAnimation || (FSD && FSD->AnimationForAllWindows));
-}
 
 void TvlVelmora::WMShowWindowBefore(const TMessage& M) {
   const bool shown = M.WParam != 0;
@@ -92,18 +94,7 @@ void TvlVelmora::WMShowWindowBefore(const TMessage& M) {
     }
   }
   if (FSD && FSD->AnimationForAllWindows && FAlphaBlendValue == 0) FAlphaBlendValue = 255;
-  if (FadeWanted() && FForm->HandleAllocated()) {
-    HWND h = FForm->Handle();
-    const auto ex = static_cast<DWORD>(GetWindowLong(h, GWL_EXSTYLE));
-    if (!(ex & WS_EX_LAYERED)) SetWindowLong(h, GWL_EXSTYLE, static_cast<LONG>(ex | WS_EX_LAYERED));
-    SetWindowAlpha(h, 0);
-    if (UseLayeredBorder()) {
-      FBorderLayer->CheckFormAlpha(0, false);
-      FBorderLayer->ShowWithForm();
-    }
-    FFadeAlpha = -1;
-    SetTimer(h, kFadeTimer, 1, nullptr);
-  }
+  if (FFadeIn->Wanted() && FForm->HandleAllocated()) FFadeIn->Start();
   if (!IsMDIParent()) RefreshFrameSize();
   // The skinned menu bar stands in for the platform's menu.
   if (FForm->Menu()) FForm->SetMenu(nullptr);
@@ -114,50 +105,17 @@ void TvlVelmora::WMShowWindowAfter(const TMessage& M) {
     FBorderLayer->Hide();
     return;
   }
-  if (FadeWanted() || !UseLayeredBorder()) return;
+  if (FFadeIn->Wanted() || !UseLayeredBorder()) return;
   if (FForm->Visible() || FForm->Tag == kTrayMark) {
     FBorderLayer->SetActive(true, false);
     FBorderLayer->ShowWithForm();
   }
 }
 
-void TvlVelmora::FadeInTick() {
-  if (!FForm->HandleAllocated()) return;
-  HWND h = FForm->Handle();
-  const bool border = UseLayeredBorder();
-  const bool animate = AlphaBlendAnimation || (FSD && FSD->AnimationForAllWindows);
-  if (FFadeAlpha < 0) {
-    // The first tick: the fade's target and pace.
-    KillTimer(h, kFadeTimer);
-    if (border) FBorderLayer->SetActive(FForm->Active(), false);
-    FFadeTarget = animate && !FAlphaBlend ? 255 : FAlphaBlendValue;
-    FFadeStep = std::max(1, FFadeTarget / 15);
-    FFadeAlpha = 0;
-    if (!animate) FFadeAlpha = FFadeTarget;
-  }
-  if (animate) {
-    FFadeAlpha = std::min(FFadeTarget, FFadeAlpha + FFadeStep);
-  }
-  if (animate || FFadeTarget != 255) {
-    SetWindowAlpha(h, static_cast<BYTE>(FFadeAlpha));
-    if (border) FBorderLayer->CheckFormAlpha(FFadeAlpha, true);
-  }
-  if (FFadeAlpha < FFadeTarget) {
-    SetTimer(h, kFadeTimer, kFadeStepMs, nullptr);
-    return;
-  }
-  KillTimer(h, kFadeTimer);
-  if (FFadeTarget == 255) {
-    const auto ex = static_cast<DWORD>(GetWindowLong(h, GWL_EXSTYLE));
-    SetWindowLong(h, GWL_EXSTYLE, static_cast<LONG>(ex & ~WS_EX_LAYERED));
-    if (border) FBorderLayer->CheckFormAlpha(255, true);
-  }
-  FFadeAlpha = -1;
-}
-
 // ---- Moving and sizing ----------------------------------------------------------------------------------
 
 void TvlVelmora::WMMoving(TMessage& M) {
+  if (!FSkinnableForm) return;
   auto* r = reinterpret_cast<TRect*>(M.LParam);
   if (!r) return;
   if (FWindowState == TWindowState::wsMaximized && !IsMDIChild()) {
@@ -169,15 +127,6 @@ void TvlVelmora::WMMoving(TMessage& M) {
   int left = r->Left, top = r->Top;
   MagneticMove(left, top, FForm->Height(), FForm->Width());
   *r = TRect{left, top, left + FForm->Width(), top + FForm->Height()};
-}
-
-TRect TvlVelmora::MDIClientAreaOnScreen() {
-  // The moving rectangles are in screen coordinates; the client area is the main form's.
-  TRect area = GetMDIClientArea();
-  auto* main = dynamic_cast<TCustomForm*>(Application()->MainForm());
-  if (main == nullptr || !main->HandleAllocated()) return area;
-  const TPoint origin = main->ClientToScreen(TPoint{0, 0});
-  return TRect{area.Left + origin.X, area.Top + origin.Y, area.Right + origin.X, area.Bottom + origin.Y};
 }
 
 void TvlVelmora::MagneticMove(int& Left, int& Top, int Height, int Width) {

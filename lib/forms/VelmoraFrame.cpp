@@ -18,6 +18,8 @@
 // the client rectangle is clipped out, so a frame paint never touches the client area.
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "lib/forms/Velmora.h"
 #include "lib/drawing/vlEffects.h"
@@ -149,10 +151,16 @@ bool TvlVelmora::CanResizeForm() const {
   return AlwaysResize || b == TFormBorderStyle::bsSizeable || b == TFormBorderStyle::bsSizeToolWin;
 }
 
-TBitmap* TvlVelmora::FramePicture() const {
-  if (!GetFormActive() && FSD->FInActivePicture && !FSD->FInActivePicture->Empty()) return FSD->FInActivePicture.get();
-  return FSD->FPicture.get();
+namespace {
+
+// The frame picture to draw: the inactive one for an inactive form when the skin has one.
+TBitmap* FramePicture(const TvlVelmora& V) {
+  const TvlSkinData* sd = V.SkinData();
+  if (!V.GetFormActive() && sd->FInActivePicture && !sd->FInActivePicture->Empty()) return sd->FInActivePicture.get();
+  return sd->FPicture.get();
 }
+
+}  // namespace
 
 void TvlVelmora::CalcSkinGeometry() {
   if (FFormWidth == 0) FFormWidth = FForm->Width();
@@ -187,7 +195,11 @@ TRect TvlVelmora::FrameClientRect() const {
   return TRect{kDefFrame, DefCaptionHeight() + kDefFrame, FFormWidth - kDefFrame, FFormHeight - kDefFrame};
 }
 
-void TvlVelmora::WMNCCalcSize(TMessage& M) {
+void TvlVelmora::WMNCCalcSize(TMessage& M, const TWndMethod& Next) {
+  if (!FSkinnableForm) {
+    Next(M);
+    return;
+  }
   if (IsMaximizedMDIChild() || !HasBorder() || !M.LParam) return;
   TRect* r = M.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(M.LParam)->rgrc[0] : reinterpret_cast<TRect*>(M.LParam);
   if (SkinUsable()) {
@@ -349,6 +361,40 @@ TRect TvlVelmora::RelocateSkinRect(const TRect& R) const {
   return R;
 }
 
+namespace {
+
+// The objects of the caption's button row in placing order (the standard buttons first, then
+// the free buttons), the caption text object and the system-menu button.
+struct TCaptionRow {
+  std::vector<TvlActiveSkinObject*> Buttons;
+  TvlActiveSkinObject* Caption = nullptr;
+  TvlActiveSkinObject* SysMenu = nullptr;
+};
+
+TCaptionRow CollectCaptionRow(const std::vector<std::unique_ptr<TvlActiveSkinObject>>& Objects) {
+  TCaptionRow row;
+  const auto inRow = [](TvlActiveSkinObject* o, TvlStdCommand c) {
+    TvlStdCommand oc{};
+    return o->Visible && o->SkinRectInAPicture && CommandOf(o, oc) && oc == c;
+  };
+  for (TvlStdCommand c : {TvlStdCommand::cmClose, TvlStdCommand::cmMaximize, TvlStdCommand::cmMinimize,
+                          TvlStdCommand::cmRollUp, TvlStdCommand::cmMinimizeToTray}) {
+    for (const auto& o : Objects)
+      if (inRow(o.get(), c)) {
+        row.Buttons.push_back(o.get());
+        break;
+      }
+  }
+  for (const auto& o : Objects) {
+    if (inRow(o.get(), TvlStdCommand::cmDefault)) row.Buttons.push_back(o.get());
+    if (!row.Caption && dynamic_cast<TvlSkinCaptionObject*>(o.get())) row.Caption = o.get();
+    if (!row.SysMenu && inRow(o.get(), TvlStdCommand::cmSysMenu)) row.SysMenu = o.get();
+  }
+  return row;
+}
+
+}  // namespace
+
 void TvlVelmora::LayoutCaptionObjects() {
   if (!SkinUsable()) return;
   for (const auto& o : ObjectList)
@@ -360,27 +406,9 @@ void TvlVelmora::LayoutCaptionObjects() {
   const int top = row.Top, gap = NewButtonsOffset;
   const bool leftwards = !NewButtonsInLeft;
   int x = leftwards ? row.Right : row.Left;
-
-  TvlActiveSkinObject* caption = nullptr;
-  TvlActiveSkinObject* sysMenu = nullptr;
-  std::vector<TvlActiveSkinObject*> rowObjects;
-  const auto inRow = [](TvlActiveSkinObject* o, TvlStdCommand c) {
-    TvlStdCommand oc{};
-    return o->Visible && o->SkinRectInAPicture && CommandOf(o, oc) && oc == c;
-  };
-  for (TvlStdCommand c : {TvlStdCommand::cmClose, TvlStdCommand::cmMaximize, TvlStdCommand::cmMinimize,
-                          TvlStdCommand::cmRollUp, TvlStdCommand::cmMinimizeToTray}) {
-    for (const auto& o : ObjectList)
-      if (inRow(o.get(), c)) {
-        rowObjects.push_back(o.get());
-        break;
-      }
-  }
-  for (const auto& o : ObjectList) {
-    if (inRow(o.get(), TvlStdCommand::cmDefault)) rowObjects.push_back(o.get());
-    if (!caption && dynamic_cast<TvlSkinCaptionObject*>(o.get())) caption = o.get();
-    if (!sysMenu && inRow(o.get(), TvlStdCommand::cmSysMenu)) sysMenu = o.get();
-  }
+  const TCaptionRow found = CollectCaptionRow(ObjectList);
+  TvlActiveSkinObject* caption = found.Caption;
+  TvlActiveSkinObject* sysMenu = found.SysMenu;
 
   const auto sizeOf = [&](TvlActiveSkinObject* o) {
     if (FShowIcon && dynamic_cast<TvlSkinStdButtonObject*>(o) && o == sysMenu) return SmallIconSize();
@@ -396,7 +424,7 @@ void TvlVelmora::LayoutCaptionObjects() {
       x += s.cx + gap;
     }
   };
-  for (TvlActiveSkinObject* o : rowObjects) place(o, top);
+  for (TvlActiveSkinObject* o : found.Buttons) place(o, top);
   if (!leftwards && !buttonsRow && sysMenu) place(sysMenu, top);
   if (!buttonsRow && caption) {
     if (leftwards)
@@ -504,19 +532,24 @@ void TvlVelmora::UpdateFormRegion() {
 
 // ---- Frame painting -----------------------------------------------------------------------------------------
 
-void TvlVelmora::PaintFrameBitmaps(HDC DC, TBitmap* Top, TBitmap* Left, TBitmap* Right, TBitmap* Bottom) {
+namespace {
+
+// The four composed border pieces onto DC, through the skin's inactive effect for an inactive form
+// when the skin renders one.
+void PaintFrameBitmaps(const TvlVelmora& V, HDC DC, TBitmap* Top, TBitmap* Left, TBitmap* Right, TBitmap* Bottom) {
   const int th = Top->Height();
   const std::pair<TBitmap*, TPoint> pieces[] = {{Top, {0, 0}},
                                                 {Left, {0, th}},
-                                                {Right, {FFormWidth - Right->Width(), th}},
-                                                {Bottom, {0, FFormHeight - Bottom->Height()}}};
-  const bool effect = !GetFormActive() && FSD->AutoRenderingInActiveImage;
+                                                {Right, {V.FFormWidth - Right->Width(), th}},
+                                                {Bottom, {0, V.FFormHeight - Bottom->Height()}}};
+  const TvlSkinData* sd = V.SkinData();
+  const bool effect = !V.GetFormActive() && sd->AutoRenderingInActiveImage;
   for (const auto& [b, at] : pieces) {
     if (b->Empty()) continue;
     if (effect) {
       std::unique_ptr<TvlEffectBmp> e = TvlEffectBmp::CreateFromhWnd(b->Handle());
       if (!e) continue;
-      vlApplyInActiveEffect(e.get(), FSD->InActiveEffect);
+      vlApplyInActiveEffect(e.get(), sd->InActiveEffect);
       e->Draw(DC, at.X, at.Y);
     } else {
       BitBlt(DC, at.X, at.Y, b->Width(), b->Height(), b->Canvas()->Handle(), 0, 0, SRCCOPY);
@@ -524,13 +557,15 @@ void TvlVelmora::PaintFrameBitmaps(HDC DC, TBitmap* Top, TBitmap* Left, TBitmap*
   }
 }
 
+}  // namespace
+
 void TvlVelmora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
   if (FFormWidth == 0) FFormWidth = FForm->Width();
   if (FFormHeight == 0) FFormHeight = FForm->Height();
   if (!SkinUsable() || FFormWidth < GetMinWidth() || FFormHeight < GetMinHeight()) return;
   CalcSkinGeometry();
   LayoutCaptionObjects();
-  TBitmap* picture = FramePicture();
+  TBitmap* picture = FramePicture(*this);
   const TvlSkinData& s = *FSD;
   TBitmap top, left, right, bottom;
   ComposeSkinBorders(TvlNinePartGeometry{s.LTPoint, s.RTPoint, s.LBPoint, s.RBPoint, s.ClRect, NewLTPoint, NewRTPoint,
@@ -554,7 +589,7 @@ void TvlVelmora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
   if (!dc.Get()) return;
   if (NewClRect.Bottom > NewClRect.Top)
     ExcludeClipRect(dc.Get(), NewClRect.Left, NewClRect.Top, NewClRect.Right, NewClRect.Bottom);
-  PaintFrameBitmaps(dc.Get(), &top, &left, &right, &bottom);
+  PaintFrameBitmaps(*this, dc.Get(), &top, &left, &right, &bottom);
 }
 
 std::string TvlVelmora::DefaultCaptionText() const {
@@ -568,9 +603,13 @@ std::string TvlVelmora::DefaultCaptionText() const {
   return text;
 }
 
-void TvlVelmora::DrawDefaultCaption(TCanvas* C) {
-  const int ch = DefCaptionHeight();
-  const int cl = NewDefCaptionRect.Left - kDefFrame, cr = NewDefCaptionRect.Right - kDefFrame;
+namespace {
+
+// The built-in caption: engraved lines with the caption text on a plate in their middle, or the
+// application's OnCaptionPaint.
+void DrawDefaultCaption(const TvlVelmora& V, TCanvas* C) {
+  const int ch = V.DefCaptionHeight();
+  const int cl = V.NewDefCaptionRect.Left - kDefFrame, cr = V.NewDefCaptionRect.Right - kDefFrame;
   // Engraved lines across the caption, stopped around the text below.
   if (ch >= 6) {
     C->Pen()->SetWidth(1);
@@ -580,14 +619,15 @@ void TvlVelmora::DrawDefaultCaption(TCanvas* C) {
       C->LineTo(cr - 3, 2 + i);
     }
   }
-  const bool active = GetFormActive();
-  C->SetFont(active ? FDefCaptionFont.get() : FDefInActiveCaptionFont.get());
-  if (FSD && FSD->ResourceStrData()) C->Font()->SetCharset(FSD->ResourceStrData()->CharSet);
-  if (OnCaptionPaint) {
-    OnCaptionPaint(C, TRect{cl, 0, cr, ch}, active);
+  const bool active = V.GetFormActive();
+  C->SetFont(active ? V.DefCaptionFont() : V.DefInActiveCaptionFont());
+  const TvlSkinData* sd = V.SkinData();
+  if (sd && sd->ResourceStrData()) C->Font()->SetCharset(sd->ResourceStrData()->CharSet);
+  if (V.OnCaptionPaint) {
+    V.OnCaptionPaint(C, TRect{cl, 0, cr, ch}, active);
     return;
   }
-  std::string text = DefaultCaptionText();
+  std::string text = V.DefaultCaptionText();
   if (text.empty()) return;
   const int room = cr - cl + 3;
   FitTextWithEllipsisW(C, text, room);
@@ -600,8 +640,10 @@ void TvlVelmora::DrawDefaultCaption(TCanvas* C) {
   C->Brush()->SetStyle(TBrushStyle::bsSolid);
   C->FillRect(TRect{r.Left - 2, r.Top - 2, r.Right + 2, r.Bottom + 2});
   C->Brush()->SetStyle(TBrushStyle::bsClear);
-  DrawTextWide(C, text, r, FForm->DrawTextBiDiModeFlags(DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX));
+  DrawTextWide(C, text, r, V.Form()->DrawTextBiDiModeFlags(DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX));
 }
+
+}  // namespace
 
 void TvlVelmora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
   if (FSD && FSD->ChangeSkinDataProcess) return;
@@ -618,7 +660,7 @@ void TvlVelmora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
     c->Brush()->SetColor(clBtnFace);
     c->Brush()->SetStyle(TBrushStyle::bsSolid);
     c->FillRect(TRect{0, 0, caption.Width(), ch});
-    DrawDefaultCaption(c);
+    DrawDefaultCaption(*this, c);
     for (const auto& o : ObjectList) {
       if (!o->Visible) continue;
       const TRect kept = o->ObjectRect;
@@ -667,26 +709,32 @@ void TvlVelmora::PaintMDIBGDefault(HDC DC) {
   if (!FLogoBitMap->Empty()) PaintLogo(c.Get());
 }
 
-void TvlVelmora::PaintBGPiece(HDC DC, TBitmap* Piece, bool StretchEffect, TvlStretchType StretchType) {
+namespace {
+
+// A client background picture tiled, or stretched as the skin says, with the logo on top; the
+// plain face for a picture the skin names but does not hold.
+void PaintBGPiece(TvlVelmora& V, HDC DC, TBitmap* Piece, bool StretchEffect, TvlStretchType StretchType) {
+  TCustomForm* form = V.Form();
+  const int fw = V.FFormWidth, fh = V.FFormHeight;
   DCCanvas c(DC);
   if (!Piece || Piece->Empty()) {
     // A background picture the skin names but does not hold: the plain face.
     c->Brush()->SetColor(clBtnFace);
     c->Brush()->SetStyle(TBrushStyle::bsSolid);
-    c->FillRect(FForm->ClientRect());
+    c->FillRect(form->ClientRect());
     return;
   }
   const int w = Piece->Width(), h = Piece->Height();
-  const int cw = FForm->ClientWidth(), chgt = FForm->ClientHeight();
+  const int cw = form->ClientWidth(), chgt = form->ClientHeight();
   if (cw > 0 && chgt > 0) {
     if (StretchEffect) {
       switch (StretchType) {
-        case TvlStretchType::vlstFull: c->StretchDraw(TRect{0, 0, FFormWidth, FFormHeight}, Piece); break;
+        case TvlStretchType::vlstFull: c->StretchDraw(TRect{0, 0, fw, fh}, Piece); break;
         case TvlStretchType::vlstHorz:
-          for (int i = 0; i <= FFormWidth / w; ++i) c->StretchDraw(TRect{i * w, 0, i * w + w, FFormHeight}, Piece);
+          for (int i = 0; i <= fw / w; ++i) c->StretchDraw(TRect{i * w, 0, i * w + w, fh}, Piece);
           break;
         case TvlStretchType::vlstVert:
-          for (int i = 0; i <= FFormHeight / h; ++i) c->StretchDraw(TRect{0, i * h, FFormWidth, i * h + h}, Piece);
+          for (int i = 0; i <= fh / h; ++i) c->StretchDraw(TRect{0, i * h, fw, i * h + h}, Piece);
           break;
       }
     } else {
@@ -694,8 +742,10 @@ void TvlVelmora::PaintBGPiece(HDC DC, TBitmap* Piece, bool StretchEffect, TvlStr
         for (int col = 0; col <= cw / w; ++col) c->Draw(col * w, row * h, Piece);
     }
   }
-  if (!FLogoBitMap->Empty()) PaintLogo(c.Get());
+  if (!V.LogoBitMap()->Empty()) V.PaintLogo(c.Get());
 }
+
+}  // namespace
 
 void TvlVelmora::PaintBG(HDC DC) {
   if (!DC || !SkinUsable()) return;
@@ -712,15 +762,15 @@ void TvlVelmora::PaintBG(HDC DC) {
   piece.SetSize(cl.Width(), cl.Height());
   if (!piece.Empty() && !FSD->FPicture->Empty())
     piece.Canvas()->CopyRect(TRect{0, 0, cl.Width(), cl.Height()}, FSD->FPicture->Canvas(), cl);
-  PaintBGPiece(DC, FSD->FPicture->Empty() ? nullptr : &piece, FSD->StretchEffect, FSD->StretchType);
+  PaintBGPiece(*this, DC, FSD->FPicture->Empty() ? nullptr : &piece, FSD->StretchEffect, FSD->StretchType);
 }
 
 void TvlVelmora::PaintBG2(HDC DC) {
   if (!DC || !SkinUsable()) return;
-  PaintBGPiece(DC, vlSkinPicture(FSD, FSD->BGPictureIndex), FSD->StretchEffect, FSD->StretchType);
+  PaintBGPiece(*this, DC, vlSkinPicture(FSD, FSD->BGPictureIndex), FSD->StretchEffect, FSD->StretchType);
 }
 
 void TvlVelmora::PaintBG3(HDC DC) {
   if (!DC || !SkinUsable()) return;
-  PaintBGPiece(DC, vlSkinPicture(FSD, FSD->MDIBGPictureIndex), FSD->MDIBGStretchEffect, FSD->MDIBGStretchType);
+  PaintBGPiece(*this, DC, vlSkinPicture(FSD, FSD->MDIBGPictureIndex), FSD->MDIBGStretchEffect, FSD->MDIBGStretchType);
 }

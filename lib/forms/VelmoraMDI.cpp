@@ -1,7 +1,8 @@
 // The MDI support of the form skinner: arranging the children of a skinned MDI parent (tile,
-// cascade, the whole-family state commands), the family messages between children and parent,
-// the hooked MDI client window that paints the skinned background, and the children's entries
-// in the window menu and the MDI tabs bar.
+// cascade, the whole-family state commands), the procedure of the hooked MDI client window that
+// paints the skinned background, and the children's entries in the window menu and the MDI tabs
+// bar. The family bookkeeping (watched children, the client hook, a child's news) is
+// TvlVelmoraMDIFamily's.
 
 #include <algorithm>
 #include <cmath>
@@ -326,50 +327,6 @@ TCustomForm* TvlVelmora::FindMaximizedMDIChild() const {
   return nullptr;
 }
 
-void TvlVelmora::WatchMDIChild(TCustomForm* Child) {
-  if (Child == nullptr || std::find(FWatchedMDIChildren.begin(), FWatchedMDIChildren.end(), Child) !=
-                              FWatchedMDIChildren.end())
-    return;
-  FWatchedMDIChildren.push_back(Child);
-  Child->FreeNotification(this);
-}
-
-bool TvlVelmora::MDIChildGone(TComponent* AComponent) {
-  const auto it = std::find(FWatchedMDIChildren.begin(), FWatchedMDIChildren.end(), AComponent);
-  if (it == FWatchedMDIChildren.end()) return false;
-  FWatchedMDIChildren.erase(it);
-  // The child is half gone (it left the family list already): nothing of it is used. A freed
-  // window sends no destroy message to its skinner, so the parent notices here that a maximized
-  // child may be gone.
-  if (ComponentState().Contains(TComponentStateFlag::csDestroying)) return true;
-  FMDIChildMaximized = FindMaximizedMDIChild() != nullptr;
-  SendNCPaint();
-  if (FMainMenuBar != nullptr) FMainMenuBar->UpdateChildButtons();
-  return true;
-}
-
-void TvlVelmora::MDIFamilyMessage(UINT Msg) {
-  switch (Msg) {
-    case WM_vlMDIChildFitClient:
-      if (IsMaximizedMDIChild()) {
-        const TRect area = GetMDIClientArea();
-        FForm->SetBounds(0, 0, area.Width(), area.Height());
-      }
-      return;
-    case WM_vlMDIChildMaximized:
-      FMDIChildMaximized = true;
-      SendNCPaint();
-      if (FMainMenuBar != nullptr) FMainMenuBar->ShowChildButtons();
-      return;
-    case WM_vlMDIChildRestored:
-      if (FindMaximizedMDIChild() == nullptr) FMDIChildMaximized = false;
-      SendNCPaint();
-      if (FMainMenuBar != nullptr) FMainMenuBar->UpdateChildButtons();
-      return;
-    default: return;
-  }
-}
-
 void TvlVelmora::RefitMDIChildren() {
   if (!IsMDIParent()) return;
   TWeak<TvlVelmora> alive(this);
@@ -410,39 +367,6 @@ void TvlVelmora::SendCancelModeToMDIControls() {
 
 // ---- The MDI client window -------------------------------------------------------------------------
 
-namespace {
-
-// The procedure the hooked client windows share: the skinner is found through the client's
-// parent form, so no table of hooks is kept.
-LRESULT HookedClientProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-  auto* form = dynamic_cast<TCustomForm*>(FindControl(GetParent(Wnd)));
-  if (TvlVelmora* v = vlFindSkinForm(form); v != nullptr && v->HookedMDIClient() == Wnd)
-    return v->MDIClientWindowProc(Wnd, Msg, WParam, LParam);
-  return DefWindowProc(Wnd, Msg, WParam, LParam);
-}
-
-}  // namespace
-
-void TvlVelmora::HookMDIClient() {
-  if (!IsMDIParent() || !FForm->HandleAllocated()) return;
-  HWND client = FForm->ClientHandle();
-  if (client == nullptr || client == FClientWnd) return;
-  // A client window made anew (the form's window was recreated) is hooked afresh; the old one
-  // went with the old window.
-  FClientWnd = client;
-  FPrevClientProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(client, GWLP_WNDPROC));
-  SetWindowLongPtr(client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HookedClientProc));
-  RefreshFrameSize();
-}
-
-void TvlVelmora::UnhookMDIClient() {
-  if (FClientWnd != nullptr && IsWindow(FClientWnd) &&
-      GetWindowLongPtr(FClientWnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&HookedClientProc))
-    SetWindowLongPtr(FClientWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FPrevClientProc));
-  FClientWnd = nullptr;
-  FPrevClientProc = nullptr;
-}
-
 LRESULT TvlVelmora::MDIClientWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   switch (Msg) {
     case WM_NCCALCSIZE:
@@ -452,7 +376,7 @@ LRESULT TvlVelmora::MDIClientWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARA
     case WM_NCACTIVATE: return 1;
     case WM_SIZE: {
       TWeak<TvlVelmora> alive(this);
-      const LRESULT result = CallWindowProc(FPrevClientProc, Wnd, Msg, WParam, LParam);
+      const LRESULT result = FMDIFamily->CallPrevClientProc(Wnd, Msg, WParam, LParam);
       if (!alive) return result;
       RefitMDIChildren();
       if (!alive) return result;
@@ -477,6 +401,6 @@ LRESULT TvlVelmora::MDIClientWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARA
         PaintBG2(dc);
       return 1;
     }
-    default: return CallWindowProc(FPrevClientProc, Wnd, Msg, WParam, LParam);
+    default: return FMDIFamily->CallPrevClientProc(Wnd, Msg, WParam, LParam);
   }
 }

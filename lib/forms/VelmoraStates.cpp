@@ -19,6 +19,34 @@ namespace {
 
 bool IsNull(const TRect& R) { return R.Left == 0 && R.Top == 0 && R.Right == 0 && R.Bottom == 0; }
 
+// An MDI child's place of size W x H at the bottom of the MDI client area: the first free one
+// from the left, a row higher when a row is full.
+TPoint FindMinimizedMDIPlace(const TCustomForm* Self, int W, int H) {
+  TCustomForm* main = dynamic_cast<TCustomForm*>(Application()->MainForm());
+  const TRect area = TvlVelmora::GetMDIClientArea();
+  const int aw = area.Width(), ah = area.Height();
+  const auto taken = [&](int x, int y) {
+    for (int i = 0; main != nullptr && i < main->MDIChildCount(); ++i) {
+      TCustomForm* f = main->MDIChildren(i);
+      if (f == Self || !f->Visible()) continue;
+      TvlVelmora* v = vlFindSkinForm(f);
+      if (v && v->WindowState() == TWindowState::wsMinimized && f->Left() == x && f->Top() == y) return true;
+    }
+    return false;
+  };
+  int x = 0, y = ah - H;
+  while (taken(x, y)) {
+    const int oldX = x;
+    x += W;
+    if (oldX + 2 * W > aw) {
+      x = 0;
+      y -= H;
+    }
+    if (y < 0) return TPoint{x, ah - H};
+  }
+  return TPoint{x, y};
+}
+
 }  // namespace
 
 void TvlVelmora::SetWindowState(TWindowState Value) {
@@ -58,14 +86,14 @@ void TvlVelmora::DoMinimize() {
     if (IsNull(OldBoundsRect)) OldBoundsRect = FForm->BoundsRect();
     const TPoint at = FindMinimizedPlace();
     FForm->SetBounds(at.X, at.Y, GetMinWidth(), GetMinHeight());
-    if (alive && IsMDIChild()) TellMainForm(WM_vlMDIChildRestored);
+    if (alive && IsMDIChild()) FMDIFamily->TellMainForm(WM_vlMDIChildRestored);
   }
   if (alive && OnMinimize) OnMinimize(this);
 }
 
 TPoint TvlVelmora::FindMinimizedPlace() {
   const int w = GetMinWidth(), h = GetMinHeight();
-  if (IsMDIChild()) return FindMinimizedMDIPlace(w, h);
+  if (IsMDIChild()) return FindMinimizedMDIPlace(FForm, w, h);
   TRect area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   GetMonitorWorkArea(FForm->HandleAllocated() ? FForm->Handle() : nullptr, true, area);
   const auto taken = [&](int x, int y) {
@@ -86,32 +114,6 @@ TPoint TvlVelmora::FindMinimizedPlace() {
       y -= h;
     }
     if (y < area.Top) return TPoint{x, area.Bottom - h};
-  }
-  return TPoint{x, y};
-}
-
-TPoint TvlVelmora::FindMinimizedMDIPlace(int W, int H) {
-  TCustomForm* main = dynamic_cast<TCustomForm*>(Application()->MainForm());
-  const TRect area = GetMDIClientArea();
-  const int aw = area.Width(), ah = area.Height();
-  const auto taken = [&](int x, int y) {
-    for (int i = 0; main != nullptr && i < main->MDIChildCount(); ++i) {
-      TCustomForm* f = main->MDIChildren(i);
-      if (f == FForm || !f->Visible()) continue;
-      TvlVelmora* v = vlFindSkinForm(f);
-      if (v && v->WindowState() == TWindowState::wsMinimized && f->Left() == x && f->Top() == y) return true;
-    }
-    return false;
-  };
-  int x = 0, y = ah - H;
-  while (taken(x, y)) {
-    const int oldX = x;
-    x += W;
-    if (oldX + 2 * W > aw) {
-      x = 0;
-      y -= H;
-    }
-    if (y < 0) return TPoint{x, ah - H};
   }
   return TPoint{x, y};
 }
@@ -149,7 +151,7 @@ void TvlVelmora::DoMaximizeMDIChild() {
   else
     FForm->SetBounds(0, 0, area.Width(), area.Height());
   if (!alive) return;
-  TellMainForm(WM_vlMDIChildMaximized);
+  FMDIFamily->TellMainForm(WM_vlMDIChildMaximized);
   if (!alive) return;
   if (FStatusBar && FStatusBar->SizeGrip()) FStatusBar->SetShowGrip(false);
   if (OnMaximize) OnMaximize(this);
@@ -174,7 +176,7 @@ void TvlVelmora::DoRestore() {
   if (w == to.Width() && h == to.Height()) RefreshFrameSize();
   RepaintForm();
   if (IsMDIChild() && FWindowState != TWindowState::wsMaximized) {
-    TellMainForm(WM_vlMDIChildRestored);
+    FMDIFamily->TellMainForm(WM_vlMDIChildRestored);
     if (!alive) return;
   }
   OldBoundsRect = TRect{0, 0, 0, 0};
