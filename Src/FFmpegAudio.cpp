@@ -116,6 +116,23 @@ void QueueAudio(TAVOutputStream& AOst, const TConvertedAudio& AConverted, int AF
   AOst.fifo_samples += ASilence + AConverted.Samples - AFirst;
 }
 
+// Appends what the stream's converter still holds to its queue.
+void QueueResamplerRest(TAVOutputStream& AOst) {
+  AVCodecContext* enc = AOst.enc;
+  const int planes = static_cast<int>(AOst.fifo.size());
+  const int bps = av::av_get_bytes_per_sample(enc->sample_fmt);
+  const int sampleBytes = bps * (planes == 1 ? enc->ch_layout.nb_channels : 1);
+  const int capacity = static_cast<int>(av::swr_get_delay(AOst.swr, enc->sample_rate)) + 64;
+  std::vector<std::vector<uint8_t>> rest(planes, std::vector<uint8_t>(static_cast<size_t>(capacity) * sampleBytes));
+  uint8_t* out[64] = {};
+  for (int p = 0; p < planes && p < 64; ++p) out[p] = rest[p].data();
+  const int n = av::swr_convert(AOst.swr, out, capacity, nullptr, 0);
+  if (n <= 0) return;
+  for (int p = 0; p < planes; ++p)
+    AOst.fifo[p].insert(AOst.fifo[p].end(), out[p], out[p] + static_cast<size_t>(n) * sampleBytes);
+  AOst.fifo_samples += n;
+}
+
 }  // namespace
 
 void TTranscoder::ApplyVolume(AVFrame* AFrame) const {
@@ -209,21 +226,8 @@ TTranscoder::TAudioSyncAdjust TTranscoder::AudioSyncAdjust(TAVOutputStream& AOst
 void TTranscoder::EncodeAudioFifo(TAVOutputStream& AOst, bool AFinal) {
   AVCodecContext* enc = AOst.enc;
   if (AOst.fifo.empty()) return;
-  if (AFinal && AOst.swr && AOst.audio_started) {
-    // What the converter still holds joins the queue first.
-    const int planes = static_cast<int>(AOst.fifo.size());
-    const int bps = av::av_get_bytes_per_sample(enc->sample_fmt);
-    const int sampleBytes = bps * (planes == 1 ? enc->ch_layout.nb_channels : 1);
-    const int capacity = static_cast<int>(av::swr_get_delay(AOst.swr, enc->sample_rate)) + 64;
-    std::vector<std::vector<uint8_t>> rest(planes, std::vector<uint8_t>(static_cast<size_t>(capacity) * sampleBytes));
-    uint8_t* out[64] = {};
-    for (int p = 0; p < planes && p < 64; ++p) out[p] = rest[p].data();
-    const int n = av::swr_convert(AOst.swr, out, capacity, nullptr, 0);
-    if (n > 0) {
-      for (int p = 0; p < planes; ++p) AOst.fifo[p].insert(AOst.fifo[p].end(), out[p], out[p] + static_cast<size_t>(n) * sampleBytes);
-      AOst.fifo_samples += n;
-    }
-  }
+  // What the converter still holds joins the queue first.
+  if (AFinal && AOst.swr && AOst.audio_started) QueueResamplerRest(AOst);
   const bool variable = enc->frame_size <= 1 || (enc->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
   const bool smallLast = variable || (enc->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
   const int planes = static_cast<int>(AOst.fifo.size());

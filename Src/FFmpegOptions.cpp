@@ -64,7 +64,7 @@ std::string ProgramFolder() {
 using TOptionHandler = void (*)(TCustomFFmpeg& E, const std::string& N, const std::string& V);
 using TOptionEntry = std::pair<const char*, TOptionHandler>;
 
-// Files, times, limits, logging and the run.
+// Files, times, limits and logging.
 const std::vector<TOptionEntry>& GeneralOptions() {
   static const std::vector<TOptionEntry> entries = {
     {"L", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
@@ -104,6 +104,13 @@ const std::vector<TOptionEntry>& GeneralOptions() {
     {"loop_output", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Floop_output = StrToInt(V); }},
     {"v", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVerbose(StrToInt(V)); }},
     {"target", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.ParseTargetOption(V); }},
+  };
+  return entries;
+}
+
+// The run: threads, synchronisation, timestamps and errors.
+const std::vector<TOptionEntry>& RunOptions() {
+  static const std::vector<TOptionEntry> entries = {
     {"threads",
      [](TCustomFFmpeg& E, const std::string& N, const std::string& V) {
        // "auto" (0) lets the libraries choose per codec.
@@ -235,7 +242,8 @@ const std::vector<TOptionEntry>& AudioSubtitleAndMuxerOptions() {
 const std::unordered_map<std::string, TOptionHandler>& OptionTable() {
   static const std::unordered_map<std::string, TOptionHandler> table = [] {
     std::unordered_map<std::string, TOptionHandler> all;
-    for (const auto* group : {&GeneralOptions(), &VideoOptions(), &AudioSubtitleAndMuxerOptions()})
+    for (const auto* group :
+         {&GeneralOptions(), &RunOptions(), &VideoOptions(), &AudioSubtitleAndMuxerOptions()})
       for (const TOptionEntry& entry : *group) all.emplace(entry.first, entry.second);
     return all;
   }();
