@@ -2,6 +2,8 @@
 // stream, in a television norm given or detected from the frame rate and the inputs.
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "Src/FFmpeg.h"
 #include "Src/FFmpegLogger.h"
@@ -61,6 +63,11 @@ void SetTargetOption(TCustomFFmpeg& AEngine, const char* AName, const char* AVal
     throw FFmpegException(std::string("Target option ") + AName + " = " + AValue + " was refused");
 }
 
+// Sets the generic options of a target, in order.
+void SetTargetOptions(TCustomFFmpeg& AEngine, std::initializer_list<std::pair<const char*, const char*>> AOptions) {
+  for (const auto& [name, value] : AOptions) SetTargetOption(AEngine, name, value);
+}
+
 void DefaultAspect(TCustomFFmpeg& AEngine, const char* AAspect) {
   if (AEngine.Fframe_aspect_ratio != 0) return;
   GetLogger()->Log(&AEngine, TLogLevel::llInfo, Format("Assuming %s for aspect ratio", AAspect));
@@ -82,15 +89,11 @@ void DiscPicture(TCustomFFmpeg& AEngine, const char* AVideoCodec, const char* AA
 
 void TargetVcd(TCustomFFmpeg& AEngine, TNorm ANorm) {
   DiscPicture(AEngine, "mpeg1video", "mp2", "vcd", ANorm, "352x288", "352x240");
-  SetTargetOption(AEngine, "b", "1150000");
-  SetTargetOption(AEngine, "maxrate", "1150000");
-  SetTargetOption(AEngine, "minrate", "1150000");
-  SetTargetOption(AEngine, "bufsize", "327680");
+  SetTargetOptions(AEngine, {{"b", "1150000"}, {"maxrate", "1150000"}, {"minrate", "1150000"}, {"bufsize", "327680"}});
   AEngine.OptBitrate("ab", "224000");
   AEngine.OptAudioRate(44100);
   AEngine.OptAudioChannels(2);
-  SetTargetOption(AEngine, "packetsize", "2324");
-  SetTargetOption(AEngine, "muxrate", "1411200");
+  SetTargetOptions(AEngine, {{"packetsize", "2324"}, {"muxrate", "1411200"}});
   // The VCD standard's own preload (0.44 s) for the maximum delay the muxer allows.
   AEngine.Fmux_preload = 0.44f;
   DefaultAspect(AEngine, "4:3");
@@ -98,12 +101,9 @@ void TargetVcd(TCustomFFmpeg& AEngine, TNorm ANorm) {
 
 void TargetSvcd(TCustomFFmpeg& AEngine, TNorm ANorm) {
   DiscPicture(AEngine, "mpeg2video", "mp2", "svcd", ANorm, "480x576", "480x480");
-  SetTargetOption(AEngine, "b", "2040000");
-  SetTargetOption(AEngine, "maxrate", "2516000");
-  SetTargetOption(AEngine, "minrate", "0");
-  SetTargetOption(AEngine, "bufsize", "1835008");
   // The scan offset switch of the MPEG-2 encoder (once a generic flag) is its private option.
-  SetTargetOption(AEngine, "scan_offset", "1");
+  SetTargetOptions(AEngine, {{"b", "2040000"}, {"maxrate", "2516000"}, {"minrate", "0"}, {"bufsize", "1835008"},
+                             {"scan_offset", "1"}});
   AEngine.OptBitrate("ab", "224000");
   AEngine.OptAudioRate(44100);
   SetTargetOption(AEngine, "packetsize", "2324");
@@ -113,12 +113,8 @@ void TargetSvcd(TCustomFFmpeg& AEngine, TNorm ANorm) {
 
 void TargetDvd(TCustomFFmpeg& AEngine, TNorm ANorm) {
   DiscPicture(AEngine, "mpeg2video", "ac3", "dvd", ANorm, "720x576", "720x480");
-  SetTargetOption(AEngine, "b", "6000000");
-  SetTargetOption(AEngine, "maxrate", "9000000");
-  SetTargetOption(AEngine, "minrate", "0");
-  SetTargetOption(AEngine, "bufsize", "1835008");
-  SetTargetOption(AEngine, "packetsize", "2048");
-  SetTargetOption(AEngine, "muxrate", "10080000");
+  SetTargetOptions(AEngine, {{"b", "6000000"}, {"maxrate", "9000000"}, {"minrate", "0"}, {"bufsize", "1835008"},
+                             {"packetsize", "2048"}, {"muxrate", "10080000"}});
   AEngine.OptBitrate("ab", "448000");
   AEngine.OptAudioRate(48000);
   if (AEngine.Faudio_channels == 1) AEngine.OptAudioChannels(2);

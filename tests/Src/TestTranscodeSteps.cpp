@@ -28,11 +28,14 @@ std::unique_ptr<TTranscoder> OpenSteppedJob(TCustomFFmpeg& AEngine, const TOptio
   return transcoder;
 }
 
-// Steps until the loop ends (at most AMaxSteps); the number of steps that made progress.
+// Steps until the loop ends (at most AMaxSteps); the number of steps that made progress. A step
+// reads at most one packet, and only a step that says it progressed reads one.
 int StepToEnd(TTranscoder& ATranscoder, int AMaxSteps = 100000) {
   int progressed = 0;
   for (int i = 0; i < AMaxSteps; ++i) {
+    const int64_t before = ATranscoder.packets_read;
     const TTranscoder::TLoopStep step = ATranscoder.Step();
+    EXPECT_LE(ATranscoder.packets_read - before, step == TTranscoder::TLoopStep::Progressed ? 1 : 0);
     if (step == TTranscoder::TLoopStep::Ended) return progressed;
     if (step == TTranscoder::TLoopStep::Progressed) ++progressed;
   }
