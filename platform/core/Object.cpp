@@ -9,6 +9,33 @@
 
 TObject::~TObject() = default;
 
+namespace {
+// Destructors running on this thread through `delete`: an object deleted a second time while
+// held, from inside such a destructor, is being torn down with whatever holds it and cannot wait.
+thread_local int t_destroying = 0;
+}  // namespace
+
+void TObject::operator delete(TObject* object, std::destroying_delete_t) {
+  if (object->holds_ > 0 && !(object->free_pending_ && t_destroying > 0)) {
+    object->free_pending_ = true;
+    return;
+  }
+  DestroyAndDeallocate(object);
+}
+
+void TObject::FreeDeferred(TObject* object) { DestroyAndDeallocate(object); }
+
+void TObject::DestroyAndDeallocate(TObject* object) {
+  // The allocation starts at the most derived object, which is known only before destruction.
+  void* memory = dynamic_cast<void*>(object);
+  // A handler run by the destructor may hold the object again: its release must not free it twice.
+  object->free_pending_ = false;
+  ++t_destroying;
+  object->~TObject();
+  --t_destroying;
+  ::operator delete(memory);
+}
+
 std::string TObject::ClassName() const {
   const char* mangled = typeid(*this).name();
   int status = 0;
