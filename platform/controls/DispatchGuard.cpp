@@ -41,7 +41,7 @@ void TDispatchGuard::HoldChainOf(TComponent* Component) {
     TComponent* next = todo.back();
     todo.pop_back();
     if (std::any_of(held_.begin(), held_.end(), [next](const Held& h) { return h.object == next; })) continue;
-    TObject::Hold(next);
+    TObjectHold::Hold(next);
     held_.push_back({next, next->LifeToken()});
     for (TComponent* up : UpLinks(next)) todo.push_back(up);
   }
@@ -51,30 +51,27 @@ TDispatchGuard::~TDispatchGuard() {
   std::vector<TComponent*> released;
   for (const Held& h : held_) {
     if (h.life.expired()) continue;
-    if (TObject::Release(h.object)) released.push_back(h.object);
+    if (TObjectHold::Release(h.object)) released.push_back(h.object);
   }
   FreeReleased(std::move(released));
 }
 
-// Frees the objects deleted while held, innermost first; destroying one may destroy others
-// it owns or parents, which are then skipped.
+// Frees the objects deleted while held, innermost first; destroying one may destroy others it
+// owns or parents, which are then skipped.
 void TDispatchGuard::FreeReleased(std::vector<TComponent*> released) {
   std::vector<std::weak_ptr<void>> lives;
   for (TComponent* c : released) lives.push_back(c->LifeToken());
-  while (!released.empty()) {
-    std::size_t pick = 0;
-    for (std::size_t i = 0; i < released.size(); ++i) {
-      if (lives[i].expired()) continue;
-      pick = i;
-      bool inner = true;
-      for (std::size_t j = 0; j < released.size() && inner; ++j)
-        inner = j == i || lives[j].expired() || !IsAbove(released[i], released[j]);
-      if (inner) break;
-    }
-    TComponent* victim = released[pick];
-    const bool alive = !lives[pick].expired();
-    released.erase(released.begin() + static_cast<std::ptrdiff_t>(pick));
-    lives.erase(lives.begin() + static_cast<std::ptrdiff_t>(pick));
-    if (alive) TObject::FreeDeferred(victim);
+  for (;;) {
+    std::vector<std::size_t> waiting;
+    for (std::size_t i = 0; i < released.size(); ++i)
+      if (!lives[i].expired()) waiting.push_back(i);
+    if (waiting.empty()) return;
+    // One that owns or parents none of the others waiting.
+    auto inner = std::find_if(waiting.begin(), waiting.end(), [&](std::size_t i) {
+      return std::none_of(waiting.begin(), waiting.end(),
+                          [&](std::size_t j) { return j != i && IsAbove(released[i], released[j]); });
+    });
+    const std::size_t next = inner != waiting.end() ? *inner : waiting.front();
+    TObjectHold::FreeDeferred(released[next]);
   }
 }

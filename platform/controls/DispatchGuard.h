@@ -1,6 +1,6 @@
 #pragma once
 // TDispatchGuard keeps a component whole while one of its handlers runs: it holds the component,
-// every owner above it and every parent above it (see TObject::Hold), so a handler may free its
+// every owner above it and every parent above it (see TObjectHold), so a handler may free its
 // own component, its form or its parent and still return through code that uses them. Whatever
 // was deleted meanwhile is destroyed when the outermost guard holding it ends, inner objects
 // before the ones that own or parent them.

@@ -23,8 +23,6 @@ void TObject::operator delete(TObject* object, std::destroying_delete_t) {
   DestroyAndDeallocate(object);
 }
 
-void TObject::FreeDeferred(TObject* object) { DestroyAndDeallocate(object); }
-
 void TObject::DestroyAndDeallocate(TObject* object) {
   // The allocation starts at the most derived object, which is known only before destruction.
   void* memory = dynamic_cast<void*>(object);
