@@ -10,8 +10,9 @@
 TObject::~TObject() = default;
 
 namespace {
-// Destructors running on this thread through `delete`: an object deleted a second time while
-// held, from inside such a destructor, is being torn down with whatever holds it and cannot wait.
+// Destructors running on this thread through `delete`. A second delete of an object already
+// waiting, made from inside one of them, comes from tearing down what holds it (a parent deleting
+// its children): it cannot wait any longer. Any other repeated delete is the same request again.
 thread_local int t_destroying = 0;
 }  // namespace
 

@@ -140,7 +140,7 @@ TEST_F(DispatchGuardTest, ANestedDispatchOfTheSameControlLeavesTheFreeingToTheOu
       p->Perform(WM_GUARD_PROBE, 0, 0);
       EXPECT_EQ(p->handled, 2);
     } else {
-      delete form;
+      delete form;  // in both inner dispatches: the second delete asks again for the same free
     }
   };
   probe->Perform(WM_GUARD_PROBE, 0, 0);
