@@ -78,28 +78,23 @@ void TvlListBox::Click() {
 }
 
 void TvlListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   if (SkinListBox) SkinListBox->ListBoxMouseDown(Button, Shift, X, Y);
-  if (self) TListBox::MouseDown(Button, Shift, X, Y);
+  TListBox::MouseDown(Button, Shift, X, Y);
 }
 
 void TvlListBox::MouseMove(TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   if (SkinListBox) SkinListBox->ListBoxMouseMove(Shift, X, Y);
-  if (self) TListBox::MouseMove(Shift, X, Y);
+  TListBox::MouseMove(Shift, X, Y);
 }
 
 void TvlListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   if (SkinListBox) SkinListBox->ListBoxMouseUp(Button, Shift, X, Y);
-  if (self) TListBox::MouseUp(Button, Shift, X, Y);
+  TListBox::MouseUp(Button, Shift, X, Y);
 }
 
 void TvlListBox::KeyDown(WORD& Key, TShiftState Shift) {
-  TWeak<TControl> self(this);
   if (SkinListBox) {
     SkinListBox->ListBoxKeyDown(Key, Shift);
-    if (!self) return;
     // Left and Right scroll the text while there is a horizontal bar.
     if (TvlSkinScrollBar* h = SkinListBox->HScrollBar) {
       if (Key == VK_LEFT) {
@@ -111,19 +106,17 @@ void TvlListBox::KeyDown(WORD& Key, TShiftState Shift) {
       }
     }
   }
-  if (self) TListBox::KeyDown(Key, Shift);
+  TListBox::KeyDown(Key, Shift);
 }
 
 void TvlListBox::KeyUp(WORD& Key, TShiftState Shift) {
-  TWeak<TControl> self(this);
   if (SkinListBox) SkinListBox->ListBoxKeyUp(Key, Shift);
-  if (self) TListBox::KeyUp(Key, Shift);
+  TListBox::KeyUp(Key, Shift);
 }
 
 void TvlListBox::KeyPress(char32_t& Key) {
-  TWeak<TControl> self(this);
   if (SkinListBox) SkinListBox->ListBoxKeyPress(Key);
-  if (self) TListBox::KeyPress(Key);
+  TListBox::KeyPress(Key);
 }
 
 void TvlListBox::CMEnter(TMessage& Message) {
@@ -137,11 +130,10 @@ void TvlListBox::CMExit(TMessage& Message) {
 }
 
 void TvlListBox::WndProc(TMessage& Message) {
-  TWeak<TControl> self(this);
   if (SkinListBox) {
     bool callDefault = true;
     SkinListBox->ListBoxWndProc(Message, callDefault);
-    if (!callDefault || !self) return;
+    if (!callDefault) return;
   }
   switch (Message.Msg) {
     case WM_NCCALCSIZE:  // no non-client area: the native bars take no room
@@ -164,7 +156,7 @@ void TvlListBox::WndProc(TMessage& Message) {
     default: break;
   }
   TListBox::WndProc(Message);
-  if (!self || !SkinListBox) return;
+  if (!SkinListBox) return;
   switch (Message.Msg) {
     case WM_ERASEBKGND:
     case LB_ADDSTRING:

@@ -189,7 +189,6 @@ void TvlSkinCustomComboBox::ApplyEditFontColour() {
 }
 
 void TvlSkinCustomComboBox::EditWindowProc(TMessage& Message, const TWndMethod& Next) {
-  TWeak<TControl> alive(this);
   switch (Message.Msg) {
     case WM_SETFOCUS:
       if (Skinned() && !IsNullRect(ActiveSkinRect)) {
@@ -247,7 +246,7 @@ void TvlSkinCustomComboBox::EditWindowProc(TMessage& Message, const TWndMethod& 
         complete = Message.Msg == WM_KEYUP && key >= 48;
       }
       Next(Message);
-      if (alive && complete && AutoComplete) CompleteEditText();
+      if (complete && AutoComplete) CompleteEditText();
       return;
     }
     case WM_CHAR:
@@ -267,7 +266,7 @@ void TvlSkinCustomComboBox::EditWindowProc(TMessage& Message, const TWndMethod& 
     }
     default: break;
   }
-  if (alive && FEdit) Next(Message);
+  if (FEdit) Next(Message);
 }
 
 void TvlSkinCustomComboBox::EditChange() {
@@ -507,9 +506,8 @@ void TvlSkinCustomComboBox::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TvlSkinCustomComboBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> alive(this);
   EndPress(FListBox->ListBox->HandleAllocated() ? FListBox->ListBox->Handle() : nullptr);
-  if (alive) TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
+  TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TvlSkinCustomComboBox::AutoScrollStep(int Mode) {

@@ -428,7 +428,6 @@ void TvlSkinCustomListBox::ButtonUp(int Index) {
   RepaintButton(Index);
   const TNotifyEvent& event = Index == kUpButton ? OnUpButtonClick : Index == kDownButton ? OnDownButtonClick
                                                                                           : OnCheckButtonClick;
-  TWeak<TControl> self(this);
   if (b.MouseIn && event) {
     event(this);
     return;
@@ -441,7 +440,7 @@ void TvlSkinCustomListBox::ButtonUp(int Index) {
   } else {
     ListBox->Click();
   }
-  if (self && TimerMode != 0) StopTimer();
+  if (TimerMode != 0) StopTimer();
 }
 
 void TvlSkinCustomListBox::ButtonEnter(int Index) {
@@ -486,13 +485,12 @@ void TvlSkinCustomListBox::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TvlSkinCustomListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   if (FCaptionMode && FShowCaptionButtons && CaptureButton != -1) {
     const int captured = CaptureButton;
     CaptureButton = -1;
     ButtonUp(captured);
   }
-  if (self) TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
+  TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TvlSkinCustomListBox::CMMouseEnter(TMessage& Message) {

@@ -585,11 +585,8 @@ void TvlSkinPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
                          ? IsPointInRect(NewCaptionRect, p)
                          : IsPointInRect(TRect{1, 1, Width() - 1, FDefaultCaptionHeight}, p);
     if (hit) {
-      TWeak<TControl> alive(this);
       if (FCheckedMode) SetChecked(!FChecked);
-      if (!alive) return;
       if (FRollUpMode) SetRollUpState(!FRollUpState);
-      if (!alive) return;
     }
   }
   TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);

@@ -415,7 +415,6 @@ void TvlSkinPageControl::CMMouseLeave(TMessage& Message) {
 }
 
 void TvlSkinPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   if (Button == TMouseButton::mbLeft && !FHideTabs) {
     // Coordinates arrive with the tabs offset taken away; the item rectangles carry it.
     const int x = Shifted() ? X + TabsOffset() : X;
@@ -433,13 +432,12 @@ void TvlSkinPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X
       }
     }
   }
-  if (self) TPageControl::MouseDown(Button, Shift, X, Y);
+  TPageControl::MouseDown(Button, Shift, X, Y);
 }
 
 void TvlSkinPageControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   TPageControl::MouseUp(Button, Shift, X, Y);
-  if (!self || Button != TMouseButton::mbLeft || FHideTabs) return;
+  if (Button != TMouseButton::mbLeft || FHideTabs) return;
   const int x = Shifted() ? X + TabsOffset() : X;
   if (!Shifted()) TrackTab(x, Y);
   if (!FShowCloseButtons) return;

@@ -4,6 +4,7 @@
 
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/windowing/MessageQueue.h"  // before Menus.h, which uses its types
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Gdi.h"
@@ -407,6 +408,7 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 LRESULT TControl::RunChain(TMessage& Message) {
+  TDispatchGuard guard(this);  // a handler may free this control, its form or its parent
   if (hooks_.empty()) {
     TWndMethod proc = WindowProc;  // a handler may replace WindowProc while it runs
     if (proc) proc(Message);
@@ -504,7 +506,6 @@ void TControl::DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState E
 
 void TControl::DoMouseUp(TMessage& Message, TMouseButton Button) {
   const int x = MouseX(Message.LParam), y = MouseY(Message.LParam);
-  TWeak<TControl> self(this);
   if (Button == TMouseButton::mbLeft) {
     Application()->SetCaptureControl(nullptr);
     const bool clicked = control_state_.Contains(TControlStateFlag::csClicked);
@@ -512,7 +513,7 @@ void TControl::DoMouseUp(TMessage& Message, TMouseButton Button) {
     control_state_.Exclude(TControlStateFlag::csLButtonDown);
     if (clicked && ClientRect().Contains(Point(x, y))) Click();
   }
-  if (self) MouseUp(Button, MouseKeysToShiftState(Message.WParam), x, y);
+  MouseUp(Button, MouseKeysToShiftState(Message.WParam), x, y);
 }
 
 void TControl::WMLButtonDown(TMessage& M) { DoMouseDown(M, TMouseButton::mbLeft, {}); }
