@@ -110,18 +110,10 @@ TvlOpenDlgForm* TvlOpenDlgForm::CreateEx(TComponent* AOwner, bool ASaveMode, Tvl
   return guard.release();
 }
 
-void TvlOpenDlgForm::BuildControls(TvlOpenDlgForm* form, bool ASaveMode, TvlSkinData* ACtrlSkinData,
-                                   bool AToolButtonsTransparent, int AClientWidth) {
-  form->FSaveMode = ASaveMode;
-  form->SetKeyPreview(true);
-  form->SetPosition(TPosition::poScreenCenter);
-  // Built at the default size, so the anchored controls keep their distances when Execute sizes it.
-  form->SetClientWidth(AClientWidth);
-  form->SetClientHeight(kDefaultClientHeight);
-  form->VMR = new TvlVelmora(form);
-  form->FCtrlSD = ACtrlSkinData;
-  const bool flat = AToolButtonsTransparent;
+namespace {
 
+// The tool bar's left part: the "look in" label and the back, up and new-folder buttons.
+TvlSkinToolBar* BuildToolBar(TvlOpenDlgForm* form, TvlSkinData* sd, bool flat) {
   auto* tools = new TvlSkinToolBar(form);
   tools->SetParent(form);
   tools->SetAlign(TAlign::alTop);
@@ -137,20 +129,24 @@ void TvlOpenDlgForm::BuildControls(TvlOpenDlgForm* form, bool ASaveMode, TvlSkin
   look->SetAlign(TAlign::alLeft);
   look->SetAutoSize(true);
   look->SetLayout(TTextLayout::tlCenter);
-  look->SetCaption(form->Text("FLV_LOOKIN"));
+  look->SetCaption(vlInterfaceText(sd, "FLV_LOOKIN"));
   form->Drivelabel = look;
 
   form->BackToolButton = MakeToolButton(form, new TvlSkinSpeedButton(form), tools, 27, "toolbutton", "VL_BACK",
-                                        form->Text("MSG_BTN_BACK_HINT"), flat);
+                                        vlInterfaceText(sd, "MSG_BTN_BACK_HINT"), flat);
   form->BackToolButton->OnClick = [form](TObject* Sender) { form->BackToolButtonClick(Sender); };
   form->UpToolButton = MakeToolButton(form, new TvlSkinSpeedButton(form), tools, 27, "toolbutton", "VL_UP",
-                                      form->Text("MSG_BTN_UP_HINT"), flat);
+                                      vlInterfaceText(sd, "MSG_BTN_UP_HINT"), flat);
   form->UpToolButton->OnClick = [form](TObject* Sender) { form->UpToolButtonClick(Sender); };
   form->NewFolderToolButton = MakeToolButton(form, new TvlSkinSpeedButton(form), tools, 27, "toolbutton",
-                                             "VL_NEWFOLDER", form->Text("MSG_BTN_NEWFOLDER_HINT"), flat);
+                                             "VL_NEWFOLDER", vlInterfaceText(sd, "MSG_BTN_NEWFOLDER_HINT"), flat);
   form->NewFolderToolButton->OnClick = [form](TObject* Sender) { form->NewFolderToolButtonClick(Sender); };
   MakeSpacer(form, tools, TAlign::alRight);
+  return tools;
+}
 
+// The view-style menu and the button that drops it down.
+void BuildStyleMenu(TvlOpenDlgForm* form, TvlSkinData* sd, TvlSkinToolBar* tools, bool flat) {
   auto* menu = new TvlSkinPopupMenu(form);
   form->StylePopupMenu = menu;
   struct TStyleItem {
@@ -165,31 +161,32 @@ void TvlOpenDlgForm::BuildControls(TvlOpenDlgForm* form, bool ASaveMode, TvlSkin
                                  TStyleItem{&TvlOpenDlgForm::ReportMenuItem, "MSG_LV_DETAILS",
                                             &TvlOpenDlgForm::ReportItemClick}}) {
     auto* item = new TMenuItem(form);
-    item->SetCaption(form->Text(spec.Key));
+    item->SetCaption(vlInterfaceText(sd, spec.Key));
     item->SetRadioItem(true);
     item->OnClick = [form, handler = spec.Handler](TObject* Sender) { (form->*handler)(Sender); };
     menu->Items()->Add(item);
     form->*spec.Field = item;
   }
   auto* style = new TvlSkinMenuSpeedButton(form);
-  MakeToolButton(form, style, tools, 37, "toolmenubutton", "VL_LVSTYLE", form->Text("MSG_BTN_VIEWMENU_HINT"), flat);
+  MakeToolButton(form, style, tools, 37, "toolmenubutton", "VL_LVSTYLE", vlInterfaceText(sd, "MSG_BTN_VIEWMENU_HINT"),
+                 flat);
   style->SetSkinPopupMenu(menu);
   form->StyleToolButton = style;
+}
 
+// The folder box filling the rest of the tool bar.
+TvlSkinShellComboBox* BuildFolderBox(TvlOpenDlgForm* form, TvlSkinToolBar* tools) {
   auto* shellBox = new TvlSkinShellComboBox(form);
   shellBox->SetParent(tools);
   shellBox->SetAlign(TAlign::alClient);
   shellBox->SetWidth(190);
   shellBox->SetDropDownCount(10);
   form->ShellBox = shellBox;
+  return shellBox;
+}
 
-  auto* bottom = new TvlSkinPanel(form);
-  bottom->SetParent(form);
-  bottom->SetAlign(TAlign::alBottom);
-  bottom->SetHeight(80);
-  bottom->SetBorderStyle(TvlSkinBorderStyle::bvNone);
-  form->BottomPanel = bottom;
-
+// The file list with its own scroll bars, tied to the folder box.
+void BuildFileList(TvlOpenDlgForm* form, TvlSkinShellComboBox* shellBox) {
   auto* listPanel = new TvlSkinPanel(form);
   listPanel->SetParent(form);
   listPanel->SetAlign(TAlign::alClient);
@@ -216,7 +213,10 @@ void TvlOpenDlgForm::BuildControls(TvlOpenDlgForm* form, bool ASaveMode, TvlSkin
   list->SetShellComboBox(shellBox);
   shellBox->SetShellListView(list);
   form->FileListView = list;
+}
 
+// The bottom panel's name edit and filter box; returns the edit, which takes the focus first.
+TvlSkinEdit* BuildNameFields(TvlOpenDlgForm* form, TvlSkinPanel* bottom) {
   const int width = bottom->ClientWidth();
   auto* edit = new TvlSkinEdit(form);
   edit->SetParent(bottom);
@@ -233,7 +233,12 @@ void TvlOpenDlgForm::BuildControls(TvlOpenDlgForm* form, bool ASaveMode, TvlSkin
   filter->SetAnchors(TAnchors{TAnchorKind::akLeft, TAnchorKind::akTop, TAnchorKind::akRight});
   filter->OnChange = [form](TObject* Sender) { form->FCBChange(Sender); };
   form->FilterComboBox = filter;
+  return edit;
+}
 
+// The Open (Save) and Cancel buttons, the field labels and the size grip.
+void BuildBottomButtons(TvlOpenDlgForm* form, TvlSkinData* sd, TvlSkinPanel* bottom, bool ASaveMode) {
+  const int width = bottom->ClientWidth();
   struct TButtonSpec {
     TvlSkinButton* TvlOpenDlgForm::*Field;
     const char* Key;
@@ -247,18 +252,45 @@ void TvlOpenDlgForm::BuildControls(TvlOpenDlgForm* form, bool ASaveMode, TvlSkin
     b->SetBounds(width - 80, spec.Top, 70, 25);
     b->SetDefaultHeight(25);
     b->SetAnchors(TAnchors{TAnchorKind::akTop, TAnchorKind::akRight});
-    b->SetCaption(form->Text(spec.Key));
+    b->SetCaption(vlInterfaceText(sd, spec.Key));
     b->SetCanFocused(true);
     form->*spec.Field = b;
   }
   form->OpenButton->OnClick = [form](TObject* Sender) { form->OpenButtonClick(Sender); };
   form->CancelButton->ModalResult = mrCancel;
   form->CancelButton->Cancel = true;
-  form->OpenFileLabel = MakeLabel(form, bottom, form->Text("MSG_FILENAME"), 10, 10);
-  form->FileTypeLabel = MakeLabel(form, bottom, form->Text("MSG_FILETYPE"), 10, 45);
+  form->OpenFileLabel = MakeLabel(form, bottom, vlInterfaceText(sd, "MSG_FILENAME"), 10, 10);
+  form->FileTypeLabel = MakeLabel(form, bottom, vlInterfaceText(sd, "MSG_FILETYPE"), 10, 45);
   form->SizeGrip = new TvlSkinSizeGrip(form);
   form->SizeGrip->PlaceInCorner(bottom);
+}
 
+}  // namespace
+
+void TvlOpenDlgForm::BuildControls(TvlOpenDlgForm* form, bool ASaveMode, TvlSkinData* ACtrlSkinData,
+                                   bool AToolButtonsTransparent, int AClientWidth) {
+  form->FSaveMode = ASaveMode;
+  form->SetKeyPreview(true);
+  form->SetPosition(TPosition::poScreenCenter);
+  // Built at the default size, so the anchored controls keep their distances when Execute sizes it.
+  form->SetClientWidth(AClientWidth);
+  form->SetClientHeight(kDefaultClientHeight);
+  form->VMR = new TvlVelmora(form);
+  form->FCtrlSD = ACtrlSkinData;
+
+  auto* tools = BuildToolBar(form, ACtrlSkinData, AToolButtonsTransparent);
+  BuildStyleMenu(form, ACtrlSkinData, tools, AToolButtonsTransparent);
+  auto* shellBox = BuildFolderBox(form, tools);
+  auto* bottom = new TvlSkinPanel(form);
+  bottom->SetParent(form);
+  bottom->SetAlign(TAlign::alBottom);
+  bottom->SetHeight(80);
+  bottom->SetBorderStyle(TvlSkinBorderStyle::bvNone);
+  form->BottomPanel = bottom;
+
+  BuildFileList(form, shellBox);
+  auto* edit = BuildNameFields(form, bottom);
+  BuildBottomButtons(form, ACtrlSkinData, bottom, ASaveMode);
   form->SetActiveControl(edit);
 }
 
