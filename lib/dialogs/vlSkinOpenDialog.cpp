@@ -540,95 +540,120 @@ bool TvlSkinOpenDialog::Execute() {
   };
   bool accepted = false;
   try {
-    form->SetCaption(Title);
-    TvlVelmora* vmr = form->VMR;
-    vmr->SetBorderIcons(TvlBorderIcons{});
-    vmr->SetSkinData(FSD);
-    vmr->SetMenusSkinData(FCtrlFSD);
-    vmr->MinWidth = DialogMinWidth;
-    vmr->MinHeight = DialogMinHeight;
-    vmr->SetAlphaBlend(AlphaBlend);
-    vmr->AlphaBlendAnimation = AlphaBlendAnimation;
-    vmr->SetAlphaBlendValue(AlphaBlendValue);
-    for (TvlSkinComboBase* box : {static_cast<TvlSkinComboBase*>(form->ShellBox),
-                                  static_cast<TvlSkinComboBase*>(form->FilterComboBox)}) {
-      box->AlphaBlend = CtrlAlphaBlend;
-      box->AlphaBlendValue = CtrlAlphaBlendValue;
-      box->AlphaBlendAnimation = CtrlAlphaBlendAnimation;
-    }
-    vmr->SetMenusAlphaBlend(CtrlAlphaBlend);
-    vmr->SetMenusAlphaBlendValue(CtrlAlphaBlendValue);
-    vmr->SetMenusAlphaBlendAnimation(CtrlAlphaBlendAnimation);
-
-    form->OpenButton->SetDefaultFont(FDefaultFont.get());
-    form->CancelButton->SetDefaultFont(FDefaultFont.get());
-    form->ShellBox->SetDefaultFont(FDefaultFont.get());
-    form->FileListView->SetDefaultFont(FDefaultFont.get());
-
+    ApplyLooks(form);
+    PrepareList(form);
+    ApplyControlSkins(form);
+    SizeForm(form);
     TvlSkinFileListView* list = form->FileListView;
-    TMenuItem* styleItem = ListViewStyle == TViewStyle::vsIcon        ? form->IconMenuItem
-                           : ListViewStyle == TViewStyle::vsSmallIcon ? form->SmallIconMenuItem
-                           : ListViewStyle == TViewStyle::vsReport    ? form->ReportMenuItem
-                                                                      : form->ListMenuItem;
-    styleItem->SetChecked(true);
-    list->SetViewStyle(ListViewStyle);
-    list->SetRoot(StartFolder());
-
-    list->SetHeaderSkinDataName(LVHeaderSkinDataName);
-    list->SetSkinData(FCtrlFSD);
-    list->SetMultiSelect(MultiSelection);
-    if (ShowHiddenFiles) list->SetObjectTypes(list->ObjectTypes() + TShellObjectTypes{TShellObjectType::otHidden});
-    form->FilterComboBox->SetFilter(Filter);
-    form->FilterComboBox->SetItemIndex(FilterIndex - 1);
-    // The list takes the chosen entry's mask even when the box's text did not change.
-    list->SetMask(form->FilterComboBox->Mask());
-
-    for (TvlSkinControl* c : std::initializer_list<TvlSkinControl*>{
-             form->FileListViewPanel, form->BottomPanel, form->SizeGrip, form->ToolPanel, form->FLVHScrollBar, form->FLVVScrollBar,
-             form->FilterComboBox, form->OpenButton, form->CancelButton, form->ShellBox})
-      c->SetSkinData(FCtrlFSD);
-    for (TvlSkinStdLabel* l : {form->Drivelabel, form->OpenFileLabel, form->FileTypeLabel}) l->SetSkinData(FCtrlFSD);
-    for (TvlSkinSpeedButton* b : std::initializer_list<TvlSkinSpeedButton*>{
-             form->UpToolButton, form->BackToolButton, form->StyleToolButton, form->NewFolderToolButton})
-      b->SetSkinData(FCtrlFSD);
-    form->FileNameEdit->SetSkinData(FCtrlFSD);
-    form->ShellBox->SetSkinDataName("combobox");
-
-    int w = DialogWidth > 0 ? DialogWidth : FDefaultClientWidth;
-    int h = DialogHeight > 0 ? DialogHeight : kDefaultClientHeight;
-    if (FSD && !FSD->Empty) {
-      w = std::max(w, vmr->GetMinWidth());
-      h = std::max(h, vmr->GetMinHeight());
-    }
-    form->SetClientWidth(w);
-    form->SetClientHeight(h);
-
     if (list->Items()->Count() > 0) list->Items()->Item(0)->SetFocused(true);
     form->FileNameEdit->SetText(NamePart(FFileName));
     form->InitHistory();
     BeforeShow(form);
     accepted = form->ShowModal() == mrOk;
-    if (alive) {
-      AfterRun(form);
-      FilterIndex = form->FilterComboBox->ItemIndex() + 1;
-      DialogWidth = form->ClientWidth();
-      DialogHeight = form->ClientHeight();
-      ListViewStyle = list->ViewStyle();
-      if (const std::string shown = list->Path(); !shown.empty() && shown[0] == '/') FLastFolder = shown;
-      if (accepted) {
-        FFileName = form->FileName;
-        // The save form returns completed names already; the rule is the same here.
-        if (FSaveMode) FFileName = form->CompletedName(FFileName);
-        list->GetSelectedFiles(FFiles.get());
-        // A file opened by its typed path is the one file chosen: the rows selected meanwhile
-        // are not (a typed name selects no row).
-        if (FFiles->IndexOf(FFileName) < 0) FFiles->Clear();
-      }
-    }
+    if (alive) KeepResults(form, accepted);
   } catch (...) {
     finish();
     throw;
   }
   finish();
   return accepted;
+}
+
+// The caption, the frame's skin and fading, the drop-downs' and menus' fading and the fonts.
+void TvlSkinOpenDialog::ApplyLooks(TvlOpenDlgForm* form) {
+  form->SetCaption(Title);
+  TvlVelmora* vmr = form->VMR;
+  vmr->SetBorderIcons(TvlBorderIcons{});
+  vmr->SetSkinData(FSD);
+  vmr->SetMenusSkinData(FCtrlFSD);
+  vmr->MinWidth = DialogMinWidth;
+  vmr->MinHeight = DialogMinHeight;
+  vmr->SetAlphaBlend(AlphaBlend);
+  vmr->AlphaBlendAnimation = AlphaBlendAnimation;
+  vmr->SetAlphaBlendValue(AlphaBlendValue);
+  for (TvlSkinComboBase* box : {static_cast<TvlSkinComboBase*>(form->ShellBox),
+                                static_cast<TvlSkinComboBase*>(form->FilterComboBox)}) {
+    box->AlphaBlend = CtrlAlphaBlend;
+    box->AlphaBlendValue = CtrlAlphaBlendValue;
+    box->AlphaBlendAnimation = CtrlAlphaBlendAnimation;
+  }
+  vmr->SetMenusAlphaBlend(CtrlAlphaBlend);
+  vmr->SetMenusAlphaBlendValue(CtrlAlphaBlendValue);
+  vmr->SetMenusAlphaBlendAnimation(CtrlAlphaBlendAnimation);
+
+  form->OpenButton->SetDefaultFont(FDefaultFont.get());
+  form->CancelButton->SetDefaultFont(FDefaultFont.get());
+  form->ShellBox->SetDefaultFont(FDefaultFont.get());
+  form->FileListView->SetDefaultFont(FDefaultFont.get());
+}
+
+// The list's view style (its menu item checked), folder, skin, selection mode and hidden files,
+// and the filter with the chosen entry's mask.
+void TvlSkinOpenDialog::PrepareList(TvlOpenDlgForm* form) {
+  TvlSkinFileListView* list = form->FileListView;
+  TMenuItem* styleItem = ListViewStyle == TViewStyle::vsIcon        ? form->IconMenuItem
+                         : ListViewStyle == TViewStyle::vsSmallIcon ? form->SmallIconMenuItem
+                         : ListViewStyle == TViewStyle::vsReport    ? form->ReportMenuItem
+                                                                    : form->ListMenuItem;
+  styleItem->SetChecked(true);
+  list->SetViewStyle(ListViewStyle);
+  list->SetRoot(StartFolder());
+
+  list->SetHeaderSkinDataName(LVHeaderSkinDataName);
+  list->SetSkinData(FCtrlFSD);
+  list->SetMultiSelect(MultiSelection);
+  if (ShowHiddenFiles) list->SetObjectTypes(list->ObjectTypes() + TShellObjectTypes{TShellObjectType::otHidden});
+  form->FilterComboBox->SetFilter(Filter);
+  form->FilterComboBox->SetItemIndex(FilterIndex - 1);
+  // The list takes the chosen entry's mask even when the box's text did not change.
+  list->SetMask(form->FilterComboBox->Mask());
+}
+
+// Every control takes the controls' skin.
+void TvlSkinOpenDialog::ApplyControlSkins(TvlOpenDlgForm* form) {
+  for (TvlSkinControl* c : std::initializer_list<TvlSkinControl*>{
+           form->FileListViewPanel, form->BottomPanel, form->SizeGrip, form->ToolPanel, form->FLVHScrollBar, form->FLVVScrollBar,
+           form->FilterComboBox, form->OpenButton, form->CancelButton, form->ShellBox})
+    c->SetSkinData(FCtrlFSD);
+  for (TvlSkinStdLabel* l : {form->Drivelabel, form->OpenFileLabel, form->FileTypeLabel}) l->SetSkinData(FCtrlFSD);
+  for (TvlSkinSpeedButton* b : std::initializer_list<TvlSkinSpeedButton*>{
+           form->UpToolButton, form->BackToolButton, form->StyleToolButton, form->NewFolderToolButton})
+    b->SetSkinData(FCtrlFSD);
+  form->FileNameEdit->SetSkinData(FCtrlFSD);
+  form->ShellBox->SetSkinDataName("combobox");
+}
+
+// The client size asked for (the default one when none), at least the frame's minimum.
+void TvlSkinOpenDialog::SizeForm(TvlOpenDlgForm* form) {
+  TvlVelmora* vmr = form->VMR;
+  int w = DialogWidth > 0 ? DialogWidth : FDefaultClientWidth;
+  int h = DialogHeight > 0 ? DialogHeight : kDefaultClientHeight;
+  if (FSD && !FSD->Empty) {
+    w = std::max(w, vmr->GetMinWidth());
+    h = std::max(h, vmr->GetMinHeight());
+  }
+  form->SetClientWidth(w);
+  form->SetClientHeight(h);
+}
+
+// After the run: the filter, size, view style and folder are kept for the next run; an
+// accepted run keeps the chosen name and files.
+void TvlSkinOpenDialog::KeepResults(TvlOpenDlgForm* form, bool accepted) {
+  TvlSkinFileListView* list = form->FileListView;
+  AfterRun(form);
+  AfterRun(form);
+  FilterIndex = form->FilterComboBox->ItemIndex() + 1;
+  DialogWidth = form->ClientWidth();
+  DialogHeight = form->ClientHeight();
+  ListViewStyle = list->ViewStyle();
+  if (const std::string shown = list->Path(); !shown.empty() && shown[0] == '/') FLastFolder = shown;
+  if (accepted) {
+    FFileName = form->FileName;
+    // The save form returns completed names already; the rule is the same here.
+    if (FSaveMode) FFileName = form->CompletedName(FFileName);
+    list->GetSelectedFiles(FFiles.get());
+    // A file opened by its typed path is the one file chosen: the rows selected meanwhile
+    // are not (a typed name selects no row).
+    if (FFiles->IndexOf(FFileName) < 0) FFiles->Clear();
+  }
 }
