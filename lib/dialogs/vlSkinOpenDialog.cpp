@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "lib/dialogs/vlDialogFrame.h"
 #include "lib/forms/Velmora.h"
 #include "lib/dialogs/vlFileCtrl.h"
 #include "lib/dialogs/vlMessages.h"
@@ -563,14 +564,8 @@ bool TvlSkinOpenDialog::Execute() {
 void TvlSkinOpenDialog::ApplyLooks(TvlOpenDlgForm* form) {
   form->SetCaption(Title);
   TvlVelmora* vmr = form->VMR;
-  vmr->SetBorderIcons(TvlBorderIcons{});
-  vmr->SetSkinData(FSD);
-  vmr->SetMenusSkinData(FCtrlFSD);
-  vmr->MinWidth = DialogMinWidth;
-  vmr->MinHeight = DialogMinHeight;
-  vmr->SetAlphaBlend(AlphaBlend);
-  vmr->AlphaBlendAnimation = AlphaBlendAnimation;
-  vmr->SetAlphaBlendValue(AlphaBlendValue);
+  vlApplyDialogFrame(vmr, TvlDialogFrameLooks{FSD, FCtrlFSD, DialogMinWidth, DialogMinHeight, AlphaBlend,
+                                              AlphaBlendAnimation, AlphaBlendValue});
   for (TvlSkinComboBase* box : {static_cast<TvlSkinComboBase*>(form->ShellBox),
                                 static_cast<TvlSkinComboBase*>(form->FilterComboBox)}) {
     box->AlphaBlend = CtrlAlphaBlend;
@@ -625,15 +620,8 @@ void TvlSkinOpenDialog::ApplyControlSkins(TvlOpenDlgForm* form) {
 
 // The client size asked for (the default one when none), at least the frame's minimum.
 void TvlSkinOpenDialog::SizeForm(TvlOpenDlgForm* form) {
-  TvlVelmora* vmr = form->VMR;
-  int w = DialogWidth > 0 ? DialogWidth : FDefaultClientWidth;
-  int h = DialogHeight > 0 ? DialogHeight : kDefaultClientHeight;
-  if (FSD && !FSD->Empty) {
-    w = std::max(w, vmr->GetMinWidth());
-    h = std::max(h, vmr->GetMinHeight());
-  }
-  form->SetClientWidth(w);
-  form->SetClientHeight(h);
+  vlSizeDialogClient(form, form->VMR, FSD, DialogWidth > 0 ? DialogWidth : FDefaultClientWidth,
+                     DialogHeight > 0 ? DialogHeight : kDefaultClientHeight);
 }
 
 // After the run: the filter, size, view style and folder are kept for the next run; an

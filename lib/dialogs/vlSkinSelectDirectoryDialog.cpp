@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "lib/dialogs/vlDialogFrame.h"
 #include "lib/forms/Velmora.h"
 #include "lib/data/vlResourceStrData.h"
 #include "lib/controls/vlSkinBoxCtrlsEdit.h"
@@ -266,15 +267,8 @@ bool TvlSkinSelectDirectoryDialog::Execute() {
 // The caption and the frame's skin, minimum size and fading.
 void TvlSkinSelectDirectoryDialog::ApplyLooks(TvlSelDirDlgForm* form) {
   form->SetCaption(Title);
-  TvlVelmora* vmr = form->VMR;
-  vmr->SetBorderIcons(TvlBorderIcons{});
-  vmr->SetSkinData(FSD);
-  vmr->SetMenusSkinData(FCtrlFSD);
-  vmr->MinWidth = DialogMinWidth;
-  vmr->MinHeight = DialogMinHeight;
-  vmr->SetAlphaBlend(AlphaBlend);
-  vmr->AlphaBlendAnimation = AlphaBlendAnimation;
-  vmr->SetAlphaBlendValue(AlphaBlendValue);
+  vlApplyDialogFrame(form->VMR, TvlDialogFrameLooks{FSD, FCtrlFSD, DialogMinWidth, DialogMinHeight, AlphaBlend,
+                                                    AlphaBlendAnimation, AlphaBlendValue});
 }
 
 // The tree's skin and font, hidden folders when asked (or when the start folder is one), and
@@ -308,13 +302,6 @@ void TvlSkinSelectDirectoryDialog::ApplyControlSkins(TvlSelDirDlgForm* form) {
 
 // The client size asked for (the default one when none), at least the frame's minimum.
 void TvlSkinSelectDirectoryDialog::SizeForm(TvlSelDirDlgForm* form) {
-  TvlVelmora* vmr = form->VMR;
-  int w = DialogWidth > 0 ? DialogWidth : kDefaultClientSize;
-  int h = DialogHeight > 0 ? DialogHeight : kDefaultClientSize;
-  if (FSD && !FSD->Empty) {
-    w = std::max(w, vmr->GetMinWidth());
-    h = std::max(h, vmr->GetMinHeight());
-  }
-  form->SetClientWidth(w);
-  form->SetClientHeight(h);
+  vlSizeDialogClient(form, form->VMR, FSD, DialogWidth > 0 ? DialogWidth : kDefaultClientSize,
+                     DialogHeight > 0 ? DialogHeight : kDefaultClientSize);
 }

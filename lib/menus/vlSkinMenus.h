@@ -119,6 +119,7 @@ class TvlSkinMenuItem : public TObject {
   void CreateItemImage(TBitmap* B, bool Sel, const TRect& FrameRect);
   void PaintItemBackground(TBitmap* B, bool Sel, const TRect& FrameRect);
   void DrawItemMark(TCanvas* C, const TRect& T, TColor Color, bool Sel);
+  void DrawImageFramedWhenTicked(TCanvas* C, int X, int Y, TSize Image, TColor Color);
   [[nodiscard]] TRect GetAnimationFrameRect() const;
   void DrawHeaderItem(TCanvas* C, const TRect& R, const std::string& Text);
   void DrawSkinGlyph(TCanvas* C, const TRect& R, const TRect& Normal, const TRect& Hot, bool Sel);

@@ -394,6 +394,16 @@ void TvlSkinMenuItem::PaintItemBackground(TBitmap* B, bool Sel, const TRect& Fra
   }
 }
 
+// The item's image at X, Y, framed in Color when the item is ticked.
+void TvlSkinMenuItem::DrawImageFramedWhenTicked(TCanvas* c, int x, int y, TSize image, TColor color) {
+  if (MenuItem()->Checked()) {
+    c->Pen()->SetColor(color);
+    c->Brush()->SetStyle(TBrushStyle::bsClear);
+    c->Rectangle(x - 1, y - 1, x + image.cx + 1, y + image.cy + 1);
+  }
+  DrawImage(c, x, y);
+}
+
 // Steps 11 and 12 of CreateItemImage: left of the text area T, the item's image (framed when
 // ticked) or else its named glyph, or the radio or check mark of a ticked item.
 void TvlSkinMenuItem::DrawItemMark(TCanvas* c, const TRect& t, TColor color, bool Sel) {
@@ -406,12 +416,7 @@ void TvlSkinMenuItem::DrawItemMark(TCanvas* c, const TRect& t, TColor color, boo
     const TRect& ir = MI->ImageRct;
     const int x = imageRect ? ir.Left + (RectWidth(ir) - image.cx) / 2 : t.Left + 2;
     const int y = imageRect ? ir.Top + (RectHeight(ir) - image.cy) / 2 : t.Top + (RectHeight(t) - image.cy) / 2;
-    if (m->Checked()) {
-      c->Pen()->SetColor(color);
-      c->Brush()->SetStyle(TBrushStyle::bsClear);
-      c->Rectangle(x - 1, y - 1, x + image.cx + 1, y + image.cy + 1);
-    }
-    DrawImage(c, x, y);
+    DrawImageFramedWhenTicked(c, x, y, image, color);
     return;
   }
   // 12. Glyphs.
@@ -507,13 +512,7 @@ void TvlSkinMenuItem::DefaultDraw(TCanvas* Cnvs) {
     // 7. Image or glyph.
     const TSize image = ImageSize();
     if (image.cx > 0 && image.cy > 0) {
-      const int x = q.Left + 2, y = q.Top + (RectHeight(q) - image.cy) / 2;
-      if (m->Checked()) {
-        c->Pen()->SetColor(color);
-        c->Brush()->SetStyle(TBrushStyle::bsClear);
-        c->Rectangle(x - 1, y - 1, x + image.cx + 1, y + image.cy + 1);
-      }
-      DrawImage(c, x, y);
+      DrawImageFramedWhenTicked(c, q.Left + 2, q.Top + (RectHeight(q) - image.cy) / 2, image, color);
     } else if (!DrawNamedGlyph(c, TPoint{q.Left + 2, midY - 4}, color) && m->Checked()) {
       if (m->RadioItem())
         DrawMenuRadioGlyph(c, q.Left + 3, midY - 4, color);
