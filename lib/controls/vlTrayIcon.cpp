@@ -17,6 +17,7 @@
 #include "platform/controls/Timers.h"
 #include "platform/windowing/Window.h"
 #include "platform/windowing/WindowTree.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
@@ -26,15 +27,7 @@ constexpr UINT kIconFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 constexpr std::intptr_t kTrayMark = -10000;
 
 // Texts of the record are cut to their field sizes, counted in characters.
-std::string Cut(const std::string& Text, std::size_t Chars) {
-  std::size_t i = 0, n = 0;
-  while (i < Text.size() && n < Chars) {
-    const auto c = static_cast<unsigned char>(Text[i]);
-    i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    ++n;
-  }
-  return Text.substr(0, std::min(i, Text.size()));
-}
+std::string Cut(const std::string& Text, std::size_t Chars) { return std::string(Utf8Left(Text, Chars)); }
 
 TShiftState AsyncShift() {
   TShiftState s;

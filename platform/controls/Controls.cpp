@@ -11,6 +11,7 @@
 #include "platform/windowing/Input.h"
 #include "platform/windowing/Painting.h"
 #include "platform/windowing/WindowTree.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 int MouseX(LPARAM l) { return static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l))); }
@@ -18,15 +19,8 @@ int MouseY(LPARAM l) { return static_cast<short>(HIWORD(static_cast<std::uintptr
 
 char32_t FoldCase(char32_t c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
-// The code point starting at s[i] (UTF-8), i moved past it; invalid bytes stand for themselves.
-char32_t NextCodePoint(const std::string& s, std::size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i++]);
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  char32_t cp = c & (0x3F >> extra);
-  for (; extra > 0 && i < s.size(); --extra) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-  return cp;
-}
+// The code point starting at s[i] (UTF-8), i moved past it; an invalid sequence is U+FFFD.
+char32_t NextCodePoint(const std::string& s, std::size_t& i) { return Utf8Next(s, i); }
 }  // namespace
 
 HCURSOR CursorHandle(TCursor Cursor) {
