@@ -13,7 +13,7 @@ using namespace playback;
 
 namespace {
 
-void LoadLibraries() {
+void LoadPlayerLibraries() {
   static const int holder = 0;
   static const bool loaded = FFLoader().Load(PlayerLibraries, &holder);
   ASSERT_TRUE(loaded) << FFLoader().LastErrMsg();
@@ -28,7 +28,7 @@ AVPacket* PacketOfSize(int ASize) {
 class PacketQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LoadLibraries();
+    LoadPlayerLibraries();
     flush = av::av_packet_alloc();
   }
   void TearDown() override { av::av_packet_free(&flush); }
@@ -330,7 +330,7 @@ TEST(PlayerClocks, FirstPictureIsDueWhenItsSoundIsHeard) {
 // At the start the device is handed silence, the queued sound untouched, until the first picture
 // opens the gate; should no picture come, the gate opens by itself after a second of silence.
 TEST(PlayerAudio, StartGateHoldsTheSoundUntilTheFirstPictureOrASecond) {
-  LoadLibraries();
+  LoadPlayerLibraries();
   constexpr int Block = 4096;  // bytes of a device block: 1024 stereo 16-bit sample frames
   struct Case {
     const char* what;

@@ -204,9 +204,9 @@ TEST_F(Transcode, StatisticsFileThatCannotBeCreatedFailsTheJob) {
 // ---- progress report ----
 
 // The engine's log lines that begin with APrefix, caught on the thread that logs them.
-class TLogCapture {
+class TPathsLogCapture {
  public:
-  explicit TLogCapture(std::string APrefix) : FPrefix(std::move(APrefix)) {
+  explicit TPathsLogCapture(std::string APrefix) : FPrefix(std::move(APrefix)) {
     FWasInMainThread = GetLogger()->TriggerEventInMainThread();
     GetLogger()->SetTriggerEventInMainThread(false);
     GetLogger()->OnLog = [this](TObject*, DWORD, TLogLevel, const std::string& AText) {
@@ -214,7 +214,7 @@ class TLogCapture {
       if (AText.compare(0, FPrefix.size(), FPrefix) == 0) FLines.push_back(AText);
     };
   }
-  ~TLogCapture() {
+  ~TPathsLogCapture() {
     GetLogger()->OnLog = nullptr;
     GetLogger()->SetTriggerEventInMainThread(FWasInMainThread);
   }
@@ -241,7 +241,7 @@ TEST_F(Transcode, ProgressLinesShowThePsnrWhenAsked) {
     const std::string stats = Out("psnr.log");
     TOptions options = {{"vstats_file", stats}, {"vcodec", "mpeg4"}, {"qscale", "5"}};
     if (psnr) options.push_back({"psnr", "1"});
-    TLogCapture log("frame=");
+    TPathsLogCapture log("frame=");
     const TJobResult result = RunJob(*engine, {TinyVideo()}, options, Out("psnr.avi"));
     ASSERT_TRUE(result.Finished) << result.Error;
     const std::vector<std::string> lines = log.Lines();
