@@ -490,7 +490,7 @@ void PassOnIfAlive(TvlVelmora& V, TMessage& M, const TWndMethod& Next, const std
 void MsgDestroy(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
   V.MouseTimer->SetEnabled(false);
   V.MorphTimer->SetEnabled(false);
-  V.AnimateTimer->SetEnabled(false);
+  V.ObjectServices().AnimateTimer->SetEnabled(false);
   V.FBorderLayer->Hide();
   if (V.IsMDIChild() && !V.MDIFamily().ChildDestroyed()) return;
   Next(M);
@@ -519,7 +519,9 @@ void MsgSetText(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
 
 void MsgEnterSizeMove(TvlVelmora& V) {
   if (!V.SkinnableForm()) return;
-  GetCursorPos(&V.FOnMouseDownCoord);
+  TPoint cursor{};
+  GetCursorPos(&cursor);
+  V.Snap().Begin(cursor);
   V.ResetObjectStates();
   V.MouseTimer->SetEnabled(false);
   V.ActiveObject = V.MouseCaptureObject = -1;
@@ -795,7 +797,7 @@ void TvlVelmora::WMSize(TMessage& M, const TWndMethod& Next) {
   }
   FFormWidth = FForm->Width();
   FFormHeight = FForm->Height();
-  HMagnetized = VMagnetized = HMagnetized2 = VMagnetized2 = false;
+  FSnap->Release();
   if (FSkinnableForm && !FSkinSupport) {
     UpdateFormRegion();
     SendNCPaint();
