@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Src/ConvexaNotifications.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpegLogger.h"
 #include "platform/core/SysUtils.h"
@@ -88,6 +89,21 @@ void TFFmpeg::DetachProbes() {
     if (probe && probe->FileHandle()) probe->CloseFile();  // the handle is shared: only let go of it
 }
 
+void TFFmpeg::ApplyInputRecord(const std::string& AFileName, TInputOptions& AOptions) {
+  if (AOptions.FileName.empty()) AOptions.FileName = AFileName;
+  SetInputOptions(NbInputFiles(), AOptions);
+  ApplyExtOptions(AOptions.ExtOptions, true);
+  ParseOption("f", AOptions.FileFormat);
+  SetStartTime(AOptions.TimeStart);
+  SetProgramID(AOptions.ProgramID);
+}
+
+void TFFmpeg::LetGoOfInputs() {
+  if (InputsReleased() || NbInputFiles() == 0 || Converting()) return;
+  DetachProbes();  // no probe points into a closed input
+  (void)ReleaseInputs();
+}
+
 // ---- TFFmpegList ----
 
 TFFmpegList::~TFFmpegList() { Clear(); }
@@ -136,6 +152,17 @@ int TFFmpegList::IndexOf(const TObject* ATask) const {
   return -1;
 }
 
+int TFFmpegList::IndexOfSender(const TObject* ASender) const {
+  const int index = IndexOf(ASender);
+  if (index < 0) throw EInvalidCast("Invalid class typecast");
+  return index;
+}
+
+void TFFmpegList::LetGoOfInputs(const TFFmpeg* AKeep) {
+  for (auto& task : FList)
+    if (task.get() != AKeep) task->LetGoOfInputs();
+}
+
 void TFFmpegList::PauseAll() {
   for (auto& task : FList) task->Pause();
 }
@@ -171,7 +198,8 @@ void TFFmpegList::SetPreviewBitmapAll(bool AValue) { SetPostHookAll(TPostHook::p
 
 // ---- TCustomConvexa: life and properties ----
 
-TCustomConvexa::TCustomConvexa(TComponent* AOwner) : TFFBaseComponent(AOwner) {
+TCustomConvexa::TCustomConvexa(TComponent* AOwner)
+    : TFFBaseComponent(AOwner), FNotify(std::make_shared<TConvexaNotifications>()) {
   FAVProbe = new TAVProbe(this);  // owned as a component
 }
 
@@ -190,14 +218,14 @@ void TCustomConvexa::ShutDown() {
   // thread is dropped. A handler that frees the component runs on some thread of its own: its
   // worker is left to end by itself (it frees its task), its notification thread to the main
   // thread.
-  FNotify->Closed = true;
+  FNotify->Refuse();
   FNews.Revoke();
   {
     std::lock_guard<TCriticalSection> guard(FTerminateLock);
     FPendingTasks = 0;
   }
   FFFmpegList.Clear();
-  CloseNotifications();
+  FNotify->Close();
 }
 
 void TCustomConvexa::SetPreview(bool Value) {
@@ -230,40 +258,9 @@ std::unique_ptr<TFFmpeg> TCustomConvexa::CreateTask(int AMaxFiles) { return std:
 
 // ---- tasks ----
 
-void TCustomConvexa::WireTask(TFFmpeg& ATask) {
-  ATask.OnProgress = [this](TObject* Sender, int AFileIndex, int AFrameNumber, int AFPS, float AQuality,
-                            float ABitRate, int64_t ACurrentSize, int64_t ACurrentDuration, int64_t ATotalDuration) {
-    DoProgress(Sender, AFileIndex, AFrameNumber, AFPS, AQuality, ABitRate, ACurrentSize, ACurrentDuration,
-               ATotalDuration);
-  };
-  ATask.OnTerminate = [this](TObject* Sender) { DoTerminate(Sender); };
-}
-
-void TCustomConvexa::ApplyInputRecord(TFFmpeg& ATask, const std::string& AFileName, TInputOptions& AOptions) {
-  if (AOptions.FileName.empty()) AOptions.FileName = AFileName;
-  ATask.SetInputOptions(ATask.NbInputFiles(), AOptions);
-  ATask.ApplyExtOptions(AOptions.ExtOptions, true);
-  ATask.ParseOption("f", AOptions.FileFormat);
-  ATask.SetStartTime(AOptions.TimeStart);
-  ATask.SetProgramID(AOptions.ProgramID);
-}
-
-// ---- files of tasks ----
-
-void TCustomConvexa::LetGoOfInputs(TFFmpeg& ATask) {
-  if (ATask.InputsReleased() || ATask.NbInputFiles() == 0 || ATask.Converting()) return;
-  ATask.DetachProbes();  // no probe points into a closed input
-  (void)ATask.ReleaseInputs();
-}
-
-void TCustomConvexa::LetOthersGo(const TFFmpeg* AKeep) {
-  for (int i = 0; i < FFFmpegList.Count(); ++i)
-    if (TFFmpeg* task = TaskAt(i); task != AKeep) LetGoOfInputs(*task);
-}
-
 int TCustomConvexa::AddTask(const std::string& AFileName, PInputOptions AOptions) {
   CheckNotWorking("AddTask");
-  LetOthersGo(nullptr);
+  FFFmpegList.LetGoOfInputs(nullptr);
   std::unique_ptr<TFFmpeg> task = CreateTask(FCustomMaxFiles);
   try {
     task->Reset();
@@ -275,10 +272,15 @@ int TCustomConvexa::AddTask(const std::string& AFileName, PInputOptions AOptions
     task->OnPreviewBitmap = [this](TObject* Sender, TBitmap* ABitmap, int AFrameNumber, int64_t APTS) {
       DoPreviewBitmap(Sender, ABitmap, AFrameNumber, APTS);
     };
-    if (AOptions) ApplyInputRecord(*task, AFileName, *AOptions);
+    if (AOptions) task->ApplyInputRecord(AFileName, *AOptions);
     const int last = task->OptInputFile(AFileName) - 1;
     task->GetAVProbe(last)->SetFileHandle(task->InputFile(last));
-    WireTask(*task);
+    task->OnProgress = [this](TObject* Sender, int AFileIndex, int AFrameNumber, int AFPS, float AQuality,
+                              float ABitRate, int64_t ACurrentSize, int64_t ACurrentDuration, int64_t ATotalDuration) {
+      DoProgress(Sender, AFileIndex, AFrameNumber, AFPS, AQuality, ABitRate, ACurrentSize, ACurrentDuration,
+                 ATotalDuration);
+    };
+    task->OnTerminate = [this](TObject* Sender) { DoTerminate(Sender); };
   } catch (const Exception& e) {
     FLastErrMsg = e.Message;
     return -1;
@@ -298,14 +300,14 @@ int TCustomConvexa::AddTask(TStream* AStream, const std::string& APrivateData, P
   if (index < 0)
     TStreamRegistry::Unregister(id);
   else
-    TaskAt(index)->HoldStream(id);
+    FFFmpegList.Items(index)->HoldStream(id);
   return index;
 }
 
 bool TCustomConvexa::AddInputFile(int ATaskIndex, const std::string& AFileName, PInputOptions AOptions) {
   CheckNotWorking("AddInputFile");
-  TFFmpeg* task = TaskAt(ATaskIndex);
-  LetOthersGo(task);
+  TFFmpeg* task = FFFmpegList.Items(ATaskIndex);
+  FFFmpegList.LetGoOfInputs(task);
   if (task->NbInputFiles() >= task->MaxFiles()) {
     FLastErrMsg = Format("max input files %d reached", task->MaxFiles());
     return false;
@@ -313,7 +315,7 @@ bool TCustomConvexa::AddInputFile(int ATaskIndex, const std::string& AFileName, 
   const int index = task->NbInputFiles();
   try {
     if (AOptions)
-      ApplyInputRecord(*task, AFileName, *AOptions);
+      task->ApplyInputRecord(AFileName, *AOptions);
     else
       task->ResetInputOptions(index);
     task->OptInputFile(AFileName);
@@ -332,42 +334,69 @@ bool TCustomConvexa::AddInputFile(int ATaskIndex, const std::string& AFileName, 
   return AddInputFile(ATaskIndex, AFileName, &options);
 }
 
+namespace {
+
+// The settings an output record makes before its output is opened. The record is kept with the
+// task (an empty file name filled from AFileName); a disc target's norm overrides what the norm
+// fixes (logged per field); then the codecs, the presets, ExtOptions, the record's other fields,
+// the frame size and the filters apply, in that order. Answers the defaults the streams ExtOptions
+// adds take once the output is open.
+detail::TStreamDefaults ApplyOutputRecord(TFFmpeg& ATask, int AIndex, const std::string& AFileName,
+                                          TOutputOptions& AOptions, TObject* ALogSender) {
+  if (AOptions.FileName.empty()) AOptions.FileName = AFileName;
+  ATask.SetOutputOptions(AIndex, AOptions);
+  std::vector<std::string> dropped;
+  const TOutputOptions applied = detail::WithDiscNorm(AOptions, &dropped);
+  for (const std::string& field : dropped)
+    GetLogger()->Log(ALogSender, TLogLevel::llInfo, field + " of " + AFileName + ": the disc norm decides it");
+  detail::TStreamDefaults defaults = detail::BuildStreamDefaults(applied);
+  detail::ApplyTarget(ATask, applied);
+  ATask.ParseOption("acodec", defaults.Default("acodec"));
+  ATask.ParseOption("vcodec", defaults.Default("vcodec"));
+  ATask.ParseOption("scodec", defaults.Default("scodec"));
+  ATask.OptPreset("apre", defaults.Default("apre"));
+  ATask.OptPreset("vpre", defaults.Default("vpre"));
+  ATask.OptPreset("spre", defaults.Default("spre"));
+  ATask.ApplyExtOptions(AOptions.ExtOptions, false);
+  detail::ApplyOutputOptions(ATask, applied);
+  ATask.ParseOption("s", defaults.Default("s"));
+  ATask.ParseOption("vfilters", defaults.Default("vf"));
+  return defaults;
+}
+
+// A failed SetOutputFile of output AIndex leaves its cause to the task's termination record.
+void KeepOutputFailure(TFFmpeg& ATask, int AIndex, const std::string& AMessage) {
+  if (ATask.NbOutputFiles() == AIndex) {
+    // Nothing was described: a task left without any output reports this cause when it starts.
+    ATask.ResetOutputOptions(AIndex);
+    ATask.NoteSetupFailure(AMessage);
+  } else {
+    // The output exists but lacks the streams asked for: converting it would pass for a
+    // success, so the task fails with this cause when it starts.
+    ATask.RefuseStart(AMessage);
+  }
+}
+
+}  // namespace
+
 bool TCustomConvexa::SetOutputFile(int ATaskIndex, const std::string& AFileName, POutputOptions AOptions) {
   CheckNotWorking("SetOutputFile");
-  TFFmpeg* task = TaskAt(ATaskIndex);
+  TFFmpeg* task = FFFmpegList.Items(ATaskIndex);
   if (task->NbOutputFiles() >= task->MaxFiles()) {
     FLastErrMsg = Format("max output files %d reached", task->MaxFiles());
     return false;
   }
-  LetOthersGo(task);
+  FFFmpegList.LetGoOfInputs(task);
   // With its output described the task lets go of its files until it starts or is set up further.
   struct TLetGo {
-    TCustomConvexa& Owner;
     TFFmpeg& Task;
-    ~TLetGo() { Owner.LetGoOfInputs(Task); }
-  } letGo{*this, *task};
+    ~TLetGo() { Task.LetGoOfInputs(); }
+  } letGo{*task};
   const int index = task->NbOutputFiles();
   try {
     detail::TStreamDefaults defaults;
     if (AOptions) {
-      if (AOptions->FileName.empty()) AOptions->FileName = AFileName;
-      task->SetOutputOptions(index, *AOptions);
-      std::vector<std::string> dropped;
-      const TOutputOptions applied = detail::WithDiscNorm(*AOptions, &dropped);
-      for (const std::string& field : dropped)
-        GetLogger()->Log(this, TLogLevel::llInfo, field + " of " + AFileName + ": the disc norm decides it");
-      defaults = detail::BuildStreamDefaults(applied);
-      detail::ApplyTarget(*task, applied);
-      task->ParseOption("acodec", defaults.Default("acodec"));
-      task->ParseOption("vcodec", defaults.Default("vcodec"));
-      task->ParseOption("scodec", defaults.Default("scodec"));
-      task->OptPreset("apre", defaults.Default("apre"));
-      task->OptPreset("vpre", defaults.Default("vpre"));
-      task->OptPreset("spre", defaults.Default("spre"));
-      task->ApplyExtOptions(AOptions->ExtOptions, false);
-      detail::ApplyOutputOptions(*task, applied);
-      task->ParseOption("s", defaults.Default("s"));
-      task->ParseOption("vfilters", defaults.Default("vf"));
+      defaults = ApplyOutputRecord(*task, index, AFileName, *AOptions, this);
       if (AOptions->CustomHook)
         task->OnCustomHook = [this](TObject* Sender, TBitmap* ABitmap, int AFrameNumber, int64_t APTS, bool& AUpdate,
                                     bool& AStopHook) {
@@ -382,15 +411,7 @@ bool TCustomConvexa::SetOutputFile(int ATaskIndex, const std::string& AFileName,
     // The one place a failure of this output becomes the component's message, and the task's
     // when it starts.
     FLastErrMsg = e.Message;
-    if (task->NbOutputFiles() == index) {
-      // Nothing was described: a task left without any output reports this cause when it starts.
-      task->ResetOutputOptions(index);
-      task->NoteSetupFailure(FLastErrMsg);
-    } else {
-      // The output exists but lacks the streams asked for: converting it would pass for a
-      // success, so the task fails with this cause when it starts.
-      task->RefuseStart(FLastErrMsg);
-    }
+    KeepOutputFailure(*task, index, FLastErrMsg);
     return false;
   }
   return true;
@@ -404,7 +425,7 @@ bool TCustomConvexa::SetOutputFile(int ATaskIndex, const std::string& AFileName,
 bool TCustomConvexa::SetOutputStream(int ATaskIndex, TStream* AStream, const std::string& APrivateData,
                                      POutputOptions AOptions) {
   CheckNotWorking("SetOutputFile");
-  TFFmpeg* task = TaskAt(ATaskIndex);
+  TFFmpeg* task = FFFmpegList.Items(ATaskIndex);
   const int id = TStreamRegistry::Register(AStream);
   task->HoldStream(id);  // released with the task, which may still write to it until then
   return SetOutputFile(ATaskIndex, TStreamRegistry::StreamName(id, APrivateData), AOptions);
@@ -433,12 +454,12 @@ bool TCustomConvexa::TaskSetUpAs(int ATaskIndex, const TInputOptions& AInput, co
 }
 
 TAVProbe* TCustomConvexa::GetTaskProbe(int ATaskIndex, int AFileIndex) {
-  TFFmpeg* task = TaskAt(ATaskIndex);
+  TFFmpeg* task = FFFmpegList.Items(ATaskIndex);
   TAVProbe* probe = task->FindAVProbe(AFileIndex);
   // A batch under way let every task go of its probes at its start; its workers own the inputs.
   if (!probe || FWorking || AFileIndex >= task->NbInputFiles()) return nullptr;
   if (task->InputsReleased()) {
-    LetOthersGo(task);
+    FFFmpegList.LetGoOfInputs(task);
     try {
       task->ReopenInputs();
     } catch (const Exception& e) {
@@ -454,7 +475,7 @@ TAVProbe* TCustomConvexa::GetTaskProbe(int ATaskIndex, int AFileIndex) {
 void TCustomConvexa::ClearTasks() {
   if (FWorking && !FTerminated) throw Exception("Cannot ClearTasks while working.");
   // The end-of-batch notice may still be on its way; it holds no task.
-  ReapNotifications(true);
+  FNotify->Reap(true);
   FFFmpegList.Clear();
   FLastErrMsg.clear();
   std::lock_guard<TCriticalSection> guard(FTerminateLock);

@@ -1,8 +1,9 @@
 #pragma once
 // Lock order of the converter (outermost first; docs/threads.md has the whole process's order):
 //   FTerminateLock (batch) → an engine's FThreadLock → PostHookLock() → SharedTablesEncoderLock()
-//   → CodecLock() → leaves: the notification list lock, the news boxes, FHandlerFailureLock, the
-//   engine's FFatalLock and ReaderLock, then the logger's locks. No handler runs under any of them.
+//   → CodecLock() → leaves: the notification threads' lock (TConvexaNotifications), the news boxes
+//   and the handler failures (TNewsBox, THandlerFailures), the engine's FFatalLock and ReaderLock,
+//   then the logger's locks. No handler runs under any of them.
 //
 // The converter component: the one interface between the windows and conversion. A window holds
 // one TConvexa, loads the converter libraries through it, adds one task per file (AddTask), gives
@@ -32,7 +33,8 @@
 //
 // Source files of this unit: Convexa.cpp (records, tasks, task list, task operations),
 // ConvexaOptions.cpp (records and option texts into engine options), ConvexaBatch.cpp (batch
-// scheduling, event delivery, pause, resume and stop).
+// scheduling, event delivery, pause, resume and stop). The component owns its news for the GUI
+// thread (ConvexaNews.h) and its notification threads (ConvexaNotifications.h).
 
 #include <atomic>
 #include <condition_variable>
@@ -46,6 +48,7 @@
 #include <vector>
 
 #include "Src/AVProbe.h"
+#include "Src/ConvexaNews.h"
 #include "Src/FFBaseComponent.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg.h"
@@ -54,6 +57,7 @@
 #include "platform/core/SyncObjs.h"
 #include "platform/core/Thread.h"
 
+class TConvexaNotifications;
 class TStream;
 
 // The disc target an output must conform to, and the television norm of the target.
@@ -229,6 +233,12 @@ class TFFmpeg : public TCustomFFmpeg {
   void DetachProbes();
   // Keeps a byte stream registered (TStreamRegistry) while the task lives.
   void HoldStream(int AStreamId) { FStreamIds.push_back(AStreamId); }
+  // Copies an input record into the task as the options of its next input and applies it. An
+  // empty AOptions.FileName is set to AFileName.
+  void ApplyInputRecord(const std::string& AFileName, TInputOptions& AOptions);
+  // A task that is not converting closes its input files until they are needed (see "Files of
+  // tasks" at TCustomConvexa); its probes let go of them first.
+  void LetGoOfInputs();
 
  private:
   void CheckFileIndex(int AFileIndex) const;
@@ -257,6 +267,10 @@ class TFFmpegList : public TObject {
   // -1 when absent (also for objects that are no task).
   [[nodiscard]] int IndexOf(const TObject* ATask) const;
   [[nodiscard]] int Count() const { return static_cast<int>(FList.size()); }
+  // The index of the task that sent an event; raises EInvalidCast for an object that is no task.
+  [[nodiscard]] int IndexOfSender(const TObject* ASender) const;
+  // Every task but AKeep (nullptr: every task) lets go of its input files (TFFmpeg::LetGoOfInputs).
+  void LetGoOfInputs(const TFFmpeg* AKeep);
 
   // Broadcasts, in index order.
   void PauseAll();
@@ -414,55 +428,9 @@ class TCustomConvexa : public TFFBaseComponent {
   void FirePreviewBitmap(const TPreviewInfo& AInfo);
   void FireProgress(TProgressInfo& AInfo);
   void CheckNotWorking(const char* AOperation) const;
-  [[nodiscard]] TFFmpegList& TaskList() { return FFFmpegList; }
   [[nodiscard]] const TFFmpegList& TaskList() const { return FFFmpegList; }
 
  private:
-  class TDoTerminateThread;
-  friend class TDoTerminateThread;
-
-  int TaskIndexOf(TObject* Sender) const;
-  // Before a batch runs: gives every task the batch's inputs as files it must not replace, and
-  // refuses the start of a task whose output another task earlier in the list writes already.
-  void CheckBatchFiles();
-  TFFmpeg* TaskAt(int ATaskIndex) const { return FFFmpegList.Items(ATaskIndex); }
-  void WireTask(TFFmpeg& ATask);
-  // The terminate record of a task that ended (caller holds FTerminateLock).
-  TTerminateInfo TerminateRecord(int ATaskIndex);
-  // Marks the batch ended and gives its record (caller holds FTerminateLock).
-  TTerminateInfo EndBatch();
-  // Delivers a terminate record on a notification thread of its own (thread mode; caller holds
-  // FTerminateLock, so the records are handed out in the order they were made).
-  void DeliverOnThread(const TTerminateInfo& AInfo);
-  // Delivers a terminate record on the calling thread, with no lock held.
-  void DeliverDirectly(const TTerminateInfo& AInfo);
-  // Joins the notification threads that have ended; with AAll waits for every one, unless the
-  // caller is itself a notification thread or a worker (whose handler may be what one of them
-  // waits for).
-  void ReapNotifications(bool AAll);
-  // Gives every running task that has not opened its codecs yet its share of the cores the other
-  // tasks leave free, counting the tasks Start is about to start (caller holds FTerminateLock).
-  // A task started in another's place near the end of the queue takes at least its TailShare:
-  // the tasks still running will free their cores, and it would otherwise run out alone on the
-  // few it found.
-  void DivideCores();
-  // The component is going: the end-of-batch notification waits no longer, nothing more is
-  // delivered, and every notification thread but the caller's own is waited for and joined.
-  void CloseNotifications();
-  // Copies an input record into the task as the options of its next input and applies it.
-  void ApplyInputRecord(TFFmpeg& ATask, const std::string& AFileName, TInputOptions& AOptions);
-  // A task that is not converting closes its input files until they are needed (see "Files of
-  // tasks"); LetOthersGo does so for every task but AKeep.
-  void LetGoOfInputs(TFFmpeg& ATask);
-  void LetOthersGo(const TFFmpeg* AKeep);
-  // GUI thread: delivers the progress records and preview pictures posted since the last time.
-  void DeliverProgressNews(const TLiveness::TAlive& AAlive);
-  void DeliverPreviewNews(const TLiveness::TAlive& AAlive);
-  // A handler of a posted event raised: the task's worker raises it again at its next event (or
-  // its end), so the task fails with it as if the handler had run on the worker.
-  void KeepHandlerFailure(int ATaskIndex);
-  void RaiseHandlerFailure(int ATaskIndex);
-
   std::string FAbout;
   std::string FLastErrMsg;
   void* FData = nullptr;
@@ -493,35 +461,20 @@ class TCustomConvexa : public TFFBaseComponent {
   std::atomic<bool> FWorking{false};
   std::atomic<bool> FDestroying{false};
 
-  // News for the GUI thread, per task index: the newest record not yet delivered. A queued call
-  // is under way while the flag is set; the next record after its delivery queues another.
+  // News for the GUI thread (posted progress records and preview pictures), and the failures of
+  // the handlers they reached there.
   struct TPreviewNews {
     TPreviewInfo Info;
     std::shared_ptr<TBitmap> Bitmap;  // a copy: the engine's picture lives only during its event
   };
-  template <typename TRecord>
-  struct TNewsBox {
-    std::mutex Lock;
-    std::map<int, TRecord> Pending;
-    bool Queued = false;
-  };
   TNewsBox<TProgressInfo> FProgressNews;
   TNewsBox<TPreviewNews> FPreviewNews;
-  std::mutex FHandlerFailureLock;
-  std::map<int, std::exception_ptr> FHandlerFailures;
-  TLiveness FNews;  // last: revoked first by the destructor, before anything news needs goes
+  THandlerFailures FHandlerFailures;
+  TLiveness FNews;  // revoked first by the destructor, before anything news needs goes
 
   // Notification threads of the terminate records; joined by Stop(true), ClearTasks and the
-  // destructor. Shared with the threads, which use it after their handler has returned: a
-  // handler may have freed the component by then.
-  struct TNotifications {
-    std::mutex Lock;  // innermost: nothing else is taken under it
-    std::condition_variable Changed;
-    std::vector<TOwnedThread> Threads;  // under Lock
-    int TaskRecordsInFlight = 0;        // under Lock; the end-of-batch thread waits for 0
-    std::atomic<bool> Closed{false};    // the component is going: nothing more is delivered
-  };
-  std::shared_ptr<TNotifications> FNotify = std::make_shared<TNotifications>();
+  // destructor. Shared with the threads.
+  std::shared_ptr<TConvexaNotifications> FNotify;
 };
 
 // The published component.

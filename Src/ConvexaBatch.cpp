@@ -5,52 +5,12 @@
 #include <chrono>
 
 #include "Src/Convexa.h"
+#include "Src/ConvexaNotifications.h"
 #include "Src/FFUtils.h"
 #include "Src/FileIdentity.h"
 #include "Src/UnicodeProtocol.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/core/SysUtils.h"
-
-// Delivers one terminate record on a thread of its own. The end-of-batch record (TaskIndex -1)
-// first waits until every task record handed out before it has been delivered. After its
-// handler the thread touches only the shared notification state: the handler may have freed the
-// component.
-class TCustomConvexa::TDoTerminateThread : public TThread {
- public:
-  TDoTerminateThread(TTerminateEvent AOnTerminate, TCustomConvexa* ASender, const TTerminateInfo& ATerminateInfo)
-      : TThread(true),
-        FOnTerminate(std::move(AOnTerminate)),
-        FSender(ASender),
-        FNotify(ASender->FNotify),
-        FTerminateInfo(ATerminateInfo) {}
-
- protected:
-  void Execute() override {
-    const bool batchEnd = FTerminateInfo.TaskIndex == -1;
-    if (batchEnd) {
-      std::unique_lock<std::mutex> lock(FNotify->Lock);
-      FNotify->Changed.wait(lock, [this] { return FNotify->TaskRecordsInFlight == 0 || FNotify->Closed; });
-    }
-    struct TDone {
-      TNotifications& Notify;
-      bool BatchEnd;
-      ~TDone() {
-        if (BatchEnd) return;
-        std::lock_guard<std::mutex> lock(Notify.Lock);
-        --Notify.TaskRecordsInFlight;
-        Notify.Changed.notify_all();
-      }
-    } done{*FNotify, batchEnd};
-    // A component being destroyed delivers nothing more.
-    if (FOnTerminate && !FNotify->Closed) FOnTerminate(FSender, FTerminateInfo);
-  }
-
- private:
-  TTerminateEvent FOnTerminate;
-  TCustomConvexa* FSender;
-  std::shared_ptr<TNotifications> FNotify;
-  TTerminateInfo FTerminateInfo;
-};
 
 namespace {
 
@@ -67,82 +27,44 @@ std::string ExceptionMessage(const std::exception_ptr& AError) {
   }
 }
 
-}  // namespace
-
-// ---- notification threads ----
-
-void TCustomConvexa::DeliverOnThread(const TTerminateInfo& AInfo) {
-  ReapNotifications(false);
-  TOwnedThread thread(new TDoTerminateThread(OnTerminate, this, AInfo));
-  TThread* started = thread.get();
-  {
-    std::lock_guard<std::mutex> lock(FNotify->Lock);
-    if (AInfo.TaskIndex != -1) ++FNotify->TaskRecordsInFlight;
-    FNotify->Threads.push_back(std::move(thread));
-  }
-  started->Start();
+// Delivers a terminate record on the calling thread, with no lock held. AHandler is a copy: the
+// handler may free the component, and with it OnTerminate.
+void DeliverDirectly(const TTerminateEvent AHandler, TObject* ASender, const TTerminateInfo& AInfo) {
+  if (AHandler) AHandler(ASender, AInfo);
 }
 
-void TCustomConvexa::DeliverDirectly(const TTerminateInfo& AInfo) {
-  // A copy: the handler may free the component, and with it OnTerminate.
-  const TTerminateEvent handler = OnTerminate;
-  if (handler) handler(this, AInfo);
-}
-
-void TCustomConvexa::ReapNotifications(bool AAll) {
-  const DWORD self = GetCurrentThreadId();
-  std::vector<TOwnedThread> ended;
-  bool fromNotification = false;
-  {
-    std::lock_guard<std::mutex> lock(FNotify->Lock);
-    auto& threads = FNotify->Threads;
-    for (auto it = threads.begin(); it != threads.end();) {
-      fromNotification = fromNotification || (*it)->ThreadID() == self;
-      if ((*it)->Finished()) {
-        ended.push_back(std::move(*it));
-        it = threads.erase(it);
-      } else {
-        ++it;
-      }
+// The terminate record of task ATaskIndex, which has ended (the caller holds the batch lock).
+TTerminateInfo TerminateRecord(const TFFmpeg& ATask, int ATaskIndex, THandlerFailures& AFailures) {
+  TTerminateInfo info;
+  info.TaskIndex = ATaskIndex;
+  info.Finished = ATask.Finished();
+  info.Exception = ATask.FatalException();
+  info.ExceptionMsg = ATask.FatalMessage();
+  // A handler of this task's posted news that raised after the worker's last event still fails
+  // the task.
+  if (!info.Exception) {
+    try {
+      AFailures.Raise(ATaskIndex);
+    } catch (...) {
+      info.Finished = false;
+      info.Exception = true;
+      info.ExceptionMsg = ExceptionMessage(std::current_exception());
     }
   }
-  ended.clear();  // joins threads that have returned from Execute
-  // A handler of one notification cannot wait for the others: the end-of-batch notification
-  // waits for this very one, and two task handlers stopping at once would wait for each other.
-  // Nor can a worker's handler: a notification's handler may be stopping that worker.
-  if (!AAll || fromNotification || TCustomFFmpeg::OnAnyWorker()) return;
-  // A handler may be waiting for the GUI thread (CallInMainThread): the wait keeps serving it.
-  (void)WaitServingCalls([this] {
-    std::lock_guard<std::mutex> lock(FNotify->Lock);
-    return std::all_of(FNotify->Threads.begin(), FNotify->Threads.end(), [](const auto& t) { return t->Finished(); });
-  });
-  {
-    std::lock_guard<std::mutex> lock(FNotify->Lock);
-    ended.swap(FNotify->Threads);
-  }
-  ended.clear();
+  return info;
 }
 
-void TCustomConvexa::CloseNotifications() {
-  {
-    std::lock_guard<std::mutex> lock(FNotify->Lock);
-    FNotify->Closed = true;
-  }
-  FNotify->Changed.notify_all();
-  const DWORD self = GetCurrentThreadId();
-  (void)WaitServingCalls([this, self] {
-    std::lock_guard<std::mutex> lock(FNotify->Lock);
-    return std::all_of(FNotify->Threads.begin(), FNotify->Threads.end(),
-                       [self](const auto& t) { return t->Finished() || t->ThreadID() == self; });
-  });
-  std::vector<TOwnedThread> all;
-  {
-    std::lock_guard<std::mutex> lock(FNotify->Lock);
-    all.swap(FNotify->Threads);
-  }
-  // Joined; the caller's own thread (a handler freeing the component) goes to the main thread.
-  all.clear();
+// Marks the batch ended and gives its record (the caller holds the batch lock). Set before the
+// record goes out: its handler (on another thread in thread mode) may clear the list at once.
+TTerminateInfo EndBatch(std::atomic<bool>& ATerminated) {
+  ATerminated = true;
+  TTerminateInfo info;
+  info.TaskIndex = -1;
+  info.Finished = true;
+  return info;
 }
+
+}  // namespace
 
 // ---- codec threads ----
 
@@ -162,32 +84,40 @@ int TailShare(int ACores, int AQueuedAfter) {
   return std::max(1, (ACores + tasks - 1) / tasks);
 }
 
-void TCustomConvexa::DivideCores() {
+namespace {
+
+// Gives every running task (ARunning) that has not opened its codecs yet its share of the cores
+// the other tasks leave free, counting the AStarting tasks Start is about to start (the caller
+// holds the batch lock). A task started in another's place near the end of the queue (in
+// AQueuedAfter, with the count queued behind it then) takes at least its TailShare: the tasks
+// still running will free their cores, and it would otherwise run out alone on the few it found.
+void DivideCores(const TFFmpegList& ATasks, const std::set<int>& ARunning, int AStarting,
+                 const std::map<int, int>& AQueuedAfter) {
   const int cores = ProcessorCores();
   int committed = 0;
   std::vector<int> waiting;
-  for (const int index : FRunningTasks) {
-    const int threads = TaskAt(index)->CodecThreads();
+  for (const int index : ARunning) {
+    const int threads = ATasks.Items(index)->CodecThreads();
     if (threads < 0)
       waiting.push_back(index);
     else
       committed += threads == 0 ? cores : threads;  // 0: the libraries take every core
   }
   // The tasks about to start count as waiting: the first one started does not take every core.
-  const std::vector<int> shares = ShareFreeCores(cores, committed, static_cast<int>(waiting.size()) + FStartingTasks);
+  const std::vector<int> shares = ShareFreeCores(cores, committed, static_cast<int>(waiting.size()) + AStarting);
   for (size_t i = 0; i < waiting.size(); ++i) {
-    const auto successor = FQueuedAfter.find(waiting[i]);
-    const int tail = successor == FQueuedAfter.end() ? 0 : TailShare(cores, successor->second);
-    TaskAt(waiting[i])->SetCoreShare(std::max(shares[i], tail));
+    const auto successor = AQueuedAfter.find(waiting[i]);
+    const int tail = successor == AQueuedAfter.end() ? 0 : TailShare(cores, successor->second);
+    ATasks.Items(waiting[i])->SetCoreShare(std::max(shares[i], tail));
   }
 }
 
-// ---- batch ----
-
-void TCustomConvexa::CheckBatchFiles() {
+// Before a batch runs: gives every task the batch's inputs as files it must not replace, and
+// refuses the start of a task whose output another task earlier in the list writes already.
+void CheckBatchFiles(TFFmpegList& ATasks) {
   std::vector<TProtectedFile> inputs;
-  for (int t = 0; t < TasksCount(); ++t) {
-    const TFFmpeg* task = TaskAt(t);
+  for (int t = 0; t < ATasks.Count(); ++t) {
+    const TFFmpeg* task = ATasks.Items(t);
     for (int i = 0; i < task->NbInputFiles(); ++i) {
       const std::string& name = task->InputFileName(i);
       const std::optional<TFileIdentity> identity = TFileIdentity::Of(LocalFileName(name));
@@ -200,8 +130,8 @@ void TCustomConvexa::CheckBatchFiles() {
     std::string Name;
   };
   std::vector<TClaim> claims;
-  for (int t = 0; t < TasksCount(); ++t) {
-    TFFmpeg* task = TaskAt(t);
+  for (int t = 0; t < ATasks.Count(); ++t) {
+    TFFmpeg* task = ATasks.Items(t);
     task->SetProtectedFiles(inputs);
     for (int k = 0; k < task->NbOutputFiles(); ++k) {
       const TOutputFileSetup& file = task->OutputFile(k);
@@ -219,12 +149,16 @@ void TCustomConvexa::CheckBatchFiles() {
     }
   }
   // Every task opens its files again when it starts, as they are then.
-  LetOthersGo(nullptr);
+  ATasks.LetGoOfInputs(nullptr);
 }
+
+}  // namespace
+
+// ---- batch ----
 
 void TCustomConvexa::Start(int AThreadCount) {
   CheckNotWorking("StartTask");
-  CheckBatchFiles();
+  CheckBatchFiles(FFFmpegList);
   {
     std::lock_guard<TCriticalSection> guard(FTerminateLock);
     FCompleteTasks = 0;
@@ -268,14 +202,14 @@ void TCustomConvexa::StartNextTask(bool ASuccessor) {
     if (FStartingTasks > 0) --FStartingTasks;
     const int index = FCurrentTask++;
     if (ASuccessor) FQueuedAfter[index] = FPendingTasks;
-    task = TaskAt(index);
+    task = FFFmpegList.Items(index);
     task->ReportInterval = static_cast<int64_t>(FProgressInterval) * 1000;
     task->DetachProbes();
     if (FThreadMode) {
       if (TThread* worker = task->StartConvert(true, FThreadPriority)) {
         // The worker waits to be resumed: its share is set before it opens anything.
         FRunningTasks.insert(index);
-        DivideCores();
+        DivideCores(FFFmpegList, FRunningTasks, FStartingTasks, FQueuedAfter);
         if (FBatchPaused) task->Pause();
         worker->Resume();
       }
@@ -309,47 +243,10 @@ void TCustomConvexa::Stop(bool AWaitFor) {
     FBatchPaused = false;
   }
   FFFmpegList.CancelAll(AWaitFor);
-  if (AWaitFor) ReapNotifications(true);
+  if (AWaitFor) FNotify->Reap(true);
 }
 
 // ---- events ----
-
-int TCustomConvexa::TaskIndexOf(TObject* Sender) const {
-  const int index = FFFmpegList.IndexOf(Sender);
-  if (index < 0) throw EInvalidCast("Invalid class typecast");
-  return index;
-}
-
-TTerminateInfo TCustomConvexa::TerminateRecord(int ATaskIndex) {
-  const TFFmpeg* task = TaskAt(ATaskIndex);
-  TTerminateInfo info;
-  info.TaskIndex = ATaskIndex;
-  info.Finished = task->Finished();
-  info.Exception = task->FatalException();
-  info.ExceptionMsg = task->FatalMessage();
-  // A handler of this task's posted news that raised after the worker's last event still fails
-  // the task.
-  if (!info.Exception) {
-    try {
-      RaiseHandlerFailure(ATaskIndex);
-    } catch (...) {
-      info.Finished = false;
-      info.Exception = true;
-      info.ExceptionMsg = ExceptionMessage(std::current_exception());
-    }
-  }
-  return info;
-}
-
-TTerminateInfo TCustomConvexa::EndBatch() {
-  // Set before the record goes out: its handler (on another thread in thread mode) may clear
-  // the list at once.
-  FTerminated = true;
-  TTerminateInfo info;
-  info.TaskIndex = -1;
-  info.Finished = true;
-  return info;
-}
 
 void TCustomConvexa::DoTerminate(TObject* Sender) {
   // Without threads the records go out on this thread once the lock is let go, in order.
@@ -357,11 +254,11 @@ void TCustomConvexa::DoTerminate(TObject* Sender) {
   {
     std::lock_guard<TCriticalSection> guard(FTerminateLock);
     if (FDestroying) return;
-    const int index = TaskIndexOf(Sender);
+    const int index = FFFmpegList.IndexOfSender(Sender);
     if (OnTerminate) {
-      TTerminateInfo info = TerminateRecord(index);
+      TTerminateInfo info = TerminateRecord(*FFFmpegList.Items(index), index, FHandlerFailures);
       if (FThreadMode)
-        DeliverOnThread(info);
+        FNotify->Deliver(OnTerminate, this, info);
       else
         direct.push_back(std::move(info));
     }
@@ -370,22 +267,22 @@ void TCustomConvexa::DoTerminate(TObject* Sender) {
     if (FPendingTasks > 0) {
       if (FThreadMode) StartNextTask(true);
     } else if (FCompleteTasks >= TasksCount() && !FTerminated) {
-      TTerminateInfo end = EndBatch();
+      TTerminateInfo end = EndBatch(FTerminated);
       if (OnTerminate) {
         if (FThreadMode)
-          DeliverOnThread(end);
+          FNotify->Deliver(OnTerminate, this, end);
         else
           direct.push_back(std::move(end));
       }
     }
     // The cores this task used go to the tasks still opening their codecs.
-    if (FThreadMode) DivideCores();
+    if (FThreadMode) DivideCores(FFFmpegList, FRunningTasks, FStartingTasks, FQueuedAfter);
   }
   // A handler may free the component: the shared state tells whether it is still there.
-  const std::shared_ptr<TNotifications> notify = FNotify;
+  const std::shared_ptr<TConvexaNotifications> notify = FNotify;
   for (const TTerminateInfo& info : direct) {
-    if (notify->Closed) return;
-    DeliverDirectly(info);
+    if (notify->Closed()) return;
+    DeliverDirectly(OnTerminate, this, info);
   }
 }
 
@@ -393,22 +290,22 @@ void TCustomConvexa::DoAllTerminated() {
   TTerminateInfo end;
   {
     std::lock_guard<TCriticalSection> guard(FTerminateLock);
-    end = EndBatch();
+    end = EndBatch(FTerminated);
     if (!OnTerminate) return;
     if (FThreadMode) {
-      DeliverOnThread(end);
+      FNotify->Deliver(OnTerminate, this, end);
       return;
     }
   }
-  DeliverDirectly(end);
+  DeliverDirectly(OnTerminate, this, end);
 }
 
 void TCustomConvexa::DoProgress(TObject* Sender, int AFileIndex, int AFrameNumber, int AFPS, float AQuality,
                                 float ABitRate, int64_t ACurrentSize, int64_t ACurrentDuration,
                                 int64_t ATotalDuration) {
   if (!OnProgress || FDestroying) return;
-  const int index = TaskIndexOf(Sender);
-  RaiseHandlerFailure(index);
+  const int index = FFFmpegList.IndexOfSender(Sender);
+  FHandlerFailures.Raise(index);
   TProgressInfo info{index,      AFileIndex,   AFrameNumber,     AFPS,          AQuality,
                      ABitRate,   ACurrentSize, ACurrentDuration, ATotalDuration};
   if (!FTriggerEventInMainThread || GetCurrentThreadId() == MainThreadID()) {
@@ -417,60 +314,18 @@ void TCustomConvexa::DoProgress(TObject* Sender, int AFileIndex, int AFrameNumbe
     return;
   }
   // Posted: the worker goes on at once. A record not yet delivered is replaced by this newer one.
-  std::lock_guard<std::mutex> guard(FProgressNews.Lock);
-  FProgressNews.Pending[index] = info;
-  if (FProgressNews.Queued) return;
-  FProgressNews.Queued = true;
-  FNews.QueueInMainThread([this](const TLiveness::TAlive& AAlive) { DeliverProgressNews(AAlive); });
-}
-
-namespace {
-
-// Takes the first record of a news box (the lowest task index), false when none is left. Records
-// are taken one at a time, so a delivery that runs inside a handler's wait (Stop(true) serves
-// queued calls) goes on with the same records and no task's news arrives out of order.
-template <typename TBox, typename TRecord>
-bool TakeNews(TBox& ABox, int& AIndex, TRecord& ARecord) {
-  std::lock_guard<std::mutex> guard(ABox.Lock);
-  if (ABox.Pending.empty()) return false;
-  auto first = ABox.Pending.begin();
-  AIndex = first->first;
-  ARecord = std::move(first->second);
-  ABox.Pending.erase(first);
-  return true;
-}
-
-// How many records one delivery takes at most: those present when it starts. Records that come
-// meanwhile queue the next delivery, so the GUI thread gets back to its loop between them.
-template <typename TBox>
-size_t StartDelivery(TBox& ABox) {
-  std::lock_guard<std::mutex> guard(ABox.Lock);
-  ABox.Queued = false;
-  return ABox.Pending.size();
-}
-
-}  // namespace
-
-void TCustomConvexa::DeliverProgressNews(const TLiveness::TAlive& AAlive) {
-  int index = 0;
-  TProgressInfo info;
-  // The component is asked after every handler before it is touched again: a handler may free it.
-  for (size_t budget = StartDelivery(FProgressNews); budget > 0; --budget) {
-    if (!AAlive() || FDestroying || !TakeNews(FProgressNews, index, info)) return;
-    // The handler gets its own copy: another delivery may run while it waits.
-    try {
-      FireProgress(info);
-    } catch (...) {
-      if (!AAlive()) throw;
-      KeepHandlerFailure(index);
-    }
-  }
+  FProgressNews.Put(index, info, [this] {
+    FNews.QueueInMainThread([this](const TLiveness::TAlive& AAlive) {
+      DeliverNews(FProgressNews, AAlive, FDestroying, FHandlerFailures,
+                  [this](TProgressInfo& AInfo) { FireProgress(AInfo); });
+    });
+  });
 }
 
 void TCustomConvexa::DoPreviewBitmap(TObject* Sender, TBitmap* ABitmap, int AFrameNumber, int64_t APTS) {
   if (!OnPreviewBitmap || FDestroying) return;
-  const int index = TaskIndexOf(Sender);
-  RaiseHandlerFailure(index);
+  const int index = FFFmpegList.IndexOfSender(Sender);
+  FHandlerFailures.Raise(index);
   if (!FTriggerEventInMainThread || GetCurrentThreadId() == MainThreadID()) {
     FirePreviewBitmap(TPreviewInfo{index, ABitmap, AFrameNumber, APTS});
     return;
@@ -478,50 +333,20 @@ void TCustomConvexa::DoPreviewBitmap(TObject* Sender, TBitmap* ABitmap, int AFra
   // The engine's picture is valid only during this call: the GUI thread gets a copy.
   auto copy = std::make_shared<TBitmap>();
   if (ABitmap) copy->Assign(ABitmap);
-  std::lock_guard<std::mutex> guard(FPreviewNews.Lock);
-  FPreviewNews.Pending[index] = TPreviewNews{TPreviewInfo{index, ABitmap ? copy.get() : nullptr, AFrameNumber, APTS},
-                                             ABitmap ? copy : nullptr};
-  if (FPreviewNews.Queued) return;
-  FPreviewNews.Queued = true;
-  FNews.QueueInMainThread([this](const TLiveness::TAlive& AAlive) { DeliverPreviewNews(AAlive); });
-}
-
-void TCustomConvexa::DeliverPreviewNews(const TLiveness::TAlive& AAlive) {
-  int index = 0;
-  TPreviewNews news;
-  for (size_t budget = StartDelivery(FPreviewNews); budget > 0; --budget) {
-    if (!AAlive() || FDestroying || !TakeNews(FPreviewNews, index, news)) return;
-    try {
-      FirePreviewBitmap(news.Info);
-    } catch (...) {
-      if (!AAlive()) throw;
-      KeepHandlerFailure(index);
-    }
-  }
-}
-
-void TCustomConvexa::KeepHandlerFailure(int ATaskIndex) {
-  std::lock_guard<std::mutex> guard(FHandlerFailureLock);
-  FHandlerFailures.emplace(ATaskIndex, std::current_exception());  // the first one counts
-}
-
-void TCustomConvexa::RaiseHandlerFailure(int ATaskIndex) {
-  std::exception_ptr failure;
-  {
-    std::lock_guard<std::mutex> guard(FHandlerFailureLock);
-    auto it = FHandlerFailures.find(ATaskIndex);
-    if (it == FHandlerFailures.end()) return;
-    failure = it->second;
-    FHandlerFailures.erase(it);
-  }
-  std::rethrow_exception(failure);
+  TPreviewNews news{TPreviewInfo{index, ABitmap ? copy.get() : nullptr, AFrameNumber, APTS}, ABitmap ? copy : nullptr};
+  FPreviewNews.Put(index, std::move(news), [this] {
+    FNews.QueueInMainThread([this](const TLiveness::TAlive& AAlive) {
+      DeliverNews(FPreviewNews, AAlive, FDestroying, FHandlerFailures,
+                  [this](TPreviewNews& ANews) { FirePreviewBitmap(ANews.Info); });
+    });
+  });
 }
 
 void TCustomConvexa::DoCustomHook(TObject* Sender, TBitmap* ABitmap, int AFrameNumber, int64_t APTS, bool& AUpdate,
                                   bool& AStopHook) {
   const TCustomHookEvent handler = OnCustomHook;
   if (!handler || FDestroying) return;
-  THookInfo info{TaskIndexOf(Sender), ABitmap, AFrameNumber, APTS, AUpdate, AStopHook};
+  THookInfo info{FFFmpegList.IndexOfSender(Sender), ABitmap, AFrameNumber, APTS, AUpdate, AStopHook};
   // The bitmap's own lock, for drawing on it; the picture belongs to this task alone.
   TCanvas* canvas = ABitmap ? ABitmap->Canvas() : nullptr;
   if (canvas) canvas->Lock();

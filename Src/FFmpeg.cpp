@@ -183,79 +183,18 @@ TCustomFFmpeg::~TCustomFFmpeg() {
 }
 
 void TCustomFFmpeg::InitDefaults() {
-  Finput_files_ts_scale.clear();
-  Fstream_maps.clear();
-  Fmeta_data_maps.clear();
-  Fstreamid_map.clear();
-  Flast_asked_format.clear();
-  Fvideo_language.clear();
-  Faudio_language.clear();
-  Fsubtitle_language.clear();
-  Fvfilters.clear();
-  Fpass_logfilename_prefix.clear();
-  Fframe_width = Fframe_height = 0;
-  Fframe_aspect_ratio = 0;
-  Fframe_pix_fmt = -1;
-  Faudio_sample_fmt = -1;
-  Finput_defaults = {};
-  Fframe_topBand = Fframe_bottomBand = Fframe_leftBand = Fframe_rightBand = 0;
-  Fmax_frames.fill(INT32_MAX);
-  Fframe_rate = AVRational{0, 0};
-  Fvideo_qscale = 0;
-  Fintra_matrix.clear();
-  Finter_matrix.clear();
-  Fvideo_rc_override_string.clear();
-  Fvideo_codec_name.clear();
-  Faudio_codec_name.clear();
-  Fsubtitle_codec_name.clear();
-  Fvideo_standard.clear();
-  Fvstats_filename.clear();
-  Fvideo_disable = Faudio_disable = Fsubtitle_disable = false;
-  Fsame_quality = Fdo_deinterlace = Floop_input = Fqp_hist = FEnableFilter = Fintra_only = false;
-  Fdo_hex_dump = Fdo_pkt_dump = Fdo_psnr = Fcopy_ts = Fopt_shortest = Frate_emu = Fexit_on_error = false;
-  Fusing_vhook = FShowDupOrDrop = Finput_sync = Fforce_fps = false;
+  // What the opened inputs and outputs made of the options lives as long as they do.
+  TEngineOptions defaults;
+  defaults.Finput_files_ts_offset = std::move(Finput_files_ts_offset);
+  defaults.Finput_codecs = std::move(Finput_codecs);
+  defaults.Foutput_codecs = std::move(Foutput_codecs);
+  defaults.FJoinMode = FJoinMode;
+  static_cast<TEngineOptions&>(*this) = std::move(defaults);
+  static_cast<TRunFigures&>(*this) = TRunFigures{};
   FFatalException = false;
-  Fvideo_discard = 0;
-  Fvideo_codec_tag = Faudio_codec_tag = Fsubtitle_codec_tag = 0;
-  Fme_threshold = 0;
-  Fchannel_layout = 0;
-  Ftop_field_first = -1;
-  Fintra_dc_precision = 8;
-  Floop_output = -1;
-  Faudio_sample_rate = 44100;
-  Faudio_qscale = -99999.0f;
-  Faudio_channels = 2;
-  Fmux_preload = 0.5f;
-  Fmux_max_delay = 0.7f;
-  Frecording_time = INT64_MAX;
-  Fstart_time = Frecording_timestamp = Finput_ts_offset = 0;
-  Fdo_benchmark = false;
-  Fdo_pass = 0;
-  Faudio_stream_copy = Fvideo_stream_copy = Fsubtitle_stream_copy = 0;
-  Fvideo_global_header = 0;
-  Fopt_programid = 0;
-  Fcopy_initial_nonkeyframes = 0;
-  Fvideo_channel = 0;
-  Fnb_frames_dup = Fnb_frames_drop = 0;
-  Fpgmyuv_compatibility_hack = 0;
-  Fvideo_sync_method = -1;
-  Faudio_sync_method = 0;
-  Faudio_drift_threshold = 0.1f;
-  Faudio_volume = 256;
-  Fverbose = 1;
-  Fthread_count = -1;
-  Fvideo_size = Faudio_size = Fextra_size = Flimit_filesize = 0;
-  Fdts_delta_threshold = 10.0f;
-  Fsws_flags = SWS_BICUBIC;
-  Fmetadata.clear();
   ResetFFOptions(FOptions);
-  Fvideo_bitstream_filters.clear();
-  Faudio_bitstream_filters.clear();
-  Fsubtitle_bitstream_filters.clear();
   for (auto& opts : FCodecOpts) opts.reset();
   FMuxerOpts.reset();
-  Fbit_buffer_size = 262144;
-  FTotalOutputDuration = -1;
   ResetRGBConvertContext(*FHookContext);
   ResetPostContext();
   FPostHooks = TPostHooks{};
@@ -571,7 +510,26 @@ void TCustomFFmpeg::ResetPostContext() {
     FPreviewer.reset();
   }
   ResetRGBConvertContext(*FPostContext);
-  FPreviewLastTime = 0;
+}
+
+TRunResources TCustomFFmpeg::RunResources() {
+  return TRunResources{FFirstHook, *FHookContext, *FPostContext, FSignals->Progress, FSignals->AbortIO};
+}
+
+void TCustomFFmpeg::PreviewPicture(TBitmap* ABitmap, int AFrameNumber, int64_t APts) {
+  // The previewer never waits for the GUI thread, so it is fed under the lock that guards it.
+  std::lock_guard<TCriticalSection> guard(PostHookLock());
+  if (!FPostHooks.Contains(TPostHook::phPreview)) return;  // switched off meanwhile
+  if (!FPreviewer) FPreviewer = std::make_unique<TPreviewer>();
+  if (!FPreviewer->PaintFrame(ABitmap, AFrameNumber, APts)) SwitchPostHookOff(TPostHook::phPreview);
+}
+
+void TCustomFFmpeg::SwitchPostHookOff(TPostHook AHook) {
+  // The set as it is at this moment, not as it was read: the GUI thread may have changed it.
+  std::lock_guard<TCriticalSection> guard(PostHookLock());
+  TPostHooks current = FPostHooks;
+  current.Exclude(AHook);
+  DoSetPostHooks(current);
 }
 
 // ---- codec threads ----
@@ -691,11 +649,6 @@ void TCustomFFmpeg::FreeResources() {
   Fsubtitle_language.clear();
   Fsubtitle_codec_tag = 0;
   FFirstHook.Release();
-  if (Fvstats_file) std::fclose(Fvstats_file);
-  Fvstats_file = nullptr;
-  FSubtitleBuf.clear();
-  FSubtitleBuf.shrink_to_fit();
-  FHookFrameNumber = 0;
   ResetRGBConvertContext(*FHookContext);
   ResetPostContext();
 }

@@ -173,6 +173,12 @@ struct TOutputStreamSetup {
   TInputDefaults from_input;          // which of those came from the inputs
 };
 
+// Give the encoder of an encoded stream the sound format / picture rate asked for (kept in the
+// stream), in the forms its encoder takes: a layout it cannot take becomes the nearest it can
+// (noted in the log as AEngine's), a rate it cannot take the nearest it can unless AForceFps.
+void SetEncoderAudioFormat(TObject* AEngine, TOutputStreamSetup& AStream, const TAudioFormat& AFormat);
+void SetEncoderFrameRate(TOutputStreamSetup& AStream, AVRational ARate, bool AForceFps);
+
 // A local file an output writes, claimed from the moment the output opens it until it is
 // released: no two outputs of the process (of one job or of jobs converting side by side) write
 // the same file, whose bytes would otherwise interleave into a damaged file. Thread-safe.
@@ -290,6 +296,9 @@ struct TVideoFilterGraph {
 // ASidesSwapped tells whether the upright picture's width is the stored height.
 [[nodiscard]] std::string UprightFilters(const AVStream* AStream, bool& ASidesSwapped);
 
+// The default encoder of the codec named AName ("h264"); nullptr when there is none.
+[[nodiscard]] const AVCodec* EncoderOfCodec(const std::string& AName);
+
 // The processor cores this process may run on (its affinity mask; at least 1).
 [[nodiscard]] int ProcessorCores();
 // The thread count a job's codecs and filters are opened with. AExplicit is the job's "threads"
@@ -299,7 +308,141 @@ struct TVideoFilterGraph {
 // is that many threads (frame and slice threads as each codec allows), at least one.
 [[nodiscard]] int CodecThreadCount(int AExplicit, int AShare, int ACores);
 
-class TCustomFFmpeg : public TObject {
+// The option fields of one job, named after the command-line converter's variables: written by
+// ParseOption, the Opt* entry points and the inputs and outputs as they open; then read by the run
+// on the worker as a const whole (the run keeps its own copy of what it adjusts, the inputs'
+// timestamp offsets). No lock: the set-up thread changes nothing while a run is under way. A new
+// value holds the defaults; the engine's InitDefaults goes back to them, keeping what the opened
+// inputs and outputs made of the options (timestamp offsets, forced codecs, join mode).
+struct TEngineOptions {
+  // -- files, times and limits
+  std::string Flast_asked_format;
+  int Fpgmyuv_compatibility_hack = 0;
+  int64_t Fstart_time = 0;
+  int64_t Finput_ts_offset = 0;
+  int64_t Frecording_time = INT64_MAX;
+  int64_t Frecording_timestamp = 0;
+  int64_t Flimit_filesize = 0;
+  std::vector<std::pair<std::string, std::string>> Fmetadata;
+  bool Floop_input = false;
+  int Floop_output = -1;
+  int Fopt_programid = 0;
+  int Fverbose = 1;
+  int Fthread_count = -1;  // the "threads" option; -1 = not given (the share of cores decides)
+  bool Fcopy_ts = false, Fopt_shortest = false, Fexit_on_error = false, Frate_emu = false;
+  bool Fdo_pkt_dump = false, Fdo_hex_dump = false, Finput_sync = false;
+  int Fvideo_sync_method = -1;
+  int Faudio_sync_method = 0;
+  float Faudio_drift_threshold = 0.1f;
+  float Fdts_delta_threshold = 10.0f;
+  int Fcopy_initial_nonkeyframes = 0;
+  float Fmux_preload = 0.5f;
+  float Fmux_max_delay = 0.7f;
+  std::array<int, 4> Fmax_frames{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};  // video, audio, data, subtitle
+  int Fdo_pass = 0;
+  std::string Fpass_logfilename_prefix;
+  std::string Fvstats_filename;
+  bool Fusing_vhook = false;
+  bool Fdo_benchmark = false;
+  int Fsws_flags = SWS_BICUBIC;
+  int Fbit_buffer_size = 262144;
+
+  // -- pictures
+  int Fframe_width = 0, Fframe_height = 0;
+  float Fframe_aspect_ratio = 0;
+  int Fframe_pix_fmt = -1;
+  AVRational Fframe_rate{0, 0};
+  int Fframe_topBand = 0, Fframe_bottomBand = 0, Fframe_leftBand = 0, Fframe_rightBand = 0;
+  float Fvideo_qscale = 0;
+  std::vector<uint16_t> Fintra_matrix, Finter_matrix;  // 64 entries once set
+  std::string Fvideo_rc_override_string;
+  bool Fvideo_disable = false;
+  int Fvideo_discard = 0;
+  std::string Fvideo_codec_name;  // empty: not set
+  int Fvideo_stream_copy = 0;
+  uint32_t Fvideo_codec_tag = 0;
+  std::string Fvideo_language;
+  bool Fsame_quality = false, Fdo_deinterlace = false, Fdo_psnr = false, Fqp_hist = false;
+  bool Fforce_fps = false, Fintra_only = false;
+  int Ftop_field_first = -1;
+  int Fme_threshold = 0;
+  int Fintra_dc_precision = 8;
+  std::string Fvfilters;
+  int Fvideo_global_header = 0;
+  int Fvideo_channel = 0;
+  std::string Fvideo_standard;
+
+  // -- sound
+  int Faudio_sample_rate = 44100;
+  int Faudio_channels = 2;
+  int64_t Fchannel_layout = 0;
+  int Faudio_sample_fmt = -1;
+  float Faudio_qscale = -99999.0f;
+  int Faudio_volume = 256;
+  bool Faudio_disable = false;
+  std::string Faudio_codec_name;  // empty: not set
+  int Faudio_stream_copy = 0;
+  uint32_t Faudio_codec_tag = 0;
+  std::string Faudio_language;
+
+  // -- subtitles
+  bool Fsubtitle_disable = false;
+  std::string Fsubtitle_codec_name;  // empty: not set
+  int Fsubtitle_stream_copy = 0;
+  uint32_t Fsubtitle_codec_tag = 0;
+  std::string Fsubtitle_language;
+
+  // -- streams, maps and bitstream filters
+  std::vector<TAVStreamMap> Fstream_maps;
+  std::vector<TAVMetaDataMap> Fmeta_data_maps;
+  std::vector<int> Fstreamid_map;  // grows to the highest index given
+  std::vector<std::vector<double>> Finput_files_ts_scale;  // per input, per stream
+  std::vector<int64_t> Finput_files_ts_offset;
+  std::vector<const AVCodec*> Finput_codecs;  // per input stream, decoders forced by name
+  std::vector<const AVCodec*> Foutput_codecs; // per output stream, encoders chosen by name
+  std::vector<TBitstreamFilterEntry> Fvideo_bitstream_filters, Faudio_bitstream_filters,
+      Fsubtitle_bitstream_filters;
+
+  // -- what the inputs and outputs made of the options
+  TInputDefaults Finput_defaults;  // which of the sound and picture fields the last input wrote
+  bool FEnableFilter = false;      // the last output uses Fvfilters
+  bool FJoinMode = false;          // the output takes every input in turn
+  int64_t FTotalOutputDuration = -1;  // microseconds; -1 unknown
+};
+
+// How one input was opened, so that it can be opened again the same way after ReleaseInputs.
+struct TInputReopen {
+  std::string FileName;  // as given
+  bool ByteStream = false;
+  const AVInputFormat* Format = nullptr;
+  AVCodecID VideoId = AV_CODEC_ID_NONE, AudioId = AV_CODEC_ID_NONE, SubtitleId = AV_CODEC_ID_NONE;
+  std::unique_ptr<AVDictionary, TDictionaryDeleter> ContextOptions;  // the option set's values for the context
+  std::unique_ptr<AVDictionary, TDictionaryDeleter> Params;          // the demuxer's parameters
+  int ProgramId = 0;
+  int64_t StartTime = 0;  // the seek asked for, from the file's own start
+  std::vector<AVDiscard> Discards;  // per stream, as the set-up left them
+  std::vector<std::pair<AVMediaType, AVCodecID>> Streams;  // what the file held
+  std::optional<TFileStamp> Stamp;  // a local file as it was when opened
+};
+
+// The state of the engine a run works with, besides its options and the engine's public interface.
+struct TRunResources {
+  TFrameHookChain& FrameHooks;        // the "vhook" frame hooks
+  TRGBConvertContext& HookPictures;   // picture converter of the hooks
+  TRGBConvertContext& PostPictures;   // picture converter of the post hooks
+  // Bumped at every packet read and written: a stop gives the outputs up only when it stands still.
+  std::atomic<uint64_t>& Progress;
+  const std::atomic<bool>& OutputsAbandoned;  // a stop found the worker stuck and gave them up
+};
+
+// The figures of a run, written by the worker and read once the run has ended.
+struct TRunFigures {
+  int64_t Fvideo_size = 0, Faudio_size = 0, Fextra_size = 0;
+  int Fnb_frames_dup = 0, Fnb_frames_drop = 0;
+  bool FShowDupOrDrop = false;
+};
+
+class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures {
  public:
   // AMaxFiles: the number of input files and of output files the job can take (1 to 512);
   // anything else raises EAssertionFailed.
@@ -434,6 +577,19 @@ class TCustomFFmpeg : public TObject {
   void SetPostHooks(TPostHooks AHooks);
   [[nodiscard]] TPostHooks PostHooks() const;
 
+  // ---- what the run uses of the engine (on the worker) ----
+
+  // The gate of Pause/Resume: the worker calls it between packets; it returns at once unless the
+  // job is paused, and when a stop is asked.
+  void WaitWhilePaused();
+  // The engine's own state the run works with.
+  [[nodiscard]] TRunResources RunResources();
+  // Shows ABitmap in the preview window (made on the first picture) under the post-hook lock,
+  // unless the preview was switched off meanwhile; a window that cannot show it switches it off.
+  void PreviewPicture(TBitmap* ABitmap, int AFrameNumber, int64_t APts);
+  // Removes a failed (or closed) post hook from the set, under the post-hook lock.
+  void SwitchPostHookOff(TPostHook AHook);
+
   // ---- inputs, outputs, presets, targets ----
 
   // Opens one input and answers the number of inputs the job then holds (1 or more). Raises
@@ -564,110 +720,6 @@ class TCustomFFmpeg : public TObject {
   TProgressEvent OnProgress;
   TNotifyEvent OnTerminate;          // on the thread that ends the run (or its notice thread)
 
-  // ==== Option fields: the set-up thread ====
-  // Named after the command-line converter's variables; written by ParseOption, the Opt* entry
-  // points and the inputs and outputs as they open; then read by the run on the worker, which alone
-  // adjusts a few (the inputs' timestamp offsets). No lock: the set-up thread changes nothing while
-  // a run is under way. Defaults in InitDefaults.
-
-  // -- files, times and limits
-  std::string Flast_asked_format;
-  int Fpgmyuv_compatibility_hack = 0;
-  int64_t Fstart_time = 0;
-  int64_t Finput_ts_offset = 0;
-  int64_t Frecording_time = INT64_MAX;
-  int64_t Frecording_timestamp = 0;
-  int64_t Flimit_filesize = 0;
-  std::vector<std::pair<std::string, std::string>> Fmetadata;
-  bool Floop_input = false;
-  int Floop_output = -1;
-  int Fopt_programid = 0;
-  int Fverbose = 1;
-  int Fthread_count = -1;  // the "threads" option; -1 = not given (the share of cores decides)
-  bool Fcopy_ts = false, Fopt_shortest = false, Fexit_on_error = false, Frate_emu = false;
-  bool Fdo_pkt_dump = false, Fdo_hex_dump = false, Finput_sync = false;
-  int Fvideo_sync_method = -1;
-  int Faudio_sync_method = 0;
-  float Faudio_drift_threshold = 0.1f;
-  float Fdts_delta_threshold = 10.0f;
-  int Fcopy_initial_nonkeyframes = 0;
-  float Fmux_preload = 0.5f;
-  float Fmux_max_delay = 0.7f;
-  std::array<int, 4> Fmax_frames{};  // video, audio, data, subtitle
-  int Fdo_pass = 0;
-  std::string Fpass_logfilename_prefix;
-  std::string Fvstats_filename;
-  bool Fusing_vhook = false;
-  bool Fdo_benchmark = false;
-  int Fsws_flags = SWS_BICUBIC;
-  int Fbit_buffer_size = 262144;
-
-  // -- pictures
-  int Fframe_width = 0, Fframe_height = 0;
-  float Fframe_aspect_ratio = 0;
-  int Fframe_pix_fmt = -1;
-  AVRational Fframe_rate{0, 0};
-  int Fframe_topBand = 0, Fframe_bottomBand = 0, Fframe_leftBand = 0, Fframe_rightBand = 0;
-  float Fvideo_qscale = 0;
-  std::vector<uint16_t> Fintra_matrix, Finter_matrix;  // 64 entries once set
-  std::string Fvideo_rc_override_string;
-  bool Fvideo_disable = false;
-  int Fvideo_discard = 0;
-  std::string Fvideo_codec_name;  // empty: not set
-  int Fvideo_stream_copy = 0;
-  uint32_t Fvideo_codec_tag = 0;
-  std::string Fvideo_language;
-  bool Fsame_quality = false, Fdo_deinterlace = false, Fdo_psnr = false, Fqp_hist = false;
-  bool Fforce_fps = false, Fintra_only = false;
-  int Ftop_field_first = -1;
-  int Fme_threshold = 0;
-  int Fintra_dc_precision = 8;
-  std::string Fvfilters;
-  int Fvideo_global_header = 0;
-  int Fvideo_channel = 0;
-  std::string Fvideo_standard;
-
-  // -- sound
-  int Faudio_sample_rate = 44100;
-  int Faudio_channels = 2;
-  int64_t Fchannel_layout = 0;
-  int Faudio_sample_fmt = -1;
-  float Faudio_qscale = -99999.0f;
-  int Faudio_volume = 256;
-  bool Faudio_disable = false;
-  std::string Faudio_codec_name;  // empty: not set
-  int Faudio_stream_copy = 0;
-  uint32_t Faudio_codec_tag = 0;
-  std::string Faudio_language;
-
-  // -- subtitles
-  bool Fsubtitle_disable = false;
-  std::string Fsubtitle_codec_name;  // empty: not set
-  int Fsubtitle_stream_copy = 0;
-  uint32_t Fsubtitle_codec_tag = 0;
-  std::string Fsubtitle_language;
-
-  // -- streams, maps and bitstream filters
-  std::vector<TAVStreamMap> Fstream_maps;
-  std::vector<TAVMetaDataMap> Fmeta_data_maps;
-  std::vector<int> Fstreamid_map;  // grows to the highest index given
-  std::vector<std::vector<double>> Finput_files_ts_scale;  // per input, per stream
-  std::vector<int64_t> Finput_files_ts_offset;
-  std::vector<const AVCodec*> Finput_codecs;  // per input stream, decoders forced by name
-  std::vector<const AVCodec*> Foutput_codecs; // per output stream, encoders chosen by name
-  std::vector<TBitstreamFilterEntry> Fvideo_bitstream_filters, Faudio_bitstream_filters,
-      Fsubtitle_bitstream_filters;
-
-  // -- what the inputs and outputs made of the options
-  TInputDefaults Finput_defaults;  // which of the sound and picture fields the last input wrote
-  bool FEnableFilter = false;      // the last output uses Fvfilters
-  bool FJoinMode = false;          // the output takes every input in turn
-  int64_t FTotalOutputDuration = -1;  // microseconds; -1 unknown
-
-  // ==== Run figures: the worker (read once the run has ended) ====
-  int64_t Fvideo_size = 0, Faudio_size = 0, Fextra_size = 0;
-  int Fnb_frames_dup = 0, Fnb_frames_drop = 0;
-  bool FShowDupOrDrop = false;
 
  protected:
   // The read–decode–encode loop of the job; runs on the worker (or the caller's thread). Sets
@@ -675,9 +727,6 @@ class TCustomFFmpeg : public TObject {
   // opened. An output this job created that received no packet is left empty (and so deleted by
   // FreeResources).
   virtual void Transcode();
-  // The gate of Pause/Resume: the worker calls it between packets; it returns at once unless the
-  // job is paused, and when a stop is asked.
-  void WaitWhilePaused();
   void RunConversion();
   // A run that was stopped: FatalMessage says which outputs are incomplete (FatalException stays
   // false).
@@ -695,15 +744,10 @@ class TCustomFFmpeg : public TObject {
  private:
   friend class TConvertThread;
   friend class TDoTerminateThread;
-  friend class TTranscoder;
-
-  // The worker reached another packet (read or written); see TRunSignals::Progress.
-  void NoteProgress() { FSignals->Progress.fetch_add(1, std::memory_order_relaxed); }
   // Stop(true)'s wait for the worker; false when the caller is itself a worker waiting in a stop
   // and this worker is one too (the worker is then not joined here).
   bool WaitForWorker();
   void SetCodecName(int& AStreamCopy, std::string& AField, const std::string& AValue);
-  void OptTag(uint32_t& AField, const std::string& AValue, const char* AKind);
   void OptFrameCrop(int AValue, int& ABand, int& ASize, bool AVertical);
   void ParseMatrixCoeffs(std::vector<uint16_t>& AMatrix, const std::string& AText);
   int64_t ParseTimeOrDie(const std::string& AOptName, const std::string& AText, bool AIsDuration);
@@ -711,13 +755,6 @@ class TCustomFFmpeg : public TObject {
   enum class TOptionUse { Applied, Refused, Unknown };
   TOptionUse UseDefaultOption(const std::string& AName, const std::string& AValue);
   bool SetPrivateOption(const std::string& AName, const std::string& AValue);
-  // Whether some encoder of a kind, or some encoder or muxer at all, has a private option AName.
-  static bool EncoderKindHasOption(AVMediaType AKind, const std::string& AName);
-  static bool IsPrivateOption(const std::string& AName);
-  // The default encoder of the codec named AName ("h264"); nullptr when there is none.
-  static const AVCodec* EncoderOfCodec(const std::string& AName);
-  // The encoder named AName, or the default encoder of the codec of that name.
-  static const AVCodec* FindEncoderNamed(const std::string& AName);
   void ApplyPresetText(const std::string& AOptName, const std::string& ALookedUp, const std::string& AText);
   void ListFormats(bool APixelFormats);
   // Add one stream of their kind to AFile as the option fields describe it, using up the kind's
@@ -727,40 +764,25 @@ class TCustomFFmpeg : public TObject {
   void NewVideoStream(TOutputFileSetup& AFile);
   void NewAudioStream(TOutputFileSetup& AFile);
   void NewSubtitleStream(TOutputFileSetup& AFile);
+  // The streams of a new output of AFormat, by kind: those the format or the options ask for and
+  // the inputs can give (the first input only with AJoin); raises naming the kind that failed.
+  void AddOutputStreams(TOutputFileSetup& AFile, const AVOutputFormat* AFormat, bool AJoin);
+  // How a new output will be written: a registered byte stream's I/O context, or a local file
+  // checked (writable, not protected) and claimed; it is opened when the run starts.
+  void PrepareOutputIO(TOutputFileSetup& AFile, const AVOutputFormat* AFormat);
   // Makes AFile's stream for the complete AStream (its id from the "streamid" map, its language
   // tag) and hands AStream over to AFile; raises "Could not alloc stream".
   TOutputStreamSetup& AttachStream(TOutputFileSetup& AFile, std::unique_ptr<TOutputStreamSetup> AStream,
                                    const std::string& ALanguage);
   void ChooseEncoder(TOutputStreamSetup& AStream, AVFormatContext* AOutput, std::string& ACodecName);
-  // Why an output of AFormat named AName takes no subtitle stream of its own choosing: the format
-  // carries none, its subtitle encoder is missing, or no subtitle of the inputs (the first only
-  // with AFirstOnly) is of the encoder's kind, text or pictures. Empty when one can be made.
-  [[nodiscard]] std::string SubtitleLeftOutBecause(const AVOutputFormat* AFormat, const std::string& AName,
-                                                   bool AFirstOnly) const;
-  // Give the encoder of an encoded stream the sound format / picture rate asked for (kept in the
-  // stream), in the forms its encoder takes.
-  void SetEncoderAudioFormat(TOutputStreamSetup& AStream, const TAudioFormat& AFormat);
-  void SetEncoderFrameRate(TOutputStreamSetup& AStream, AVRational ARate);
-  void HandOverPrivateOptions(TOutputStreamSetup& AStream);
-  void ParseRcOverride(TOutputStreamSetup& AStream);
-  // AEmpty (when given) receives a line for every stream that carries no data.
-  void CheckAudioVideoSubInputs(bool& AHasVideo, bool& AHasAudio, bool AFirstOnly, bool& AHasSubtitle,
-                                std::vector<std::string>* AEmpty = nullptr) const;
-  // Why AFileName must not be written: it is one of the job's inputs or a protected file; empty
-  // when it may.
-  [[nodiscard]] std::string ProtectedFileText(const std::string& AFileName) const;
   // Stores the set (caller holds PostHookLock); switching phPreview off frees the preview window.
   void DoSetPostHooks(TPostHooks AHooks);
-  // Frees the preview window and resets the post-hook picture converter and its throttle (no run
+  // Frees the preview window and resets the post-hook picture converter (no run
   // may be under way).
   void ResetPostContext();
   void ReleaseOutputFiles();
   void CloseInputFiles();
   void ResetInputOptions();
-  // Takes the outputs' default picture and sound settings from the streams of AInput an output
-  // would encode (Fframe_width … Fchannel_layout), marking them as the input's.
-  void TakeInputDefaults(AVFormatContext* AInput);
-  struct TInputReopen;
   struct TOpening;
   // Opens the file of AHow into AOpening.Context as AHow says: the context's options, the forced
   // format and decoders, the program, the stream information, the seek to the start asked for.
@@ -772,20 +794,6 @@ class TCustomFFmpeg : public TObject {
   // ==== The set-up thread; read by the worker during the run, released at its end ====
   const int FMaxFiles;
   std::vector<AVFormatContext*> Finput_files;  // entries are nullptr while the inputs are let go of
-  // How one input was opened, so that it can be opened again the same way after ReleaseInputs.
-  struct TInputReopen {
-    std::string FileName;  // as given
-    bool ByteStream = false;
-    const AVInputFormat* Format = nullptr;
-    AVCodecID VideoId = AV_CODEC_ID_NONE, AudioId = AV_CODEC_ID_NONE, SubtitleId = AV_CODEC_ID_NONE;
-    std::unique_ptr<AVDictionary, TDictionaryDeleter> ContextOptions;  // the option set's values for the context
-    std::unique_ptr<AVDictionary, TDictionaryDeleter> Params;          // the demuxer's parameters
-    int ProgramId = 0;
-    int64_t StartTime = 0;  // the seek asked for, from the file's own start
-    std::vector<AVDiscard> Discards;  // per stream, as the set-up left them
-    std::vector<std::pair<AVMediaType, AVCodecID>> Streams;  // what the file held
-    std::optional<TFileStamp> Stamp;  // a local file as it was when opened
-  };
   std::vector<TInputReopen> FInputReopens;  // per input
   bool FInputsReleased = false;
   std::vector<std::shared_ptr<TOutputFileSetup>> Foutput_files;  // join mode repeats the same file
@@ -802,11 +810,6 @@ class TCustomFFmpeg : public TObject {
   TFrameHookChain FFirstHook;
   std::unique_ptr<TRGBConvertContext> FHookContext;
   std::unique_ptr<TRGBConvertContext> FPostContext;  // for post-hook pictures
-  int FHookFrameNumber = 0;           // pictures through the hooks this job
-  int64_t FPreviewLastTime = 0;       // wall clock of the last post-hook picture
-  FILE* Fvstats_file = nullptr;       // open from the first statistics line to the release
-  std::array<int, 52> Fqp_histogram{};  // first video stream's pictures per quantiser
-  std::vector<uint8_t> FSubtitleBuf;  // subtitle encode buffer, made on the first subtitle
 
   // ==== Under PostHookLock() ====
   TPostHooks FPostHooks;

@@ -44,6 +44,95 @@ uint8_t SilenceByte(AVSampleFormat AFormat) {
   return AFormat == AV_SAMPLE_FMT_U8 || AFormat == AV_SAMPLE_FMT_U8P ? 0x80 : 0;
 }
 
+// Makes the stream's converter for the decoded format of AFrame, unless the one it has fits.
+void EnsureResampler(TAVOutputStream& AOst, const AVFrame* AFrame) {
+  AVCodecContext* enc = AOst.enc;
+  const int inChannels = AFrame->ch_layout.nb_channels;
+  if (AOst.swr && AOst.swr_in_rate == AFrame->sample_rate && AOst.swr_in_format == AFrame->format &&
+      AOst.swr_in_channels == inChannels)
+    return;
+  if (AOst.swr) av::swr_free(&AOst.swr);
+  AVChannelLayout inLayout{};
+  if (AFrame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+    av::av_channel_layout_default(&inLayout, inChannels);
+  else
+    av::av_channel_layout_copy(&inLayout, &AFrame->ch_layout);
+  const int made = av::swr_alloc_set_opts2(&AOst.swr, &enc->ch_layout, enc->sample_fmt, enc->sample_rate, &inLayout,
+                                           static_cast<AVSampleFormat>(AFrame->format), AFrame->sample_rate, 0,
+                                           nullptr);
+  av::av_channel_layout_uninit(&inLayout);
+  if (made < 0 || av::swr_init(AOst.swr) < 0) {
+    if (AOst.swr) av::swr_free(&AOst.swr);
+    throw FFmpegException(Printf("Can not resample %d channels @ %d Hz to %d channels @ %d Hz", inChannels,
+                                 AFrame->sample_rate, enc->ch_layout.nb_channels, enc->sample_rate));
+  }
+  AOst.swr_in_rate = AFrame->sample_rate;
+  AOst.swr_in_format = AFrame->format;
+  AOst.swr_in_channels = inChannels;
+  if (AOst.fifo.empty()) AOst.fifo.resize(IsPlanar(enc->sample_fmt) ? enc->ch_layout.nb_channels : 1);
+}
+
+// AFrame converted into the stream's buffer in the encoder's format, planes side by side.
+struct TConvertedAudio {
+  uint8_t* Planes[AV_NUM_DATA_POINTERS * 8] = {};
+  int Samples = 0;  // converted samples; < 0: the converter's error
+};
+
+TConvertedAudio ConvertAudio(TAVOutputStream& AOst, const AVFrame* AFrame, int ASyncMethod) {
+  AVCodecContext* enc = AOst.enc;
+  const int outChannels = enc->ch_layout.nb_channels;
+  const int bps = av::av_get_bytes_per_sample(enc->sample_fmt);
+  const bool planar = IsPlanar(enc->sample_fmt);
+  const int capacity = static_cast<int>(av::av_rescale_rnd(av::swr_get_delay(AOst.swr, AFrame->sample_rate) +
+                                                               AFrame->nb_samples,
+                                                           enc->sample_rate, AFrame->sample_rate, AV_ROUND_UP)) +
+                       std::max(ASyncMethod, 0) + 64;
+  const size_t planeBytes = static_cast<size_t>(capacity) * bps * (planar ? 1 : outChannels);
+  const int planes = planar ? outChannels : 1;
+  if (AOst.convert_buf.size() < planeBytes * planes) AOst.convert_buf.resize(planeBytes * planes);
+  TConvertedAudio result;
+  for (int p = 0; p < planes && p < static_cast<int>(std::size(result.Planes)); ++p)
+    result.Planes[p] = AOst.convert_buf.data() + p * planeBytes;
+  result.Samples = av::swr_convert(AOst.swr, result.Planes, capacity,
+                                   const_cast<const uint8_t**>(AFrame->extended_data), AFrame->nb_samples);
+  return result;
+}
+
+// Appends ASilence samples of silence and the converted samples from AFirst on to the stream's
+// queue.
+void QueueAudio(TAVOutputStream& AOst, const TConvertedAudio& AConverted, int AFirst, int ASilence) {
+  const AVSampleFormat outFormat = AOst.enc->sample_fmt;
+  const bool planar = IsPlanar(outFormat);
+  const int planes = planar ? AOst.enc->ch_layout.nb_channels : 1;
+  const int sampleBytes = av::av_get_bytes_per_sample(outFormat) * (planar ? 1 : AOst.enc->ch_layout.nb_channels);
+  if (AOst.fifo.size() != static_cast<size_t>(planes)) AOst.fifo.resize(planes);
+  for (int p = 0; p < planes; ++p) {
+    std::vector<uint8_t>& queue = AOst.fifo[p];
+    const uint8_t* data = AConverted.Planes[p];
+    queue.insert(queue.end(), static_cast<size_t>(ASilence) * sampleBytes, SilenceByte(outFormat));
+    queue.insert(queue.end(), data + static_cast<size_t>(AFirst) * sampleBytes,
+                 data + static_cast<size_t>(AConverted.Samples) * sampleBytes);
+  }
+  AOst.fifo_samples += ASilence + AConverted.Samples - AFirst;
+}
+
+// Appends what the stream's converter still holds to its queue.
+void QueueResamplerRest(TAVOutputStream& AOst) {
+  AVCodecContext* enc = AOst.enc;
+  const int planes = static_cast<int>(AOst.fifo.size());
+  const int bps = av::av_get_bytes_per_sample(enc->sample_fmt);
+  const int sampleBytes = bps * (planes == 1 ? enc->ch_layout.nb_channels : 1);
+  const int capacity = static_cast<int>(av::swr_get_delay(AOst.swr, enc->sample_rate)) + 64;
+  std::vector<std::vector<uint8_t>> rest(planes, std::vector<uint8_t>(static_cast<size_t>(capacity) * sampleBytes));
+  uint8_t* out[64] = {};
+  for (int p = 0; p < planes && p < 64; ++p) out[p] = rest[p].data();
+  const int n = av::swr_convert(AOst.swr, out, capacity, nullptr, 0);
+  if (n <= 0) return;
+  for (int p = 0; p < planes; ++p)
+    AOst.fifo[p].insert(AOst.fifo[p].end(), out[p], out[p] + static_cast<size_t>(n) * sampleBytes);
+  AOst.fifo_samples += n;
+}
+
 }  // namespace
 
 void TTranscoder::ApplyVolume(AVFrame* AFrame) const {
@@ -52,7 +141,7 @@ void TTranscoder::ApplyVolume(AVFrame* AFrame) const {
   const int channels = AFrame->ch_layout.nb_channels;
   const int planes = planar ? channels : 1;
   const int count = AFrame->nb_samples * (planar ? 1 : channels);
-  const int volume = E.Faudio_volume;
+  const int volume = O.Faudio_volume;
   for (int p = 0; p < planes; ++p) {
     uint8_t* data = AFrame->extended_data[p];
     switch (Packed(format)) {
@@ -78,127 +167,67 @@ void TTranscoder::ApplyVolume(AVFrame* AFrame) const {
 }
 
 void TTranscoder::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame) {
-  AVCodecContext* enc = AOst.enc;
-  const int inChannels = AFrame->ch_layout.nb_channels;
-  if (AFrame->nb_samples <= 0 || inChannels <= 0 || AFrame->sample_rate <= 0) return;
-
+  if (AFrame->nb_samples <= 0 || AFrame->ch_layout.nb_channels <= 0 || AFrame->sample_rate <= 0) return;
   // The converter follows the decoded format; a change of it makes a new one.
-  if (!AOst.swr || AOst.swr_in_rate != AFrame->sample_rate || AOst.swr_in_format != AFrame->format ||
-      AOst.swr_in_channels != inChannels) {
-    if (AOst.swr) av::swr_free(&AOst.swr);
-    AVChannelLayout inLayout{};
-    if (AFrame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-      av::av_channel_layout_default(&inLayout, inChannels);
-    else
-      av::av_channel_layout_copy(&inLayout, &AFrame->ch_layout);
-    const int made = av::swr_alloc_set_opts2(&AOst.swr, &enc->ch_layout, enc->sample_fmt, enc->sample_rate, &inLayout,
-                                             static_cast<AVSampleFormat>(AFrame->format), AFrame->sample_rate, 0,
-                                             nullptr);
-    av::av_channel_layout_uninit(&inLayout);
-    if (made < 0 || av::swr_init(AOst.swr) < 0) {
-      if (AOst.swr) av::swr_free(&AOst.swr);
-      throw FFmpegException(Printf("Can not resample %d channels @ %d Hz to %d channels @ %d Hz", inChannels,
-                                     AFrame->sample_rate, enc->ch_layout.nb_channels, enc->sample_rate));
-    }
-    AOst.swr_in_rate = AFrame->sample_rate;
-    AOst.swr_in_format = AFrame->format;
-    AOst.swr_in_channels = inChannels;
-    if (AOst.fifo.empty())
-      AOst.fifo.resize(IsPlanar(enc->sample_fmt) ? enc->ch_layout.nb_channels : 1);
-  }
-
-  const int outRate = enc->sample_rate;
-  const double syncIpts = static_cast<double>(AOst.sync_ist->pts - E.Fstart_time) / 1000000.0;
-  const int64_t pending = AOst.fifo_samples + av::swr_get_delay(AOst.swr, outRate);
-  int dropOutput = 0;      // output samples to drop from the start of this frame
-  int silenceOutput = 0;   // output samples of silence to put before it
-  if (E.Faudio_sync_method != 0) {
-    const double delta = syncIpts * outRate - static_cast<double>(AOst.sync_opts) - static_cast<double>(pending);
-    if (std::fabs(delta) > 50) {
-      if (AIst.is_start || std::fabs(delta) > outRate * E.Faudio_drift_threshold) {
-        if (delta < 0) {
-          dropOutput = static_cast<int>(-delta);
-          if (E.Fverbose > 2) Log(TLogLevel::llVerbose, Printf("discarding %d audio samples", dropOutput));
-        } else {
-          silenceOutput = static_cast<int>(delta);
-          if (E.Fverbose > 2)
-            Log(TLogLevel::llVerbose, Printf("adding %d audio samples of silence", silenceOutput));
-        }
-        AIst.is_start = false;
-      } else if (E.Faudio_sync_method > 1) {
-        const int comp = std::clamp(static_cast<int>(delta), -E.Faudio_sync_method, E.Faudio_sync_method);
-        if (E.Fverbose > 2)
-          Log(TLogLevel::llVerbose,
-              Printf("compensating audio timestamp drift:%f compensation:%d in:%d", delta, comp, outRate));
-        av::swr_set_compensation(AOst.swr, comp, outRate);
-      }
-    }
-  }
+  EnsureResampler(AOst, AFrame);
+  const int outRate = AOst.enc->sample_rate;
+  const double syncIpts = static_cast<double>(AOst.sync_ist->pts - O.Fstart_time) / 1000000.0;
+  TAudioSyncAdjust adjust = AudioSyncAdjust(AOst, AIst, syncIpts);
   const bool starting = !AOst.audio_started;
-  if (starting && E.Faudio_sync_method == 0) {
+  if (starting && O.Faudio_sync_method == 0) {
     // The first samples start at their input time. Sound from before the output's start (an input
     // sought to the key frame before its start position) is cut off: the output's sound begins
     // with the sample due at its time 0.
     AOst.sync_opts = std::max<int64_t>(0, std::llround(syncIpts * outRate));
-    if (syncIpts < 0) dropOutput = std::max(dropOutput, static_cast<int>(std::min<double>(-syncIpts * outRate, INT32_MAX)));
+    if (syncIpts < 0)
+      adjust.Drop = std::max(adjust.Drop, static_cast<int>(std::min<double>(-syncIpts * outRate, INT32_MAX)));
   }
-
-  // Convert into the stream's buffer, planes side by side.
-  const auto outFormat = enc->sample_fmt;
-  const int outChannels = enc->ch_layout.nb_channels;
-  const int bps = av::av_get_bytes_per_sample(outFormat);
-  const bool planar = IsPlanar(outFormat);
-  const int capacity = static_cast<int>(av::av_rescale_rnd(av::swr_get_delay(AOst.swr, AFrame->sample_rate) +
-                                                               AFrame->nb_samples,
-                                                           outRate, AFrame->sample_rate, AV_ROUND_UP)) +
-                       std::max(E.Faudio_sync_method, 0) + 64;
-  const size_t planeBytes = static_cast<size_t>(capacity) * bps * (planar ? 1 : outChannels);
-  const int planes = planar ? outChannels : 1;
-  if (AOst.convert_buf.size() < planeBytes * planes) AOst.convert_buf.resize(planeBytes * planes);
-  uint8_t* out[AV_NUM_DATA_POINTERS * 8] = {};
-  for (int p = 0; p < planes && p < static_cast<int>(std::size(out)); ++p) out[p] = AOst.convert_buf.data() + p * planeBytes;
-  const int converted = av::swr_convert(AOst.swr, out, capacity, const_cast<const uint8_t**>(AFrame->extended_data),
-                                        AFrame->nb_samples);
-  if (converted < 0) {
-    const std::string text = AVErrorText("Could not convert the sound for the encoder", converted);
-    if (E.Fexit_on_error) throw FFmpegException(text);
+  const TConvertedAudio converted = ConvertAudio(AOst, AFrame, O.Faudio_sync_method);
+  if (converted.Samples < 0) {
+    const std::string text = AVErrorText("Could not convert the sound for the encoder", converted.Samples);
+    if (O.Fexit_on_error) throw FFmpegException(text);
     Log(TLogLevel::llError, text);
     return;
   }
-  const int sampleBytes = bps * (planar ? 1 : outChannels);
-  int first = std::min(dropOutput, converted);
+  const int first = std::min(adjust.Drop, converted.Samples);
   // A frame wholly before the output's start starts nothing.
-  if (starting && first >= converted && silenceOutput == 0) return;
+  if (starting && first >= converted.Samples && adjust.Silence == 0) return;
   AOst.audio_started = true;
-  if (AOst.fifo.size() != static_cast<size_t>(planes)) AOst.fifo.resize(planes);
-  for (int p = 0; p < planes; ++p) {
-    std::vector<uint8_t>& queue = AOst.fifo[p];
-    queue.insert(queue.end(), static_cast<size_t>(silenceOutput) * sampleBytes, SilenceByte(outFormat));
-    queue.insert(queue.end(), out[p] + static_cast<size_t>(first) * sampleBytes,
-                 out[p] + static_cast<size_t>(converted) * sampleBytes);
-  }
-  AOst.fifo_samples += silenceOutput + converted - first;
+  QueueAudio(AOst, converted, first, adjust.Silence);
   EncodeAudioFifo(AOst, false);
+}
+
+TTranscoder::TAudioSyncAdjust TTranscoder::AudioSyncAdjust(TAVOutputStream& AOst, TAVInputStream& AIst,
+                                                           double ASyncIpts) {
+  TAudioSyncAdjust adjust;
+  if (O.Faudio_sync_method == 0) return adjust;
+  const int outRate = AOst.enc->sample_rate;
+  const int64_t pending = AOst.fifo_samples + av::swr_get_delay(AOst.swr, outRate);
+  const double delta = ASyncIpts * outRate - static_cast<double>(AOst.sync_opts) - static_cast<double>(pending);
+  if (std::fabs(delta) <= 50) return adjust;
+  if (AIst.is_start || std::fabs(delta) > outRate * O.Faudio_drift_threshold) {
+    if (delta < 0) {
+      adjust.Drop = static_cast<int>(-delta);
+      if (O.Fverbose > 2) Log(TLogLevel::llVerbose, Printf("discarding %d audio samples", adjust.Drop));
+    } else {
+      adjust.Silence = static_cast<int>(delta);
+      if (O.Fverbose > 2) Log(TLogLevel::llVerbose, Printf("adding %d audio samples of silence", adjust.Silence));
+    }
+    AIst.is_start = false;
+  } else if (O.Faudio_sync_method > 1) {
+    const int comp = std::clamp(static_cast<int>(delta), -O.Faudio_sync_method, O.Faudio_sync_method);
+    if (O.Fverbose > 2)
+      Log(TLogLevel::llVerbose, Printf("compensating audio timestamp drift:%f compensation:%d in:%d", delta, comp, outRate));
+    av::swr_set_compensation(AOst.swr, comp, outRate);
+  }
+  return adjust;
 }
 
 void TTranscoder::EncodeAudioFifo(TAVOutputStream& AOst, bool AFinal) {
   AVCodecContext* enc = AOst.enc;
   if (AOst.fifo.empty()) return;
-  if (AFinal && AOst.swr && AOst.audio_started) {
-    // What the converter still holds joins the queue first.
-    const int planes = static_cast<int>(AOst.fifo.size());
-    const int bps = av::av_get_bytes_per_sample(enc->sample_fmt);
-    const int sampleBytes = bps * (planes == 1 ? enc->ch_layout.nb_channels : 1);
-    const int capacity = static_cast<int>(av::swr_get_delay(AOst.swr, enc->sample_rate)) + 64;
-    std::vector<std::vector<uint8_t>> rest(planes, std::vector<uint8_t>(static_cast<size_t>(capacity) * sampleBytes));
-    uint8_t* out[64] = {};
-    for (int p = 0; p < planes && p < 64; ++p) out[p] = rest[p].data();
-    const int n = av::swr_convert(AOst.swr, out, capacity, nullptr, 0);
-    if (n > 0) {
-      for (int p = 0; p < planes; ++p) AOst.fifo[p].insert(AOst.fifo[p].end(), out[p], out[p] + static_cast<size_t>(n) * sampleBytes);
-      AOst.fifo_samples += n;
-    }
-  }
+  // What the converter still holds joins the queue first.
+  if (AFinal && AOst.swr && AOst.audio_started) QueueResamplerRest(AOst);
   const bool variable = enc->frame_size <= 1 || (enc->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
   const bool smallLast = variable || (enc->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
   const int planes = static_cast<int>(AOst.fifo.size());

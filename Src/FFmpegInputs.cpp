@@ -44,6 +44,34 @@ AVStream* PreferredStream(AVFormatContext* AInput, AVMediaType AType) {
   return best;
 }
 
+// Takes the outputs' default picture and sound settings from the streams of AInput an output
+// would encode, marking them as the input's.
+void TakeInputDefaults(TEngineOptions& AOptions, AVFormatContext* AInput) {
+  if (const AVStream* st = PreferredStream(AInput, AVMEDIA_TYPE_AUDIO)) {
+    const AVCodecParameters* par = st->codecpar;
+    AOptions.Fchannel_layout = par->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? static_cast<int64_t>(par->ch_layout.u.mask) : 0;
+    AOptions.Faudio_channels = par->ch_layout.nb_channels;
+    AOptions.Faudio_sample_rate = par->sample_rate;
+    AOptions.Faudio_sample_fmt = par->format;
+    AOptions.Finput_defaults.sample_rate = AOptions.Finput_defaults.channels = AOptions.Finput_defaults.sample_fmt = true;
+  }
+  if (AVStream* st = PreferredStream(AInput, AVMEDIA_TYPE_VIDEO)) {
+    const AVCodecParameters* par = st->codecpar;
+    AOptions.Fframe_width = par->width;
+    AOptions.Fframe_height = par->height;
+    const AVRational sar = st->sample_aspect_ratio.num ? st->sample_aspect_ratio : par->sample_aspect_ratio;
+    double ratio = sar.den ? static_cast<double>(sar.num) / sar.den : 0;
+    if (par->width * par->height != 0)
+      ratio = ratio == 0 ? static_cast<double>(par->width) / par->height : ratio * par->width / par->height;
+    else if (ratio == 0)
+      ratio = 4.0 / 3.0;
+    AOptions.Fframe_aspect_ratio = static_cast<float>(ratio);
+    AOptions.Fframe_pix_fmt = par->format;
+    AOptions.Fframe_rate = InputFrameRate(AInput, st);
+    AOptions.Finput_defaults.frame_rate = true;
+  }
+}
+
 }  // namespace
 
 AVRational InputFrameRate(AVFormatContext* AInput, AVStream* AStream) {
@@ -60,31 +88,6 @@ bool StreamCarriesData(const AVStream* AStream) {
   }
 }
 
-void TCustomFFmpeg::TakeInputDefaults(AVFormatContext* AInput) {
-  if (const AVStream* st = PreferredStream(AInput, AVMEDIA_TYPE_AUDIO)) {
-    const AVCodecParameters* par = st->codecpar;
-    Fchannel_layout = par->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? static_cast<int64_t>(par->ch_layout.u.mask) : 0;
-    Faudio_channels = par->ch_layout.nb_channels;
-    Faudio_sample_rate = par->sample_rate;
-    Faudio_sample_fmt = par->format;
-    Finput_defaults.sample_rate = Finput_defaults.channels = Finput_defaults.sample_fmt = true;
-  }
-  if (AVStream* st = PreferredStream(AInput, AVMEDIA_TYPE_VIDEO)) {
-    const AVCodecParameters* par = st->codecpar;
-    Fframe_width = par->width;
-    Fframe_height = par->height;
-    const AVRational sar = st->sample_aspect_ratio.num ? st->sample_aspect_ratio : par->sample_aspect_ratio;
-    double ratio = sar.den ? static_cast<double>(sar.num) / sar.den : 0;
-    if (par->width * par->height != 0)
-      ratio = ratio == 0 ? static_cast<double>(par->width) / par->height : ratio * par->width / par->height;
-    else if (ratio == 0)
-      ratio = 4.0 / 3.0;
-    Fframe_aspect_ratio = static_cast<float>(ratio);
-    Fframe_pix_fmt = par->format;
-    Fframe_rate = InputFrameRate(AInput, st);
-    Finput_defaults.frame_rate = true;
-  }
-}
 
 const AVCodec* TCustomFFmpeg::FindCodecOrDie(const std::string& AName, AVMediaType ACodecType, int AStrict,
                                              bool AEncoder) {
@@ -174,6 +177,129 @@ std::string ChangedFileText(const std::string& AFileName) {
   return AFileName + ": the file was changed after it was added to the task";
 }
 
+// The forced input format named by the "f" option, used up either way, so that it cannot fail
+// the next input too; nullptr when none is named.
+const AVInputFormat* TakeForcedFormat(std::string& AName) {
+  if (AName.empty()) return nullptr;
+  const std::string name = std::move(AName);
+  AName.clear();
+  const AVInputFormat* format = av::av_find_input_format(name.c_str());
+  if (!format) throw FFmpegException(Printf("Unknown input format: \"%s\"", name.c_str()));
+  return format;
+}
+
+// The capture and raw-input parameters, which go to the demuxer as options; demuxers without
+// them leave them unused.
+AVDictionary* DemuxerParams(const TEngineOptions& AOptions) {
+  AVDictionary* params = nullptr;
+  const AVRational rate = AOptions.Fframe_rate;
+  if (rate.num > 0 && rate.den > 0) av::av_dict_set(&params, "framerate", Printf("%d/%d", rate.num, rate.den).c_str(), 0);
+  if (AOptions.Faudio_sample_rate > 0) SetDictInt(&params, "sample_rate", AOptions.Faudio_sample_rate);
+  if (AOptions.Faudio_channels > 0) SetDictInt(&params, "channels", AOptions.Faudio_channels);
+  if (AOptions.Fframe_width > 0 && AOptions.Fframe_height > 0)
+    av::av_dict_set(&params, "video_size", Printf("%dx%d", AOptions.Fframe_width, AOptions.Fframe_height).c_str(), 0);
+  if (AOptions.Fframe_pix_fmt >= 0)
+    if (const char* name = av::av_get_pix_fmt_name(static_cast<AVPixelFormat>(AOptions.Fframe_pix_fmt)))
+      av::av_dict_set(&params, "pixel_format", name, 0);
+  if (AOptions.Fvideo_channel) SetDictInt(&params, "channel", AOptions.Fvideo_channel);
+  if (!AOptions.Fvideo_standard.empty()) av::av_dict_set(&params, "standard", AOptions.Fvideo_standard.c_str(), 0);
+  if (AOptions.Floop_input) av::av_dict_set(&params, "loop", "1", 0);
+  return params;
+}
+
+// The codec's own rate is the average rate today; the container's is the real base rate.
+void NoteDifferingFrameRates(TObject* AEngine, const AVStream* AStream, int AIndex) {
+  const AVRational avg = AStream->avg_frame_rate, real = AStream->r_frame_rate;
+  if (!avg.num || !real.num || (avg.num == real.num && avg.den == real.den)) return;
+  GetLogger()->Log(AEngine, TLogLevel::llInfo,
+                   Printf("Seems stream %d codec frame rate differs from container frame rate: "
+                          "%2.2f (%d/%d) -> %2.2f (%d/%d)",
+                          AIndex, static_cast<double>(avg.num) / avg.den, avg.num, avg.den,
+                          static_cast<double>(real.num) / real.den, real.num, real.den));
+}
+
+// Applies the options that drop streams of a kind to the streams of AInput, and answers the
+// decoders forced by name, one entry per stream (null when none was named).
+std::vector<const AVCodec*> PrepareInputStreams(TObject* AEngine, AVFormatContext* AInput,
+                                                const TEngineOptions& AOptions) {
+  std::vector<const AVCodec*> decoders;
+  auto decoderNamed = [&](const std::string& AName) {
+    return AName.empty() ? nullptr : av::avcodec_find_decoder_by_name(AName.c_str());
+  };
+  for (unsigned i = 0; i < AInput->nb_streams; ++i) {
+    AVStream* st = AInput->streams[i];
+    AVCodecParameters* par = st->codecpar;
+    switch (par->codec_type) {
+      case AVMEDIA_TYPE_AUDIO:
+        decoders.push_back(decoderNamed(AOptions.Faudio_codec_name));
+        if (AOptions.Faudio_disable) st->discard = AVDISCARD_ALL;
+        break;
+      case AVMEDIA_TYPE_VIDEO:
+        if (par->format < 0) par->format = 0;
+        if (AOptions.Fverbose >= 0) NoteDifferingFrameRates(AEngine, st, static_cast<int>(i));
+        decoders.push_back(decoderNamed(AOptions.Fvideo_codec_name));
+        if (AOptions.Fvideo_disable)
+          st->discard = AVDISCARD_ALL;
+        else if (AOptions.Fvideo_discard)
+          st->discard = static_cast<AVDiscard>(AOptions.Fvideo_discard);
+        break;
+      case AVMEDIA_TYPE_SUBTITLE:
+        decoders.push_back(decoderNamed(AOptions.Fsubtitle_codec_name));
+        if (AOptions.Fsubtitle_disable) st->discard = AVDISCARD_ALL;
+        break;
+      case AVMEDIA_TYPE_DATA:
+      case AVMEDIA_TYPE_ATTACHMENT:
+      case AVMEDIA_TYPE_UNKNOWN:
+        decoders.push_back(nullptr);
+        break;
+      default: throw FFmpegException("invalid codec_type");
+    }
+  }
+  return decoders;
+}
+
+// Keeps only the streams of program AProgramId of AInput; raises when it has no such program.
+void SelectProgram(AVFormatContext* AInput, int AProgramId) {
+  for (unsigned i = 0; i < AInput->nb_streams; ++i) AInput->streams[i]->discard = AVDISCARD_ALL;
+  bool found = false;
+  for (unsigned p = 0; p < AInput->nb_programs; ++p) {
+    AVProgram* program = AInput->programs[p];
+    if (program->id != AProgramId) {
+      program->discard = AVDISCARD_ALL;
+      continue;
+    }
+    found = true;
+    for (unsigned k = 0; k < program->nb_stream_indexes; ++k)
+      AInput->streams[program->stream_index[k]]->discard = AVDISCARD_DEFAULT;
+  }
+  if (!found) throw FFmpegException("Specified program id not found");
+}
+
+// How the file AFileName is to be opened, from the input options given so far (the forced
+// format, used up here, and the forced decoders, checked here).
+TInputReopen DescribeInput(TCustomFFmpeg& AEngine, const std::string& AFileName) {
+  TFFOptions& ffOptions = AEngine.Options();
+  TInputReopen how;
+  how.FileName = AFileName;
+  how.ByteStream = TStreamRegistry::ParseStreamName(AFileName) != 0;
+  how.Format = TakeForcedFormat(AEngine.Flast_asked_format);
+  // The forced decoders, checked before anything is opened.
+  auto forcedId = [&](const std::string& AName, AVMediaType AType) {
+    const int strict = ffOptions.avcodec_opts[AType] ? ffOptions.avcodec_opts[AType]->strict_std_compliance : 0;
+    const AVCodec* codec = AEngine.FindCodecOrDie(AName, AType, strict, false);
+    return codec ? codec->id : AV_CODEC_ID_NONE;
+  };
+  how.VideoId = forcedId(AEngine.Fvideo_codec_name, AVMEDIA_TYPE_VIDEO);
+  how.AudioId = forcedId(AEngine.Faudio_codec_name, AVMEDIA_TYPE_AUDIO);
+  how.SubtitleId = forcedId(AEngine.Fsubtitle_codec_name, AVMEDIA_TYPE_SUBTITLE);
+  if (AEngine.Fpgmyuv_compatibility_hack) how.VideoId = AV_CODEC_ID_PGMYUV;
+  how.ContextOptions.reset(ContextOptionsOf(ffOptions));
+  how.Params.reset(DemuxerParams(AEngine));
+  how.ProgramId = AEngine.Fopt_programid;
+  how.StartTime = AEngine.Fstart_time;
+  return how;
+}
+
 }  // namespace
 
 int64_t TCustomFFmpeg::OpenInputContext(const TInputReopen& AHow, TOpening& AOpening) {
@@ -207,21 +333,7 @@ int64_t TCustomFFmpeg::OpenInputContext(const TInputReopen& AHow, TOpening& AOpe
   std::unique_ptr<AVDictionary, TDictionaryDeleter> paramsOwner(openParams);
   if (error < 0) throw FFmpegException(AVErrorText(AHow.FileName, error));
 
-  if (AHow.ProgramId) {
-    for (unsigned i = 0; i < ic->nb_streams; ++i) ic->streams[i]->discard = AVDISCARD_ALL;
-    bool found = false;
-    for (unsigned p = 0; p < ic->nb_programs; ++p) {
-      AVProgram* program = ic->programs[p];
-      if (program->id != AHow.ProgramId) {
-        program->discard = AVDISCARD_ALL;
-        continue;
-      }
-      found = true;
-      for (unsigned k = 0; k < program->nb_stream_indexes; ++k)
-        ic->streams[program->stream_index[k]]->discard = AVDISCARD_DEFAULT;
-    }
-    if (!found) throw FFmpegException("Specified program id not found");
-  }
+  if (AHow.ProgramId) SelectProgram(ic, AHow.ProgramId);
 
   int result = 0;
   {
@@ -249,109 +361,20 @@ int TCustomFFmpeg::OptInputFile(const std::string& AFileName) {
     TCustomFFmpeg& Engine;
     ~TUsedUp() { Engine.ResetInputOptions(); }
   } usedUp{*this};
-  TOpening opening;
-
   if (NbInputFiles() >= FMaxFiles)
     throw FFmpegException(Printf("Too many input files (this job takes at most %d)", FMaxFiles));
   ReopenInputs();
-
-  TInputReopen how;
-  how.FileName = AFileName;
-  how.ByteStream = TStreamRegistry::ParseStreamName(AFileName) != 0;
-  if (!Flast_asked_format.empty()) {
-    // The name is used up either way, so that it cannot fail the next input too.
-    const std::string name = std::move(Flast_asked_format);
-    Flast_asked_format.clear();
-    how.Format = av::av_find_input_format(name.c_str());
-    if (!how.Format) throw FFmpegException(Printf("Unknown input format: \"%s\"", name.c_str()));
-  }
-
-  // The forced decoders, checked before anything is opened.
-  auto strictOf = [&](AVMediaType type) {
-    return FOptions.avcodec_opts[type] ? FOptions.avcodec_opts[type]->strict_std_compliance : 0;
-  };
-  auto forcedId = [&](const std::string& AName, AVMediaType AType) {
-    const AVCodec* codec = FindCodecOrDie(AName, AType, strictOf(AType), false);
-    return codec ? codec->id : AV_CODEC_ID_NONE;
-  };
-  how.VideoId = forcedId(Fvideo_codec_name, AVMEDIA_TYPE_VIDEO);
-  how.AudioId = forcedId(Faudio_codec_name, AVMEDIA_TYPE_AUDIO);
-  how.SubtitleId = forcedId(Fsubtitle_codec_name, AVMEDIA_TYPE_SUBTITLE);
-  if (Fpgmyuv_compatibility_hack) how.VideoId = AV_CODEC_ID_PGMYUV;
-  how.ContextOptions.reset(ContextOptionsOf(FOptions));
-
-  // The capture and raw-input parameters go to the demuxer as options; demuxers without them
-  // leave them unused.
-  AVDictionary* params = nullptr;
-  if (Fframe_rate.num > 0 && Fframe_rate.den > 0)
-    av::av_dict_set(&params, "framerate", Printf("%d/%d", Fframe_rate.num, Fframe_rate.den).c_str(), 0);
-  if (Faudio_sample_rate > 0) SetDictInt(&params, "sample_rate", Faudio_sample_rate);
-  if (Faudio_channels > 0) SetDictInt(&params, "channels", Faudio_channels);
-  if (Fframe_width > 0 && Fframe_height > 0)
-    av::av_dict_set(&params, "video_size", Printf("%dx%d", Fframe_width, Fframe_height).c_str(), 0);
-  if (Fframe_pix_fmt >= 0)
-    if (const char* name = av::av_get_pix_fmt_name(static_cast<AVPixelFormat>(Fframe_pix_fmt)))
-      av::av_dict_set(&params, "pixel_format", name, 0);
-  if (Fvideo_channel) SetDictInt(&params, "channel", Fvideo_channel);
-  if (!Fvideo_standard.empty()) av::av_dict_set(&params, "standard", Fvideo_standard.c_str(), 0);
-  if (Floop_input) av::av_dict_set(&params, "loop", "1", 0);
-  how.Params.reset(params);
-  how.ProgramId = Fopt_programid;
-  how.StartTime = Fstart_time;
-
+  TInputReopen how = DescribeInput(*this, AFileName);
+  TOpening opening;
   const int64_t timestamp = OpenInputContext(how, opening);
   AVFormatContext* const ic = opening.Context;
   Fopt_programid = 0;
   Fstart_time = 0;
-
-  // The decoders forced by name, one entry per stream of this input (null when none was named).
-  std::vector<const AVCodec*> decoders;
-  auto decoderNamed = [&](const std::string& AName) {
-    return AName.empty() ? nullptr : av::avcodec_find_decoder_by_name(AName.c_str());
-  };
-  for (unsigned i = 0; i < ic->nb_streams; ++i) {
-    AVStream* st = ic->streams[i];
-    AVCodecParameters* par = st->codecpar;
-    switch (par->codec_type) {
-      case AVMEDIA_TYPE_AUDIO:
-        decoders.push_back(decoderNamed(Faudio_codec_name));
-        if (Faudio_disable) st->discard = AVDISCARD_ALL;
-        break;
-      case AVMEDIA_TYPE_VIDEO:
-        if (par->format < 0) par->format = 0;
-        // The codec's own rate is the average rate today; the container's is the real base rate.
-        if (Fverbose >= 0 && st->avg_frame_rate.num && st->r_frame_rate.num &&
-            (st->avg_frame_rate.num != st->r_frame_rate.num || st->avg_frame_rate.den != st->r_frame_rate.den))
-          GetLogger()->Log(this, TLogLevel::llInfo,
-                           Printf("Seems stream %d codec frame rate differs from container frame rate: "
-                                  "%2.2f (%d/%d) -> %2.2f (%d/%d)",
-                                  static_cast<int>(i), static_cast<double>(st->avg_frame_rate.num) / st->avg_frame_rate.den,
-                                  st->avg_frame_rate.num, st->avg_frame_rate.den,
-                                  static_cast<double>(st->r_frame_rate.num) / st->r_frame_rate.den,
-                                  st->r_frame_rate.num, st->r_frame_rate.den));
-        decoders.push_back(decoderNamed(Fvideo_codec_name));
-        if (Fvideo_disable)
-          st->discard = AVDISCARD_ALL;
-        else if (Fvideo_discard)
-          st->discard = static_cast<AVDiscard>(Fvideo_discard);
-        break;
-      case AVMEDIA_TYPE_SUBTITLE:
-        decoders.push_back(decoderNamed(Fsubtitle_codec_name));
-        if (Fsubtitle_disable) st->discard = AVDISCARD_ALL;
-        break;
-      case AVMEDIA_TYPE_DATA:
-      case AVMEDIA_TYPE_ATTACHMENT:
-      case AVMEDIA_TYPE_UNKNOWN:
-        decoders.push_back(nullptr);
-        break;
-      default: throw FFmpegException("invalid codec_type");
-    }
-  }
+  const std::vector<const AVCodec*> decoders = PrepareInputStreams(this, ic, *this);
   // The outputs' defaults come from the streams an output takes by itself, not from whichever
   // stream of a kind comes last.
-  TakeInputDefaults(ic);
+  TakeInputDefaults(*this, ic);
   if (ic->duration != AV_NOPTS_VALUE && ic->duration > FTotalOutputDuration) FTotalOutputDuration = ic->duration;
-
   for (unsigned i = 0; i < ic->nb_streams; ++i) {
     how.Discards.push_back(ic->streams[i]->discard);
     how.Streams.emplace_back(ic->streams[i]->codecpar->codec_type, ic->streams[i]->codecpar->codec_id);
@@ -367,13 +390,13 @@ int TCustomFFmpeg::OptInputFile(const std::string& AFileName) {
   Finput_files_ts_offset.push_back(Fcopy_ts ? Finput_ts_offset : Finput_ts_offset - timestamp);
   Finput_codecs.insert(Finput_codecs.end(), decoders.begin(), decoders.end());
   if (Finput_files_ts_scale.size() < Finput_files.size()) Finput_files_ts_scale.resize(Finput_files.size());
-
   if (Fverbose >= 0) {
     const std::string name = FileNameToAVName(AFileName);
     av::av_dump_format(input, index, name.c_str(), 0);
   }
   return NbInputFiles();
 }
+
 
 // ---- letting go of the inputs until the run ----
 

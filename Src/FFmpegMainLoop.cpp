@@ -18,149 +18,194 @@ using TPacketPtr = std::unique_ptr<AVPacket, TPacketDeleter>;
 }  // namespace
 
 void TTranscoder::MainLoop() {
+  BeginLoop();
+  for (;;) {
+    const TLoopStep step = Step();
+    if (step == TLoopStep::Ended) break;
+    // Every input said "not now" (a live source): give them a moment before asking again.
+    if (step == TLoopStep::Stalled) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EndLoop();
+}
+
+void TTranscoder::BeginLoop() {
   timer_start = report_time = av::av_gettime();
-  int currentFile = 0;
-  std::vector<bool> noPacket(files.size(), false);
-  int noPacketCount = 0;
-  auto clearNoPacket = [&] {
-    std::fill(noPacket.begin(), noPacket.end(), false);
-    noPacketCount = 0;
-  };
-  TPacketPtr pkt(av::av_packet_alloc());
-  if (!pkt) throw FFmpegException(OutOfMemoryText);
+  current_file = 0;
+  no_packet.assign(files.size(), false);
+  no_packet_count = 0;
+  if (!read_pkt) read_pkt = av::av_packet_alloc();
+  if (!read_pkt) throw FFmpegException(OutOfMemoryText);
+}
 
-  while (!E.FBroken) {
-    E.WaitWhilePaused();
-    if (E.FBroken) break;
-    E.NoteProgress();
+TTranscoder::TLoopStep TTranscoder::Step() {
+  if (E.Broken()) return TLoopStep::Ended;
+  E.WaitWhilePaused();
+  if (E.Broken()) return TLoopStep::Ended;
+  R.Progress.fetch_add(1, std::memory_order_relaxed);
+  const int fileIndex = O.FJoinMode ? JoinInputToRead() : InputToRead();
+  if (fileIndex < 0) {
+    if (O.FJoinMode || no_packet_count == 0) return TLoopStep::Ended;
+    ClearNoPacket();
+    return TLoopStep::Stalled;
+  }
+  if (OutputSizeLimitReached()) return TLoopStep::Ended;
+  AVFormatContext* ic = E.InputFile(fileIndex);
+  const int result = av::av_read_frame(ic, read_pkt);
+  if (result == AVERROR(EAGAIN)) {
+    no_packet[fileIndex] = true;
+    ++no_packet_count;
+    return TLoopStep::NoPacket;
+  }
+  if (result < 0) return InputEnded(fileIndex) ? TLoopStep::Ended : TLoopStep::Progressed;
+  ClearNoPacket();
+  if (O.Fdo_pkt_dump)
+    av::av_pkt_dump_log2(nullptr, AV_LOG_DEBUG, read_pkt, O.Fdo_hex_dump, ic->streams[read_pkt->stream_index]);
+  const bool handled = HandlePacket(fileIndex, *ic);
+  av::av_packet_unref(read_pkt);
+  if (handled) ReportIfDue(fileIndex);
+  return TLoopStep::Progressed;
+}
 
-    int fileIndex = -1;
-    if (E.FJoinMode) {
-      fileIndex = currentFile;
-      for (int i = currentFile * group_size; i < (currentFile + 1) * group_size && i < static_cast<int>(ost_table.size()); ++i) {
-        const TAVOutputStream& ost = *ost_table[i];
-        if (ost.frame_number >= E.Fmax_frames[MaxFramesIndex(ost.setup->type)]) {
-          fileIndex = -1;
-          break;
-        }
+void TTranscoder::ClearNoPacket() {
+  std::fill(no_packet.begin(), no_packet.end(), false);
+  no_packet_count = 0;
+}
+
+int TTranscoder::JoinInputToRead() const {
+  for (int i = current_file * group_size;
+       i < (current_file + 1) * group_size && i < static_cast<int>(ost_table.size()); ++i) {
+    const TAVOutputStream& ost = *ost_table[i];
+    if (ost.frame_number >= O.Fmax_frames[MaxFramesIndex(ost.setup->type)]) return -1;
+  }
+  return current_file;
+}
+
+int TTranscoder::InputToRead() const {
+  // The input of the output stream that is furthest behind (or, with input sync, of the input
+  // stream that is), unless some output stream has all the frames it may take.
+  int fileIndex = -1;
+  double smallestOutput = 1e100, smallestInput = 1e100;
+  for (auto& p : ost_table) {
+    const TAVOutputStream& ost = *p;
+    const TAVInputStream& ist = *ist_table[ost.source_index];
+    if (ist.is_past_recording_time || no_packet[ist.file_index]) continue;
+    if (!files[ist.file_index].eof_reached) {
+      const double opts = ost.last_time;
+      const double ipts = static_cast<double>(ist.pts);
+      if (ipts < smallestInput) {
+        smallestInput = ipts;
+        if (O.Finput_sync) fileIndex = ist.file_index;
       }
-    } else {
-      double smallestOutput = 1e100, smallestInput = 1e100;
-      for (auto& p : ost_table) {
-        const TAVOutputStream& ost = *p;
-        const TAVInputStream& ist = *ist_table[ost.source_index];
-        if (ist.is_past_recording_time || noPacket[ist.file_index]) continue;
-        if (!files[ist.file_index].eof_reached) {
-          const double opts = ost.last_time;
-          const double ipts = static_cast<double>(ist.pts);
-          if (ipts < smallestInput) {
-            smallestInput = ipts;
-            if (E.Finput_sync) fileIndex = ist.file_index;
-          }
-          if (opts < smallestOutput) {
-            smallestOutput = opts;
-            if (!E.Finput_sync) fileIndex = ist.file_index;
-          }
-        }
-        if (ost.frame_number >= E.Fmax_frames[MaxFramesIndex(ost.setup->type)]) {
-          fileIndex = -1;
-          break;
-        }
+      if (opts < smallestOutput) {
+        smallestOutput = opts;
+        if (!O.Finput_sync) fileIndex = ist.file_index;
       }
     }
-    if (fileIndex < 0) {
-      if (E.FJoinMode || noPacketCount == 0) break;
-      clearNoPacket();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      continue;
-    }
+    if (ost.frame_number >= O.Fmax_frames[MaxFramesIndex(ost.setup->type)]) return -1;
+  }
+  return fileIndex;
+}
 
-    if (E.Flimit_filesize != 0) {
-      AVIOContext* pb = E.Foutput_files[0]->ctx->pb;
-      if (pb && av::avio_seek(pb, 0, SEEK_CUR) > E.Flimit_filesize) break;
-    }
+bool TTranscoder::OutputSizeLimitReached() const {
+  if (O.Flimit_filesize == 0) return false;
+  AVIOContext* pb = E.OutputFile(0).ctx->pb;
+  return pb && av::avio_seek(pb, 0, SEEK_CUR) > O.Flimit_filesize;
+}
 
-    AVFormatContext* ic = E.Finput_files[fileIndex];
-    const int result = av::av_read_frame(ic, pkt.get());
-    if (result == AVERROR(EAGAIN)) {
-      noPacket[fileIndex] = true;
-      ++noPacketCount;
-      continue;
-    }
-    if (result < 0) {
-      files[fileIndex].eof_reached = 1;
-      if (!E.FJoinMode) {
-        if (E.Fopt_shortest) break;
-        continue;
-      }
-      JoinSwitch(fileIndex);
-      if (fileIndex == static_cast<int>(files.size()) - 1) break;
-      currentFile = fileIndex + 1;
-      continue;
-    }
-    clearNoPacket();
-    if (E.Fdo_pkt_dump) av::av_pkt_dump_log2(nullptr, AV_LOG_DEBUG, pkt.get(), E.Fdo_hex_dump, ic->streams[pkt->stream_index]);
+bool TTranscoder::InputEnded(int AFile) {
+  files[AFile].eof_reached = 1;
+  if (!O.FJoinMode) return O.Fopt_shortest;
+  JoinSwitch(AFile);
+  if (AFile == static_cast<int>(files.size()) - 1) return true;
+  current_file = AFile + 1;
+  return false;
+}
 
-    const TAVInputFile& file = files[fileIndex];
-    if (pkt->stream_index < file.nb_streams && !ist_table[file.ist_index + pkt->stream_index]->discard) {
-      const int istIndex = file.ist_index + pkt->stream_index;
-      TAVInputStream& ist = *ist_table[istIndex];
-      ++packets_read;
-      const AVRational tb = ist.st->time_base;
-      const int64_t offset =
-          fileIndex < static_cast<int>(E.Finput_files_ts_offset.size()) ? E.Finput_files_ts_offset[fileIndex] : 0;
-      const int64_t offsetTb = av::av_rescale_q(offset, AVRational{1, AV_TIME_BASE}, tb);
-      if (pkt->dts != AV_NOPTS_VALUE) pkt->dts += offsetTb;
-      if (pkt->pts != AV_NOPTS_VALUE) pkt->pts += offsetTb;
-      if (fileIndex < static_cast<int>(E.Finput_files_ts_scale.size()) &&
-          pkt->stream_index < static_cast<int>(E.Finput_files_ts_scale[fileIndex].size())) {
-        const double scale = E.Finput_files_ts_scale[fileIndex][pkt->stream_index];
-        if (scale != 0) {
-          if (pkt->dts != AV_NOPTS_VALUE) pkt->dts = std::llround(pkt->dts * scale);
-          if (pkt->pts != AV_NOPTS_VALUE) pkt->pts = std::llround(pkt->pts * scale);
-        }
-      }
-      if ((ic->iformat->flags & AVFMT_TS_DISCONT) && pkt->dts != AV_NOPTS_VALUE && ist.next_pts != AV_NOPTS_VALUE) {
-        const int64_t pktDts = av::av_rescale_q(pkt->dts, tb, AVRational{1, AV_TIME_BASE});
-        const int64_t delta = pktDts - ist.next_pts;
-        if ((std::llabs(delta) > static_cast<int64_t>(E.Fdts_delta_threshold * 1000000) || pktDts + 1 < ist.pts) &&
-            !E.Fcopy_ts) {
-          if (fileIndex < static_cast<int>(E.Finput_files_ts_offset.size())) E.Finput_files_ts_offset[fileIndex] -= delta;
-          if (E.Fverbose > 2)
-            Log(TLogLevel::llVerbose, Printf("timestamp discontinuity %lld, new offset= %lld",
-                                               static_cast<long long>(delta),
-                                               static_cast<long long>(fileIndex < static_cast<int>(E.Finput_files_ts_offset.size())
-                                                                          ? E.Finput_files_ts_offset[fileIndex]
-                                                                          : 0)));
-          const int64_t deltaTb = av::av_rescale_q(delta, AVRational{1, AV_TIME_BASE}, tb);
-          pkt->dts -= deltaTb;
-          if (pkt->pts != AV_NOPTS_VALUE) pkt->pts -= deltaTb;
-        }
-      }
-      bool past = false;
-      if (E.Frecording_time != INT64_MAX && pkt->pts != AV_NOPTS_VALUE &&
-          av::av_compare_ts(pkt->pts, tb, E.Frecording_time + E.Fstart_time, AVRational{1, AV_TIME_BASE}) >= 0) {
-        ist.is_past_recording_time = true;
-        past = true;
-      }
-      if (!past && OutputPacket(ist, istIndex, pkt.get()) < 0) {
-        const std::string text = Printf("Error while decoding stream #%d.%d (%s)", ist.file_index, ist.index,
-                                          MediaTypeName(ist.st->codecpar->codec_type).c_str());
-        if (E.Fexit_on_error) throw FFmpegException(text);
-        if (E.Fverbose >= 0) Log(TLogLevel::llVerbose, text);
-        av::av_packet_unref(pkt.get());
-        continue;
-      }
-    }
-    av::av_packet_unref(pkt.get());
+bool TTranscoder::HandlePacket(int AFile, const AVFormatContext& AInput) {
+  const TAVInputFile& file = files[AFile];
+  AVPacket* pkt = read_pkt;
+  if (pkt->stream_index >= file.nb_streams || ist_table[file.ist_index + pkt->stream_index]->discard) return true;
+  const int istIndex = file.ist_index + pkt->stream_index;
+  TAVInputStream& ist = *ist_table[istIndex];
+  ++packets_read;
+  ApplyInputTimestampOffset(AFile, ist);
+  if ((AInput.iformat->flags & AVFMT_TS_DISCONT) && pkt->dts != AV_NOPTS_VALUE && ist.next_pts != AV_NOPTS_VALUE)
+    MendDiscontinuity(AFile, ist);
+  if (O.Frecording_time != INT64_MAX && pkt->pts != AV_NOPTS_VALUE &&
+      av::av_compare_ts(pkt->pts, ist.st->time_base, O.Frecording_time + O.Fstart_time, AVRational{1, AV_TIME_BASE}) >= 0) {
+    ist.is_past_recording_time = true;
+    return true;
+  }
+  if (OutputPacket(ist, istIndex, pkt) >= 0) return true;
+  const std::string text = Printf("Error while decoding stream #%d.%d (%s)", ist.file_index, ist.index,
+                                  MediaTypeName(ist.st->codecpar->codec_type).c_str());
+  if (O.Fexit_on_error) throw FFmpegException(text);
+  if (O.Fverbose >= 0) Log(TLogLevel::llVerbose, text);
+  return false;
+}
 
-    const int64_t now = av::av_gettime();
-    if (now - report_time > E.ReportInterval) {
-      report_time = now;
-      PrintReport(E.FJoinMode ? currentFile : fileIndex, false);
+void TTranscoder::ApplyInputTimestampOffset(int AFile, const TAVInputStream& AIst) {
+  AVPacket* pkt = read_pkt;
+  const AVRational tb = AIst.st->time_base;
+  const int64_t offset = AFile < static_cast<int>(ts_offset.size()) ? ts_offset[AFile] : 0;
+  const int64_t offsetTb = av::av_rescale_q(offset, AVRational{1, AV_TIME_BASE}, tb);
+  if (pkt->dts != AV_NOPTS_VALUE) pkt->dts += offsetTb;
+  if (pkt->pts != AV_NOPTS_VALUE) pkt->pts += offsetTb;
+  if (AFile < static_cast<int>(O.Finput_files_ts_scale.size()) &&
+      pkt->stream_index < static_cast<int>(O.Finput_files_ts_scale[AFile].size())) {
+    const double scale = O.Finput_files_ts_scale[AFile][pkt->stream_index];
+    if (scale != 0) {
+      if (pkt->dts != AV_NOPTS_VALUE) pkt->dts = std::llround(pkt->dts * scale);
+      if (pkt->pts != AV_NOPTS_VALUE) pkt->pts = std::llround(pkt->pts * scale);
     }
   }
+}
 
+void TTranscoder::MendDiscontinuity(int AFile, const TAVInputStream& AIst) {
+  // A container whose timestamps may jump: a jump beyond the threshold moves the input's offset
+  // so that its timestamps go on where they were.
+  AVPacket* pkt = read_pkt;
+  const AVRational tb = AIst.st->time_base;
+  const int64_t pktDts = av::av_rescale_q(pkt->dts, tb, AVRational{1, AV_TIME_BASE});
+  const int64_t delta = pktDts - AIst.next_pts;
+  if ((std::llabs(delta) <= static_cast<int64_t>(O.Fdts_delta_threshold * 1000000) && pktDts + 1 >= AIst.pts) ||
+      O.Fcopy_ts)
+    return;
+  const bool known = AFile < static_cast<int>(ts_offset.size());
+  if (known) ts_offset[AFile] -= delta;
+  if (O.Fverbose > 2)
+    Log(TLogLevel::llVerbose, Printf("timestamp discontinuity %lld, new offset= %lld", static_cast<long long>(delta),
+                                     static_cast<long long>(known ? ts_offset[AFile] : 0)));
+  const int64_t deltaTb = av::av_rescale_q(delta, AVRational{1, AV_TIME_BASE}, tb);
+  pkt->dts -= deltaTb;
+  if (pkt->pts != AV_NOPTS_VALUE) pkt->pts -= deltaTb;
+}
+
+void TTranscoder::ReportIfDue(int AFile) {
+  const int64_t now = av::av_gettime();
+  if (now - report_time <= E.ReportInterval) return;
+  report_time = now;
+  PrintReport(O.FJoinMode ? current_file : AFile, false);
+}
+
+void TTranscoder::EndLoop() {
+  DrainDecoders();
+  // Copied and encoded streams whose input was not decoded get no drain. Bitstream filters that
+  // hold packets back give them up now, written as the group that fed them last (join mode); the
+  // trailers follow.
+  for (auto& p : ost_table)
+    if (!p->bsfs.empty()) WriteFrame(p->last_writer ? *p->last_writer : *p, nullptr);
+  std::vector<int> trailers;
+  for (int i = 0; i < E.NbOutputFiles(); ++i) {
+    if (O.FJoinMode && i > 0) break;
+    trailers.push_back(av::av_write_trailer(E.OutputFile(i).ctx));
+  }
+  PrintReport(-1, true);
+  CloseOutputs(trailers);
+  outputs_finished = true;
+}
+
+void TTranscoder::DrainDecoders() {
   for (size_t i = 0; i < ist_table.size(); ++i) {
     TAVInputStream& ist = *ist_table[i];
     if (!ist.decoding_needed || ist.decoder_flushed) continue;
@@ -169,24 +214,16 @@ void TTranscoder::MainLoop() {
     else
       DrainToFirstPicture(static_cast<int>(i));
   }
-  // Copied and encoded streams whose input was not decoded get no drain. Bitstream filters that
-  // hold packets back give them up now, written as the group that fed them last (join mode); the
-  // trailers follow.
-  for (auto& p : ost_table)
-    if (!p->bsfs.empty()) WriteFrame(p->last_writer ? *p->last_writer : *p, nullptr);
-  std::vector<int> trailers;
-  for (int i = 0; i < E.NbOutputFiles(); ++i) {
-    if (E.FJoinMode && i > 0) break;
-    trailers.push_back(av::av_write_trailer(E.Foutput_files[i]->ctx));
-  }
-  PrintReport(-1, true);
+}
+
+void TTranscoder::CloseOutputs(const std::vector<int>& ATrailers) {
   // The last bytes reach the file when it is closed: a full disk or a lost network folder may show
   // only then. Such an output is not whole, and the job fails saying why.
   std::string failure;
-  for (size_t i = 0; i < trailers.size(); ++i) {
-    TOutputFileSetup& file = *E.Foutput_files[i];
+  for (size_t i = 0; i < ATrailers.size(); ++i) {
+    TOutputFileSetup& file = E.OutputFile(static_cast<int>(i));
     const int closed = file.CloseIO();
-    const int result = trailers[i] < 0 ? trailers[i] : closed;
+    const int result = ATrailers[i] < 0 ? ATrailers[i] : closed;
     if (result < 0 && failure.empty())
       failure = AVErrorText(Printf("Could not finish writing output file #%d '%s'", static_cast<int>(i),
                                    file.file_name.c_str()),
@@ -196,11 +233,10 @@ void TTranscoder::MainLoop() {
     Log(TLogLevel::llError, failure);
     throw FFmpegException(failure);
   }
-  outputs_finished = true;
 }
 
 bool TTranscoder::DrainsAtEnd(int AIstIndex) const {
-  if (!E.FBroken) return true;
+  if (!E.Broken()) return true;
   // At a stop, video is drained only into an encoder that was handed no picture yet: what the
   // decoder and the filters still hold is all it gets, a few pictures. A video encoder that holds
   // pictures may hold a few dozen, and encoding them all would keep the user waiting on every
@@ -268,8 +304,8 @@ void TTranscoder::JoinSwitch(int AFile) {
     ost_table[i]->sync_opts = ost_table[i - n]->sync_opts;
     ost_table[i]->frame_number = ost_table[i - n]->frame_number;
   }
-  if (AFile + 1 < static_cast<int>(E.Finput_files_ts_offset.size()))
-    E.Finput_files_ts_offset[AFile + 1] += std::llround(maximum * 1000000);
+  if (AFile + 1 < static_cast<int>(ts_offset.size()))
+    ts_offset[AFile + 1] += std::llround(maximum * 1000000);
 }
 
 int TTranscoder::OutputPacket(TAVInputStream& AIst, int AIstIndex, const AVPacket* APacket) {
@@ -281,33 +317,8 @@ int TTranscoder::OutputPacket(TAVInputStream& AIst, int AIstIndex, const AVPacke
 
   int answer = 0;
   if (AIst.decoding_needed) {
-    if (par->codec_type == AVMEDIA_TYPE_SUBTITLE) {
-      if (APacket) {
-        AVSubtitle subtitle{};
-        int got = 0;
-        if (av::avcodec_decode_subtitle2(AIst.dec, &subtitle, &got, const_cast<AVPacket*>(APacket)) < 0) return -1;
-        if (got) {
-          if (E.Fstart_time == 0 || AIst.pts >= E.Fstart_time)
-            for (auto& p : ost_table)
-              if (p->source_index == AIstIndex && p->encoding_needed)
-                DoSubtitleOut(*p, AIst, &subtitle, APacket->pts);
-          av::avsubtitle_free(&subtitle);
-        }
-      }
-    } else {
-      const int sent = av::avcodec_send_packet(AIst.dec, APacket);
-      if (sent < 0 && sent != AVERROR_EOF && sent != AVERROR(EAGAIN)) answer = -1;
-      while (true) {
-        const int received = av::avcodec_receive_frame(AIst.dec, AIst.frame);
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) break;
-        if (received < 0) {
-          answer = -1;
-          break;
-        }
-        DispatchFrame(AIst, AIstIndex, AIst.frame);
-        av::av_frame_unref(AIst.frame);
-      }
-    }
+    answer = par->codec_type == AVMEDIA_TYPE_SUBTITLE ? DecodeSubtitle(AIst, AIstIndex, APacket)
+                                                      : DecodePacket(AIst, AIstIndex, APacket);
   } else if (APacket) {
     // Only copies take this stream: its position follows the packets.
     int64_t duration = APacket->duration > 0 ? av::av_rescale_q(APacket->duration, tb, AVRational{1, AV_TIME_BASE}) : 0;
@@ -315,12 +326,13 @@ int TTranscoder::OutputPacket(TAVInputStream& AIst, int AIstIndex, const AVPacke
       duration = static_cast<int64_t>(AV_TIME_BASE) * par->frame_size / par->sample_rate;
     AIst.next_pts += duration;
   }
+  if (answer < 0 && par->codec_type == AVMEDIA_TYPE_SUBTITLE) return answer;
 
   if (APacket && !AIst.decoding_needed) {
     ++frames_decoded;
-    reached_start = reached_start || AIst.pts >= E.Fstart_time;
+    reached_start = reached_start || AIst.pts >= O.Fstart_time;
   }
-  if (APacket && (E.Fstart_time == 0 || AIst.pts >= E.Fstart_time))
+  if (APacket && (O.Fstart_time == 0 || AIst.pts >= O.Fstart_time))
     for (auto& p : ost_table)
       if (p->source_index == AIstIndex && !p->encoding_needed) CopyPacket(*p, AIst, APacket);
 
@@ -332,6 +344,33 @@ int TTranscoder::OutputPacket(TAVInputStream& AIst, int AIstIndex, const AVPacke
       if (ost.setup->type == AVMEDIA_TYPE_AUDIO) EncodeAudioFifo(ost, true);
       if (ost.setup->type != AVMEDIA_TYPE_SUBTITLE) EncodeAndWrite(ost, nullptr);
     }
+  }
+  return answer;
+}
+
+int TTranscoder::DecodeSubtitle(TAVInputStream& AIst, int AIstIndex, const AVPacket* APacket) {
+  if (!APacket) return 0;
+  AVSubtitle subtitle{};
+  int got = 0;
+  if (av::avcodec_decode_subtitle2(AIst.dec, &subtitle, &got, const_cast<AVPacket*>(APacket)) < 0) return -1;
+  if (!got) return 0;
+  if (O.Fstart_time == 0 || AIst.pts >= O.Fstart_time)
+    for (auto& p : ost_table)
+      if (p->source_index == AIstIndex && p->encoding_needed) DoSubtitleOut(*p, AIst, &subtitle, APacket->pts);
+  av::avsubtitle_free(&subtitle);
+  return 0;
+}
+
+int TTranscoder::DecodePacket(TAVInputStream& AIst, int AIstIndex, const AVPacket* APacket) {
+  int answer = 0;
+  const int sent = av::avcodec_send_packet(AIst.dec, APacket);
+  if (sent < 0 && sent != AVERROR_EOF && sent != AVERROR(EAGAIN)) answer = -1;
+  while (true) {
+    const int received = av::avcodec_receive_frame(AIst.dec, AIst.frame);
+    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) break;
+    if (received < 0) return -1;
+    DispatchFrame(AIst, AIstIndex, AIst.frame);
+    av::av_frame_unref(AIst.frame);
   }
   return answer;
 }
@@ -355,16 +394,16 @@ void TTranscoder::DispatchFrame(TAVInputStream& AIst, int AIstIndex, AVFrame* AF
   if (type == AVMEDIA_TYPE_VIDEO) {
     PreProcessVideoFrame(AIst, AFrame);
     AIst.quality = AFrame->quality;
-  } else if (type == AVMEDIA_TYPE_AUDIO && E.Faudio_volume != 256) {
+  } else if (type == AVMEDIA_TYPE_AUDIO && O.Faudio_volume != 256) {
     ApplyVolume(AFrame);
   }
-  if (E.Frate_emu) {
+  if (O.Frate_emu) {
     const int64_t ahead = AIst.pts - (av::av_gettime() - AIst.start);
     if (ahead > 1000) std::this_thread::sleep_for(std::chrono::microseconds(ahead));
   }
   ++frames_decoded;
-  reached_start = reached_start || AIst.pts >= E.Fstart_time;
-  if (E.Fstart_time != 0 && AIst.pts < E.Fstart_time) return;
+  reached_start = reached_start || AIst.pts >= O.Fstart_time;
+  if (O.Fstart_time != 0 && AIst.pts < O.Fstart_time) return;
   for (auto& p : ost_table) {
     TAVOutputStream& ost = *p;
     if (ost.source_index != AIstIndex || !ost.encoding_needed) continue;
@@ -376,11 +415,11 @@ void TTranscoder::DispatchFrame(TAVInputStream& AIst, int AIstIndex, AVFrame* AF
 }
 
 void TTranscoder::CopyPacket(TAVOutputStream& AOst, TAVInputStream& AIst, const AVPacket* APacket) {
-  if (AOst.frame_number == 0 && !(APacket->flags & AV_PKT_FLAG_KEY) && !E.Fcopy_initial_nonkeyframes) return;
+  if (AOst.frame_number == 0 && !(APacket->flags & AV_PKT_FLAG_KEY) && !O.Fcopy_initial_nonkeyframes) return;
   TPacketPtr out(av::av_packet_alloc());
   if (!out || av::av_packet_ref(out.get(), APacket) < 0) throw FFmpegException(OutOfMemoryText);
   const AVRational itb = AIst.st->time_base, otb = AOst.st->time_base;
-  const int64_t start = av::av_rescale_q(E.Fstart_time, AVRational{1, AV_TIME_BASE}, otb);
+  const int64_t start = av::av_rescale_q(O.Fstart_time, AVRational{1, AV_TIME_BASE}, otb);
   out->stream_index = AOst.index;
   out->pts = APacket->pts != AV_NOPTS_VALUE ? av::av_rescale_q(APacket->pts, itb, otb) - start : AV_NOPTS_VALUE;
   out->dts = (APacket->dts != AV_NOPTS_VALUE ? av::av_rescale_q(APacket->dts, itb, otb)
@@ -389,9 +428,9 @@ void TTranscoder::CopyPacket(TAVOutputStream& AOst, TAVInputStream& AIst, const 
   out->duration = av::av_rescale_q(APacket->duration, itb, otb);
   out->time_base = otb;
   if (AOst.setup->type == AVMEDIA_TYPE_AUDIO)
-    E.Faudio_size += APacket->size;
+    Figures.Faudio_size += APacket->size;
   else if (AOst.setup->type == AVMEDIA_TYPE_VIDEO) {
-    E.Fvideo_size += APacket->size;
+    Figures.Fvideo_size += APacket->size;
     ++AOst.sync_opts;
   }
   WriteFrame(AOst, out.get());
@@ -412,7 +451,7 @@ void TTranscoder::EncodeAndWrite(TAVOutputStream& AOst, AVFrame* AFrame, int64_t
     if (received < 0) throw FFmpegException(AVErrorText(failure, received));
     const int size = enc_pkt->size;
     if (video) {
-      E.Fvideo_size += size;
+      Figures.Fvideo_size += size;
       size_t sideSize = 0;
       if (const uint8_t* stats = av::av_packet_get_side_data(enc_pkt, AV_PKT_DATA_QUALITY_STATS, &sideSize);
           stats && sideSize >= 5) {
@@ -428,7 +467,7 @@ void TTranscoder::EncodeAndWrite(TAVOutputStream& AOst, AVFrame* AFrame, int64_t
         }
       }
     } else {
-      E.Faudio_size += size;
+      Figures.Faudio_size += size;
     }
     if (AOst.logfile && enc->stats_out) std::fputs(enc->stats_out, AOst.logfile);
     enc_pkt->stream_index = AOst.index;
@@ -436,7 +475,7 @@ void TTranscoder::EncodeAndWrite(TAVOutputStream& AOst, AVFrame* AFrame, int64_t
     if (video && enc_pkt->duration <= 0) enc_pkt->duration = 1;
     av::av_packet_rescale_ts(enc_pkt, enc->time_base, AOst.st->time_base);
     enc_pkt->time_base = AOst.st->time_base;
-    if (video && !E.Fvstats_filename.empty() && size > 0) DoVideoStats(AOst, size);
+    if (video && !O.Fvstats_filename.empty() && size > 0) DoVideoStats(AOst, size);
     WriteFrame(AOst, enc_pkt);
     av::av_packet_unref(enc_pkt);
     if (AOst.packets_written >= AUntilWritten) break;
@@ -475,7 +514,7 @@ void TTranscoder::WriteFrame(TAVOutputStream& AOst, AVPacket* APacket) {
             Printf("%s failed for stream %d, codec %s", bsf->filter->name, AOst.index,
                      AOst.encoding_needed && AOst.enc->codec ? AOst.enc->codec->name : "copy"),
             result);
-        if (E.Fexit_on_error) throw FFmpegException(text);
+        if (O.Fexit_on_error) throw FFmpegException(text);
         Log(TLogLevel::llError, text);
       }
     };
@@ -510,7 +549,7 @@ void TTranscoder::WriteOne(TAVOutputStream& AOst, AVPacket* APacket) {
     AOst.last_time = std::max(AOst.last_time, end * av_q2d(tb));
   }
   ++AOst.packets_written;
-  E.NoteProgress();
+  R.Progress.fetch_add(1, std::memory_order_relaxed);
   const int result = av::av_interleaved_write_frame(AOst.file->ctx, APacket);
   if (result < 0)
     throw FFmpegException(AVErrorText(Printf("Could not write to output file #%d '%s'", AOst.file_index,

@@ -59,160 +59,242 @@ std::string ProgramFolder() {
   return path.substr(0, path.rfind('/') + 1);
 }
 
+// ---- the option table ----
+
+using TOptionHandler = void (*)(TCustomFFmpeg& E, const std::string& N, const std::string& V);
+using TOptionEntry = std::pair<const char*, TOptionHandler>;
+
+// Files, times, limits and logging.
+const std::vector<TOptionEntry>& GeneralOptions() {
+  static const std::vector<TOptionEntry> entries = {
+    {"L", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"h", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"version", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"formats", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"codecs", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"bsfs", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"protocols", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"filters", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"loglevel", [](TCustomFFmpeg&, const std::string&, const std::string& V) { GetLogger()->OptLogLevel(V); }},
+    {"f", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFormat(V); }},
+    {"i", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"y", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"map", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptMap(V); }},
+    {"map_meta_data", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptMapMetaData(V); }},
+    {"t", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptRecordingTime(V); }},
+    {"fs", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Flimit_filesize = StrToInt64(V); }},
+    {"ss", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptStartTime(V); }},
+    {"itsoffset", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptInputTSOffset(V); }},
+    {"itsscale", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptInputTSScale(V); }},
+    {"timestamp", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptRecTimestamp(V); }},
+    {"metadata", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptMetadata(V); }},
+    {"dframes", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fmax_frames[2] = StrToInt(V); }},
+    {"benchmark", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"timelimit",
+     [](TCustomFFmpeg&, const std::string&, const std::string&) {
+       // The command-line tool limits the processor time of its whole process; here that would
+       // end the program with every other conversion.
+       throw FFmpegException("Option \"timelimit\" is not supported: a processor-time limit would end the whole "
+                             "program, not one conversion (\"t\" limits the length of the output)");
+     }},
+    {"dump", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fdo_pkt_dump = BoolValue(V); }},
+    {"hex", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fdo_hex_dump = BoolValue(V); }},
+    {"re", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Frate_emu = BoolValue(V); }},
+    {"loop_input", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Floop_input = BoolValue(V); }},
+    {"loop_output", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Floop_output = StrToInt(V); }},
+    {"v", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVerbose(StrToInt(V)); }},
+    {"target", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.ParseTargetOption(V); }},
+  };
+  return entries;
+}
+
+// The run: threads, synchronisation, timestamps and errors.
+const std::vector<TOptionEntry>& RunOptions() {
+  static const std::vector<TOptionEntry> entries = {
+    {"threads",
+     [](TCustomFFmpeg& E, const std::string& N, const std::string& V) {
+       // "auto" (0) lets the libraries choose per codec.
+       E.Fthread_count = Trim(V) == "auto" ? 0 : IntValue(N, V, 0);
+     }},
+    {"vsync", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_sync_method = StrToInt(V); }},
+    {"async", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Faudio_sync_method = StrToInt(V); }},
+    {"adrift_threshold",
+     [](TCustomFFmpeg& E, const std::string&, const std::string& V) {
+       E.Faudio_drift_threshold = static_cast<float>(StrToFloat(V));
+     }},
+    {"vglobal", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_global_header = StrToInt(V); }},
+    {"copyts", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.Fcopy_ts = true; }},
+    {"shortest", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fopt_shortest = BoolValue(V); }},
+    {"dts_delta_threshold",
+     [](TCustomFFmpeg& E, const std::string&, const std::string& V) {
+       E.Fdts_delta_threshold = static_cast<float>(StrToFloat(V));
+     }},
+    {"programid", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fopt_programid = StrToInt(V); }},
+    {"xerror", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.Fexit_on_error = true; }},
+    {"copyinkf",
+     [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fcopy_initial_nonkeyframes = StrToInt(V); }},
+  };
+  return entries;
+}
+
+// Pictures.
+const std::vector<TOptionEntry>& VideoOptions() {
+  static const std::vector<TOptionEntry> entries = {
+    {"b",
+     [](TCustomFFmpeg& E, const std::string& N, const std::string& V) {
+       if (!E.OptBitrate(N, V) && !Trim(V).empty()) throw InvalidValue(N, V);
+     }},
+    {"vb",
+     [](TCustomFFmpeg& E, const std::string& N, const std::string& V) {
+       if (!E.OptBitrate(N, V) && !Trim(V).empty()) throw InvalidValue(N, V);
+     }},
+    {"vframes", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fmax_frames[0] = StrToInt(V); }},
+    {"r", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameRate(V); }},
+    {"s", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameSize(V); }},
+    {"aspect", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameAspectRatio(V); }},
+    {"pix_fmt", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptPixelFormat(V); }},
+    {"croptop", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameCropTop(StrToInt(V)); }},
+    {"cropbottom",
+     [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameCropBottom(StrToInt(V)); }},
+    {"cropleft", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameCropLeft(StrToInt(V)); }},
+    {"cropright",
+     [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameCropRight(StrToInt(V)); }},
+    {"padtop", [](TCustomFFmpeg&, const std::string&, const std::string&) { throw FFmpegException("Please use vfilters=pad"); }},
+    {"padbottom", [](TCustomFFmpeg&, const std::string&, const std::string&) { throw FFmpegException("Please use vfilters=pad"); }},
+    {"padleft", [](TCustomFFmpeg&, const std::string&, const std::string&) { throw FFmpegException("Please use vfilters=pad"); }},
+    {"padright", [](TCustomFFmpeg&, const std::string&, const std::string&) { throw FFmpegException("Please use vfilters=pad"); }},
+    {"padcolor", [](TCustomFFmpeg&, const std::string&, const std::string&) { throw FFmpegException("Please use vfilters=pad"); }},
+    {"intra", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fintra_only = BoolValue(V); }},
+    {"vn", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_disable = BoolValue(V); }},
+    {"vdt", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_discard = StrToInt(V); }},
+    {"qscale", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptQScale(StrToFloat(V)); }},
+    {"rc_override", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptRcOverride(V); }},
+    {"vcodec", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoCodec(V); }},
+    {"me_threshold", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fme_threshold = StrToInt(V); }},
+    {"sameq", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fsame_quality = BoolValue(V); }},
+    {"pass", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptPass(StrToInt(V)); }},
+    {"passlogfile", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fpass_logfilename_prefix = V; }},
+    {"deinterlace", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fdo_deinterlace = BoolValue(V); }},
+    {"psnr", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fdo_psnr = BoolValue(V); }},
+    {"vstats", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.OptVStats(); }},
+    {"vstats_file", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVStatsFile(V); }},
+    {"vhook", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoHook(V); }},
+    {"vfilters", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoFilters(V); }},
+    {"vf", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoFilters(V); }},
+    {"intra_matrix", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptIntraMatrix(V); }},
+    {"inter_matrix", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptInterMatrix(V); }},
+    {"top", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Ftop_field_first = StrToInt(V); }},
+    {"dc", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fintra_dc_precision = StrToInt(V); }},
+    {"vtag", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoTag(V); }},
+    {"newvideo", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.OptNewVideoStream(); }},
+    {"vlang", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_language = V; }},
+    {"qphist", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fqp_hist = BoolValue(V); }},
+    {"force_fps", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fforce_fps = BoolValue(V); }},
+    {"streamid", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptStreamId(N, V); }},
+  };
+  return entries;
+}
+
+// Sound, subtitles, the muxer, bitstream filters and presets.
+const std::vector<TOptionEntry>& AudioSubtitleAndMuxerOptions() {
+  static const std::vector<TOptionEntry> entries = {
+    {"ab",
+     [](TCustomFFmpeg& E, const std::string& N, const std::string& V) {
+       if (!E.OptBitrate(N, V) && !Trim(V).empty()) throw InvalidValue(N, V);
+     }},
+    {"aframes", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fmax_frames[1] = StrToInt(V); }},
+    {"aq",
+     [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Faudio_qscale = static_cast<float>(StrToFloat(V)); }},
+    {"ar", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptAudioRate(IntValue(N, V, 1)); }},
+    {"ac",
+     [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptAudioChannels(IntValue(N, V, 1)); }},
+    {"an", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Faudio_disable = BoolValue(V); }},
+    {"acodec", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptAudioCodec(V); }},
+    {"atag", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptAudioTag(V); }},
+    {"vol", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Faudio_volume = StrToInt(V); }},
+    {"newaudio", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.OptNewAudioStream(); }},
+    {"alang", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Faudio_language = V; }},
+    {"sample_fmt", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptAudioSampleFormat(V); }},
+    {"sn", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fsubtitle_disable = BoolValue(V); }},
+    {"scodec", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptSubtitleCodec(V); }},
+    {"newsubtitle", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.OptNewSubtitleStream(); }},
+    {"slang", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fsubtitle_language = V; }},
+    {"stag", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptSubtitleTag(V); }},
+    {"vc", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_channel = StrToInt(V); }},
+    {"tvstd", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoStandard(V); }},
+    {"isync", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Finput_sync = BoolValue(V); }},
+    {"muxdelay",
+     [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fmux_max_delay = static_cast<float>(StrToFloat(V)); }},
+    {"muxpreload",
+     [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fmux_preload = static_cast<float>(StrToFloat(V)); }},
+    {"absf", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptBitstreamFilter(N, V); }},
+    {"vbsf", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptBitstreamFilter(N, V); }},
+    {"sbsf", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptBitstreamFilter(N, V); }},
+    {"apre", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
+    {"vpre", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
+    {"spre", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
+    {"fpre", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
+  };
+  return entries;
+}
+
+// The handler of every option name of the engine.
+const std::unordered_map<std::string, TOptionHandler>& OptionTable() {
+  static const std::unordered_map<std::string, TOptionHandler> table = [] {
+    std::unordered_map<std::string, TOptionHandler> all;
+    for (const auto* group :
+         {&GeneralOptions(), &RunOptions(), &VideoOptions(), &AudioSubtitleAndMuxerOptions()})
+      for (const TOptionEntry& entry : *group) all.emplace(entry.first, entry.second);
+    return all;
+  }();
+  return table;
+}
+
+// The encoder named AName, or the default encoder of the codec of that name.
+const AVCodec* FindEncoderNamed(const std::string& AName) {
+  const AVCodec* codec = av::avcodec_find_encoder_by_name(AName.c_str());
+  return codec ? codec : EncoderOfCodec(AName);
+}
+
+// Whether some encoder of a kind has a private option AName.
+bool EncoderKindHasOption(AVMediaType AKind, const std::string& AName) {
+  void* opaque = nullptr;
+  while (const AVCodec* codec = av::av_codec_iterate(&opaque)) {
+    if (codec->type != AKind || !av::av_codec_is_encoder(codec) || !codec->priv_class) continue;
+    if (av::av_opt_find(const_cast<const AVClass**>(&codec->priv_class), AName.c_str(), nullptr, 0,
+                        AV_OPT_SEARCH_FAKE_OBJ))
+      return true;
+  }
+  return false;
+}
+
+// Whether some encoder or muxer has a private option AName.
+bool IsPrivateOption(const std::string& AName) {
+  if (EncoderKindHasOption(AVMEDIA_TYPE_VIDEO, AName) || EncoderKindHasOption(AVMEDIA_TYPE_AUDIO, AName) ||
+      EncoderKindHasOption(AVMEDIA_TYPE_SUBTITLE, AName))
+    return true;
+  void* opaque = nullptr;
+  while (const AVOutputFormat* format = av::av_muxer_iterate(&opaque))
+    if (format->priv_class && av::av_opt_find(const_cast<const AVClass**>(&format->priv_class), AName.c_str(),
+                                              nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ))
+      return true;
+  return false;
+}
+
+// Stores a four-character codec tag.
+void OptTag(uint32_t& AField, const std::string& AValue, const char* AKind) {
+  if (AValue.empty()) return;
+  if (AValue.size() != 4) throw FFmpegException(std::string(AKind) + " tag parameter must be 4 chars");
+  const auto* c = reinterpret_cast<const uint8_t*>(AValue.data());
+  AField = c[0] | (c[1] << 8) | (c[2] << 16) | (static_cast<uint32_t>(c[3]) << 24);
+}
+
 }  // namespace
 
 // ---- dispatcher ----
 
 void TCustomFFmpeg::ParseOption(const std::string& AName, const std::string& AValue) {
-  using THandler = void (*)(TCustomFFmpeg& E, const std::string& N, const std::string& V);
-  static const std::unordered_map<std::string, THandler> table = {
-      {"L", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-      {"h", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-      {"version", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-      {"formats", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-      {"codecs", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-      {"bsfs", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-      {"protocols", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-      {"filters", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-      {"loglevel", [](TCustomFFmpeg&, const std::string&, const std::string& V) { GetLogger()->OptLogLevel(V); }},
-      {"f", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFormat(V); }},
-      {"i", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-      {"y", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-      {"map", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptMap(V); }},
-      {"map_meta_data", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptMapMetaData(V); }},
-      {"t", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptRecordingTime(V); }},
-      {"fs", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Flimit_filesize = StrToInt64(V); }},
-      {"ss", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptStartTime(V); }},
-      {"itsoffset", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptInputTSOffset(V); }},
-      {"itsscale", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptInputTSScale(V); }},
-      {"timestamp", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptRecTimestamp(V); }},
-      {"metadata", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptMetadata(V); }},
-      {"dframes", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fmax_frames[2] = StrToInt(V); }},
-      {"benchmark", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-      {"timelimit",
-       [](TCustomFFmpeg&, const std::string&, const std::string&) {
-         // The command-line tool limits the processor time of its whole process; here that would
-         // end the program with every other conversion.
-         throw FFmpegException("Option \"timelimit\" is not supported: a processor-time limit would end the whole "
-                               "program, not one conversion (\"t\" limits the length of the output)");
-       }},
-      {"dump", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fdo_pkt_dump = BoolValue(V); }},
-      {"hex", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fdo_hex_dump = BoolValue(V); }},
-      {"re", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Frate_emu = BoolValue(V); }},
-      {"loop_input", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Floop_input = BoolValue(V); }},
-      {"loop_output", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Floop_output = StrToInt(V); }},
-      {"v", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVerbose(StrToInt(V)); }},
-      {"target", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.ParseTargetOption(V); }},
-      {"threads",
-       [](TCustomFFmpeg& E, const std::string& N, const std::string& V) {
-         // "auto" (0) lets the libraries choose per codec.
-         E.Fthread_count = Trim(V) == "auto" ? 0 : IntValue(N, V, 0);
-       }},
-      {"vsync", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_sync_method = StrToInt(V); }},
-      {"async", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Faudio_sync_method = StrToInt(V); }},
-      {"adrift_threshold",
-       [](TCustomFFmpeg& E, const std::string&, const std::string& V) {
-         E.Faudio_drift_threshold = static_cast<float>(StrToFloat(V));
-       }},
-      {"vglobal", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_global_header = StrToInt(V); }},
-      {"copyts", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.Fcopy_ts = true; }},
-      {"shortest", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fopt_shortest = BoolValue(V); }},
-      {"dts_delta_threshold",
-       [](TCustomFFmpeg& E, const std::string&, const std::string& V) {
-         E.Fdts_delta_threshold = static_cast<float>(StrToFloat(V));
-       }},
-      {"programid", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fopt_programid = StrToInt(V); }},
-      {"xerror", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.Fexit_on_error = true; }},
-      {"copyinkf",
-       [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fcopy_initial_nonkeyframes = StrToInt(V); }},
-      {"b",
-       [](TCustomFFmpeg& E, const std::string& N, const std::string& V) {
-         if (!E.OptBitrate(N, V) && !Trim(V).empty()) throw InvalidValue(N, V);
-       }},
-      {"vb",
-       [](TCustomFFmpeg& E, const std::string& N, const std::string& V) {
-         if (!E.OptBitrate(N, V) && !Trim(V).empty()) throw InvalidValue(N, V);
-       }},
-      {"vframes", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fmax_frames[0] = StrToInt(V); }},
-      {"r", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameRate(V); }},
-      {"s", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameSize(V); }},
-      {"aspect", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameAspectRatio(V); }},
-      {"pix_fmt", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptPixelFormat(V); }},
-      {"croptop", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameCropTop(StrToInt(V)); }},
-      {"cropbottom",
-       [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameCropBottom(StrToInt(V)); }},
-      {"cropleft", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameCropLeft(StrToInt(V)); }},
-      {"cropright",
-       [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameCropRight(StrToInt(V)); }},
-      {"padtop", [](TCustomFFmpeg&, const std::string&, const std::string&) { throw FFmpegException("Please use vfilters=pad"); }},
-      {"padbottom", [](TCustomFFmpeg&, const std::string&, const std::string&) { throw FFmpegException("Please use vfilters=pad"); }},
-      {"padleft", [](TCustomFFmpeg&, const std::string&, const std::string&) { throw FFmpegException("Please use vfilters=pad"); }},
-      {"padright", [](TCustomFFmpeg&, const std::string&, const std::string&) { throw FFmpegException("Please use vfilters=pad"); }},
-      {"padcolor", [](TCustomFFmpeg&, const std::string&, const std::string&) { throw FFmpegException("Please use vfilters=pad"); }},
-      {"intra", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fintra_only = BoolValue(V); }},
-      {"vn", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_disable = BoolValue(V); }},
-      {"vdt", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_discard = StrToInt(V); }},
-      {"qscale", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptQScale(StrToFloat(V)); }},
-      {"rc_override", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptRcOverride(V); }},
-      {"vcodec", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoCodec(V); }},
-      {"me_threshold", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fme_threshold = StrToInt(V); }},
-      {"sameq", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fsame_quality = BoolValue(V); }},
-      {"pass", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptPass(StrToInt(V)); }},
-      {"passlogfile", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fpass_logfilename_prefix = V; }},
-      {"deinterlace", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fdo_deinterlace = BoolValue(V); }},
-      {"psnr", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fdo_psnr = BoolValue(V); }},
-      {"vstats", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.OptVStats(); }},
-      {"vstats_file", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVStatsFile(V); }},
-      {"vhook", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoHook(V); }},
-      {"vfilters", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoFilters(V); }},
-      {"vf", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoFilters(V); }},
-      {"intra_matrix", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptIntraMatrix(V); }},
-      {"inter_matrix", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptInterMatrix(V); }},
-      {"top", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Ftop_field_first = StrToInt(V); }},
-      {"dc", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fintra_dc_precision = StrToInt(V); }},
-      {"vtag", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoTag(V); }},
-      {"newvideo", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.OptNewVideoStream(); }},
-      {"vlang", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_language = V; }},
-      {"qphist", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fqp_hist = BoolValue(V); }},
-      {"force_fps", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fforce_fps = BoolValue(V); }},
-      {"streamid", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptStreamId(N, V); }},
-      {"ab",
-       [](TCustomFFmpeg& E, const std::string& N, const std::string& V) {
-         if (!E.OptBitrate(N, V) && !Trim(V).empty()) throw InvalidValue(N, V);
-       }},
-      {"aframes", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fmax_frames[1] = StrToInt(V); }},
-      {"aq",
-       [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Faudio_qscale = static_cast<float>(StrToFloat(V)); }},
-      {"ar", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptAudioRate(IntValue(N, V, 1)); }},
-      {"ac",
-       [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptAudioChannels(IntValue(N, V, 1)); }},
-      {"an", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Faudio_disable = BoolValue(V); }},
-      {"acodec", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptAudioCodec(V); }},
-      {"atag", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptAudioTag(V); }},
-      {"vol", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Faudio_volume = StrToInt(V); }},
-      {"newaudio", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.OptNewAudioStream(); }},
-      {"alang", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Faudio_language = V; }},
-      {"sample_fmt", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptAudioSampleFormat(V); }},
-      {"sn", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fsubtitle_disable = BoolValue(V); }},
-      {"scodec", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptSubtitleCodec(V); }},
-      {"newsubtitle", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.OptNewSubtitleStream(); }},
-      {"slang", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fsubtitle_language = V; }},
-      {"stag", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptSubtitleTag(V); }},
-      {"vc", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_channel = StrToInt(V); }},
-      {"tvstd", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoStandard(V); }},
-      {"isync", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Finput_sync = BoolValue(V); }},
-      {"muxdelay",
-       [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fmux_max_delay = static_cast<float>(StrToFloat(V)); }},
-      {"muxpreload",
-       [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fmux_preload = static_cast<float>(StrToFloat(V)); }},
-      {"absf", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptBitstreamFilter(N, V); }},
-      {"vbsf", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptBitstreamFilter(N, V); }},
-      {"sbsf", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptBitstreamFilter(N, V); }},
-      {"apre", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
-      {"vpre", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
-      {"spre", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
-      {"fpre", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
-  };
+  const auto& table = OptionTable();
   auto it = table.find(AName);
   if (it != table.end()) {
     it->second(*this, AName, AValue);
@@ -226,6 +308,11 @@ void TCustomFFmpeg::ParseOption(const std::string& AName, const std::string& AVa
       throw InvalidValue(AName, AValue);
     case TOptionUse::Unknown: throw FFmpegException(Printf("Unrecognized option \"%s\"", AName.c_str()));
   }
+}
+
+const AVCodec* EncoderOfCodec(const std::string& AName) {
+  const AVCodecDescriptor* descriptor = av::avcodec_descriptor_get_by_name(AName.c_str());
+  return descriptor ? av::avcodec_find_encoder(descriptor->id) : nullptr;
 }
 
 // ---- generic options ----
@@ -285,39 +372,6 @@ bool TCustomFFmpeg::SetPrivateOption(const std::string& AName, const std::string
       return true;
     }
   }
-  return false;
-}
-
-const AVCodec* TCustomFFmpeg::EncoderOfCodec(const std::string& AName) {
-  const AVCodecDescriptor* descriptor = av::avcodec_descriptor_get_by_name(AName.c_str());
-  return descriptor ? av::avcodec_find_encoder(descriptor->id) : nullptr;
-}
-
-const AVCodec* TCustomFFmpeg::FindEncoderNamed(const std::string& AName) {
-  const AVCodec* codec = av::avcodec_find_encoder_by_name(AName.c_str());
-  return codec ? codec : EncoderOfCodec(AName);
-}
-
-bool TCustomFFmpeg::EncoderKindHasOption(AVMediaType AKind, const std::string& AName) {
-  void* opaque = nullptr;
-  while (const AVCodec* codec = av::av_codec_iterate(&opaque)) {
-    if (codec->type != AKind || !av::av_codec_is_encoder(codec) || !codec->priv_class) continue;
-    if (av::av_opt_find(const_cast<const AVClass**>(&codec->priv_class), AName.c_str(), nullptr, 0,
-                        AV_OPT_SEARCH_FAKE_OBJ))
-      return true;
-  }
-  return false;
-}
-
-bool TCustomFFmpeg::IsPrivateOption(const std::string& AName) {
-  if (EncoderKindHasOption(AVMEDIA_TYPE_VIDEO, AName) || EncoderKindHasOption(AVMEDIA_TYPE_AUDIO, AName) ||
-      EncoderKindHasOption(AVMEDIA_TYPE_SUBTITLE, AName))
-    return true;
-  void* opaque = nullptr;
-  while (const AVOutputFormat* format = av::av_muxer_iterate(&opaque))
-    if (format->priv_class && av::av_opt_find(const_cast<const AVClass**>(&format->priv_class), AName.c_str(),
-                                              nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ))
-      return true;
   return false;
 }
 
@@ -506,12 +560,6 @@ void TCustomFFmpeg::OptSubtitleCodec(const std::string& AValue) {
   SetCodecName(Fsubtitle_stream_copy, Fsubtitle_codec_name, AValue);
 }
 
-void TCustomFFmpeg::OptTag(uint32_t& AField, const std::string& AValue, const char* AKind) {
-  if (AValue.empty()) return;
-  if (AValue.size() != 4) throw FFmpegException(std::string(AKind) + " tag parameter must be 4 chars");
-  const auto* c = reinterpret_cast<const uint8_t*>(AValue.data());
-  AField = c[0] | (c[1] << 8) | (c[2] << 16) | (static_cast<uint32_t>(c[3]) << 24);
-}
 
 void TCustomFFmpeg::OptVideoTag(const std::string& AValue) { OptTag(Fvideo_codec_tag, AValue, "video"); }
 void TCustomFFmpeg::OptAudioTag(const std::string& AValue) { OptTag(Faudio_codec_tag, AValue, "audio"); }

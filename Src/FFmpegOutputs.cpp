@@ -142,6 +142,248 @@ TClaimedFiles& ClaimedFiles() {
   return files;
 }
 
+// The output format: the one the "f" option named (used up), or the one the file name's
+// extension says.
+const AVOutputFormat* ChooseOutputFormat(std::string& AAskedFormat, const std::string& AFileName) {
+  if (AAskedFormat.empty()) {
+    // The extension decides: a "unicode:" URL still ends with the file's own name.
+    const AVOutputFormat* format = av::av_guess_format(nullptr, AFileName.c_str(), nullptr);
+    if (!format) throw FFmpegException(Printf("Unable to find a suitable output format for '%s'", AFileName.c_str()));
+    return format;
+  }
+  const AVOutputFormat* format = av::av_guess_format(AAskedFormat.c_str(), nullptr, nullptr);
+  if (!format)
+    throw FFmpegException(Printf("Requested output format '%s' is not a suitable output format", AAskedFormat.c_str()));
+  AAskedFormat.clear();
+  return format;
+}
+
+// The output's metadata: the creation time and the pairs given (used up).
+void AttachOutputMetadata(AVFormatContext* AOutput, TEngineOptions& AOptions) {
+  // The header time stamp of older muxers is the "creation_time" tag today.
+  if (AOptions.Frecording_timestamp != 0) {
+    const std::time_t seconds = static_cast<std::time_t>(AOptions.Frecording_timestamp);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000000Z", &utc);
+    av::av_dict_set(&AOutput->metadata, "creation_time", text, 0);
+  }
+  // Of two pairs with the same key the one given first stays.
+  for (auto it = AOptions.Fmetadata.rbegin(); it != AOptions.Fmetadata.rend(); ++it)
+    av::av_dict_set(&AOutput->metadata, it->first.c_str(), it->second.c_str(), 0);
+  AOptions.Fmetadata.clear();
+}
+
+// The muxer options an output of AFormat is opened with: those given (AGiven, taken over) that
+// the muxer has, with the preload and loop options. Private options of other muxers are dropped
+// with a note.
+AVDictionary* MuxerOptionsFor(TObject* AEngine, const AVOutputFormat* AFormat, AVDictionary* AGiven,
+                              const TEngineOptions& AOptions) {
+  AVDictionary* muxerOpts = AGiven;
+  if (MuxerHasOption(AFormat, "preload") && !av::av_dict_get(muxerOpts, "preload", nullptr, 0))
+    av::av_dict_set(&muxerOpts, "preload", std::to_string(static_cast<int>(AOptions.Fmux_preload * 1000000)).c_str(), 0);
+  if (AOptions.Floop_output >= 0 && MuxerHasOption(AFormat, "loop"))
+    av::av_dict_set(&muxerOpts, "loop", std::to_string(AOptions.Floop_output).c_str(), 0);
+  const AVDictionaryEntry* entry = nullptr;
+  AVDictionary* kept = nullptr;
+  while ((entry = av::av_dict_get(muxerOpts, "", entry, AV_DICT_IGNORE_SUFFIX))) {
+    if (MuxerHasOption(AFormat, entry->key))
+      av::av_dict_set(&kept, entry->key, entry->value, 0);
+    else
+      GetLogger()->Log(AEngine, TLogLevel::llInfo,
+                       Printf("Option %s is not used by the %s muxer, skipped", entry->key, AFormat->name));
+  }
+  av::av_dict_free(&muxerOpts);
+  return kept;
+}
+
+// Reads the "rc_override" text (start,end,q/…) into AStream and its encoder.
+void ParseRcOverride(TOutputStreamSetup& AStream, const std::string& AText) {
+  const std::string& text = AText;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    TRcOverride entry;
+    const char* start = text.c_str() + pos;
+    char* end = nullptr;
+    entry.start_frame = static_cast<int>(std::strtol(start, &end, 10));
+    if (end == start || !*end) throw FFmpegException("error parsing rc_override");
+    const char* second = end + 1;
+    entry.end_frame = static_cast<int>(std::strtol(second, &end, 10));
+    if (end == second || !*end) throw FFmpegException("error parsing rc_override");
+    const int q = static_cast<int>(std::strtol(end + 1, nullptr, 10));
+    if (q > 0) {
+      entry.qscale = q;
+      entry.quality_factor = 1.0f;
+    } else {
+      entry.qscale = 0;
+      entry.quality_factor = -q / 100.0f;
+    }
+    AStream.rc_override.push_back(entry);
+    const size_t slash = text.find('/', static_cast<size_t>(end + 1 - text.c_str()));
+    if (slash == std::string::npos) break;
+    pos = slash + 1;
+  }
+  if (AStream.rc_override.empty()) return;
+  auto* array = static_cast<RcOverride*>(av::av_mallocz(sizeof(RcOverride) * AStream.rc_override.size()));
+  if (!array) throw FFmpegException("error parsing rc_override");
+  for (size_t i = 0; i < AStream.rc_override.size(); ++i) {
+    array[i].start_frame = AStream.rc_override[i].start_frame;
+    array[i].end_frame = AStream.rc_override[i].end_frame;
+    array[i].qscale = AStream.rc_override[i].qscale;
+    array[i].quality_factor = AStream.rc_override[i].quality_factor;
+  }
+  AStream.enc->rc_override = array;
+  AStream.enc->rc_override_count = static_cast<int>(AStream.rc_override.size());
+}
+
+// The picture an encoded video stream is given: rate, size, aspect, pixel format, quantiser and
+// matrices.
+void ApplyPictureOptions(TOutputStreamSetup& AStream, const TEngineOptions& AOptions, AVRational ASar) {
+  AVCodecContext* enc = AStream.enc;
+  AStream.from_input.frame_rate = AOptions.Finput_defaults.frame_rate;
+  SetEncoderFrameRate(AStream, AOptions.Fframe_rate, AOptions.Fforce_fps);
+  enc->width = AOptions.Fframe_width;
+  enc->height = AOptions.Fframe_height;
+  enc->sample_aspect_ratio = ASar;
+  enc->pix_fmt = static_cast<AVPixelFormat>(AOptions.Fframe_pix_fmt);
+  ChoosePixelFormat(enc, AStream.codec);
+  if (AOptions.Fintra_only) enc->gop_size = 0;
+  if (AOptions.Fvideo_qscale != 0 || AOptions.Fsame_quality) {
+    enc->flags |= AV_CODEC_FLAG_QSCALE;
+    enc->global_quality = static_cast<int>(FF_QP2LAMBDA * AOptions.Fvideo_qscale);
+  }
+  auto copyMatrix = [](const std::vector<uint16_t>& AMatrix) -> uint16_t* {
+    if (AMatrix.empty()) return nullptr;
+    auto* m = static_cast<uint16_t*>(av::av_malloc(64 * sizeof(uint16_t)));
+    if (m) std::copy(AMatrix.begin(), AMatrix.end(), m);
+    return m;
+  };
+  enc->intra_matrix = copyMatrix(AOptions.Fintra_matrix);
+  enc->inter_matrix = copyMatrix(AOptions.Finter_matrix);
+}
+
+// The buffer, DC precision, two-pass and signal-to-noise settings of a video encoder.
+void ApplyVideoRateControl(AVCodecContext* AEnc, const TEngineOptions& AOptions) {
+  if (AEnc->rc_initial_buffer_occupancy == 0) AEnc->rc_initial_buffer_occupancy = AEnc->rc_buffer_size * 3 / 4;
+  AEnc->intra_dc_precision = AOptions.Fintra_dc_precision - 8;
+  if (AOptions.Fdo_pass == 1) AEnc->flags |= AV_CODEC_FLAG_PASS1;
+  if (AOptions.Fdo_pass == 2) AEnc->flags |= AV_CODEC_FLAG_PASS2;
+  if (AOptions.Fdo_psnr) AEnc->flags |= AV_CODEC_FLAG_PSNR;
+}
+
+// Global headers (bit 1 of "vglobal", or the format's need when it is 0) and local headers
+// (bit 2), also in the option set's video defaults.
+void ApplyVideoHeaderFlags(AVCodecContext* AEnc, const AVFormatContext* AOutput, int AGlobalHeader,
+                           TFFOptions& AFFOptions) {
+  AVCodecContext* defaults = AFFOptions.avcodec_opts[AVMEDIA_TYPE_VIDEO];
+  if ((AGlobalHeader & 1) || (AGlobalHeader == 0 && (AOutput->oformat->flags & AVFMT_GLOBALHEADER))) {
+    AEnc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (defaults) defaults->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  }
+  if (AGlobalHeader & 2) {
+    AEnc->flags2 |= AV_CODEC_FLAG2_LOCAL_HEADER;
+    if (defaults) defaults->flags2 |= AV_CODEC_FLAG2_LOCAL_HEADER;
+  }
+}
+
+// Which kinds of stream the inputs (the first only with AFirstOnly) hold; AEmpty (when given)
+// receives a line for every stream that carries no data.
+void CheckAudioVideoSubInputs(const std::vector<AVFormatContext*>& AInputs, bool& AHasVideo, bool& AHasAudio, bool AFirstOnly,
+                                                 bool& AHasSubtitle, std::vector<std::string>* AEmpty) {
+  AHasVideo = AHasAudio = AHasSubtitle = false;
+  const size_t count = AFirstOnly ? std::min<size_t>(1, AInputs.size()) : AInputs.size();
+  for (size_t j = 0; j < count; ++j) {
+    const AVFormatContext* ic = AInputs[j];
+    for (unsigned i = 0; i < ic->nb_streams; ++i) {
+      const AVStream* st = ic->streams[i];
+      const AVMediaType type = st->codecpar->codec_type;
+      switch (type) {
+        case AVMEDIA_TYPE_VIDEO:
+        case AVMEDIA_TYPE_AUDIO:
+        case AVMEDIA_TYPE_SUBTITLE:
+          if (!StreamCarriesData(st)) {
+            if (AEmpty) AEmpty->push_back(Printf("#%d.%u (%s)", static_cast<int>(j), i, MediaTypeName(type).c_str()));
+            break;
+          }
+          (type == AVMEDIA_TYPE_VIDEO ? AHasVideo : type == AVMEDIA_TYPE_AUDIO ? AHasAudio : AHasSubtitle) = true;
+          break;
+        case AVMEDIA_TYPE_DATA:
+        case AVMEDIA_TYPE_ATTACHMENT:
+        case AVMEDIA_TYPE_UNKNOWN: break;
+        default: throw FFmpegException("invalid codec_type of input file");
+      }
+    }
+  }
+}
+
+// Why an output of AFormat named AName takes no subtitle stream of its own choosing: the format
+// carries none, its subtitle encoder is missing, or no subtitle of the inputs (the first only
+// with AFirstOnly) is of the encoder's kind, text or pictures. Empty when one can be made.
+std::string SubtitleLeftOutBecause(const std::vector<AVFormatContext*>& AInputs, const AVOutputFormat* AFormat, const std::string& AName,
+                                                  bool AFirstOnly) {
+  const AVCodecID id = SubtitleCodecOf(AFormat, AName.c_str());
+  if (id == AV_CODEC_ID_NONE) return Printf("the %s format carries no subtitles", AFormat->name);
+  if (!av::avcodec_find_encoder(id))
+    return Printf("no encoder for subtitle codec '%s' is available", av::avcodec_get_name(id));
+  constexpr int kinds = AV_CODEC_PROP_TEXT_SUB | AV_CODEC_PROP_BITMAP_SUB;
+  const AVCodecDescriptor* out = av::avcodec_descriptor_get(id);
+  const int outKind = out ? out->props & kinds : 0;
+  const size_t count = AFirstOnly ? std::min<size_t>(1, AInputs.size()) : AInputs.size();
+  for (size_t j = 0; j < count; ++j) {
+    const AVFormatContext* ic = AInputs[j];
+    for (unsigned i = 0; i < ic->nb_streams; ++i) {
+      const AVCodecParameters* par = ic->streams[i]->codecpar;
+      if (par->codec_type != AVMEDIA_TYPE_SUBTITLE) continue;
+      const AVCodecDescriptor* in = av::avcodec_descriptor_get(par->codec_id);
+      const int inKind = in ? in->props & kinds : 0;
+      if (!inKind || !outKind || (inKind & outKind)) return std::string();
+    }
+  }
+  return Printf("%s subtitles cannot be made from the subtitles of the input",
+                outKind & AV_CODEC_PROP_TEXT_SUB ? "text" : "picture");
+}
+
+// Why AFileName must not be written: it is one of the inputs or of the protected files; empty
+// when it may.
+std::string ProtectedFileText(const std::string& AFileName, const std::vector<AVFormatContext*>& AInputs,
+                              const std::vector<TProtectedFile>& AProtected) {
+  const std::optional<TFileIdentity> output = TFileIdentity::Of(LocalFileName(AFileName));
+  if (!output || !output->Exists()) return {};
+  for (size_t i = 0; i < AInputs.size(); ++i) {
+    const std::string input = AVNameToFileName(AInputs[i]->url ? AInputs[i]->url : "");
+    if (TFileIdentity::Of(LocalFileName(input)) == output)
+      return Printf("Output file '%s' is the same file as input file #%d '%s'; a file cannot be replaced by its "
+                    "own conversion",
+                    AFileName.c_str(), static_cast<int>(i), input.c_str());
+  }
+  for (const TProtectedFile& file : AProtected)
+    if (file.Identity == *output)
+      return Printf("Output file '%s' is the same file as '%s', an input of this batch; it is not replaced",
+                    AFileName.c_str(), file.Name.c_str());
+  return {};
+}
+
+// Hands the pending private options of the stream's kind (APending, taken over) to its encoder;
+// those the encoder does not have are dropped with a note.
+void HandOverPrivateOptions(TObject* AEngine, TOutputStreamSetup& AStream, AVDictionary* APending) {
+  AVDictionary* options = APending;
+  const AVClass* const* privClass = AStream.codec ? &AStream.codec->priv_class : nullptr;
+  const AVDictionaryEntry* entry = nullptr;
+  while ((entry = av::av_dict_get(options, "", entry, AV_DICT_IGNORE_SUFFIX))) {
+    const bool known = privClass && *privClass &&
+                       av::av_opt_find(const_cast<const AVClass**>(privClass), entry->key, nullptr, 0,
+                                       AV_OPT_SEARCH_FAKE_OBJ);
+    if (known)
+      av::av_dict_set(&AStream.codec_opts, entry->key, entry->value, 0);
+    else
+      GetLogger()->Log(AEngine, TLogLevel::llInfo,
+                       Printf("Option %s is not used by encoder %s, skipped", entry->key,
+                              AStream.codec ? AStream.codec->name : "(none)"));
+  }
+  av::av_dict_free(&options);
+}
+
 }  // namespace
 
 bool TOutputFileClaim::Claim(const std::string& AFileName) {
@@ -166,57 +408,7 @@ void TOutputFileClaim::Release() {
   FKey.clear();
 }
 
-void TCustomFFmpeg::CheckAudioVideoSubInputs(bool& AHasVideo, bool& AHasAudio, bool AFirstOnly,
-                                                 bool& AHasSubtitle, std::vector<std::string>* AEmpty) const {
-  AHasVideo = AHasAudio = AHasSubtitle = false;
-  const size_t count = AFirstOnly ? std::min<size_t>(1, Finput_files.size()) : Finput_files.size();
-  for (size_t j = 0; j < count; ++j) {
-    const AVFormatContext* ic = Finput_files[j];
-    for (unsigned i = 0; i < ic->nb_streams; ++i) {
-      const AVStream* st = ic->streams[i];
-      const AVMediaType type = st->codecpar->codec_type;
-      switch (type) {
-        case AVMEDIA_TYPE_VIDEO:
-        case AVMEDIA_TYPE_AUDIO:
-        case AVMEDIA_TYPE_SUBTITLE:
-          if (!StreamCarriesData(st)) {
-            if (AEmpty) AEmpty->push_back(Printf("#%d.%u (%s)", static_cast<int>(j), i, MediaTypeName(type).c_str()));
-            break;
-          }
-          (type == AVMEDIA_TYPE_VIDEO ? AHasVideo : type == AVMEDIA_TYPE_AUDIO ? AHasAudio : AHasSubtitle) = true;
-          break;
-        case AVMEDIA_TYPE_DATA:
-        case AVMEDIA_TYPE_ATTACHMENT:
-        case AVMEDIA_TYPE_UNKNOWN: break;
-        default: throw FFmpegException("invalid codec_type of input file");
-      }
-    }
-  }
-}
 
-std::string TCustomFFmpeg::SubtitleLeftOutBecause(const AVOutputFormat* AFormat, const std::string& AName,
-                                                  bool AFirstOnly) const {
-  const AVCodecID id = SubtitleCodecOf(AFormat, AName.c_str());
-  if (id == AV_CODEC_ID_NONE) return Printf("the %s format carries no subtitles", AFormat->name);
-  if (!av::avcodec_find_encoder(id))
-    return Printf("no encoder for subtitle codec '%s' is available", av::avcodec_get_name(id));
-  constexpr int kinds = AV_CODEC_PROP_TEXT_SUB | AV_CODEC_PROP_BITMAP_SUB;
-  const AVCodecDescriptor* out = av::avcodec_descriptor_get(id);
-  const int outKind = out ? out->props & kinds : 0;
-  const size_t count = AFirstOnly ? std::min<size_t>(1, Finput_files.size()) : Finput_files.size();
-  for (size_t j = 0; j < count; ++j) {
-    const AVFormatContext* ic = Finput_files[j];
-    for (unsigned i = 0; i < ic->nb_streams; ++i) {
-      const AVCodecParameters* par = ic->streams[i]->codecpar;
-      if (par->codec_type != AVMEDIA_TYPE_SUBTITLE) continue;
-      const AVCodecDescriptor* in = av::avcodec_descriptor_get(par->codec_id);
-      const int inKind = in ? in->props & kinds : 0;
-      if (!inKind || !outKind || (inKind & outKind)) return std::string();
-    }
-  }
-  return Printf("%s subtitles cannot be made from the subtitles of the input",
-                outKind & AV_CODEC_PROP_TEXT_SUB ? "text" : "picture");
-}
 
 int TCustomFFmpeg::OptOutputFile(const std::string& AFileName, bool AJoin) {
   if (FJoinMode) throw FFmpegException("Cannot join more than one output file.");
@@ -224,20 +416,8 @@ int TCustomFFmpeg::OptOutputFile(const std::string& AFileName, bool AJoin) {
     throw FFmpegException(Printf("Too many output files (this job takes at most %d)", FMaxFiles));
   ReopenInputs();  // the streams of the inputs decide the output's
   FEnableFilter = !Fvfilters.empty();
-
   const std::string avName = FileNameToAVName(AFileName);
-  const AVOutputFormat* format = nullptr;
-  if (!Flast_asked_format.empty()) {
-    format = av::av_guess_format(Flast_asked_format.c_str(), nullptr, nullptr);
-    if (!format)
-      throw FFmpegException(
-          Printf("Requested output format '%s' is not a suitable output format", Flast_asked_format.c_str()));
-    Flast_asked_format.clear();
-  } else {
-    // The extension decides: a "unicode:" URL still ends with the file's own name.
-    format = av::av_guess_format(nullptr, AFileName.c_str(), nullptr);
-    if (!format) throw FFmpegException(Printf("Unable to find a suitable output format for '%s'", AFileName.c_str()));
-  }
+  const AVOutputFormat* format = ChooseOutputFormat(Flast_asked_format, AFileName);
 
   auto file = std::make_shared<TOutputFileSetup>();
   file->file_name = AFileName;
@@ -257,123 +437,19 @@ int TCustomFFmpeg::OptOutputFile(const std::string& AFileName, bool AJoin) {
   oc->interrupt_callback.callback = OutputInterrupt;
   oc->interrupt_callback.opaque = this;
 
-  bool useVideo = format->video_codec != AV_CODEC_ID_NONE || Fvideo_stream_copy || !Fvideo_codec_name.empty();
-  bool useAudio = format->audio_codec != AV_CODEC_ID_NONE || Faudio_stream_copy || !Faudio_codec_name.empty();
-  bool useSubtitle =
-      format->subtitle_codec != AV_CODEC_ID_NONE || Fsubtitle_stream_copy || !Fsubtitle_codec_name.empty();
-  if (!Finput_files.empty()) {
-    bool hasVideo = false, hasAudio = false, hasSubtitle = false;
-    std::vector<std::string> empty;
-    try {
-      CheckAudioVideoSubInputs(hasVideo, hasAudio, AJoin, hasSubtitle, &empty);
-    } catch (const Exception& e) {
-      throw FFmpegException("Could not tell which kinds of streams the inputs hold: " + e.Message);
-    }
-    for (const std::string& stream : empty)
-      GetLogger()->Log(this, TLogLevel::llWarning,
-                       Printf("Input stream %s carries no data and is left out of %s", stream.c_str(), AFileName.c_str()));
-    useVideo = useVideo && hasVideo;
-    useAudio = useAudio && hasAudio;
-    // Whether the format can carry the inputs' subtitles is decided below, with a reason.
-    useSubtitle = hasSubtitle;
-  }
-  if (Fvideo_disable) useVideo = false;
-  if (Faudio_disable) useAudio = false;
-  if (Fsubtitle_disable) useSubtitle = false;
-  if (useSubtitle && !Fsubtitle_stream_copy && Fsubtitle_codec_name.empty()) {
-    // The format's subtitle codec (SubtitleCodecOf), and only for inputs whose
-    // subtitles are of its kind (text or pictures); otherwise the output goes without them.
-    const std::string why = SubtitleLeftOutBecause(format, avName, AJoin);
-    if (!why.empty()) {
-      GetLogger()->Log(this, TLogLevel::llInfo,
-                       Printf("Subtitles are left out of %s: %s", AFileName.c_str(), why.c_str()));
-      useSubtitle = false;
-    }
-  }
-
-  struct TStep {
-    bool Use;
-    void (TCustomFFmpeg::*Create)(TOutputFileSetup&);
-    const char* Kind;
-  };
-  for (const TStep& step : {TStep{useVideo, &TCustomFFmpeg::NewVideoStream, "video"},
-                            TStep{useAudio, &TCustomFFmpeg::NewAudioStream, "audio"},
-                            TStep{useSubtitle, &TCustomFFmpeg::NewSubtitleStream, "subtitle"}}) {
-    if (!step.Use) continue;
-    try {
-      (this->*step.Create)(*file);
-    } catch (const Exception& e) {
-      throw FFmpegException(
-          Printf("Could not add the %s stream to '%s': %s", step.Kind, AFileName.c_str(), e.Message.c_str()));
-    }
-  }
-
-  // The header time stamp of older muxers is the "creation_time" tag today.
-  if (Frecording_timestamp != 0) {
-    const std::time_t seconds = static_cast<std::time_t>(Frecording_timestamp);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[64];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000000Z", &utc);
-    av::av_dict_set(&oc->metadata, "creation_time", text, 0);
-  }
-  // Of two pairs with the same key the one given first stays.
-  for (auto it = Fmetadata.rbegin(); it != Fmetadata.rend(); ++it)
-    av::av_dict_set(&oc->metadata, it->first.c_str(), it->second.c_str(), 0);
-  Fmetadata.clear();
-
+  AddOutputStreams(*file, format, AJoin);
+  AttachOutputMetadata(oc, *this);
   if ((format->flags & AVFMT_NEEDNUMBER) && !av::av_filename_number_test(oc->url))
     throw FFmpegException(AFileName + ": Number syntax expected in filename");
-  if (const int streamId = TStreamRegistry::ParseStreamName(AFileName)) {
-    // A registered byte stream is written through an I/O context of ours.
-    TStream* stream = TStreamRegistry::Find(streamId);
-    oc->pb = stream ? NewStreamIO(stream, true) : nullptr;
-    if (!oc->pb) throw FFmpegException(AVErrorText(AFileName, stream ? AVERROR(ENOMEM) : AVERROR(ENOENT)));
-    oc->flags |= AVFMT_FLAG_CUSTOM_IO;
-    file->stream_io = true;
-  } else if (!(format->flags & AVFMT_NOFILE)) {
-    // The file itself is opened (and an existing one replaced) only when the run starts
-    // (OpenOutputFiles): a task that is removed or never started leaves the disk as it was. What
-    // can be seen now is checked now.
-    const std::string local = LocalFileName(AFileName);
-    if (!local.empty()) {
-      if (const int refused = CheckOutputWritable(local); refused < 0)
-        throw FFmpegException(AVErrorText(AFileName, refused));
-      const std::string protectedBy = ProtectedFileText(AFileName);
-      if (!protectedBy.empty()) throw FFmpegException(protectedBy);
-      // Another output writing the same file (of a task converting beside this one, say) would mix
-      // its bytes with this one's: the file stays the first one's. The claim is held from now on,
-      // so no other output is described for it either.
-      if (!file->claim.Claim(local))
-        throw FFmpegException(Printf("%s: the file is already the output of another task", AFileName.c_str()));
-    }
-  }
-
+  PrepareOutputIO(*file, format);
   oc->max_delay = static_cast<int>(Fmux_max_delay * 1000000);
   oc->flags |= AVFMT_FLAG_NONBLOCK;
-  AVDictionary* muxerOpts = FMuxerOpts.release();
-  if (MuxerHasOption(format, "preload") && !av::av_dict_get(muxerOpts, "preload", nullptr, 0))
-    av::av_dict_set(&muxerOpts, "preload", std::to_string(static_cast<int>(Fmux_preload * 1000000)).c_str(), 0);
-  if (Floop_output >= 0 && MuxerHasOption(format, "loop"))
-    av::av_dict_set(&muxerOpts, "loop", std::to_string(Floop_output).c_str(), 0);
-  // Private options of other muxers than this one are dropped with a note.
-  const AVDictionaryEntry* entry = nullptr;
-  AVDictionary* kept = nullptr;
-  while ((entry = av::av_dict_get(muxerOpts, "", entry, AV_DICT_IGNORE_SUFFIX))) {
-    if (MuxerHasOption(format, entry->key))
-      av::av_dict_set(&kept, entry->key, entry->value, 0);
-    else
-      GetLogger()->Log(this, TLogLevel::llInfo,
-                       Printf("Option %s is not used by the %s muxer, skipped", entry->key, format->name));
-  }
-  av::av_dict_free(&muxerOpts);
-  file->muxer_opts = kept;
+  file->muxer_opts = MuxerOptionsFor(this, format, FMuxerOpts.release(), *this);
   ApplyFFOptions(FOptions, oc, FOptions.avformat_opts, AV_OPT_FLAG_ENCODING_PARAM);
 
   Fstreamid_map.clear();
   Foutput_files.push_back(file);
   codecsGuard.Keep = true;
-
   if (AJoin && Finput_files.size() > 1) {
     FJoinMode = true;
     int64_t total = 0;
@@ -385,22 +461,86 @@ int TCustomFFmpeg::OptOutputFile(const std::string& AFileName, bool AJoin) {
   return NbOutputFiles();
 }
 
-std::string TCustomFFmpeg::ProtectedFileText(const std::string& AFileName) const {
-  const std::optional<TFileIdentity> output = TFileIdentity::Of(LocalFileName(AFileName));
-  if (!output || !output->Exists()) return {};
-  for (size_t i = 0; i < Finput_files.size(); ++i) {
-    const std::string input = AVNameToFileName(Finput_files[i]->url ? Finput_files[i]->url : "");
-    if (TFileIdentity::Of(LocalFileName(input)) == output)
-      return Printf("Output file '%s' is the same file as input file #%d '%s'; a file cannot be replaced by its "
-                    "own conversion",
-                    AFileName.c_str(), static_cast<int>(i), input.c_str());
+void TCustomFFmpeg::AddOutputStreams(TOutputFileSetup& AFile, const AVOutputFormat* AFormat, bool AJoin) {
+  const std::string& fileName = AFile.file_name;
+  bool useVideo = AFormat->video_codec != AV_CODEC_ID_NONE || Fvideo_stream_copy || !Fvideo_codec_name.empty();
+  bool useAudio = AFormat->audio_codec != AV_CODEC_ID_NONE || Faudio_stream_copy || !Faudio_codec_name.empty();
+  bool useSubtitle =
+      AFormat->subtitle_codec != AV_CODEC_ID_NONE || Fsubtitle_stream_copy || !Fsubtitle_codec_name.empty();
+  if (!Finput_files.empty()) {
+    bool hasVideo = false, hasAudio = false, hasSubtitle = false;
+    std::vector<std::string> empty;
+    try {
+      CheckAudioVideoSubInputs(Finput_files, hasVideo, hasAudio, AJoin, hasSubtitle, &empty);
+    } catch (const Exception& e) {
+      throw FFmpegException("Could not tell which kinds of streams the inputs hold: " + e.Message);
+    }
+    for (const std::string& stream : empty)
+      GetLogger()->Log(this, TLogLevel::llWarning,
+                       Printf("Input stream %s carries no data and is left out of %s", stream.c_str(), fileName.c_str()));
+    useVideo = useVideo && hasVideo;
+    useAudio = useAudio && hasAudio;
+    // Whether the format can carry the inputs' subtitles is decided below, with a reason.
+    useSubtitle = hasSubtitle;
   }
-  for (const TProtectedFile& file : FProtectedFiles)
-    if (file.Identity == *output)
-      return Printf("Output file '%s' is the same file as '%s', an input of this batch; it is not replaced",
-                    AFileName.c_str(), file.Name.c_str());
-  return {};
+  if (Fvideo_disable) useVideo = false;
+  if (Faudio_disable) useAudio = false;
+  if (Fsubtitle_disable) useSubtitle = false;
+  if (useSubtitle && !Fsubtitle_stream_copy && Fsubtitle_codec_name.empty()) {
+    // The format's subtitle codec (SubtitleCodecOf), and only for inputs whose
+    // subtitles are of its kind (text or pictures); otherwise the output goes without them.
+    const std::string why = SubtitleLeftOutBecause(Finput_files, AFormat, FileNameToAVName(fileName), AJoin);
+    if (!why.empty()) {
+      GetLogger()->Log(this, TLogLevel::llInfo, Printf("Subtitles are left out of %s: %s", fileName.c_str(), why.c_str()));
+      useSubtitle = false;
+    }
+  }
+  struct TStep {
+    bool Use;
+    void (TCustomFFmpeg::*Create)(TOutputFileSetup&);
+    const char* Kind;
+  };
+  for (const TStep& step : {TStep{useVideo, &TCustomFFmpeg::NewVideoStream, "video"},
+                            TStep{useAudio, &TCustomFFmpeg::NewAudioStream, "audio"},
+                            TStep{useSubtitle, &TCustomFFmpeg::NewSubtitleStream, "subtitle"}}) {
+    if (!step.Use) continue;
+    try {
+      (this->*step.Create)(AFile);
+    } catch (const Exception& e) {
+      throw FFmpegException(
+          Printf("Could not add the %s stream to '%s': %s", step.Kind, fileName.c_str(), e.Message.c_str()));
+    }
+  }
 }
+
+void TCustomFFmpeg::PrepareOutputIO(TOutputFileSetup& AFile, const AVOutputFormat* AFormat) {
+  const std::string& fileName = AFile.file_name;
+  AVFormatContext* oc = AFile.ctx;
+  if (const int streamId = TStreamRegistry::ParseStreamName(fileName)) {
+    // A registered byte stream is written through an I/O context of ours.
+    TStream* stream = TStreamRegistry::Find(streamId);
+    oc->pb = stream ? NewStreamIO(stream, true) : nullptr;
+    if (!oc->pb) throw FFmpegException(AVErrorText(fileName, stream ? AVERROR(ENOMEM) : AVERROR(ENOENT)));
+    oc->flags |= AVFMT_FLAG_CUSTOM_IO;
+    AFile.stream_io = true;
+    return;
+  }
+  if (AFormat->flags & AVFMT_NOFILE) return;
+  // The file itself is opened (and an existing one replaced) only when the run starts
+  // (OpenOutputFiles): a task that is removed or never started leaves the disk as it was. What
+  // can be seen now is checked now.
+  const std::string local = LocalFileName(fileName);
+  if (local.empty()) return;
+  if (const int refused = CheckOutputWritable(local); refused < 0) throw FFmpegException(AVErrorText(fileName, refused));
+  const std::string protectedBy = ProtectedFileText(fileName, Finput_files, FProtectedFiles);
+  if (!protectedBy.empty()) throw FFmpegException(protectedBy);
+  // Another output writing the same file (of a task converting beside this one, say) would mix
+  // its bytes with this one's: the file stays the first one's. The claim is held from now on,
+  // so no other output is described for it either.
+  if (!AFile.claim.Claim(local))
+    throw FFmpegException(Printf("%s: the file is already the output of another task", fileName.c_str()));
+}
+
 
 void TCustomFFmpeg::OpenOutputFiles() {
   // Join mode registers one file several times; it is opened once (its I/O context is then set).
@@ -408,7 +548,7 @@ void TCustomFFmpeg::OpenOutputFiles() {
     TOutputFileSetup& file = *entry;
     AVFormatContext* oc = file.ctx;
     if (file.stream_io || oc->pb || (oc->oformat->flags & AVFMT_NOFILE)) continue;
-    const std::string protectedBy = ProtectedFileText(file.file_name);
+    const std::string protectedBy = ProtectedFileText(file.file_name, Finput_files, FProtectedFiles);
     if (!protectedBy.empty()) throw FFmpegException(protectedBy);
     const std::string local = LocalFileName(file.file_name);
     std::error_code error;
@@ -479,7 +619,7 @@ void TCustomFFmpeg::ChooseEncoder(TOutputStreamSetup& AStream, AVFormatContext* 
   AStream.enc->codec_id = AStream.codec ? AStream.codec->id : id;
 }
 
-void TCustomFFmpeg::SetEncoderAudioFormat(TOutputStreamSetup& AStream, const TAudioFormat& AFormat) {
+void SetEncoderAudioFormat(TObject* AEngine, TOutputStreamSetup& AStream, const TAudioFormat& AFormat) {
   AStream.audio_format = AFormat;
   AVCodecContext* enc = AStream.enc;
   av::av_channel_layout_uninit(&enc->ch_layout);
@@ -495,7 +635,7 @@ void TCustomFFmpeg::SetEncoderAudioFormat(TOutputStreamSetup& AStream, const TAu
   // one it can, and the sound is remixed to that.
   if (AStream.from_input.channels)
     if (const AVChannelLayout* nearest = NearestChannelLayout(AStream.codec, enc->ch_layout)) {
-      GetLogger()->Log(this, TLogLevel::llInfo,
+      GetLogger()->Log(AEngine, TLogLevel::llInfo,
                        Printf("Encoder %s cannot take channel layout %s; using %s", AStream.codec->name,
                               LayoutName(enc->ch_layout).c_str(), LayoutName(*nearest).c_str()));
       av::av_channel_layout_uninit(&enc->ch_layout);
@@ -504,75 +644,18 @@ void TCustomFFmpeg::SetEncoderAudioFormat(TOutputStreamSetup& AStream, const TAu
   enc->sample_fmt = static_cast<AVSampleFormat>(AFormat.sample_fmt);
   enc->sample_rate = AFormat.sample_rate;
   ChooseSampleFormat(enc, AStream.codec);
-  ChooseSampleRate(this, enc, AStream.codec);
+  ChooseSampleRate(AEngine, enc, AStream.codec);
 }
 
-void TCustomFFmpeg::SetEncoderFrameRate(TOutputStreamSetup& AStream, AVRational ARate) {
+void SetEncoderFrameRate(TOutputStreamSetup& AStream, AVRational ARate, bool AForceFps) {
   AStream.frame_rate = ARate;
   AVRational rate = ARate.num > 0 && ARate.den > 0 ? ARate : AVRational{25, 1};
-  if (AStream.codec && AStream.codec->supported_framerates && !Fforce_fps)
+  if (AStream.codec && AStream.codec->supported_framerates && !AForceFps)
     rate = AStream.codec->supported_framerates[av::av_find_nearest_q_idx(rate, AStream.codec->supported_framerates)];
   // The MPEG-4 standard counts time in at most 65535 ticks a second.
   if (AStream.enc->codec_id == AV_CODEC_ID_MPEG4) av::av_reduce(&rate.num, &rate.den, rate.num, rate.den, 65535);
   AStream.enc->time_base = AVRational{rate.den, rate.num};
   AStream.enc->framerate = rate;
-}
-
-void TCustomFFmpeg::HandOverPrivateOptions(TOutputStreamSetup& AStream) {
-  auto& pending = FCodecOpts[KindIndex(AStream.type)];
-  AVDictionary* options = pending.release();
-  const AVClass* const* privClass = AStream.codec ? &AStream.codec->priv_class : nullptr;
-  const AVDictionaryEntry* entry = nullptr;
-  while ((entry = av::av_dict_get(options, "", entry, AV_DICT_IGNORE_SUFFIX))) {
-    const bool known = privClass && *privClass &&
-                       av::av_opt_find(const_cast<const AVClass**>(privClass), entry->key, nullptr, 0,
-                                       AV_OPT_SEARCH_FAKE_OBJ);
-    if (known)
-      av::av_dict_set(&AStream.codec_opts, entry->key, entry->value, 0);
-    else
-      GetLogger()->Log(this, TLogLevel::llInfo,
-                       Printf("Option %s is not used by encoder %s, skipped", entry->key,
-                              AStream.codec ? AStream.codec->name : "(none)"));
-  }
-  av::av_dict_free(&options);
-}
-
-void TCustomFFmpeg::ParseRcOverride(TOutputStreamSetup& AStream) {
-  const std::string& text = Fvideo_rc_override_string;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    TRcOverride entry;
-    const char* start = text.c_str() + pos;
-    char* end = nullptr;
-    entry.start_frame = static_cast<int>(std::strtol(start, &end, 10));
-    if (end == start || !*end) throw FFmpegException("error parsing rc_override");
-    const char* second = end + 1;
-    entry.end_frame = static_cast<int>(std::strtol(second, &end, 10));
-    if (end == second || !*end) throw FFmpegException("error parsing rc_override");
-    const int q = static_cast<int>(std::strtol(end + 1, nullptr, 10));
-    if (q > 0) {
-      entry.qscale = q;
-      entry.quality_factor = 1.0f;
-    } else {
-      entry.qscale = 0;
-      entry.quality_factor = -q / 100.0f;
-    }
-    AStream.rc_override.push_back(entry);
-    const size_t slash = text.find('/', static_cast<size_t>(end + 1 - text.c_str()));
-    if (slash == std::string::npos) break;
-    pos = slash + 1;
-  }
-  if (AStream.rc_override.empty()) return;
-  auto* array = static_cast<RcOverride*>(av::av_mallocz(sizeof(RcOverride) * AStream.rc_override.size()));
-  if (!array) throw FFmpegException("error parsing rc_override");
-  for (size_t i = 0; i < AStream.rc_override.size(); ++i) {
-    array[i].start_frame = AStream.rc_override[i].start_frame;
-    array[i].end_frame = AStream.rc_override[i].end_frame;
-    array[i].qscale = AStream.rc_override[i].qscale;
-    array[i].quality_factor = AStream.rc_override[i].quality_factor;
-  }
-  AStream.enc->rc_override = array;
-  AStream.enc->rc_override_count = static_cast<int>(AStream.rc_override.size());
 }
 
 void TCustomFFmpeg::NewVideoStream(TOutputFileSetup& AFile) {
@@ -592,46 +675,14 @@ void TCustomFFmpeg::NewVideoStream(TOutputFileSetup& AFile) {
       AVCodecContext* enc = stream->enc;
       ApplyFFOptions(FOptions, enc, FOptions.avcodec_opts[AVMEDIA_TYPE_VIDEO],
                      AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_VIDEO_PARAM);
-      HandOverPrivateOptions(*stream);
-      stream->from_input.frame_rate = Finput_defaults.frame_rate;
-      SetEncoderFrameRate(*stream, Fframe_rate);
-      enc->width = Fframe_width;
-      enc->height = Fframe_height;
-      enc->sample_aspect_ratio = sar;
-      enc->pix_fmt = static_cast<AVPixelFormat>(Fframe_pix_fmt);
-      ChoosePixelFormat(enc, stream->codec);
-      if (Fintra_only) enc->gop_size = 0;
-      if (Fvideo_qscale != 0 || Fsame_quality) {
-        enc->flags |= AV_CODEC_FLAG_QSCALE;
-        enc->global_quality = static_cast<int>(FF_QP2LAMBDA * Fvideo_qscale);
-      }
-      auto copyMatrix = [](const std::vector<uint16_t>& AMatrix) -> uint16_t* {
-        if (AMatrix.empty()) return nullptr;
-        auto* m = static_cast<uint16_t*>(av::av_malloc(64 * sizeof(uint16_t)));
-        if (m) std::copy(AMatrix.begin(), AMatrix.end(), m);
-        return m;
-      };
-      enc->intra_matrix = copyMatrix(Fintra_matrix);
-      enc->inter_matrix = copyMatrix(Finter_matrix);
-      ParseRcOverride(*stream);
-      if (enc->rc_initial_buffer_occupancy == 0) enc->rc_initial_buffer_occupancy = enc->rc_buffer_size * 3 / 4;
-      enc->intra_dc_precision = Fintra_dc_precision - 8;
-      if (Fdo_pass == 1) enc->flags |= AV_CODEC_FLAG_PASS1;
-      if (Fdo_pass == 2) enc->flags |= AV_CODEC_FLAG_PASS2;
-      if (Fdo_psnr) enc->flags |= AV_CODEC_FLAG_PSNR;
+      HandOverPrivateOptions(this, *stream, FCodecOpts[KindIndex(stream->type)].release());
+      ApplyPictureOptions(*stream, *this, sar);
+      ParseRcOverride(*stream, Fvideo_rc_override_string);
+      ApplyVideoRateControl(enc, *this);
     }
     AVCodecContext* enc = stream->enc;
     if (Fvideo_codec_tag) enc->codec_tag = Fvideo_codec_tag;
-    if ((Fvideo_global_header & 1) || (Fvideo_global_header == 0 && (oc->oformat->flags & AVFMT_GLOBALHEADER))) {
-      enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-      if (FOptions.avcodec_opts[AVMEDIA_TYPE_VIDEO])
-        FOptions.avcodec_opts[AVMEDIA_TYPE_VIDEO]->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    if (Fvideo_global_header & 2) {
-      enc->flags2 |= AV_CODEC_FLAG2_LOCAL_HEADER;
-      if (FOptions.avcodec_opts[AVMEDIA_TYPE_VIDEO])
-        FOptions.avcodec_opts[AVMEDIA_TYPE_VIDEO]->flags2 |= AV_CODEC_FLAG2_LOCAL_HEADER;
-    }
+    ApplyVideoHeaderFlags(enc, oc, Fvideo_global_header, FOptions);
     const AVCodec* named = stream->codec_named ? stream->codec : nullptr;
     stream->bitstream_filters = std::move(Fvideo_bitstream_filters);
     AttachStream(AFile, std::move(stream), Fvideo_language).st->sample_aspect_ratio = sar;
@@ -666,14 +717,14 @@ void TCustomFFmpeg::NewAudioStream(TOutputFileSetup& AFile) {
       AVCodecContext* enc = stream->enc;
       ApplyFFOptions(FOptions, enc, FOptions.avcodec_opts[AVMEDIA_TYPE_AUDIO],
                      AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_AUDIO_PARAM);
-      HandOverPrivateOptions(*stream);
+      HandOverPrivateOptions(this, *stream, FCodecOpts[KindIndex(stream->type)].release());
       if (Faudio_qscale > -99999) {
         enc->flags |= AV_CODEC_FLAG_QSCALE;
         enc->global_quality = static_cast<int>(FF_QP2LAMBDA * Faudio_qscale);
       }
       stream->from_input = Finput_defaults;
       stream->from_input.frame_rate = false;
-      SetEncoderAudioFormat(*stream,
+      SetEncoderAudioFormat(this, *stream,
                             TAudioFormat{Faudio_sample_rate, Faudio_channels, Fchannel_layout, Faudio_sample_fmt});
     }
     AVCodecContext* enc = stream->enc;
@@ -715,7 +766,7 @@ void TCustomFFmpeg::NewSubtitleStream(TOutputFileSetup& AFile) {
       ChooseEncoder(*stream, oc, Fsubtitle_codec_name);
       ApplyFFOptions(FOptions, stream->enc, FOptions.avcodec_opts[AVMEDIA_TYPE_SUBTITLE],
                      AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_SUBTITLE_PARAM);
-      HandOverPrivateOptions(*stream);
+      HandOverPrivateOptions(this, *stream, FCodecOpts[KindIndex(stream->type)].release());
     }
     if (Fsubtitle_codec_tag) stream->enc->codec_tag = Fsubtitle_codec_tag;
     const AVCodec* codec = stream->stream_copy ? nullptr : stream->codec;

@@ -219,9 +219,10 @@ void TCustomFFmpeg::OptPreset(const std::string& AOptName, const std::string& AV
   ApplyPresetText(AOptName, lookedUp, text);
 }
 
-void TCustomFFmpeg::ApplyPresetText(const std::string& AOptName, const std::string& ALookedUp,
-                                    const std::string& AText) {
-  // Every line break (CR LF, CR, LF) becomes a line feed.
+namespace {
+
+// AText with every line break (CR LF, CR, LF) made a line feed.
+std::string WithLineFeeds(const std::string& AText) {
   std::string text;
   for (size_t i = 0; i < AText.size(); ++i) {
     if (AText[i] == '\r') {
@@ -231,6 +232,14 @@ void TCustomFFmpeg::ApplyPresetText(const std::string& AOptName, const std::stri
       text += AText[i];
     }
   }
+  return text;
+}
+
+}  // namespace
+
+void TCustomFFmpeg::ApplyPresetText(const std::string& AOptName, const std::string& ALookedUp,
+                                    const std::string& AText) {
+  const std::string text = WithLineFeeds(AText);
   const int kind = AOptName[0] == 'a' ? 1 : AOptName[0] == 's' ? 2 : 0;
   size_t start = 0;
   while (start <= text.size()) {

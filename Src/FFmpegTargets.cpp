@@ -2,6 +2,8 @@
 // stream, in a television norm given or detected from the frame rate and the inputs.
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "Src/FFmpeg.h"
 #include "Src/FFmpegLogger.h"
@@ -33,6 +35,102 @@ bool NormOfRate(long AMilliHertz, TNorm& ANorm) {
   return false;
 }
 
+// The norm of the job's frame rate or, failing that, of the first video stream of the inputs
+// whose rate is one of the norms' rates; ADefaultNorm when there is none.
+TNorm DetectNorm(TCustomFFmpeg& AEngine, const std::string& ADefaultNorm) {
+  const AVRational asked = AEngine.Fframe_rate;
+  if (asked.den == 0) throw FFmpegException("frame_rate is invalid.");
+  TNorm norm = TNorm::PAL;
+  bool found = NormOfRate(std::lround(asked.num * 1000.0 / asked.den), norm);
+  if (!found) AEngine.ReopenInputs();
+  for (int j = 0; !found && j < AEngine.NbInputFiles(); ++j) {
+    const AVFormatContext* ic = AEngine.InputFile(j);
+    for (unsigned i = 0; !found && i < ic->nb_streams; ++i) {
+      const AVStream* st = ic->streams[i];
+      if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+      const AVRational rate = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
+      if (rate.den) found = NormOfRate(std::lround(rate.num * 1000.0 / rate.den), norm);
+    }
+  }
+  if (!found) return ADefaultNorm == "film" ? TNorm::FILM : ADefaultNorm == "ntsc" ? TNorm::NTSC : TNorm::PAL;
+  if (AEngine.Fverbose > 0)
+    GetLogger()->Log(&AEngine, TLogLevel::llVerbose, Format("Assuming %s for target.", norm == TNorm::PAL ? "PAL" : "NTSC"));
+  return norm;
+}
+
+void SetTargetOption(TCustomFFmpeg& AEngine, const char* AName, const char* AValue) {
+  if (!AEngine.OptDefault(AName, AValue))
+    throw FFmpegException(std::string("Target option ") + AName + " = " + AValue + " was refused");
+}
+
+// Sets the generic options of a target, in order.
+void SetTargetOptions(TCustomFFmpeg& AEngine, std::initializer_list<std::pair<const char*, const char*>> AOptions) {
+  for (const auto& [name, value] : AOptions) SetTargetOption(AEngine, name, value);
+}
+
+void DefaultAspect(TCustomFFmpeg& AEngine, const char* AAspect) {
+  if (AEngine.Fframe_aspect_ratio != 0) return;
+  GetLogger()->Log(&AEngine, TLogLevel::llInfo, Format("Assuming %s for aspect ratio", AAspect));
+  AEngine.OptFrameAspectRatio(AAspect);
+}
+
+// The picture of a disc target: its codec, container, size and rate, and a keyframe every 15
+// (PAL) or 18 pictures.
+void DiscPicture(TCustomFFmpeg& AEngine, const char* AVideoCodec, const char* AAudioCodec, const char* AFormat,
+                 TNorm ANorm, const char* APalSize, const char* ANtscSize) {
+  const bool pal = ANorm == TNorm::PAL;
+  AEngine.OptVideoCodec(AVideoCodec);
+  AEngine.OptAudioCodec(AAudioCodec);
+  AEngine.OptFormat(AFormat);
+  AEngine.OptFrameSize(pal ? APalSize : ANtscSize);
+  AEngine.OptFrameRate(FrameRateText(ANorm));
+  SetTargetOption(AEngine, "g", pal ? "15" : "18");
+}
+
+void TargetVcd(TCustomFFmpeg& AEngine, TNorm ANorm) {
+  DiscPicture(AEngine, "mpeg1video", "mp2", "vcd", ANorm, "352x288", "352x240");
+  SetTargetOptions(AEngine, {{"b", "1150000"}, {"maxrate", "1150000"}, {"minrate", "1150000"}, {"bufsize", "327680"}});
+  AEngine.OptBitrate("ab", "224000");
+  AEngine.OptAudioRate(44100);
+  AEngine.OptAudioChannels(2);
+  SetTargetOptions(AEngine, {{"packetsize", "2324"}, {"muxrate", "1411200"}});
+  // The VCD standard's own preload (0.44 s) for the maximum delay the muxer allows.
+  AEngine.Fmux_preload = 0.44f;
+  DefaultAspect(AEngine, "4:3");
+}
+
+void TargetSvcd(TCustomFFmpeg& AEngine, TNorm ANorm) {
+  DiscPicture(AEngine, "mpeg2video", "mp2", "svcd", ANorm, "480x576", "480x480");
+  // The scan offset switch of the MPEG-2 encoder (once a generic flag) is its private option.
+  SetTargetOptions(AEngine, {{"b", "2040000"}, {"maxrate", "2516000"}, {"minrate", "0"}, {"bufsize", "1835008"},
+                             {"scan_offset", "1"}});
+  AEngine.OptBitrate("ab", "224000");
+  AEngine.OptAudioRate(44100);
+  SetTargetOption(AEngine, "packetsize", "2324");
+  if (AEngine.Faudio_channels == 1) AEngine.OptAudioChannels(2);
+  DefaultAspect(AEngine, "4:3");
+}
+
+void TargetDvd(TCustomFFmpeg& AEngine, TNorm ANorm) {
+  DiscPicture(AEngine, "mpeg2video", "ac3", "dvd", ANorm, "720x576", "720x480");
+  SetTargetOptions(AEngine, {{"b", "6000000"}, {"maxrate", "9000000"}, {"minrate", "0"}, {"bufsize", "1835008"},
+                             {"packetsize", "2048"}, {"muxrate", "10080000"}});
+  AEngine.OptBitrate("ab", "448000");
+  AEngine.OptAudioRate(48000);
+  if (AEngine.Faudio_channels == 1) AEngine.OptAudioChannels(2);
+  DefaultAspect(AEngine, "16:9");
+}
+
+void TargetDv(TCustomFFmpeg& AEngine, TNorm ANorm, bool ADv50) {
+  const bool pal = ANorm == TNorm::PAL;
+  AEngine.OptFormat("dv");
+  AEngine.OptFrameSize(pal ? "720x576" : "720x480");
+  AEngine.OptFrameRate(FrameRateText(ANorm));
+  AEngine.OptPixelFormat(ADv50 ? "yuv422p" : pal ? "yuv420p" : "yuv411p");
+  AEngine.OptAudioRate(48000);
+  AEngine.OptAudioChannels(2);
+}
+
 }  // namespace
 
 void TCustomFFmpeg::ParseTargetOption(const std::string& AValue) {
@@ -49,105 +147,18 @@ void TCustomFFmpeg::ParseTargetOption(const std::string& AValue) {
 
 void TCustomFFmpeg::OptTarget(const std::string& ATarget, const std::string& ANorm,
                               const std::string& ADefaultNorm) {
-  TNorm norm = TNorm::PAL;
-  if (ANorm == "pal") {
-    norm = TNorm::PAL;
-  } else if (ANorm == "ntsc") {
-    norm = TNorm::NTSC;
-  } else if (ANorm == "film") {
-    norm = TNorm::FILM;
-  } else {
-    if (Fframe_rate.den == 0) throw FFmpegException("frame_rate is invalid.");
-    bool found = NormOfRate(std::lround(Fframe_rate.num * 1000.0 / Fframe_rate.den), norm);
-    // The rate of the first video stream of the inputs that is one of the norms' rates.
-    if (!found) ReopenInputs();
-    for (size_t j = 0; !found && j < Finput_files.size(); ++j) {
-      const AVFormatContext* ic = Finput_files[j];
-      for (unsigned i = 0; !found && i < ic->nb_streams; ++i) {
-        const AVStream* st = ic->streams[i];
-        if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
-        const AVRational rate = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
-        if (rate.den) found = NormOfRate(std::lround(rate.num * 1000.0 / rate.den), norm);
-      }
-    }
-    if (!found) norm = ADefaultNorm == "film" ? TNorm::FILM : ADefaultNorm == "ntsc" ? TNorm::NTSC : TNorm::PAL;
-    else if (Fverbose > 0)
-      GetLogger()->Log(this, TLogLevel::llVerbose,
-                       Format("Assuming %s for target.", norm == TNorm::PAL ? "PAL" : "NTSC"));
-  }
-  const bool pal = norm == TNorm::PAL;
-  auto set = [this](const char* AName, const char* AValue) {
-    if (!OptDefault(AName, AValue))
-      throw FFmpegException(std::string("Target option ") + AName + " = " + AValue + " was refused");
-  };
-  auto defaultAspect = [this](const char* AAspect) {
-    if (Fframe_aspect_ratio != 0) return;
-    GetLogger()->Log(this, TLogLevel::llInfo, Format("Assuming %s for aspect ratio", AAspect));
-    OptFrameAspectRatio(AAspect);
-  };
-
-  if (ATarget == "vcd") {
-    OptVideoCodec("mpeg1video");
-    OptAudioCodec("mp2");
-    OptFormat("vcd");
-    OptFrameSize(pal ? "352x288" : "352x240");
-    OptFrameRate(FrameRateText(norm));
-    set("g", pal ? "15" : "18");
-    set("b", "1150000");
-    set("maxrate", "1150000");
-    set("minrate", "1150000");
-    set("bufsize", "327680");
-    OptBitrate("ab", "224000");
-    OptAudioRate(44100);
-    OptAudioChannels(2);
-    set("packetsize", "2324");
-    set("muxrate", "1411200");
-    // The VCD standard's own preload (0.44 s) for the maximum delay the muxer allows.
-    Fmux_preload = 0.44f;
-    defaultAspect("4:3");
-  } else if (ATarget == "svcd") {
-    OptVideoCodec("mpeg2video");
-    OptAudioCodec("mp2");
-    OptFormat("svcd");
-    OptFrameSize(pal ? "480x576" : "480x480");
-    OptFrameRate(FrameRateText(norm));
-    set("g", pal ? "15" : "18");
-    set("b", "2040000");
-    set("maxrate", "2516000");
-    set("minrate", "0");
-    set("bufsize", "1835008");
-    // The scan offset switch of the MPEG-2 encoder (once a generic flag) is its private option.
-    set("scan_offset", "1");
-    OptBitrate("ab", "224000");
-    OptAudioRate(44100);
-    set("packetsize", "2324");
-    if (Faudio_channels == 1) OptAudioChannels(2);
-    defaultAspect("4:3");
-  } else if (ATarget == "dvd") {
-    OptVideoCodec("mpeg2video");
-    OptAudioCodec("ac3");
-    OptFormat("dvd");
-    OptFrameSize(pal ? "720x576" : "720x480");
-    OptFrameRate(FrameRateText(norm));
-    set("g", pal ? "15" : "18");
-    set("b", "6000000");
-    set("maxrate", "9000000");
-    set("minrate", "0");
-    set("bufsize", "1835008");
-    set("packetsize", "2048");
-    set("muxrate", "10080000");
-    OptBitrate("ab", "448000");
-    OptAudioRate(48000);
-    if (Faudio_channels == 1) OptAudioChannels(2);
-    defaultAspect("16:9");
-  } else if (ATarget == "dv" || ATarget == "dv50") {
-    OptFormat("dv");
-    OptFrameSize(pal ? "720x576" : "720x480");
-    OptFrameRate(FrameRateText(norm));
-    OptPixelFormat(ATarget == "dv50" ? "yuv422p" : pal ? "yuv420p" : "yuv411p");
-    OptAudioRate(48000);
-    OptAudioChannels(2);
-  } else {
+  const TNorm norm = ANorm == "pal"    ? TNorm::PAL
+                     : ANorm == "ntsc" ? TNorm::NTSC
+                     : ANorm == "film" ? TNorm::FILM
+                                       : DetectNorm(*this, ADefaultNorm);
+  if (ATarget == "vcd")
+    TargetVcd(*this, norm);
+  else if (ATarget == "svcd")
+    TargetSvcd(*this, norm);
+  else if (ATarget == "dvd")
+    TargetDvd(*this, norm);
+  else if (ATarget == "dv" || ATarget == "dv50")
+    TargetDv(*this, norm, ATarget == "dv50");
+  else
     throw FFmpegException("Unknown target type");
-  }
 }

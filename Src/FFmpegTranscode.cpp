@@ -25,18 +25,26 @@ TAVOutputStream::~TAVOutputStream() {
 }
 
 void TCustomFFmpeg::Transcode() {
-  TTranscoder transcoder(*this);
+  TTranscoder transcoder(*this, *this, *this);
   transcoder.Run();
+  FFinished = !FBroken;
 }
 
-TTranscoder::TTranscoder(TCustomFFmpeg& AEngine) : E(AEngine) {}
+TTranscoder::TTranscoder(TCustomFFmpeg& AEngine, const TEngineOptions& AOptions, TRunFigures& AFigures)
+    : E(AEngine),
+      O(AOptions),
+      Figures(AFigures),
+      R(AEngine.RunResources()),
+      ts_offset(AOptions.Finput_files_ts_offset),
+      using_vhook(AOptions.Fusing_vhook) {}
 
 TTranscoder::~TTranscoder() {
   CloseCodecs();
   DiscardUnfinishedOutputs();
   DiscardEmptyOutputs();
   if (enc_pkt) av::av_packet_free(&enc_pkt);
-  E.FSubtitleBuf.clear();
+  if (read_pkt) av::av_packet_free(&read_pkt);
+  if (vstats_file) std::fclose(vstats_file);
 }
 
 void TTranscoder::Log(TLogLevel ALevel, const std::string& AText) {
@@ -44,6 +52,17 @@ void TTranscoder::Log(TLogLevel ALevel, const std::string& AText) {
 }
 
 void TTranscoder::Run() {
+  Open();
+  std::string cause;
+  {
+    const TLibraryErrorCapture capture;
+    MainLoop();
+    cause = capture.Cause();
+  }
+  Finish(cause);
+}
+
+void TTranscoder::Open() {
   enc_pkt = av::av_packet_alloc();
   if (!enc_pkt) throw FFmpegException(OutOfMemoryText);
   // Fixed before anything is opened: decoders, filters and encoders all run this many threads.
@@ -60,21 +79,17 @@ void TTranscoder::Run() {
   E.OpenOutputFiles();
   WriteHeaders();
   DumpStreamMapping();
-  std::string cause;
-  {
-    const TLibraryErrorCapture capture;
-    MainLoop();
-    cause = capture.Cause();
-  }
+}
+
+void TTranscoder::Finish(const std::string& ACause) {
   CloseCodecs();
-  if (!E.FBroken) CheckEveryOutputWritten(cause);
-  E.FFinished = !E.FBroken;
+  if (!E.Broken()) CheckEveryOutputWritten(ACause);
 }
 
 void TTranscoder::CheckEveryOutputWritten(const std::string& ACause) {
   for (int i = 0; i < E.NbOutputFiles(); ++i) {
-    if (E.FJoinMode && i > 0) break;
-    const TOutputFileSetup& file = *E.Foutput_files[i];
+    if (O.FJoinMode && i > 0) break;
+    const TOutputFileSetup& file = E.OutputFile(i);
     int64_t packets = 0;
     for (auto& p : ost_table)
       if (p->file == &file) packets += p->packets_written;
@@ -85,11 +100,11 @@ void TTranscoder::CheckEveryOutputWritten(const std::string& ACause) {
 }
 
 std::string TTranscoder::NothingWrittenReason(const std::string& ACause) const {
-  if (E.Frecording_time <= 0) return "the duration to convert (t) is zero or negative";
+  if (O.Frecording_time <= 0) return "the duration to convert (t) is zero or negative";
   static const char* const limits[] = {"vframes", "aframes", "dframes", "frames"};
   for (auto& p : ost_table) {
     const int kind = MaxFramesIndex(p->setup->type);
-    if (E.Fmax_frames[kind] <= 0) return Printf("the frame limit (%s) is zero or negative", limits[kind]);
+    if (O.Fmax_frames[kind] <= 0) return Printf("the frame limit (%s) is zero or negative", limits[kind]);
   }
   const std::string cause = ACause.empty() ? std::string() : " (" + ACause + ")";
   if (packets_read == 0) return "nothing could be read from the input" + cause;
@@ -101,7 +116,7 @@ std::string TTranscoder::NothingWrittenReason(const std::string& ACause) const {
 void TTranscoder::BuildInputStreamTable() {
   int total = 0;
   for (int i = 0; i < E.NbInputFiles(); ++i) {
-    AVFormatContext* ic = E.Finput_files[i];
+    AVFormatContext* ic = E.InputFile(i);
     TAVInputFile file;
     file.ist_index = total;
     file.nb_streams = static_cast<int>(ic->nb_streams);
@@ -118,7 +133,7 @@ void TTranscoder::BuildInputStreamTable() {
         throw FFmpegException(OutOfMemoryText);
       ist->dec->pkt_timebase = ist->st->time_base;
       ist->dec->thread_count = threads;  // 0: the libraries choose
-      if (E.Frate_emu) ist->start = av::av_gettime();
+      if (O.Frate_emu) ist->start = av::av_gettime();
       ist_table.push_back(std::move(ist));
     }
     total += file.nb_streams;
@@ -129,33 +144,18 @@ void TTranscoder::BuildOutputStreamTable() {
   const int nbOut = E.NbOutputFiles();
   int total = 0;
   for (int i = 0; i < nbOut; ++i) {
-    TOutputFileSetup& file = *E.Foutput_files[i];
+    TOutputFileSetup& file = E.OutputFile(i);
     if (file.ctx->nb_streams == 0) {
       av::av_dump_format(file.ctx, i, file.ctx->url, 1);
       throw FFmpegException(Printf("Output file #%d does not contain any stream", i));
     }
     total += static_cast<int>(file.ctx->nb_streams);
   }
-  group_size = static_cast<int>(E.Foutput_files[0]->ctx->nb_streams);
-
-  const auto& maps = E.Fstream_maps;
-  if (!maps.empty()) {
-    if (static_cast<int>(maps.size()) != total)
-      throw FFmpegException("Number of stream maps must match number of output streams");
-    for (const TAVStreamMap& m : maps) {
-      if (m.file_index < 0 || m.file_index >= static_cast<int>(files.size()) || m.stream_index < 0 ||
-          m.stream_index >= files[m.file_index].nb_streams)
-        throw FFmpegException(Printf("Could not find input stream #%d.%d", m.file_index, m.stream_index));
-      if (m.sync_file_index < 0 || m.sync_file_index >= static_cast<int>(files.size()) || m.sync_stream_index < 0 ||
-          m.sync_stream_index >= files[m.sync_file_index].nb_streams)
-        throw FFmpegException(
-            Printf("Could not find sync stream #%d.%d", m.sync_file_index, m.sync_stream_index));
-    }
-  }
-
+  group_size = static_cast<int>(E.OutputFile(0).ctx->nb_streams);
+  CheckStreamMaps(total);
   int n = 0;
   for (int j = 0; j < nbOut; ++j) {
-    TOutputFileSetup& file = *E.Foutput_files[j];
+    TOutputFileSetup& file = E.OutputFile(j);
     for (unsigned k = 0; k < file.ctx->nb_streams; ++k, ++n) {
       auto ost = std::make_unique<TAVOutputStream>();
       ost->file_index = j;
@@ -164,25 +164,9 @@ void TTranscoder::BuildOutputStreamTable() {
       ost->setup = file.streams.at(k).get();
       ost->st = ost->setup->st;
       ost->enc = ost->setup->enc;
-      ost->first_group = !E.FJoinMode || j == 0;
+      ost->first_group = !O.FJoinMode || j == 0;
       if (!ost->first_group) ost->owner = ost_table[n % group_size].get();
-      const AVMediaType type = ost->setup->type;
-      TAVInputStream* source = nullptr;
-      if (!maps.empty()) {
-        const TAVStreamMap& m = maps[n];
-        source = ist_table[files[m.file_index].ist_index + m.stream_index].get();
-        const AVMediaType inType = source->st->codecpar->codec_type;
-        if (inType != type) {
-          av::av_dump_format(file.ctx, j, file.ctx->url, 1);
-          throw FFmpegException(Printf("Codec type mismatch for mapping #%d.%d (%s) -> #%d.%d (%s)",
-                                         m.file_index, m.stream_index, MediaTypeName(inType).c_str(), j,
-                                         static_cast<int>(k), MediaTypeName(type).c_str()));
-        }
-        ost->sync_ist = ist_table[files[m.sync_file_index].ist_index + m.sync_stream_index].get();
-      } else {
-        source = FindSourceStream(j, static_cast<int>(k), type);
-        ost->sync_ist = source;
-      }
+      TAVInputStream* source = AssignSource(*ost, n);
       ost->source_index = static_cast<int>(
           std::find_if(ist_table.begin(), ist_table.end(), [&](const auto& p) { return p.get() == source; }) -
           ist_table.begin());
@@ -194,6 +178,41 @@ void TTranscoder::BuildOutputStreamTable() {
   SetupOutputCodecs();
 }
 
+void TTranscoder::CheckStreamMaps(int AOutputStreams) const {
+  const auto& maps = O.Fstream_maps;
+  if (maps.empty()) return;
+  if (static_cast<int>(maps.size()) != AOutputStreams)
+    throw FFmpegException("Number of stream maps must match number of output streams");
+  for (const TAVStreamMap& m : maps) {
+    if (m.file_index < 0 || m.file_index >= static_cast<int>(files.size()) || m.stream_index < 0 ||
+        m.stream_index >= files[m.file_index].nb_streams)
+      throw FFmpegException(Printf("Could not find input stream #%d.%d", m.file_index, m.stream_index));
+    if (m.sync_file_index < 0 || m.sync_file_index >= static_cast<int>(files.size()) || m.sync_stream_index < 0 ||
+        m.sync_stream_index >= files[m.sync_file_index].nb_streams)
+      throw FFmpegException(Printf("Could not find sync stream #%d.%d", m.sync_file_index, m.sync_stream_index));
+  }
+}
+
+TAVInputStream* TTranscoder::AssignSource(TAVOutputStream& AOst, int ATableIndex) {
+  const AVMediaType type = AOst.setup->type;
+  if (O.Fstream_maps.empty()) {
+    TAVInputStream* source = FindSourceStream(AOst.file_index, AOst.index, type);
+    AOst.sync_ist = source;
+    return source;
+  }
+  const TAVStreamMap& m = O.Fstream_maps[ATableIndex];
+  TAVInputStream* source = ist_table[files[m.file_index].ist_index + m.stream_index].get();
+  const AVMediaType inType = source->st->codecpar->codec_type;
+  if (inType != type) {
+    av::av_dump_format(AOst.file->ctx, AOst.file_index, AOst.file->ctx->url, 1);
+    throw FFmpegException(Printf("Codec type mismatch for mapping #%d.%d (%s) -> #%d.%d (%s)", m.file_index,
+                                 m.stream_index, MediaTypeName(inType).c_str(), AOst.file_index, AOst.index,
+                                 MediaTypeName(type).c_str()));
+  }
+  AOst.sync_ist = ist_table[files[m.sync_file_index].ist_index + m.sync_stream_index].get();
+  return source;
+}
+
 TAVInputStream* TTranscoder::FindSourceStream(int AFile, int AStream, AVMediaType AType) {
   TAVInputStream* best = nullptr;
   int bestFrames = -1;
@@ -202,18 +221,18 @@ TAVInputStream* TTranscoder::FindSourceStream(int AFile, int AStream, AVMediaTyp
     if (!ist.discard || ist.st->discard == AVDISCARD_ALL || ist.st->codecpar->codec_type != AType ||
         !StreamCarriesData(ist.st))
       continue;
-    if (E.Fopt_programid) {
-      AVFormatContext* ic = E.Finput_files[ist.file_index];
+    if (O.Fopt_programid) {
+      AVFormatContext* ic = E.InputFile(ist.file_index);
       bool inProgram = false;
       for (unsigned pi = 0; pi < ic->nb_programs && !inProgram; ++pi) {
         const AVProgram* program = ic->programs[pi];
-        if (program->id != E.Fopt_programid) continue;
+        if (program->id != O.Fopt_programid) continue;
         for (unsigned si = 0; si < program->nb_stream_indexes; ++si)
           if (static_cast<int>(program->stream_index[si]) == ist.index) inProgram = true;
       }
       if (!inProgram) continue;
     }
-    if (E.FJoinMode && ist.file_index != AFile) continue;
+    if (O.FJoinMode && ist.file_index != AFile) continue;
     // The analysis frame count is private to the libraries now; the container's frame count
     // stands for it (0 when unknown, so the first candidate wins).
     const int frames = static_cast<int>(std::min<int64_t>(ist.st->nb_frames, INT32_MAX));
@@ -222,12 +241,12 @@ TAVInputStream* TTranscoder::FindSourceStream(int AFile, int AStream, AVMediaTyp
       bestFrames = frames;
     }
   }
-  if (!best && !E.Fopt_programid && !E.FJoinMode)
+  if (!best && !O.Fopt_programid && !O.FJoinMode)
     for (auto& p : ist_table)
       if (p->st->codecpar->codec_type == AType && p->st->discard != AVDISCARD_ALL && StreamCarriesData(p->st))
         best = p.get();
   if (!best) {
-    TOutputFileSetup& file = *E.Foutput_files[AFile];
+    TOutputFileSetup& file = E.OutputFile(AFile);
     av::av_dump_format(file.ctx, AFile, file.ctx->url, 1);
     throw FFmpegException(Printf("Could not find input stream matching output stream #%d.%d (%s)", AFile, AStream,
                                    MediaTypeName(AType).c_str()));
@@ -237,17 +256,17 @@ TAVInputStream* TTranscoder::FindSourceStream(int AFile, int AStream, AVMediaTyp
 
 void TTranscoder::DumpStreamMapping() {
   for (int i = 0; i < E.NbOutputFiles(); ++i) {
-    if (E.FJoinMode && i > 0) break;
-    TOutputFileSetup& file = *E.Foutput_files[i];
+    if (O.FJoinMode && i > 0) break;
+    TOutputFileSetup& file = E.OutputFile(i);
     av::av_dump_format(file.ctx, i, file.ctx->url, 1);
   }
-  if (E.Fverbose < 0) return;
+  if (O.Fverbose < 0) return;
   Log(TLogLevel::llVerbose, "Stream mapping:");
   for (auto& p : ost_table) {
     const TAVOutputStream& ost = *p;
     const TAVInputStream& ist = *ist_table[ost.source_index];
     Log(TLogLevel::llVerbose,
-        Printf("  Stream #%d.%d -> #%d.%d (%s)", ist.file_index, ist.index, E.FJoinMode ? 0 : ost.file_index,
+        Printf("  Stream #%d.%d -> #%d.%d (%s)", ist.file_index, ist.index, O.FJoinMode ? 0 : ost.file_index,
                  ost.index, MediaTypeName(ost.setup->type).c_str()));
     if (ost.sync_ist && ost.sync_ist != &ist)
       Log(TLogLevel::llVerbose,

@@ -8,6 +8,7 @@
 // FFmpegMainLoop.cpp (packet loop, decoding, dispatch, writing), FFmpegAudio.cpp, FFmpegVideo.cpp,
 // FFmpegReport.cpp (statistics and progress).
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ extern "C" {
 #include "Src/FFmpeg.h"
 #include "Src/FFmpegLogger.h"
 
-// The index of a media kind in TCustomFFmpeg::Fmax_frames: video 0, audio 1, data 2, subtitle 3.
+// The index of a media kind in TEngineOptions::Fmax_frames: video 0, audio 1, data 2, subtitle 3.
 inline int MaxFramesIndex(AVMediaType AType) {
   switch (AType) {
     case AVMEDIA_TYPE_VIDEO: return 0;
@@ -29,6 +30,8 @@ inline int MaxFramesIndex(AVMediaType AType) {
     default: return 2;
   }
 }
+
+class TLineBuffer;  // a progress report's text (FFmpegReport.cpp)
 
 // One input file of the run.
 struct TAVInputFile {
@@ -113,21 +116,34 @@ struct TAVOutputStream {
   int64_t packets_written = 0;
 };
 
-// The steps of one Transcode call, over its tables.
+// The steps of one Transcode call, over its tables. It reads the job's options as they were when
+// the run started and keeps its own state; of the engine it uses the public interface (files,
+// events, run flags, opened-codec lists) and writes only the run's figures.
 class TTranscoder {
  public:
-  explicit TTranscoder(TCustomFFmpeg& AEngine);
+  TTranscoder(TCustomFFmpeg& AEngine, const TEngineOptions& AOptions, TRunFigures& AFigures);
   // Failure exit and normal end alike: closes what is still open (taking it off the engine's
   // lists under the codec lock) and frees every record.
   ~TTranscoder();
   TTranscoder(const TTranscoder&) = delete;
   TTranscoder& operator=(const TTranscoder&) = delete;
 
+  // The whole run: Open, the packet loop, Finish.
   void Run();
+  // Everything before the packet loop: stream tables, codecs, output files and their headers.
+  void Open();
+  // After the packet loop: closes the codecs and, unless a stop was asked, fails the job when an
+  // output received nothing (ACause: the libraries' first error of the loop).
+  void Finish(const std::string& ACause);
 
   // ---- tables and mapping (FFmpegTranscode.cpp) ----
   void BuildInputStreamTable();
   void BuildOutputStreamTable();
+  // Raises when the stream maps given do not name one existing input stream per output stream.
+  void CheckStreamMaps(int AOutputStreams) const;
+  // The input stream output stream AOst (at ATableIndex) takes, by the maps or chosen; sets its
+  // sync stream.
+  TAVInputStream* AssignSource(TAVOutputStream& AOst, int ATableIndex);
   TAVInputStream* FindSourceStream(int AFile, int AStream, AVMediaType AType);
   void DumpStreamMapping();
 
@@ -135,6 +151,8 @@ class TTranscoder {
   void SetupOutputCodecs();
   void CopyStreamParameters(TAVOutputStream& AOst, TAVInputStream& AIst);
   void PrepareEncoding(TAVOutputStream& AOst, TAVInputStream& AIst, int ATableIndex);
+  void PrepareAudioEncoding(TAVOutputStream& AOst, TAVInputStream& AIst);
+  void PrepareVideoEncoding(TAVOutputStream& AOst, TAVInputStream& AIst);
   void OpenPassLogFile(TAVOutputStream& AOst, int ATableIndex);
   void OpenEncoders();
   void OpenDecoders();
@@ -159,7 +177,33 @@ class TTranscoder {
   [[nodiscard]] std::string NothingWrittenReason(const std::string& ACause) const;
 
   // ---- packet loop, decoding, writing (FFmpegMainLoop.cpp) ----
+  // What one step of the packet loop did: read and handled a packet (or finished an input),
+  // found the chosen input with nothing to give yet, found every input with nothing to give
+  // (the loop waits a moment), or ended the loop (the inputs ended, a limit or a stop).
+  enum class TLoopStep { Progressed, NoPacket, Stalled, Ended };
+  // BeginLoop, Step until it answers Ended, EndLoop.
   void MainLoop();
+  void BeginLoop();
+  TLoopStep Step();
+  // Drains the decoders and the bitstream filters, writes the trailers and closes the outputs;
+  // raises when an output could not be finished.
+  void EndLoop();
+  void ClearNoPacket();
+  // The input the next packet is read from; -1 when the loop has nothing more to read (an output
+  // stream took all the frames it may, or every input is at its end or has nothing yet).
+  [[nodiscard]] int InputToRead() const;
+  [[nodiscard]] int JoinInputToRead() const;
+  [[nodiscard]] bool OutputSizeLimitReached() const;
+  // Input AFile reached its end; true when that ends the loop.
+  bool InputEnded(int AFile);
+  // The packet just read from AFile: timestamps corrected and handed to its outputs. False when
+  // it could not be decoded (and the option to stop on errors is off).
+  bool HandlePacket(int AFile, const AVFormatContext& AInput);
+  void ApplyInputTimestampOffset(int AFile, const TAVInputStream& AIst);
+  void MendDiscontinuity(int AFile, const TAVInputStream& AIst);
+  void ReportIfDue(int AFile);
+  void DrainDecoders();
+  void CloseOutputs(const std::vector<int>& ATrailers);
   // Whether the decoder of input stream AIstIndex is drained into its outputs when the loop ends.
   [[nodiscard]] bool DrainsAtEnd(int AIstIndex) const;
   // At a stop, in place of the drain: each video encoder of the stream that has written nothing
@@ -167,6 +211,10 @@ class TTranscoder {
   void DrainToFirstPicture(int AIstIndex);
   // 0, or -1 when the packet could not be decoded. APacket nullptr drains.
   int OutputPacket(TAVInputStream& AIst, int AIstIndex, const AVPacket* APacket);
+  // Decode APacket (nullptr drains) and hand what comes out to the stream's outputs; 0, or -1
+  // when the packet could not be decoded.
+  int DecodeSubtitle(TAVInputStream& AIst, int AIstIndex, const AVPacket* APacket);
+  int DecodePacket(TAVInputStream& AIst, int AIstIndex, const AVPacket* APacket);
   void CopyPacket(TAVOutputStream& AOst, TAVInputStream& AIst, const AVPacket* APacket);
   void DispatchFrame(TAVInputStream& AIst, int AIstIndex, AVFrame* AFrame);
   // Sends AFrame (nullptr: end of stream) and writes every packet the encoder gives back, or
@@ -178,6 +226,13 @@ class TTranscoder {
 
   // ---- audio (FFmpegAudio.cpp) ----
   void DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame);
+  // Output samples to drop from the start of a converted frame and of silence to put before it,
+  // so that the sound keeps to its timestamps ("async").
+  struct TAudioSyncAdjust {
+    int Drop = 0;
+    int Silence = 0;
+  };
+  TAudioSyncAdjust AudioSyncAdjust(TAVOutputStream& AOst, TAVInputStream& AIst, double ASyncIpts);
   void ApplyVolume(AVFrame* AFrame) const;
   void EncodeAudioFifo(TAVOutputStream& AOst, bool AFinal);
 
@@ -188,12 +243,21 @@ class TTranscoder {
   void FlushVideo(TAVOutputStream& AOst, TAVInputStream& AIst);
   void DoVideoOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* APicture);
   void DoPostHooks(AVFrame* APicture, AVCodecContext* AEnc, int64_t APts);
-  // Removes a failed (or closed) post hook from the engine's set, under the post-hook lock.
-  void SwitchPostHookOff(TPostHook AHook);
 
   // ---- statistics and report (FFmpegReport.cpp) ----
   void DoVideoStats(TAVOutputStream& AOst, int AFrameSize);
   void PrintReport(int AInputFileIndex, bool AIsLast);
+  // What a progress report tells besides its text.
+  struct TReportFigures {
+    int64_t TotalSize = 0;  // bytes of the first output so far
+    double Time = 0;        // seconds converted
+    int FrameNumber = -1, Fps = -1;
+    float Quality = -1.0f;
+  };
+  void AppendVideoFigures(TLineBuffer& ALine, const TAVOutputStream& AOst, float AQuality, bool AIsLast,
+                          TReportFigures& AFigures);
+  // Hands the report to the progress event, or to the log.
+  void DeliverReport(TLineBuffer& ALine, int AInputFileIndex, const TReportFigures& AFigures, bool AIsLast);
   void DoSubtitleOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVSubtitle* ASubtitle, int64_t APts);
 
   void Log(TLogLevel ALevel, const std::string& AText);
@@ -201,6 +265,11 @@ class TTranscoder {
   void JoinSwitch(int AFile);
 
   TCustomFFmpeg& E;
+  const TEngineOptions& O;
+  TRunFigures& Figures;
+  TRunResources R;
+  std::vector<int64_t> ts_offset;  // per input: the options' offsets, moved at discontinuities and joins
+  bool using_vhook = false;        // the frame hooks run (until one fails)
   std::vector<TAVInputFile> files;
   std::vector<std::unique_ptr<TAVInputStream>> ist_table;
   std::vector<std::unique_ptr<TAVOutputStream>> ost_table;
@@ -214,6 +283,16 @@ class TTranscoder {
   int64_t frames_decoded = 0;  // pictures and sounds decoded, packets copied
   bool reached_start = false;  // one of them at or after the output's start
   AVPacket* enc_pkt = nullptr;  // owned; reused by the encoders
+  // The packet loop's state between steps.
+  AVPacket* read_pkt = nullptr;  // owned; the packet read
+  int current_file = 0;          // join mode: the input being read
+  std::vector<bool> no_packet;   // per input: it had nothing to give at its last read
+  int no_packet_count = 0;
   int threads = 1;  // codec and filter threads of this run (0 = chosen per codec)
+  int hook_frame_number = 0;     // pictures through the hooks
+  int64_t preview_last_time = 0;  // wall clock of the last post-hook picture
+  FILE* vstats_file = nullptr;    // open from the first statistics line to the end of the run
+  std::array<int, 52> qp_histogram{};  // first video stream's pictures per quantiser
+  std::vector<uint8_t> subtitle_buf;   // subtitle encode buffer, made on the first subtitle
 };
 

@@ -74,13 +74,13 @@ void TTranscoder::CopyStreamParameters(TAVOutputStream& AOst, TAVInputStream& AI
     throw FFmpegException("icodec.extradata_size is invalid (too large)");
   switch (in->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
-      if (E.Faudio_volume != 256)
+      if (O.Faudio_volume != 256)
         throw FFmpegException("-acodec copy and -vol are incompatible (frames are not decoded)");
       break;
     case AVMEDIA_TYPE_VIDEO:
       if (E.OnCustomHook)
         throw FFmpegException("-vcodec copy and CustomHook are incompatible (frames are not decoded)");
-      if (E.Fusing_vhook)
+      if (using_vhook)
         throw FFmpegException("-vcodec copy and -vhook are incompatible (frames are not decoded)");
       if (!E.PostHooks().Empty())
         throw FFmpegException("-vcodec copy and PostHooks are incompatible (frames are not decoded)");
@@ -113,59 +113,9 @@ void TTranscoder::CopyStreamParameters(TAVOutputStream& AOst, TAVInputStream& AI
 
 void TTranscoder::PrepareEncoding(TAVOutputStream& AOst, TAVInputStream& AIst, int ATableIndex) {
   AVCodecContext* enc = AOst.enc;
-  const AVCodecParameters* in = AIst.st->codecpar;
   switch (AOst.setup->type) {
-    case AVMEDIA_TYPE_AUDIO: {
-      // What the inputs gave (no option did) is taken from the stream this output encodes: the
-      // set-up could not know which one that would be.
-      const TInputDefaults& derived = AOst.setup->from_input;
-      TAudioFormat format = AOst.setup->audio_format;
-      if (derived.sample_rate && in->sample_rate > 0) format.sample_rate = in->sample_rate;
-      if (derived.channels && in->ch_layout.nb_channels > 0) {
-        format.channels = in->ch_layout.nb_channels;
-        format.channel_layout =
-            in->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? static_cast<int64_t>(in->ch_layout.u.mask) : 0;
-      }
-      if (derived.sample_fmt && in->format >= 0) format.sample_fmt = in->format;
-      if (!(format == AOst.setup->audio_format)) E.SetEncoderAudioFormat(*AOst.setup, format);
-      // The encoder counts samples: its time base is one sample at the rate it finally took.
-      if (enc->sample_rate <= 0) enc->sample_rate = in->sample_rate > 0 ? in->sample_rate : 44100;
-      if (enc->ch_layout.nb_channels <= 0) av::av_channel_layout_default(&enc->ch_layout, 2);
-      enc->time_base = AVRational{1, enc->sample_rate};
-      AIst.decoding_needed = true;
-      AOst.encoding_needed = true;
-      break;
-    }
-    case AVMEDIA_TYPE_VIDEO: {
-      if (AOst.setup->from_input.frame_rate) {
-        const AVRational rate = InputFrameRate(E.Finput_files[AIst.file_index], AIst.st);
-        if (rate.num != AOst.setup->frame_rate.num || rate.den != AOst.setup->frame_rate.den)
-          E.SetEncoderFrameRate(*AOst.setup, rate);
-      }
-      if (enc->pix_fmt == AV_PIX_FMT_NONE)
-        throw FFmpegException("Video pixel format is unknown, stream cannot be encoded");
-      bool sidesSwapped = false;
-      AOst.graph.upright = UprightFilters(AIst.st, sidesSwapped);
-      // Without a size of its own the output takes the cropped input picture, upright.
-      if (enc->width <= 0 || enc->height <= 0) {
-        enc->width = in->width - E.Fframe_leftBand - E.Fframe_rightBand;
-        enc->height = in->height - E.Fframe_topBand - E.Fframe_bottomBand;
-        if (sidesSwapped) std::swap(enc->width, enc->height);
-      } else if (sidesSwapped && !IsDiscFormat(AOst.file->ctx->oformat)) {
-        // A fixed size is fitted the way round the upright picture stands; a disc keeps its norm.
-        std::swap(enc->width, enc->height);
-        std::swap(enc->sample_aspect_ratio.num, enc->sample_aspect_ratio.den);
-        AOst.st->sample_aspect_ratio = enc->sample_aspect_ratio;
-      }
-      // The pictures leave upright: a turn the input was tagged with must not be applied again.
-      av::av_dict_set(&AOst.st->metadata, "rotate", nullptr, 0);
-      if (enc->width <= 0 || enc->height <= 0) throw FFmpegException("Video frame size is unknown, stream cannot be encoded");
-      enc->bits_per_raw_sample = 0;
-      AIst.decoding_needed = true;
-      AOst.encoding_needed = true;
-      BuildVideoGraph(AOst, AIst);
-      break;
-    }
+    case AVMEDIA_TYPE_AUDIO: PrepareAudioEncoding(AOst, AIst); break;
+    case AVMEDIA_TYPE_VIDEO: PrepareVideoEncoding(AOst, AIst); break;
     case AVMEDIA_TYPE_SUBTITLE:
       AIst.decoding_needed = true;
       AOst.encoding_needed = true;
@@ -176,8 +126,62 @@ void TTranscoder::PrepareEncoding(TAVOutputStream& AOst, TAVInputStream& AIst, i
   if (enc->flags & (AV_CODEC_FLAG_PASS1 | AV_CODEC_FLAG_PASS2)) OpenPassLogFile(AOst, ATableIndex);
 }
 
+void TTranscoder::PrepareAudioEncoding(TAVOutputStream& AOst, TAVInputStream& AIst) {
+  AVCodecContext* enc = AOst.enc;
+  const AVCodecParameters* in = AIst.st->codecpar;
+  // What the inputs gave (no option did) is taken from the stream this output encodes: the
+  // set-up could not know which one that would be.
+  const TInputDefaults& derived = AOst.setup->from_input;
+  TAudioFormat format = AOst.setup->audio_format;
+  if (derived.sample_rate && in->sample_rate > 0) format.sample_rate = in->sample_rate;
+  if (derived.channels && in->ch_layout.nb_channels > 0) {
+    format.channels = in->ch_layout.nb_channels;
+    format.channel_layout =
+        in->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? static_cast<int64_t>(in->ch_layout.u.mask) : 0;
+  }
+  if (derived.sample_fmt && in->format >= 0) format.sample_fmt = in->format;
+  if (!(format == AOst.setup->audio_format)) SetEncoderAudioFormat(&E, *AOst.setup, format);
+  // The encoder counts samples: its time base is one sample at the rate it finally took.
+  if (enc->sample_rate <= 0) enc->sample_rate = in->sample_rate > 0 ? in->sample_rate : 44100;
+  if (enc->ch_layout.nb_channels <= 0) av::av_channel_layout_default(&enc->ch_layout, 2);
+  enc->time_base = AVRational{1, enc->sample_rate};
+  AIst.decoding_needed = true;
+  AOst.encoding_needed = true;
+}
+
+void TTranscoder::PrepareVideoEncoding(TAVOutputStream& AOst, TAVInputStream& AIst) {
+  AVCodecContext* enc = AOst.enc;
+  const AVCodecParameters* in = AIst.st->codecpar;
+  if (AOst.setup->from_input.frame_rate) {
+    const AVRational rate = InputFrameRate(E.InputFile(AIst.file_index), AIst.st);
+    if (rate.num != AOst.setup->frame_rate.num || rate.den != AOst.setup->frame_rate.den)
+      SetEncoderFrameRate(*AOst.setup, rate, O.Fforce_fps);
+  }
+  if (enc->pix_fmt == AV_PIX_FMT_NONE) throw FFmpegException("Video pixel format is unknown, stream cannot be encoded");
+  bool sidesSwapped = false;
+  AOst.graph.upright = UprightFilters(AIst.st, sidesSwapped);
+  // Without a size of its own the output takes the cropped input picture, upright.
+  if (enc->width <= 0 || enc->height <= 0) {
+    enc->width = in->width - O.Fframe_leftBand - O.Fframe_rightBand;
+    enc->height = in->height - O.Fframe_topBand - O.Fframe_bottomBand;
+    if (sidesSwapped) std::swap(enc->width, enc->height);
+  } else if (sidesSwapped && !IsDiscFormat(AOst.file->ctx->oformat)) {
+    // A fixed size is fitted the way round the upright picture stands; a disc keeps its norm.
+    std::swap(enc->width, enc->height);
+    std::swap(enc->sample_aspect_ratio.num, enc->sample_aspect_ratio.den);
+    AOst.st->sample_aspect_ratio = enc->sample_aspect_ratio;
+  }
+  // The pictures leave upright: a turn the input was tagged with must not be applied again.
+  av::av_dict_set(&AOst.st->metadata, "rotate", nullptr, 0);
+  if (enc->width <= 0 || enc->height <= 0) throw FFmpegException("Video frame size is unknown, stream cannot be encoded");
+  enc->bits_per_raw_sample = 0;
+  AIst.decoding_needed = true;
+  AOst.encoding_needed = true;
+  BuildVideoGraph(AOst, AIst);
+}
+
 void TTranscoder::OpenPassLogFile(TAVOutputStream& AOst, int ATableIndex) {
-  const std::string prefix = E.Fpass_logfilename_prefix.empty() ? "ffmpeg2pass" : E.Fpass_logfilename_prefix;
+  const std::string prefix = O.Fpass_logfilename_prefix.empty() ? "ffmpeg2pass" : O.Fpass_logfilename_prefix;
   std::string name = prefix + "-" + std::to_string(ATableIndex) + ".log";
   if (name.size() > 1023) name.resize(1023);
   if (AOst.enc->flags & AV_CODEC_FLAG_PASS1) {
@@ -208,7 +212,7 @@ void TTranscoder::OpenEncoders() {
     TAVOutputStream& ost = *ost_table[i];
     if (!ost.first_group) continue;
     if (ost.encoding_needed) {
-      const AVCodec* codec = i < E.Foutput_codecs.size() && E.Foutput_codecs[i] ? E.Foutput_codecs[i] : nullptr;
+      const AVCodec* codec = i < O.Foutput_codecs.size() && O.Foutput_codecs[i] ? O.Foutput_codecs[i] : nullptr;
       if (!codec) codec = ost.setup->codec ? ost.setup->codec : av::avcodec_find_encoder(ost.enc->codec_id);
       if (!codec) {
         DumpStreamMapping();
@@ -246,7 +250,7 @@ void TTranscoder::OpenEncoders() {
         Log(TLogLevel::llError, text);
         throw FFmpegException(text);
       }
-      E.Fextra_size += ost.enc->extradata_size;
+      Figures.Fextra_size += ost.enc->extradata_size;
       if (av::avcodec_parameters_from_context(ost.st->codecpar, ost.enc) < 0) throw FFmpegException(OutOfMemoryText);
       ost.st->time_base = ost.enc->time_base;
       if (ost.setup->type == AVMEDIA_TYPE_VIDEO) {
@@ -291,7 +295,7 @@ void TTranscoder::OpenDecoders() {
   for (size_t i = 0; i < ist_table.size(); ++i) {
     TAVInputStream& ist = *ist_table[i];
     if (!ist.decoding_needed) continue;
-    const AVCodec* codec = i < E.Finput_codecs.size() && E.Finput_codecs[i] ? E.Finput_codecs[i] : nullptr;
+    const AVCodec* codec = i < O.Finput_codecs.size() && O.Finput_codecs[i] ? O.Finput_codecs[i] : nullptr;
     if (!codec) codec = av::avcodec_find_decoder(ist.st->codecpar->codec_id);
     if (!codec) {
       DumpStreamMapping();
@@ -335,7 +339,7 @@ void TTranscoder::InitInputTimestamps() {
 }
 
 void TTranscoder::ApplyMetadataMaps() {
-  for (const TAVMetaDataMap& m : E.Fmeta_data_maps) {
+  for (const TAVMetaDataMap& m : O.Fmeta_data_maps) {
     if (m.out_file < 0 || m.out_file >= E.NbOutputFiles()) {
       DumpStreamMapping();
       const std::string text =
@@ -350,25 +354,25 @@ void TTranscoder::ApplyMetadataMaps() {
       Log(TLogLevel::llError, text);
       throw FFmpegException(text);
     }
-    av::av_dict_copy(&E.Foutput_files[m.out_file]->ctx->metadata, E.Finput_files[m.in_file]->metadata,
+    av::av_dict_copy(&E.OutputFile(m.out_file).ctx->metadata, E.InputFile(m.in_file)->metadata,
                      AV_DICT_DONT_OVERWRITE);
   }
 }
 
 void TTranscoder::CopyAllChapters() {
   for (int i = 0; i < E.NbInputFiles(); ++i) {
-    AVFormatContext* is = E.Finput_files[i];
+    AVFormatContext* is = E.InputFile(i);
     if (!is->nb_chapters) continue;
     for (int j = 0; j < E.NbOutputFiles(); ++j) {
-      if (E.FJoinMode && j > 0) break;
-      AVFormatContext* os = E.Foutput_files[j]->ctx;
-      const int64_t offset = i < static_cast<int>(E.Finput_files_ts_offset.size()) ? E.Finput_files_ts_offset[i] : 0;
+      if (O.FJoinMode && j > 0) break;
+      AVFormatContext* os = E.OutputFile(j).ctx;
+      const int64_t offset = i < static_cast<int>(ts_offset.size()) ? ts_offset[i] : 0;
       for (unsigned c = 0; c < is->nb_chapters; ++c) {
         const AVChapter* in = is->chapters[c];
-        const int64_t ts_off = av::av_rescale_q(E.Fstart_time - offset, AVRational{1, AV_TIME_BASE}, in->time_base);
-        const int64_t rt = E.Frecording_time == INT64_MAX
+        const int64_t ts_off = av::av_rescale_q(O.Fstart_time - offset, AVRational{1, AV_TIME_BASE}, in->time_base);
+        const int64_t rt = O.Frecording_time == INT64_MAX
                                ? INT64_MAX
-                               : av::av_rescale_q(E.Frecording_time, AVRational{1, AV_TIME_BASE}, in->time_base);
+                               : av::av_rescale_q(O.Frecording_time, AVRational{1, AV_TIME_BASE}, in->time_base);
         if (in->end < ts_off) continue;
         if (rt != INT64_MAX && in->start > rt + ts_off) break;
         auto* out = static_cast<AVChapter*>(av::av_mallocz(sizeof(AVChapter)));
@@ -395,8 +399,8 @@ void TTranscoder::CopyAllChapters() {
 void TTranscoder::WriteHeaders() {
   bool allRtp = true;
   for (int i = 0; i < E.NbOutputFiles(); ++i) {
-    if (E.FJoinMode && i > 0) break;
-    TOutputFileSetup& file = *E.Foutput_files[i];
+    if (O.FJoinMode && i > 0) break;
+    TOutputFileSetup& file = E.OutputFile(i);
     AVDictionary* opts = nullptr;
     av::av_dict_copy(&opts, file.muxer_opts, 0);
     const TLibraryErrorCapture cause;
@@ -414,7 +418,7 @@ void TTranscoder::WriteHeaders() {
   headers_written = true;
   if (allRtp) {
     std::vector<AVFormatContext*> contexts;
-    for (int i = 0; i < E.NbOutputFiles(); ++i) contexts.push_back(E.Foutput_files[i]->ctx);
+    for (int i = 0; i < E.NbOutputFiles(); ++i) contexts.push_back(E.OutputFile(i).ctx);
     char sdp[2048] = {};
     av::av_sdp_create(contexts.data(), static_cast<int>(contexts.size()), sdp, sizeof sdp);
     Log(TLogLevel::llInfo, std::string("SDP:\n") + sdp);
@@ -441,10 +445,10 @@ void TTranscoder::CloseCodecs() {
 }
 
 void TTranscoder::DiscardUnfinishedOutputs() {
-  if (outputs_finished || !E.FBroken || !E.FSignals->AbortIO) return;
+  if (outputs_finished || !E.Broken() || !R.OutputsAbandoned.load()) return;
   for (int i = 0; i < E.NbOutputFiles(); ++i) {
-    if (E.FJoinMode && i > 0) break;
-    TOutputFileSetup& file = *E.Foutput_files[i];
+    if (O.FJoinMode && i > 0) break;
+    TOutputFileSetup& file = E.OutputFile(i);
     if (!file.created_file || file.stream_io) continue;
     EmptyOutput(file);
   }
@@ -454,8 +458,8 @@ void TTranscoder::DiscardEmptyOutputs() {
   // An output this job created that received no packet at all holds at most a header: it is
   // emptied so that the release deletes it like a file that was never written.
   for (int i = 0; i < E.NbOutputFiles(); ++i) {
-    if (E.FJoinMode && i > 0) break;
-    TOutputFileSetup& file = *E.Foutput_files[i];
+    if (O.FJoinMode && i > 0) break;
+    TOutputFileSetup& file = E.OutputFile(i);
     if (!file.created_file || file.stream_io) continue;
     int64_t packets = 0;
     for (auto& p : ost_table)

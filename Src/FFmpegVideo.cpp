@@ -12,8 +12,8 @@
 #include "Src/SwScaleStubs.h"
 
 void TTranscoder::PreProcessVideoFrame(TAVInputStream& AIst, AVFrame* AFrame) {
-  ++E.FHookFrameNumber;
-  if (!E.OnCustomHook && !E.Fusing_vhook) return;
+  ++hook_frame_number;
+  if (!E.OnCustomHook && !using_vhook) return;
   // The hooks change the picture: they work on a copy of their own, since a decoded picture may
   // be shared with the decoder's reference pictures.
   AVFrame* copy = av::av_frame_alloc();
@@ -33,13 +33,13 @@ void TTranscoder::PreProcessVideoFrame(TAVInputStream& AIst, AVFrame* AFrame) {
                     static_cast<AVPixelFormat>(AFrame->format), AFrame->width, AFrame->height);
   if (E.OnCustomHook) {
     DoCustomHook(copy, AIst.pts);
-  } else if (E.Fusing_vhook) {
+  } else if (using_vhook) {
     TFramePicture picture;
     for (int i = 0; i < 4; ++i) {
       picture.data[i] = copy->data[i];
       picture.linesize[i] = copy->linesize[i];
     }
-    FrameHookProcess(E.FFirstHook, &picture, copy->format, copy->width, copy->height, AIst.pts);
+    FrameHookProcess(R.FrameHooks, &picture, copy->format, copy->width, copy->height, AIst.pts);
   }
   // The processed copy takes the decoded picture's place, with the decoded picture's times.
   const int64_t pts = AFrame->pts, best = AFrame->best_effort_timestamp;
@@ -56,7 +56,7 @@ void TTranscoder::PreProcessVideoFrame(TAVInputStream& AIst, AVFrame* AFrame) {
 }
 
 void TTranscoder::DoCustomHook(AVFrame* AFrame, int64_t APts) {
-  TRGBConvertContext& ctx = *E.FHookContext;
+  TRGBConvertContext& ctx = R.HookPictures;
   const auto format = static_cast<AVPixelFormat>(AFrame->format);
   bool stop = false;
   if (!PictureToBitmap(ctx, AFrame->data, AFrame->linesize, format, AFrame->width, AFrame->height)) {
@@ -67,7 +67,7 @@ void TTranscoder::DoCustomHook(AVFrame* AFrame, int64_t APts) {
     try {
       // A copy: the handler may clear the engine's event.
       const TCustomHookEvent handler = E.OnCustomHook;
-      handler(&E, ctx.Bitmap.get(), E.FHookFrameNumber, APts, update, stop);
+      handler(&E, ctx.Bitmap.get(), hook_frame_number, APts, update, stop);
     } catch (const Exception& e) {
       Log(TLogLevel::llError, "Error occurs OnCustomHook: " + e.Message);
       update = false;
@@ -94,7 +94,7 @@ void TTranscoder::DoCustomHook(AVFrame* AFrame, int64_t APts) {
   }
   if (stop) {
     E.OnCustomHook = nullptr;
-    E.Fusing_vhook = false;
+    using_vhook = false;
   }
 }
 
@@ -150,14 +150,14 @@ bool WritesVariableRate(const AVOutputFormat* AFormat) {
 void TTranscoder::DoVideoOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* APicture) {
   AVCodecContext* enc = AOst.enc;
   const int64_t position = APicture->pts != AV_NOPTS_VALUE ? APicture->pts : AOst.sync_ist->pts;
-  const double syncIpts = (static_cast<double>(position - E.Fstart_time) / 1000000.0) / av_q2d(enc->time_base);
+  const double syncIpts = (static_cast<double>(position - O.Fstart_time) / 1000000.0) / av_q2d(enc->time_base);
   int count = 1;
-  if (E.Fvideo_sync_method != 0) {
+  if (O.Fvideo_sync_method != 0) {
     const double vdelta = syncIpts - static_cast<double>(AOst.sync_opts);
     const bool variable = WritesVariableRate(AOst.file->ctx->oformat);
     if (vdelta < -1.1) {
       count = 0;
-    } else if (E.Fvideo_sync_method == 2 || (E.Fvideo_sync_method < 0 && variable)) {
+    } else if (O.Fvideo_sync_method == 2 || (O.Fvideo_sync_method < 0 && variable)) {
       if (vdelta <= -0.6)
         count = 0;
       else if (vdelta > 0.6)
@@ -166,31 +166,31 @@ void TTranscoder::DoVideoOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFram
       count = static_cast<int>(std::llround(vdelta));
     }
     if (count == 0) {
-      ++E.Fnb_frames_drop;
-      E.FShowDupOrDrop = true;
-      if (E.Fverbose > 2) Log(TLogLevel::llVerbose, "*** drop!");
+      ++Figures.Fnb_frames_drop;
+      Figures.FShowDupOrDrop = true;
+      if (O.Fverbose > 2) Log(TLogLevel::llVerbose, "*** drop!");
     } else if (count > 1) {
-      E.Fnb_frames_dup += count - 1;
-      E.FShowDupOrDrop = true;
-      if (E.Fverbose > 2) Log(TLogLevel::llVerbose, Printf("*** %d dup!", count - 1));
+      Figures.Fnb_frames_dup += count - 1;
+      Figures.FShowDupOrDrop = true;
+      if (O.Fverbose > 2) Log(TLogLevel::llVerbose, Printf("*** %d dup!", count - 1));
     }
   } else {
     AOst.sync_opts = std::llround(syncIpts);
   }
-  count = std::min(count, E.Fmax_frames[0] - AOst.frame_number);
+  count = std::min(count, O.Fmax_frames[0] - AOst.frame_number);
   if (count <= 0) return;
 
   const bool postHooks = !E.PostHooks().Empty();
   for (int i = 0; i < count; ++i) {
-    if (i > 0 && E.FBroken) break;
+    if (i > 0 && E.Broken()) break;
     // The field order matters only to an interlaced encoding; a progressive one keeps the
     // input picture's.
-    if (E.Ftop_field_first >= 0 && (enc->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME)))
-      APicture->top_field_first = E.Ftop_field_first;
+    if (O.Ftop_field_first >= 0 && (enc->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME)))
+      APicture->top_field_first = O.Ftop_field_first;
     // The quantiser the job asked for ("qscale": the encoder's global quality); the quality of
     // the last encoded picture is only reported, never fed back.
-    APicture->quality = E.Fsame_quality ? AIst.quality : enc->global_quality;
-    if (E.Fme_threshold == 0) APicture->pict_type = AV_PICTURE_TYPE_NONE;
+    APicture->quality = O.Fsame_quality ? AIst.quality : enc->global_quality;
+    if (O.Fme_threshold == 0) APicture->pict_type = AV_PICTURE_TYPE_NONE;
     APicture->pts = AOst.sync_opts;
     if (postHooks)
       DoPostHooks(APicture, enc, av::av_rescale_q(AOst.sync_opts, enc->time_base, AVRational{1, AV_TIME_BASE}));
@@ -209,33 +209,21 @@ void TTranscoder::DoPostHooks(AVFrame* APicture, AVCodecContext* AEnc, int64_t A
   if (!toEvent && !hooks.Contains(TPostHook::phPreview)) return;
   const TPostHook hook = toEvent ? TPostHook::phBitmap : TPostHook::phPreview;
   const int64_t now = av::av_gettime();
-  if (now - E.FPreviewLastTime <= E.PreviewInterval) return;
-  E.FPreviewLastTime = now;
-  TRGBConvertContext& ctx = *E.FPostContext;
+  if (now - preview_last_time <= E.PreviewInterval) return;
+  preview_last_time = now;
+  TRGBConvertContext& ctx = R.PostPictures;
   if (!PictureToBitmap(ctx, APicture->data, APicture->linesize, static_cast<AVPixelFormat>(APicture->format),
                        APicture->width, APicture->height)) {
     Log(TLogLevel::llError, "Cannot initialize the toRGB conversion context");
-    SwitchPostHookOff(hook);
+    E.SwitchPostHookOff(hook);
     return;
   }
   if (toEvent) {
     // No lock is held while the handler runs: it may wait for the GUI thread, which takes the
     // post-hook lock to change the set.
     const TPreviewBitmapEvent handler = E.OnPreviewBitmap;
-    handler(&E, ctx.Bitmap.get(), E.FHookFrameNumber, APts);
+    handler(&E, ctx.Bitmap.get(), hook_frame_number, APts);
     return;
   }
-  // The previewer never waits for the GUI thread, so it is fed under the lock that guards it.
-  std::lock_guard<TCriticalSection> guard(PostHookLock());
-  if (!E.FPostHooks.Contains(TPostHook::phPreview)) return;  // switched off meanwhile
-  if (!E.FPreviewer) E.FPreviewer = std::make_unique<TPreviewer>();
-  if (!E.FPreviewer->PaintFrame(ctx.Bitmap.get(), E.FHookFrameNumber, APts)) SwitchPostHookOff(hook);
-}
-
-void TTranscoder::SwitchPostHookOff(TPostHook AHook) {
-  // The set as it is at this moment, not as it was read: the GUI thread may have changed it.
-  std::lock_guard<TCriticalSection> guard(PostHookLock());
-  TPostHooks current = E.FPostHooks;
-  current.Exclude(AHook);
-  E.DoSetPostHooks(current);
+  E.PreviewPicture(ctx.Bitmap.get(), hook_frame_number, APts);
 }

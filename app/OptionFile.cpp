@@ -5,17 +5,15 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
 constexpr std::size_t kMaxValueCharacters = 2047;
 
-// The first Count characters of a UTF-8 text (a character is a code point).
+// The first Count characters of a UTF-8 text.
 std::string FirstCharacters(const std::string& Text, std::size_t Count) {
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < Text.size(); ++i)
-    if ((static_cast<unsigned char>(Text[i]) & 0xC0) != 0x80 && characters++ == Count) return Text.substr(0, i);
-  return Text;
+  return std::string(Utf8Left(Text, Count));
 }
 
 }  // namespace

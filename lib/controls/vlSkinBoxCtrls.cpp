@@ -78,28 +78,23 @@ void TvlListBox::Click() {
 }
 
 void TvlListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   if (SkinListBox) SkinListBox->ListBoxMouseDown(Button, Shift, X, Y);
-  if (self) TListBox::MouseDown(Button, Shift, X, Y);
+  TListBox::MouseDown(Button, Shift, X, Y);
 }
 
 void TvlListBox::MouseMove(TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   if (SkinListBox) SkinListBox->ListBoxMouseMove(Shift, X, Y);
-  if (self) TListBox::MouseMove(Shift, X, Y);
+  TListBox::MouseMove(Shift, X, Y);
 }
 
 void TvlListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   if (SkinListBox) SkinListBox->ListBoxMouseUp(Button, Shift, X, Y);
-  if (self) TListBox::MouseUp(Button, Shift, X, Y);
+  TListBox::MouseUp(Button, Shift, X, Y);
 }
 
 void TvlListBox::KeyDown(WORD& Key, TShiftState Shift) {
-  TWeak<TControl> self(this);
   if (SkinListBox) {
     SkinListBox->ListBoxKeyDown(Key, Shift);
-    if (!self) return;
     // Left and Right scroll the text while there is a horizontal bar.
     if (TvlSkinScrollBar* h = SkinListBox->HScrollBar) {
       if (Key == VK_LEFT) {
@@ -111,19 +106,17 @@ void TvlListBox::KeyDown(WORD& Key, TShiftState Shift) {
       }
     }
   }
-  if (self) TListBox::KeyDown(Key, Shift);
+  TListBox::KeyDown(Key, Shift);
 }
 
 void TvlListBox::KeyUp(WORD& Key, TShiftState Shift) {
-  TWeak<TControl> self(this);
   if (SkinListBox) SkinListBox->ListBoxKeyUp(Key, Shift);
-  if (self) TListBox::KeyUp(Key, Shift);
+  TListBox::KeyUp(Key, Shift);
 }
 
 void TvlListBox::KeyPress(char32_t& Key) {
-  TWeak<TControl> self(this);
   if (SkinListBox) SkinListBox->ListBoxKeyPress(Key);
-  if (self) TListBox::KeyPress(Key);
+  TListBox::KeyPress(Key);
 }
 
 void TvlListBox::CMEnter(TMessage& Message) {
@@ -137,11 +130,10 @@ void TvlListBox::CMExit(TMessage& Message) {
 }
 
 void TvlListBox::WndProc(TMessage& Message) {
-  TWeak<TControl> self(this);
   if (SkinListBox) {
     bool callDefault = true;
     SkinListBox->ListBoxWndProc(Message, callDefault);
-    if (!callDefault || !self) return;
+    if (!callDefault) return;
   }
   switch (Message.Msg) {
     case WM_NCCALCSIZE:  // no non-client area: the native bars take no room
@@ -164,7 +156,7 @@ void TvlListBox::WndProc(TMessage& Message) {
     default: break;
   }
   TListBox::WndProc(Message);
-  if (!self || !SkinListBox) return;
+  if (!SkinListBox) return;
   switch (Message.Msg) {
     case WM_ERASEBKGND:
     case LB_ADDSTRING:
@@ -547,59 +539,75 @@ void TvlSkinCustomListBox::UpDateScrollBar() {
   const int count = Items()->Count();
   const int itemHeight = std::max(1, ListBox->ItemHeight());
   if (Columns() < 1) {
-    if (FHorizontalExtent && !FStopUpDateHScrollBar) {
-      // Measured on a bitmap of its own: the list's canvas draws only while it paints.
-      TBitmap measure;
-      PrepareBitmap(&measure, 1, 1);
-      TCanvas* c = measure.Canvas();
-      GetSkinData();
-      const bool skinFont = FIndex != -1 && FUseSkinFont;
-      if (skinFont) {
-        c->Font()->SetName(FontName);
-        c->Font()->SetStyle(FontStyle);
-        c->Font()->SetHeight(FontHeight);
-      } else {
-        c->Font()->Assign(ListBox->Font());
-      }
-      int widest = 0;
-      for (int i = 0; i < count; ++i) widest = std::max(widest, GetItemWidth(i, c));
-      int avail = FIndex == -1 ? ListBox->Width() - 4 : ListBox->Width() - (SItemRect.Width() - ItemTextRect.Width());
-      if (FImages) avail -= FImages->Width() + 4;
-      if (avail < widest) {
-        if (!HScrollBar) ShowHScrollBar();
-        HScrollBar->SetRange(0, widest, HScrollBar->Position(), avail);
-        const int step = std::max(1, c->TextWidth("0"));
-        HScrollBar->SetSmallChange(step);
-        HScrollBar->SetLargeChange(step);
-      } else if (HScrollBar) {
-        HideHScrollBar();
-      }
+    UpdateExtentBar(count);
+    UpdateRowsBar(count, itemHeight);
+  } else {
+    UpdateColumnsBar(count, itemHeight);
+  }
+}
+
+// One column: the horizontal bar when a horizontal extent is on and the widest item is wider
+// than the list's text area.
+void TvlSkinCustomListBox::UpdateExtentBar(int count) {
+  if (FHorizontalExtent && !FStopUpDateHScrollBar) {
+    // Measured on a bitmap of its own: the list's canvas draws only while it paints.
+    TBitmap measure;
+    PrepareBitmap(&measure, 1, 1);
+    TCanvas* c = measure.Canvas();
+    GetSkinData();
+    const bool skinFont = FIndex != -1 && FUseSkinFont;
+    if (skinFont) {
+      c->Font()->SetName(FontName);
+      c->Font()->SetStyle(FontStyle);
+      c->Font()->SetHeight(FontHeight);
+    } else {
+      c->Font()->Assign(ListBox->Font());
+    }
+    int widest = 0;
+    for (int i = 0; i < count; ++i) widest = std::max(widest, GetItemWidth(i, c));
+    int avail = FIndex == -1 ? ListBox->Width() - 4 : ListBox->Width() - (SItemRect.Width() - ItemTextRect.Width());
+    if (FImages) avail -= FImages->Width() + 4;
+    if (avail < widest) {
+      if (!HScrollBar) ShowHScrollBar();
+      HScrollBar->SetRange(0, widest, HScrollBar->Position(), avail);
+      const int step = std::max(1, c->TextWidth("0"));
+      HScrollBar->SetSmallChange(step);
+      HScrollBar->SetLargeChange(step);
     } else if (HScrollBar) {
       HideHScrollBar();
     }
-    if (FRowCount > 0 && FRowCount == count) {
-      if (ScrollBar) HideVScrollBar();
-      return;
-    }
-    int min = 0, max = 0;
-    GetScrollRange(ListBox->Handle(), SB_VERT, &min, &max);
-    const int position = GetScrollPos(ListBox->Handle(), SB_VERT);
-    const int page = ListBox->Height() / itemHeight;
-    if (max > min && position <= max && page < count) {
-      if (!ScrollBar) {
-        // The new bar narrows the list: one more pass reads the list as it now stands.
-        ShowVScrollBar();
-        FUpdatingBars = false;
-        UpDateScrollBar();
-        return;
-      }
-      ScrollBar->SetRange(min, max, position, page);
-      ScrollBar->SetLargeChange(page);
-    } else if (ScrollBar) {
-      HideVScrollBar();
-    }
+  } else if (HScrollBar) {
+    HideHScrollBar();
+  }
+}
+
+// One column: the vertical bar over the rows while they do not all fit.
+void TvlSkinCustomListBox::UpdateRowsBar(int count, int itemHeight) {
+  if (FRowCount > 0 && FRowCount == count) {
+    if (ScrollBar) HideVScrollBar();
     return;
   }
+  int min = 0, max = 0;
+  GetScrollRange(ListBox->Handle(), SB_VERT, &min, &max);
+  const int position = GetScrollPos(ListBox->Handle(), SB_VERT);
+  const int page = ListBox->Height() / itemHeight;
+  if (max > min && position <= max && page < count) {
+    if (!ScrollBar) {
+      // The new bar narrows the list: one more pass reads the list as it now stands.
+      ShowVScrollBar();
+      FUpdatingBars = false;
+      UpDateScrollBar();
+      return;
+    }
+    ScrollBar->SetRange(min, max, position, page);
+    ScrollBar->SetLargeChange(page);
+  } else if (ScrollBar) {
+    HideVScrollBar();
+  }
+}
+
+// Several columns: the bar scrolls the columns while they do not all fit.
+void TvlSkinCustomListBox::UpdateColumnsBar(int count, int itemHeight) {
   int min = 0, max = 0;
   GetScrollRange(ListBox->Handle(), SB_HORZ, &min, &max);
   const int position = GetScrollPos(ListBox->Handle(), SB_HORZ);

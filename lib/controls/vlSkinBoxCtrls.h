@@ -241,6 +241,10 @@ class TvlSkinCustomListBox : public TvlSkinCustomControl {
   TRect ListRect{};
 
  private:
+  // Steps of UpDateScrollBar.
+  void UpdateExtentBar(int Count);
+  void UpdateRowsBar(int Count, int ItemHeight);
+  void UpdateColumnsBar(int Count, int ItemHeight);
   friend class TvlListBox;
   [[nodiscard]] bool Skinned() const { return FIndex != -1 && Picture != nullptr; }
   void ShowVScrollBar();
@@ -515,6 +519,8 @@ class TvlSkinScrollBox : public TvlSkinCustomControl {
   [[nodiscard]] bool HasFrame() const { return BGPictureIndex == -1 && FBorderStyle != TvlSkinBorderStyle::bvNone; }
   void AttachBar(TvlSkinScrollBar*& Field, TvlSkinScrollBar* Value, Axis A);
   void UpdateRange(Axis A);
+  [[nodiscard]] int ChildrenFarEdge(bool Vertical);
+  void ShowBar(TvlSkinScrollBar* Bar, bool Show);
   // Moves the children by -D on the axis (the content scrolls forward by D).
   void Scroll(Axis A, int D);
   void BarChanged(Axis A);

@@ -189,72 +189,21 @@ void TvlSkinCustomComboBox::ApplyEditFontColour() {
 }
 
 void TvlSkinCustomComboBox::EditWindowProc(TMessage& Message, const TWndMethod& Next) {
-  TWeak<TControl> alive(this);
   switch (Message.Msg) {
-    case WM_SETFOCUS:
-      if (Skinned() && !IsNullRect(ActiveSkinRect)) {
-        FEdit->Font()->SetColor(ActiveFontColor);
-        Invalidate();
-      }
+    case WM_SETFOCUS: EditFocusChanged(true); break;
+    case WM_KILLFOCUS: EditFocusChanged(false); break;
+    case WM_KEYDOWN:
+      if (EditKeyDown(Message)) return;
       break;
-    case WM_KILLFOCUS:
-      if (IsPopupVisible()) CloseUp(false);
-      if (Skinned() && !IsNullRect(ActiveSkinRect) && FEdit) {
-        FEdit->Font()->SetColor(FontColor);
-        Invalidate();
-      }
-      break;
-    case WM_KEYDOWN: {
-      const int last = Items()->Count() - 1;
-      FListTookEditKey = false;
-      switch (static_cast<WORD>(Message.WParam)) {
-        case VK_RETURN:
-        case VK_ESCAPE:
-          // The open list takes Enter or Esc, and their characters; the edit (and with it the
-          // dialog's default and cancel buttons) sees them only while the list is closed.
-          if (IsPopupVisible()) {
-            FListTookEditKey = true;
-            CloseUp(Message.WParam == VK_RETURN);
-            Message.Result = 0;
-            return;
-          }
-          break;
-        case VK_PRIOR:
-          if (IsPopupVisible()) FListBox->SetItemIndex(std::max(0, FListBox->ItemIndex() - (FDropDownCount - 1)));
-          break;
-        case VK_NEXT:
-          if (IsPopupVisible()) FListBox->SetItemIndex(std::min(last, FListBox->ItemIndex() + FDropDownCount - 1));
-          break;
-        case VK_UP: EditStep(-1, true); return;
-        case VK_DOWN: EditStep(1, true); return;
-        default: break;
-      }
-      break;
-    }
     case WM_KEYUP:
     case WM_SYSKEYUP: {
-      const TFontCharset cs = EditCharset();
-      const bool cjk = cs == SHIFTJIS_CHARSET || cs == GB2312_CHARSET || cs == CHINESEBIG5_CHARSET;
-      const WORD key = static_cast<WORD>(Message.WParam);
-      bool complete = false;
-      if (cjk) {
-        if (key != VK_DELETE && key != VK_BACK) {
-          // A composed character replaces the completed rest.
-          FEdit->ClearSelection();
-          complete = true;
-        }
-      } else {
-        complete = Message.Msg == WM_KEYUP && key >= 48;
-      }
+      const bool complete = EditKeyUpCompletes(Message);
       Next(Message);
-      if (alive && complete && AutoComplete) CompleteEditText();
+      if (complete && AutoComplete) CompleteEditText();
       return;
     }
     case WM_CHAR:
-      if (std::exchange(FListTookEditKey, false) && (Message.WParam == 13 || Message.WParam == 27)) {
-        Message.Result = 0;
-        return;
-      }
+      if (EditCharTakenByList(Message)) return;
       break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -267,7 +216,63 @@ void TvlSkinCustomComboBox::EditWindowProc(TMessage& Message, const TWndMethod& 
     }
     default: break;
   }
-  if (alive && FEdit) Next(Message);
+  if (FEdit) Next(Message);
+}
+
+// The skin's active look while the edit has the focus; losing it closes the list.
+void TvlSkinCustomComboBox::EditFocusChanged(bool Gained) {
+  if (!Gained && IsPopupVisible()) CloseUp(false);
+  if (Skinned() && !IsNullRect(ActiveSkinRect) && FEdit) {
+    FEdit->Font()->SetColor(Gained ? ActiveFontColor : FontColor);
+    Invalidate();
+  }
+}
+
+// Keys the box handles for the edit; true when the key is used up and the edit must not see it.
+bool TvlSkinCustomComboBox::EditKeyDown(TMessage& Message) {
+  const int last = Items()->Count() - 1;
+  FListTookEditKey = false;
+  switch (static_cast<WORD>(Message.WParam)) {
+    case VK_RETURN:
+    case VK_ESCAPE:
+      // The open list takes Enter or Esc, and their characters; the edit (and with it the
+      // dialog's default and cancel buttons) sees them only while the list is closed.
+      if (!IsPopupVisible()) return false;
+      FListTookEditKey = true;
+      CloseUp(Message.WParam == VK_RETURN);
+      Message.Result = 0;
+      return true;
+    case VK_PRIOR:
+      if (IsPopupVisible()) FListBox->SetItemIndex(std::max(0, FListBox->ItemIndex() - (FDropDownCount - 1)));
+      return false;
+    case VK_NEXT:
+      if (IsPopupVisible()) FListBox->SetItemIndex(std::min(last, FListBox->ItemIndex() + FDropDownCount - 1));
+      return false;
+    case VK_UP: EditStep(-1, true); return true;
+    case VK_DOWN: EditStep(1, true); return true;
+    default: return false;
+  }
+}
+
+// Whether a released key completes the edit's text; with a CJK charset a composed character
+// first replaces the completed rest.
+bool TvlSkinCustomComboBox::EditKeyUpCompletes(const TMessage& Message) {
+  const TFontCharset cs = EditCharset();
+  const bool cjk = cs == SHIFTJIS_CHARSET || cs == GB2312_CHARSET || cs == CHINESEBIG5_CHARSET;
+  const WORD key = static_cast<WORD>(Message.WParam);
+  if (!cjk) return Message.Msg == WM_KEYUP && key >= 48;
+  if (key == VK_DELETE || key == VK_BACK) return false;
+  FEdit->ClearSelection();
+  return true;
+}
+
+// The character of an Enter or Esc the open list took; true when it is swallowed.
+bool TvlSkinCustomComboBox::EditCharTakenByList(TMessage& Message) {
+  if (std::exchange(FListTookEditKey, false) && (Message.WParam == 13 || Message.WParam == 27)) {
+    Message.Result = 0;
+    return true;
+  }
+  return false;
 }
 
 void TvlSkinCustomComboBox::EditChange() {
@@ -507,9 +512,8 @@ void TvlSkinCustomComboBox::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TvlSkinCustomComboBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> alive(this);
   EndPress(FListBox->ListBox->HandleAllocated() ? FListBox->ListBox->Handle() : nullptr);
-  if (alive) TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
+  TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TvlSkinCustomComboBox::AutoScrollStep(int Mode) {

@@ -148,6 +148,11 @@ class TvlSkinCustomComboBox : public TvlSkinComboBase {
   [[nodiscard]] TColor DisabledTextColor() const;
   [[nodiscard]] TFontCharset EditCharset() const;
   void SetEditText(const std::string& Value);
+  // Handlers of EditWindowProc.
+  void EditFocusChanged(bool Gained);
+  bool EditKeyDown(TMessage& Message);
+  bool EditKeyUpCompletes(const TMessage& Message);
+  bool EditCharTakenByList(TMessage& Message);
   // Stepping; Commit selects through the ItemIndex accessor, otherwise the highlight moves.
   void StepTo(int Index, bool Commit);
   void EditStep(int Delta, bool Commit);

@@ -161,9 +161,7 @@ void TvlCustomEdit::WMChar(TMessage& M) {
     // Enter and Escape never reach the window (no line break, no beep): the form's default or
     // cancel button takes them.
     char32_t key = ch;
-    TWeak<TvlCustomEdit> self(this);
     if (OnKeyPress) OnKeyPress(this, key);
-    if (!self) return;
     if (TCustomForm* form = GetParentForm(this)) form->Perform(CM_DIALOGKEY, M.WParam, M.LParam);
     return;
   }
@@ -173,43 +171,35 @@ void TvlCustomEdit::WMChar(TMessage& M) {
 
 void TvlCustomEdit::WMKeyDown(TMessage& M) {
   if (FReadOnly && M.WParam == VK_DELETE) return;  // not even OnKeyDown
-  TWeak<TvlCustomEdit> self(this);
   TCustomMaskEdit::WMKeyDown(M);
-  if (self) TransparentRepaint();
+  TransparentRepaint();
 }
 
 void TvlCustomEdit::WMSetFocus(TMessage& M) {
-  TWeak<TvlCustomEdit> self(this);
   TCustomMaskEdit::WMSetFocus(M);
-  if (!self) return;
   TransparentRepaint();
   if (AutoSelect()) SelectAll();
 }
 
 void TvlCustomEdit::WMKillFocus(TMessage& M) {
-  TWeak<TvlCustomEdit> self(this);
   TCustomMaskEdit::WMKillFocus(M);
-  if (self) TransparentRepaint();
+  TransparentRepaint();
 }
 
 void TvlCustomEdit::WMLButtonDown(TMessage& M) {
-  TWeak<TvlCustomEdit> self(this);
   TCustomMaskEdit::WMLButtonDown(M);
-  if (!self) return;
   FDown = true;
   TransparentRepaint();
 }
 
 void TvlCustomEdit::WMLButtonUp(TMessage& M) {
-  TWeak<TvlCustomEdit> self(this);
   TCustomMaskEdit::WMLButtonUp(M);
-  if (self) FDown = false;
+  FDown = false;
 }
 
 void TvlCustomEdit::WMMouseMove(TMessage& M) {
-  TWeak<TvlCustomEdit> self(this);
   TCustomMaskEdit::WMMouseMove(M);
-  if (self && FDown) TransparentRepaint();
+  if (FDown) TransparentRepaint();
 }
 
 void TvlCustomEdit::WMEraseBkgnd(TMessage& M) {
@@ -231,9 +221,8 @@ void TvlCustomEdit::WMEraseBkgnd(TMessage& M) {
 }
 
 void TvlCustomEdit::CMCancelMode(TMessage& M) {
-  TWeak<TvlCustomEdit> self(this);
   TCustomMaskEdit::CMCancelMode(M);
-  if (self && OnEditCancelMode) OnEditCancelMode(reinterpret_cast<TControl*>(M.LParam));
+  if (OnEditCancelMode) OnEditCancelMode(reinterpret_cast<TControl*>(M.LParam));
 }
 
 // ---- Context menu ----

@@ -147,88 +147,116 @@ void SkinItemFont(TFont* F, TvlSkinCustomListBox* Owner, TColor Colour) {
                    Owner->DefaultFont(), Owner->UseSkinFont());
 }
 
+
+// The looks of one row, painted into B (W x H for the row's rectangle); false when there is
+// nothing to show. TR is the row's text area.
+struct TListRow {
+  TvlListBox* list;
+  TvlSkinCustomListBox* owner;
+  int Index;
+  int w, h;
+  bool selected, focused;
+  TOwnerDrawState State;
+};
+
+// Without a skin: the system colours, a focus rectangle on the focused row.
+bool PaintPlainRow(TBitmap* b, const TListRow& row) {
+  auto [list, owner, Index, w, h, selected, focused, State] = row;
+  PrepareBitmap(b, w, h);
+  if (b->Empty()) return false;
+  TCanvas* c = b->Canvas();
+  c->Font()->Assign(owner->Font());
+  ApplySkinCharset(c->Font(), owner->SkinData(), owner->DefaultFont());
+  c->Brush()->SetStyle(TBrushStyle::bsSolid);
+  c->Brush()->SetColor(selected ? clHighlight : clWindow);
+  c->Font()->SetColor(selected ? clHighlightText : owner->Font()->Color());
+  c->FillRect(TRect{0, 0, w, h});
+  TRect tr = TRect{2, 0, w - 2, h};
+  if (owner->OnDrawItem) {
+    owner->OnDrawItem(c, Index, w, h, tr, State);
+  } else {
+    c->Brush()->SetStyle(TBrushStyle::bsClear);
+    DrawImagesAndText(c, owner, list, Index, tr);
+  }
+  if (focused) c->DrawFocusRect(TRect{0, 0, w, h});
+  return true;
+}
+
+// A strip of the skin's own item height.
+bool PaintSkinStripRow(TBitmap* b, const TListRow& row) {
+  auto [list, owner, Index, w, h, selected, focused, State] = row;
+  TRect source = owner->SItemRect;
+  bool stretch = owner->StretchEffect;
+  if (focused && selected)
+    source = owner->FocusItemRect;
+  else if (selected)
+    source = owner->ActiveItemRect;
+  else if (!focused)
+    stretch = false;
+  ComposeSkinStrip(owner->ItemLeftOffset, owner->ItemRightOffset, b, owner->Picture, source, w,
+                   owner->SItemRect.Height(), stretch);
+  if (b->Empty()) return false;
+  TCanvas* c = b->Canvas();
+  if (focused && !selected) DrawDottedFocusRect(c, TRect{0, 0, b->Width(), b->Height()});
+  TRect tr = owner->ItemTextRect;
+  tr.Right += w - owner->SItemRect.Width();
+  const TColor colour =
+      focused && !selected ? owner->FontColor
+                           : (focused ? owner->FocusFontColor : (selected ? owner->ActiveFontColor : owner->FontColor));
+  SkinItemFont(c->Font(), owner, colour);
+  c->Brush()->SetStyle(TBrushStyle::bsClear);
+  if (owner->OnDrawItem) {
+    owner->OnDrawItem(c, Index, w, b->Height(), tr, State);
+  } else {
+    if (focused && owner->ShowFocus) DrawDottedFocusRect(c, TRect{0, 0, b->Width(), b->Height()});
+    DrawImagesAndText(c, owner, list, Index, tr);
+  }
+  return true;
+}
+
+// The item picture stretched to the list's item height.
+bool PaintStretchedRow(TBitmap* b, const TListRow& row) {
+  auto [list, owner, Index, w, h, selected, focused, State] = row;
+  PrepareBitmap(b, w, h);
+  if (b->Empty()) return false;
+  const TRect source = focused ? owner->FocusItemRect : (selected ? owner->ActiveItemRect : owner->SItemRect);
+  const TRect client{owner->ItemTextRect.Left + 1, owner->ItemTextRect.Top + 1, owner->ItemTextRect.Right - 1,
+                     owner->ItemTextRect.Bottom - 1};
+  ComposeStretchedSkinImage(b, owner->Picture, source, client, true);
+  TCanvas* c = b->Canvas();
+  TRect tr = owner->ItemTextRect;
+  tr.Right += w - owner->SItemRect.Width();
+  tr.Bottom += h - owner->SItemRect.Height();
+  SkinItemFont(c->Font(), owner,
+               focused ? owner->FocusFontColor : (selected ? owner->ActiveFontColor : owner->FontColor));
+  c->Brush()->SetStyle(TBrushStyle::bsClear);
+  if (owner->OnDrawItem) {
+    owner->OnDrawItem(c, Index, w, owner->SItemRect.Height(), tr, State);
+  } else {
+    if (focused && owner->ShowFocus) DrawDottedFocusRect(c, TRect{0, 0, w, h});
+    DrawImagesAndText(c, owner, list, Index, tr);
+  }
+  return true;
+}
+
 }  // namespace
 
 void TvlListBox::PaintItem(HDC DC, int Index, const TRect& Rect, TOwnerDrawState State) {
   TvlSkinCustomListBox* owner = SkinListBox;
   if (!owner || Index < 0 || Index >= Items()->Count() || IsNullRect(Rect)) return;
-  const bool selected = State.Contains(TOwnerDrawStateFlag::odSelected);
-  const bool focused = State.Contains(TOwnerDrawStateFlag::odFocused);
-  const int w = Rect.Width(), h = Rect.Height();
+  const TListRow row{this, owner, Index, Rect.Width(), Rect.Height(), State.Contains(TOwnerDrawStateFlag::odSelected),
+                     State.Contains(TOwnerDrawStateFlag::odFocused), State};
   TBitmap b;
-  TRect tr;
-  if (owner->SkinIndex() == -1) {
-    // Built-in look.
-    PrepareBitmap(&b, w, h);
-    if (b.Empty()) return;
-    TCanvas* c = b.Canvas();
-    c->Font()->Assign(owner->Font());
-    ApplySkinCharset(c->Font(), owner->SkinData(), owner->DefaultFont());
-    c->Brush()->SetStyle(TBrushStyle::bsSolid);
-    c->Brush()->SetColor(selected ? clHighlight : clWindow);
-    c->Font()->SetColor(selected ? clHighlightText : owner->Font()->Color());
-    c->FillRect(TRect{0, 0, w, h});
-    tr = TRect{2, 0, w - 2, h};
-    if (owner->OnDrawItem) {
-      owner->OnDrawItem(c, Index, w, h, tr, State);
-    } else {
-      c->Brush()->SetStyle(TBrushStyle::bsClear);
-      DrawImagesAndText(c, owner, this, Index, tr);
-    }
-    if (focused) c->DrawFocusRect(TRect{0, 0, w, h});
-  } else if (!owner->Picture) {
-    return;
-  } else if (owner->UseSkinItemHeight) {
-    // A strip of the skin's own item height.
-    TRect source = owner->SItemRect;
-    bool stretch = owner->StretchEffect;
-    if (focused && selected)
-      source = owner->FocusItemRect;
-    else if (selected)
-      source = owner->ActiveItemRect;
-    else if (!focused)
-      stretch = false;
-    ComposeSkinStrip(owner->ItemLeftOffset, owner->ItemRightOffset, &b, owner->Picture, source, w,
-                     owner->SItemRect.Height(), stretch);
-    if (b.Empty()) return;
-    TCanvas* c = b.Canvas();
-    if (focused && !selected) DrawDottedFocusRect(c, TRect{0, 0, b.Width(), b.Height()});
-    tr = owner->ItemTextRect;
-    tr.Right += w - owner->SItemRect.Width();
-    const TColor colour =
-        focused && !selected ? owner->FontColor
-                             : (focused ? owner->FocusFontColor : (selected ? owner->ActiveFontColor : owner->FontColor));
-    SkinItemFont(c->Font(), owner, colour);
-    c->Brush()->SetStyle(TBrushStyle::bsClear);
-    if (owner->OnDrawItem) {
-      owner->OnDrawItem(c, Index, w, b.Height(), tr, State);
-    } else {
-      if (focused && owner->ShowFocus) DrawDottedFocusRect(c, TRect{0, 0, b.Width(), b.Height()});
-      DrawImagesAndText(c, owner, this, Index, tr);
-    }
-  } else {
-    // The item picture stretched to the list's item height.
-    PrepareBitmap(&b, w, h);
-    if (b.Empty()) return;
-    const TRect source = focused ? owner->FocusItemRect : (selected ? owner->ActiveItemRect : owner->SItemRect);
-    const TRect client{owner->ItemTextRect.Left + 1, owner->ItemTextRect.Top + 1, owner->ItemTextRect.Right - 1,
-                       owner->ItemTextRect.Bottom - 1};
-    ComposeStretchedSkinImage(&b, owner->Picture, source, client, true);
-    TCanvas* c = b.Canvas();
-    tr = owner->ItemTextRect;
-    tr.Right += w - owner->SItemRect.Width();
-    tr.Bottom += h - owner->SItemRect.Height();
-    SkinItemFont(c->Font(), owner,
-                 focused ? owner->FocusFontColor : (selected ? owner->ActiveFontColor : owner->FontColor));
-    c->Brush()->SetStyle(TBrushStyle::bsClear);
-    if (owner->OnDrawItem) {
-      owner->OnDrawItem(c, Index, w, owner->SItemRect.Height(), tr, State);
-    } else {
-      if (focused && owner->ShowFocus) DrawDottedFocusRect(c, TRect{0, 0, w, h});
-      DrawImagesAndText(c, owner, this, Index, tr);
-    }
-  }
-  BitBlt(DC, Rect.Left, Rect.Top, b.Width(), b.Height(), b.Canvas()->Handle(), 0, 0, SRCCOPY);
+  bool painted = false;
+  if (owner->SkinIndex() == -1)
+    painted = PaintPlainRow(&b, row);
+  else if (!owner->Picture)
+    painted = false;
+  else if (owner->UseSkinItemHeight)
+    painted = PaintSkinStripRow(&b, row);
+  else
+    painted = PaintStretchedRow(&b, row);
+  if (painted) BitBlt(DC, Rect.Left, Rect.Top, b.Width(), b.Height(), b.Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
 // ---- Caption band ------------------------------------------------------------------------------
@@ -428,7 +456,6 @@ void TvlSkinCustomListBox::ButtonUp(int Index) {
   RepaintButton(Index);
   const TNotifyEvent& event = Index == kUpButton ? OnUpButtonClick : Index == kDownButton ? OnDownButtonClick
                                                                                           : OnCheckButtonClick;
-  TWeak<TControl> self(this);
   if (b.MouseIn && event) {
     event(this);
     return;
@@ -441,7 +468,7 @@ void TvlSkinCustomListBox::ButtonUp(int Index) {
   } else {
     ListBox->Click();
   }
-  if (self && TimerMode != 0) StopTimer();
+  if (TimerMode != 0) StopTimer();
 }
 
 void TvlSkinCustomListBox::ButtonEnter(int Index) {
@@ -486,13 +513,12 @@ void TvlSkinCustomListBox::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TvlSkinCustomListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   if (FCaptionMode && FShowCaptionButtons && CaptureButton != -1) {
     const int captured = CaptureButton;
     CaptureButton = -1;
     ButtonUp(captured);
   }
-  if (self) TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
+  TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TvlSkinCustomListBox::CMMouseEnter(TMessage& Message) {

@@ -92,12 +92,7 @@ void TvlSkinScrollBox::UpdateRange(Axis A) {
   // The children's places include the present scrolling: the content's full extent is the
   // position plus the far edge of the visible children.
   const int clientSize = vertical ? ClientHeight() : ClientWidth();
-  int farEdge = 0;
-  for (int i = 0; i < ControlCount(); ++i) {
-    TControl* c = Controls(i);
-    if (!c->Visible()) continue;
-    farEdge = std::max(farEdge, vertical ? c->Top() + c->Height() : c->Left() + c->Width());
-  }
+  const int farEdge = ChildrenFarEdge(vertical);
   const int position = bar->Position();
   const int total = position + farEdge;
 
@@ -134,6 +129,22 @@ void TvlSkinScrollBox::UpdateRange(Axis A) {
     if (FHScrollBar->Both() != verticalShown) FHScrollBar->SetBoth(verticalShown);
   }
 
+  ShowBar(bar, show);
+}
+
+// The far edge (bottom or right) of the visible children, as they are placed now.
+int TvlSkinScrollBox::ChildrenFarEdge(bool Vertical) {
+  int farEdge = 0;
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (!c->Visible()) continue;
+    farEdge = std::max(farEdge, Vertical ? c->Top() + c->Height() : c->Left() + c->Width());
+  }
+  return farEdge;
+}
+
+// Shows or hides the bar; an aligned box is laid out again for the room the bar took or gave.
+void TvlSkinScrollBox::ShowBar(TvlSkinScrollBar* bar, bool show) {
   if (show == bar->Visible()) return;
   FInCheckScrollBars = true;
   bar->SetVisible(show);

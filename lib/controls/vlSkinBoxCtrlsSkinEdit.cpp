@@ -752,7 +752,6 @@ void TvlSkinCustomEdit::WMNCLButtonDown(TMessage& M, bool Double) {
 
 void TvlSkinCustomEdit::WMNCLButtonUp(TMessage& M) {
   const auto hit = static_cast<LRESULT>(M.WParam);
-  TWeak<TvlSkinCustomEdit> self(this);
   if (FImages && (hit == kHitLeftImage || hit == kHitRightImage)) {
     TvlCBButtonX& button = hit == kHitLeftImage ? LeftButton : RightButton;
     if (!button.Down) return;
@@ -767,7 +766,6 @@ void TvlSkinCustomEdit::WMNCLButtonUp(TMessage& M) {
     FButtonDown = false;
     RepaintFrame();
     if (!Focused()) SetFocus();
-    if (!self) return;
     const TNotifyEvent event = OnButtonClick;
     if (event) event(this);
     return;
@@ -776,9 +774,8 @@ void TvlSkinCustomEdit::WMNCLButtonUp(TMessage& M) {
 }
 
 void TvlSkinCustomEdit::WMMouseMove(TMessage& M) {
-  TWeak<TvlSkinCustomEdit> self(this);
   TvlCustomEdit::WMMouseMove(M);
-  if (!self || !FButtonMode || !FButtonActive) return;
+  if (!FButtonMode || !FButtonActive) return;
   FButtonActive = false;
   RepaintFrame();
 }
@@ -790,15 +787,13 @@ void TvlSkinCustomEdit::WMSize(TMessage& M) {
 }
 
 void TvlSkinCustomEdit::WMSetFocus(TMessage& M) {
-  TWeak<TvlSkinCustomEdit> self(this);
   TvlCustomEdit::WMSetFocus(M);
-  if (self) FocusChanged(ActiveFontColor);
+  FocusChanged(ActiveFontColor);
 }
 
 void TvlSkinCustomEdit::WMKillFocus(TMessage& M) {
-  TWeak<TvlSkinCustomEdit> self(this);
   TvlCustomEdit::WMKillFocus(M);
-  if (self) FocusChanged(FontColor);
+  FocusChanged(FontColor);
 }
 
 void TvlSkinCustomEdit::FocusChanged(TColor TextColour) {

@@ -217,13 +217,12 @@ void TvlSkinUpDown::ButtonUp(int Index) {
   if (Index != ActiveButton) b.MouseIn = false;
   Repaint();
   if (!b.MouseIn) return;  // released elsewhere: no step, no event
-  TWeak<TControl> self(this);
   if (Index == 0) {
     if (Increment != 0) SetPosition(FPosition + Increment);
-    if (self && OnUpButtonClick) OnUpButtonClick(this);
+    if (OnUpButtonClick) OnUpButtonClick(this);
   } else {
     if (Increment != 0) SetPosition(FPosition - Increment);
-    if (self && OnDownButtonClick) OnDownButtonClick(this);
+    if (OnDownButtonClick) OnDownButtonClick(this);
   }
 }
 
@@ -269,13 +268,12 @@ void TvlSkinUpDown::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TvlSkinUpDown::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   if (CaptureButton != -1) {
     const int captured = CaptureButton;
     CaptureButton = -1;
     ButtonUp(captured);
   }
-  if (self) TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
+  TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TvlSkinUpDown::CMMouseEnter(TMessage& Message) {

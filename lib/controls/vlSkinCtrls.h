@@ -410,6 +410,9 @@ class TvlSkinPanel : public TvlSkinCustomControl {
  private:
   void PaintTransparent();
   void PaintTexture(TBitmap* P, const TRect& Source, const TRect& Over);
+  // Steps of CreateControlSkinImage.
+  void DrawCaption(TCanvas* C, const std::string& Caption);
+  void DrawCaptionFrame(TCanvas* C, int TextWidth, int& TextX, int& ImageX);
   void SetupCaptionFont(TCanvas* C);
   // The caption image's size (the glyph frame or the image list's), 0 x 0 without one.
   [[nodiscard]] TSize CaptionImageSize() const;

@@ -440,14 +440,12 @@ void TvlSkinCheckRadioBox::ClickToggle() {
 }
 
 void TvlSkinCheckRadioBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
-  if (self && Button == TMouseButton::mbLeft && FMouseIn && ClientRect().Contains(TPoint{X, Y})) ClickToggle();
+  if (Button == TMouseButton::mbLeft && FMouseIn && ClientRect().Contains(TPoint{X, Y})) ClickToggle();
 }
 
 void TvlSkinCheckRadioBox::WndProc(TMessage& Message) {
   if (FCanFocused) {
-    TWeak<TControl> self(this);
     switch (Message.Msg) {
       case WM_KEYUP:
         if (Message.WParam == VK_SPACE && IsFocused()) Toggle();
@@ -461,7 +459,6 @@ void TvlSkinCheckRadioBox::WndProc(TMessage& Message) {
         break;
       default: break;
     }
-    if (!self) return;
   }
   TvlSkinCustomControl::WndProc(Message);
 }
@@ -474,9 +471,8 @@ void TvlSkinCheckRadioBox::Dispatch(TMessage& Message) {
 
 void TvlSkinCheckRadioBox::CMDialogChar(TMessage& Message) {
   if (IsAccel(static_cast<char32_t>(Message.WParam), Caption()) && CanFocus() && FCanFocused) {
-    TWeak<TControl> self(this);
     SetFocus();
-    if (self) Toggle();
+    Toggle();
     Message.Result = 1;
     return;
   }

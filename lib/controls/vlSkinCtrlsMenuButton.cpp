@@ -170,14 +170,13 @@ void TvlSkinMenuSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, i
     FMenuTracked = InTrackPart(X, Y);
     FMouseIn = true;
     if (FMenuTracked) {
-      TWeak<TvlSkinMenuSpeedButton> alive(this);
       if (!Down()) SetDown(true);
       ShowTrackMenu();
       // A menu that showed nothing will never report its end: the button comes up at once (the
       // release of this press still belongs to the menu).
-      if (alive && FMenuTracked && !MenuShowing()) {
+      if (FMenuTracked && !MenuShowing()) {
         MenuClosed();
-        if (alive) FReleaseOfEmptyMenu = true;
+        FReleaseOfEmptyMenu = true;
       }
       return;
     }

@@ -462,7 +462,12 @@ void TvlSkinPanel::CreateControlSkinImage(TBitmap* B) {
   }
   const std::string caption = Caption();
   if (caption.empty() || IsNullRect(CaptionRect) || B->Empty()) return;
-  TCanvas* c = B->Canvas();
+  DrawCaption(B->Canvas(), caption);
+}
+
+// The caption in NewCaptionRect: the check mark, the image beside the text as aligned, the
+// roll-up arrow and the skin's frame behind the text.
+void TvlSkinPanel::DrawCaption(TCanvas* c, const std::string& caption) {
   TRect R = NewCaptionRect;
   if (FRollUpMode) R.Right -= 12;
   if (FCheckedMode) {
@@ -498,30 +503,34 @@ void TvlSkinPanel::CreateControlSkinImage(TBitmap* B) {
       c->StretchDraw(TRect{A.Left, A.Top, A.Left + mark.Width(), CaptionRect.Top + mark.Height()}, &mark);
     DrawArrowGlyph(c, A, FontColor, FRollUpState ? 4 : 3);
   }
-  if (!IsNullRect(FrameRect)) {
-    const int D = FrameRect.Width() - FrameTextRect.Width();
-    TBitmap strip;
-    ComposeSkinStrip(FrameLeftOffset, FrameRightOffset, &strip, Picture, FrameRect, D + TW, FrameRect.Height(), false);
-    int sx = TX;
-    switch (Alignment) {
-      case TAlignment::taLeftJustify: TX += FrameTextRect.Left; break;
-      case TAlignment::taRightJustify:
-        sx = TX - D;
-        TX = TX - D + FrameTextRect.Left;
-        ix -= D;
-        break;
-      case TAlignment::taCenter:
-        sx = TX - FrameTextRect.Left - 2;
-        ix -= FrameTextRect.Left;
-        TX -= 2;
-        break;
-    }
-    if (!strip.Empty()) c->Draw(sx, NewCaptionRect.Top, &strip);
-  }
+  if (!IsNullRect(FrameRect)) DrawCaptionFrame(c, TW, TX, ix);
   c->Brush()->SetStyle(TBrushStyle::bsClear);
   c->Font()->SetColor(FontColor);
   c->TextRect(R, TX, TY, caption);
   if (image.cx > 0) DrawCaptionImage(c, ix, iy);
+}
+
+// The skin's frame strip behind a caption TW wide; the text and image positions TX and IX move
+// onto the frame's text area.
+void TvlSkinPanel::DrawCaptionFrame(TCanvas* c, int TW, int& TX, int& ix) {
+  const int D = FrameRect.Width() - FrameTextRect.Width();
+  TBitmap strip;
+  ComposeSkinStrip(FrameLeftOffset, FrameRightOffset, &strip, Picture, FrameRect, D + TW, FrameRect.Height(), false);
+  int sx = TX;
+  switch (Alignment) {
+    case TAlignment::taLeftJustify: TX += FrameTextRect.Left; break;
+    case TAlignment::taRightJustify:
+      sx = TX - D;
+      TX = TX - D + FrameTextRect.Left;
+      ix -= D;
+      break;
+    case TAlignment::taCenter:
+      sx = TX - FrameTextRect.Left - 2;
+      ix -= FrameTextRect.Left;
+      TX -= 2;
+      break;
+  }
+  if (!strip.Empty()) c->Draw(sx, NewCaptionRect.Top, &strip);
 }
 
 void TvlSkinPanel::CreateControlDefaultImage(TBitmap* B) {
@@ -585,11 +594,8 @@ void TvlSkinPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
                          ? IsPointInRect(NewCaptionRect, p)
                          : IsPointInRect(TRect{1, 1, Width() - 1, FDefaultCaptionHeight}, p);
     if (hit) {
-      TWeak<TControl> alive(this);
       if (FCheckedMode) SetChecked(!FChecked);
-      if (!alive) return;
       if (FRollUpMode) SetRollUpState(!FRollUpState);
-      if (!alive) return;
     }
   }
   TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);

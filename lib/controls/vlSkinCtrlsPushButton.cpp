@@ -346,7 +346,6 @@ void TvlSkinButton::Dispatch(TMessage& Message) {
 
 void TvlSkinButton::WndProc(TMessage& Message) {
   if (FCanFocused) {
-    TWeak<TControl> self(this);
     switch (Message.Msg) {
       case WM_KEYDOWN:
         // Enter needs nothing here: the dialog-key pass clicks the active button once.
@@ -371,7 +370,6 @@ void TvlSkinButton::WndProc(TMessage& Message) {
         break;
       default: break;
     }
-    if (!self) return;
   }
   TvlSkinCustomControl::WndProc(Message);
 }
@@ -382,17 +380,15 @@ void TvlSkinButton::CreateWnd() {
 }
 
 void TvlSkinButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   TvlSkinCustomControl::MouseDown(Button, Shift, X, Y);
-  if (!self || Button != TMouseButton::mbLeft) return;
+  if (Button != TMouseButton::mbLeft) return;
   FAnimation.Stop();
   PressLeft();
 }
 
 void TvlSkinButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   if (Button == TMouseButton::mbLeft) ReleaseLeft();
-  if (self && HandleAllocated() && Visible()) TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
+  if (HandleAllocated() && Visible()) TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TvlSkinButton::CMMouseEnter(TMessage& Message) {
@@ -438,9 +434,8 @@ void TvlSkinButton::CMDialogKey(TMessage& Message) {
 
 void TvlSkinButton::CMDialogChar(TMessage& Message) {
   if (IsAccel(static_cast<char32_t>(Message.WParam), Caption()) && CanFocus() && FCanFocused) {
-    TWeak<TControl> self(this);
     SetFocus();
-    if (self) ButtonClick();
+    ButtonClick();
     Message.Result = 1;
     return;
   }

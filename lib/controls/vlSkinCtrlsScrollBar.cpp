@@ -343,9 +343,8 @@ void TvlSkinScrollBar::TrackHover(int X, int Y) {
 }
 
 void TvlSkinScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   TvlSkinCustomControl::MouseDown(Button, Shift, X, Y);
-  if (!self || Button != TMouseButton::mbLeft) return;
+  if (Button != TMouseButton::mbLeft) return;
   MouseD = true;
   MX = X;
   MY = Y;
@@ -400,9 +399,7 @@ void TvlSkinScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TvlSkinScrollBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
-  if (!self) return;
   MouseD = false;
   if (TimerMode >= 3) StopTimer();
   const int captured = CaptureButton;
@@ -433,9 +430,8 @@ void TvlSkinScrollBar::CMMouseLeave(TMessage& Message) {
 // ---- Keys, focus, messages ---------------------------------------------------------------------
 
 void TvlSkinScrollBar::KeyDown(WORD& Key, TShiftState Shift) {
-  TWeak<TControl> self(this);
   TvlSkinCustomControl::KeyDown(Key, Shift);
-  if (!self || !FCanFocused) return;
+  if (!FCanFocused) return;
   if (Key == VK_LEFT || Key == VK_UP) SetPosition(FPosition - FSmallChange);
   if (Key == VK_RIGHT || Key == VK_DOWN) SetPosition(FPosition + FSmallChange);
 }

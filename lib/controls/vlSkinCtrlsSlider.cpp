@@ -404,11 +404,9 @@ void TvlSkinCustomSlider::NotifyChanged() {
 // ---- Mouse and keys ----------------------------------------------------------------------------
 
 void TvlSkinCustomSlider::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   TvlSkinControl::MouseDown(Button, Shift, X, Y);
-  if (!self || Button != TMouseButton::mbLeft || Shift.Contains(TShiftStateFlag::ssDouble)) return;
+  if (Button != TMouseButton::mbLeft || Shift.Contains(TShiftStateFlag::ssDouble)) return;
   if (CanFocus() && !Focused()) SetFocus();
-  if (!self) return;
   const TPoint p{X, Y};
   if (FThumbRect.Contains(p)) {
     ThumbMouseDown(Button, Shift, X, Y);
@@ -435,11 +433,9 @@ void TvlSkinCustomSlider::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TvlSkinCustomSlider::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   StopTracking();
-  if (!self) return;
   if (FSliding) ThumbMouseUp(Button, Shift, X, Y);
-  if (self) TvlSkinControl::MouseUp(Button, Shift, X, Y);
+  TvlSkinControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TvlSkinCustomSlider::ThumbMouseDown(TMouseButton Button, TShiftState, int X, int Y) {
@@ -482,12 +478,9 @@ void TvlSkinCustomSlider::KeyDown(WORD& Key, TShiftState Shift) {
     }
   }
   if (mode != TvlJumpMode::jmNone && CanModify()) {
-    TWeak<TControl> self(this);
     Key = 0;
     Jump(mode);
-    if (!self) return;
     NotifyChanged();
-    if (!self) return;
   }
   TvlSkinControl::KeyDown(Key, Shift);
 }

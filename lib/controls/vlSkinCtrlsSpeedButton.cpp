@@ -345,17 +345,15 @@ void TvlSkinSpeedButton::CMMouseLeave(TMessage& Message) {
 // ---- Mouse and messages ------------------------------------------------------------------------
 
 void TvlSkinSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   TvlGraphicSkinCustomControl::MouseDown(Button, Shift, X, Y);
-  if (!self || Button != TMouseButton::mbLeft) return;
+  if (Button != TMouseButton::mbLeft) return;
   if (AnimationAllowed()) FAnimation.Stop();
   PressLeft();
 }
 
 void TvlSkinSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   TvlGraphicSkinCustomControl::MouseUp(Button, Shift, X, Y);
-  if (self && Button == TMouseButton::mbLeft) ReleaseLeft();
+  if (Button == TMouseButton::mbLeft) ReleaseLeft();
 }
 
 void TvlSkinSpeedButton::CMDialogChar(TMessage& Message) {

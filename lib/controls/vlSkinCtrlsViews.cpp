@@ -227,9 +227,7 @@ void TvlSkinCustomTreeView::Loaded() {
 
 void TvlSkinCustomTreeView::WndProc(TMessage& Message) {
   if (FramelessMessage(Message)) return;
-  TWeak<TControl> self(this);
   TCustomTreeView::WndProc(Message);
-  if (!self) return;
   switch (Message.Msg) {
     case WM_SIZE:
     case WM_PAINT:
@@ -401,9 +399,7 @@ void TvlSkinCustomListView::WndProc(TMessage& Message) {
       break;
     default: break;
   }
-  TWeak<TControl> self(this);
   TCustomListView::WndProc(Message);
-  if (!self) return;
   switch (Message.Msg) {
     case WM_SIZE:
       if (!FInCheckScrollBars && Items()->Count() > 0) {

@@ -278,9 +278,8 @@ void TvlSkinCustomOfficeComboBox::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TvlSkinCustomOfficeComboBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> alive(this);
   EndPress(FListBox->HandleAllocated() ? FListBox->Handle() : nullptr);
-  if (alive) TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
+  TvlSkinCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TvlSkinCustomOfficeComboBox::AutoScrollStep(int Mode) {

@@ -193,7 +193,12 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
   void PaintPagesBG(TCanvas* C, int W, int H);
   void PaintFrame(TCanvas* C);
   void PaintTabs(TCanvas* C);
+  void FillTabStrip(TBitmap* Strip, const TRect& Area);
   void DrawTab(int Page, TRect R, bool Hot, bool Selected, TCanvas* C);
+  // Steps of DrawTab: the face of a tab BW x BH (upright) into B, and its caption into BC.
+  void PaintPlainTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected);
+  void PaintSkinnedTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected);
+  void DrawTabCaption(int Page, TCanvas* BC, TRect Text, int ImageOffset, bool Hot, bool Selected);
   void DrawCloseButton(TCanvas* C, TRect Q, int BW, int BH, TvlSkinCustomTabSheet* Page);
   void TrackTab(int X, int Y);
   [[nodiscard]] bool PointOnCloseButton(int X, int Y);

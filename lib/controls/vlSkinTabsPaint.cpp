@@ -54,6 +54,17 @@ void DrawTabImageAndText(TCanvas* C, int Width, int Height, int Offset, bool Ena
   DrawTextWide(C, Text, t, DT_CENTER | DT_SINGLELINE);
 }
 
+// The band of a control Width x Height beside its frame F where the tabs at Position sit.
+TRect TabsArea(TTabPosition Position, const TRect& F, int Width, int Height) {
+  switch (Position) {
+    case TTabPosition::tpTop: return TRect{0, 0, Width, F.Top};
+    case TTabPosition::tpBottom: return TRect{0, F.Bottom, Width, Height};
+    case TTabPosition::tpLeft: return TRect{0, 0, F.Left, Height};
+    case TTabPosition::tpRight: return TRect{F.Right, 0, Width, Height};
+  }
+  return TRect{};
+}
+
 }  // namespace
 
 // ---- Whole control -------------------------------------------------------------------------------
@@ -133,36 +144,10 @@ void TvlSkinPageControl::PaintTabs(TCanvas* C) {
     return;
   }
   GetSkinData();
-  const TRect f = FrameRect();
-  TRect area;
-  switch (TabPosition()) {
-    case TTabPosition::tpTop: area = TRect{0, 0, Width(), f.Top}; break;
-    case TTabPosition::tpBottom: area = TRect{0, f.Bottom, Width(), Height()}; break;
-    case TTabPosition::tpLeft: area = TRect{0, 0, f.Left, Height()}; break;
-    case TTabPosition::tpRight: area = TRect{f.Right, 0, Width(), Height()}; break;
-  }
+  const TRect area = TabsArea(TabPosition(), FrameRect(), Width(), Height());
   if (IsNullRect(area)) return;
   TBitmap strip;
-  PrepareBitmap(&strip, area.Width(), area.Height());
-  if (FTabsBGTransparent) {
-    TBitmap parent;
-    PrepareBitmap(&parent, Width(), Height());
-    DrawParentBackgroundRect(this, TRect{0, 0, Width(), Height()}, parent.Canvas());
-    strip.Canvas()->CopyRect(TRect{0, 0, area.Width(), area.Height()}, parent.Canvas(), area);
-  } else {
-    TRect bg = TabsBGRect;
-    if (IsNullRect(bg))
-      bg = TRect{SkinRect.Left + ClRect.Left, SkinRect.Top + ClRect.Top, SkinRect.Left + ClRect.Right,
-                 SkinRect.Top + ClRect.Bottom};
-    TBitmap piece, tiled;
-    if (Picture != nullptr && CopyPiece(&piece, Picture, bg)) {
-      TileOver(&tiled, &piece, area.Width(), area.Height());
-      strip.Canvas()->Draw(0, 0, &tiled);
-    } else {
-      strip.Canvas()->Brush()->SetColor(clBtnFace);
-      strip.Canvas()->FillRect(TRect{0, 0, area.Width(), area.Height()});
-    }
-  }
+  FillTabStrip(&strip, area);
   for (int i = 0; i < count; ++i) {
     if (i == sel) continue;
     TRect r = itemRect(i);
@@ -186,74 +171,54 @@ void TvlSkinPageControl::PaintTabs(TCanvas* C) {
   }
 }
 
+// The strip behind the tabs (Area of the control): the parent's background when the tabs'
+// background is transparent, else the skin's piece tiled (the button face without one).
+void TvlSkinPageControl::FillTabStrip(TBitmap* Strip, const TRect& Area) {
+  PrepareBitmap(Strip, Area.Width(), Area.Height());
+  if (FTabsBGTransparent) {
+    TBitmap parent;
+    PrepareBitmap(&parent, Width(), Height());
+    DrawParentBackgroundRect(this, TRect{0, 0, Width(), Height()}, parent.Canvas());
+    Strip->Canvas()->CopyRect(TRect{0, 0, Area.Width(), Area.Height()}, parent.Canvas(), Area);
+  } else {
+    TRect bg = TabsBGRect;
+    if (IsNullRect(bg))
+      bg = TRect{SkinRect.Left + ClRect.Left, SkinRect.Top + ClRect.Top, SkinRect.Left + ClRect.Right,
+                 SkinRect.Top + ClRect.Bottom};
+    TBitmap piece, tiled;
+    if (Picture != nullptr && CopyPiece(&piece, Picture, bg)) {
+      TileOver(&tiled, &piece, Area.Width(), Area.Height());
+      Strip->Canvas()->Draw(0, 0, &tiled);
+    } else {
+      Strip->Canvas()->Brush()->SetColor(clBtnFace);
+      Strip->Canvas()->FillRect(TRect{0, 0, Area.Width(), Area.Height()});
+    }
+  }
+}
+
 void TvlSkinPageControl::DrawTab(int Page, TRect R, bool Hot, bool Selected, TCanvas* C) {
   if (FHideTabs || Page < 0 || Page >= PageCount() || IsNullRect(R)) return;
   auto* page = dynamic_cast<TvlSkinCustomTabSheet*>(Pages(Page));
   const bool vertical = Vertical();
   const TTabPosition pos = TabPosition();
-  const bool hasImage = FImages != nullptr && Pages(Page)->ImageIndex() >= 0 && Pages(Page)->ImageIndex() < FImages->Count();
-  const bool focused = Focused();
   const bool skinned = FIndex >= 0 && Picture != nullptr;
-  int bw = vertical ? R.Height() : R.Width(), bh = vertical ? R.Width() : R.Height();
+  // The tab is painted upright (bw x bh) and turned into place at the end.
+  const int bw = vertical ? R.Height() : R.Width(), bh = vertical ? R.Width() : R.Height();
   TBitmap b;
-  TCanvas* bc = nullptr;
-  if (!skinned) {
-    PrepareBitmap(&b, bw, bh);
-    bc = b.Canvas();
-    const TRect all{0, 0, bw, bh};
-    if (Hot && !Selected) {
-      bc->Brush()->SetColor(static_cast<TColor>(RGB(182, 189, 210)));
-      bc->FillRect(all);
-    } else if (!Selected) {
-      bc->Brush()->SetColor(clBtnFace);
-      bc->FillRect(all);
-    } else {
-      bc->Brush()->SetColor(focused ? static_cast<TColor>(RGB(133, 147, 181)) : static_cast<TColor>(RGB(182, 189, 210)));
-      bc->FillRect(all);
-      bc->Brush()->SetColor(clNavy);
-      bc->FrameRect(all);
-    }
-    bc->Font()->Assign(Font());
-    ApplySkinCharset(bc->Font(), FSD, Font());
-  } else {
-    TRect img;
-    if (Hot && !Selected && !IsNullRect(MouseInTabRect)) img = MouseInTabRect;
-    else if (Selected && focused) img = FocusTabRect;
-    else if (!Selected) img = TabRect;
-    else img = ActiveTabRect;
-    if (RequestedTabHeight() > 0) {
-      if (Selected) {
-        if (RectHeight(ActiveTabRect) > RectHeight(TabRect)) bh += RectHeight(ActiveTabRect) - RectHeight(TabRect);
-        else if (focused && RectHeight(FocusTabRect) > RectHeight(TabRect))
-          bh += RectHeight(FocusTabRect) - RectHeight(TabRect);
-      }
-      PrepareBitmap(&b, bw, bh);
-      const int e = RectHeight(TabRect) / 4;
-      ComposeStretchedSkinImage(&b, Picture, img,
-                                TRect{TabLeftOffset, e, RectWidth(img) - TabRightOffset, RectHeight(img) - e}, true);
-    } else {
-      ComposeSkinStrip(TabLeftOffset, TabRightOffset, &b, Picture, img, bw, bh, TabStretchEffect);
-      if (b.Empty()) PrepareBitmap(&b, bw, bh);
-      bh = b.Height();
-    }
-    if (pos == TTabPosition::tpBottom) Turn(&b, TTurn::Flip);
-    bc = b.Canvas();
-    const TColor color = (Hot && !Selected) ? MouseInFontColor
-                         : (Selected && focused) ? FocusFontColor
-                         : !Selected ? FontColor
-                                     : ActiveFontColor;
-    ApplyElementFont(bc->Font(), FSD, FontName, FontStyle, FontHeight, color, Font(), UseSkinFont);
-    bc->Font()->SetColor(color);
-  }
+  if (!skinned)
+    PaintPlainTabFace(&b, bw, bh, Hot, Selected);
+  else
+    PaintSkinnedTabFace(&b, bw, bh, Hot, Selected);
   bool turnedNow = false;
   if (vertical && FTextInHorizontal) {
     Turn(&b, pos == TTabPosition::tpLeft ? TTurn::Left : TTurn::Right);
-    bc = b.Canvas();
     turnedNow = true;
     if (skinned) {
-      ApplyElementFont(bc->Font(), FSD, FontName, FontStyle, FontHeight, bc->Font()->Color(), Font(), UseSkinFont);
+      ApplyElementFont(b.Canvas()->Font(), FSD, FontName, FontStyle, FontHeight, b.Canvas()->Font()->Color(), Font(),
+                       UseSkinFont);
     }
   }
+  TCanvas* bc = b.Canvas();
   const int w = b.Width(), h = b.Height();
   TRect text{0, 0, w, h};
   int imageOffset = 0;
@@ -261,31 +226,16 @@ void TvlSkinPageControl::DrawTab(int Page, TRect R, bool Hot, bool Selected, TCa
     imageOffset = (pos == TTabPosition::tpTop || pos == TTabPosition::tpLeft) ? 2 : -2;
     text.Top += imageOffset;
   }
-  if (skinned && ShowFocus && focused && Selected) {
+  if (skinned && ShowFocus && Focused() && Selected) {
     bc->Brush()->SetColor(FSD != nullptr && FSD->SkinColors() != nullptr ? FSD->SkinColors()->FcBtnFace : clBtnFace);
     DrawDottedFocusRect(bc, TRect{text.Left + FocusOffsetX, text.Top + FocusOffsetY, text.Right - FocusOffsetX,
                                   text.Bottom - FocusOffsetY});
   }
-  const int s = FShowCloseButtons ? FCloseSize + 2 : 0;
   bc->Brush()->SetStyle(TBrushStyle::bsClear);
-  const std::string caption = Pages(Page)->Caption();
-  if (OnDrawSkinTab) {
-    OnDrawSkinTab(Page, TRect{0, 0, w, h}, Selected, Hot, bc);
-  } else if (hasImage || FTabExtendedDraw) {
-    if (FTabExtendedDraw)
-      DrawImageAndText(bc, TRect{text.Left, text.Top, text.Right - s, text.Bottom}, FTabMargin, FTabSpacing,
-                       FTabLayout, caption, Pages(Page)->ImageIndex(), FImages, false, Pages(Page)->Enabled(), false,
-                       0);
-    else
-      DrawTabImageAndText(bc, w - s, h, imageOffset, Pages(Page)->Enabled(), Pages(Page)->ImageIndex(), FImages,
-                          caption);
-  } else {
-    TRect t{text.Left, text.Top, text.Right - (skinned ? s + 3 : s), text.Bottom};
-    if (s == 0 && skinned) t.Right = text.Right;
-    DrawTextWide(bc, caption, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  }
+  DrawTabCaption(Page, bc, text, imageOffset, Hot, Selected);
   if (FShowCloseButtons && page != nullptr) {
     if (!Hot) page->ButtonMouseIn = false;
+    const int s = FCloseSize + 2;
     const TRect q{text.Right - (skinned ? s + 3 : s), text.Top + imageOffset, w, text.Bottom};
     DrawCloseButton(bc, q, w, h, page);
     if (vertical && !turnedNow) {
@@ -296,6 +246,85 @@ void TvlSkinPageControl::DrawTab(int Page, TRect R, bool Hot, bool Selected, TCa
   }
   if (vertical && !turnedNow) Turn(&b, pos == TTabPosition::tpLeft ? TTurn::Left : TTurn::Right);
   C->Draw(R.Left, R.Top, &b);
+}
+
+// Without a skin: a flat face, hot and selected tabs tinted, the selected one framed in navy.
+void TvlSkinPageControl::PaintPlainTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected) {
+  PrepareBitmap(B, BW, BH);
+  TCanvas* bc = B->Canvas();
+  const TRect all{0, 0, BW, BH};
+  if (Hot && !Selected) {
+    bc->Brush()->SetColor(static_cast<TColor>(RGB(182, 189, 210)));
+    bc->FillRect(all);
+  } else if (!Selected) {
+    bc->Brush()->SetColor(clBtnFace);
+    bc->FillRect(all);
+  } else {
+    bc->Brush()->SetColor(Focused() ? static_cast<TColor>(RGB(133, 147, 181)) : static_cast<TColor>(RGB(182, 189, 210)));
+    bc->FillRect(all);
+    bc->Brush()->SetColor(clNavy);
+    bc->FrameRect(all);
+  }
+  bc->Font()->Assign(Font());
+  ApplySkinCharset(bc->Font(), FSD, Font());
+}
+
+// With a skin: the state's piece stretched (a requested tab height) or laid out as a strip, the
+// font in the state's colour; tabs at the bottom are flipped.
+void TvlSkinPageControl::PaintSkinnedTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected) {
+  const bool focused = Focused();
+  TRect img;
+  if (Hot && !Selected && !IsNullRect(MouseInTabRect)) img = MouseInTabRect;
+  else if (Selected && focused) img = FocusTabRect;
+  else if (!Selected) img = TabRect;
+  else img = ActiveTabRect;
+  if (RequestedTabHeight() > 0) {
+    if (Selected) {
+      if (RectHeight(ActiveTabRect) > RectHeight(TabRect)) BH += RectHeight(ActiveTabRect) - RectHeight(TabRect);
+      else if (focused && RectHeight(FocusTabRect) > RectHeight(TabRect))
+        BH += RectHeight(FocusTabRect) - RectHeight(TabRect);
+    }
+    PrepareBitmap(B, BW, BH);
+    const int e = RectHeight(TabRect) / 4;
+    ComposeStretchedSkinImage(B, Picture, img,
+                              TRect{TabLeftOffset, e, RectWidth(img) - TabRightOffset, RectHeight(img) - e}, true);
+  } else {
+    ComposeSkinStrip(TabLeftOffset, TabRightOffset, B, Picture, img, BW, BH, TabStretchEffect);
+    if (B->Empty()) PrepareBitmap(B, BW, BH);
+  }
+  if (TabPosition() == TTabPosition::tpBottom) Turn(B, TTurn::Flip);
+  TCanvas* bc = B->Canvas();
+  const TColor color = (Hot && !Selected) ? MouseInFontColor
+                       : (Selected && focused) ? FocusFontColor
+                       : !Selected ? FontColor
+                                   : ActiveFontColor;
+  ApplyElementFont(bc->Font(), FSD, FontName, FontStyle, FontHeight, color, Font(), UseSkinFont);
+  bc->Font()->SetColor(color);
+}
+
+// The tab's caption (with its image), left of the close button's room: the owner's drawing,
+// the extended layout, image and text centred, or the text alone.
+void TvlSkinPageControl::DrawTabCaption(int Page, TCanvas* BC, TRect Text, int ImageOffset, bool Hot, bool Selected) {
+  const bool skinned = FIndex >= 0 && Picture != nullptr;
+  const bool hasImage = FImages != nullptr && Pages(Page)->ImageIndex() >= 0 && Pages(Page)->ImageIndex() < FImages->Count();
+  const int w = Text.Right, h = Text.Bottom;
+  const int s = FShowCloseButtons ? FCloseSize + 2 : 0;
+  const std::string caption = Pages(Page)->Caption();
+  if (OnDrawSkinTab) {
+    OnDrawSkinTab(Page, TRect{0, 0, w, h}, Selected, Hot, BC);
+  } else if (hasImage || FTabExtendedDraw) {
+    if (FTabExtendedDraw)
+      DrawImageAndText(BC, TRect{Text.Left, Text.Top, Text.Right - s, Text.Bottom}, FTabMargin, FTabSpacing,
+                       FTabLayout, caption, Pages(Page)->ImageIndex(), FImages, false, Pages(Page)->Enabled(), false,
+                       0);
+    else
+      DrawTabImageAndText(BC, w - s, h, ImageOffset, Pages(Page)->Enabled(), Pages(Page)->ImageIndex(), FImages,
+                          caption);
+  } else {
+    TRect t{Text.Left, Text.Top, Text.Right - (skinned ? s + 3 : s), Text.Bottom};
+    if (s == 0 && skinned) t.Right = Text.Right;
+    DrawTextWide(BC, caption, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
 }
 
 void TvlSkinPageControl::DrawCloseButton(TCanvas* C, TRect Q, int, int, TvlSkinCustomTabSheet* Page) {
@@ -415,7 +444,6 @@ void TvlSkinPageControl::CMMouseLeave(TMessage& Message) {
 }
 
 void TvlSkinPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   if (Button == TMouseButton::mbLeft && !FHideTabs) {
     // Coordinates arrive with the tabs offset taken away; the item rectangles carry it.
     const int x = Shifted() ? X + TabsOffset() : X;
@@ -433,13 +461,12 @@ void TvlSkinPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X
       }
     }
   }
-  if (self) TPageControl::MouseDown(Button, Shift, X, Y);
+  TPageControl::MouseDown(Button, Shift, X, Y);
 }
 
 void TvlSkinPageControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   TPageControl::MouseUp(Button, Shift, X, Y);
-  if (!self || Button != TMouseButton::mbLeft || FHideTabs) return;
+  if (Button != TMouseButton::mbLeft || FHideTabs) return;
   const int x = Shifted() ? X + TabsOffset() : X;
   if (!Shifted()) TrackTab(x, Y);
   if (!FShowCloseButtons) return;

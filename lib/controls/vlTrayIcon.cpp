@@ -6,6 +6,7 @@
 #include "lib/menus/vlSkinMenus.h"
 #include "lib/drawing/vlUtils.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Icon.h"
@@ -16,6 +17,7 @@
 #include "platform/controls/Timers.h"
 #include "platform/windowing/Window.h"
 #include "platform/windowing/WindowTree.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
@@ -25,15 +27,7 @@ constexpr UINT kIconFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 constexpr std::intptr_t kTrayMark = -10000;
 
 // Texts of the record are cut to their field sizes, counted in characters.
-std::string Cut(const std::string& Text, std::size_t Chars) {
-  std::size_t i = 0, n = 0;
-  while (i < Text.size() && n < Chars) {
-    const auto c = static_cast<unsigned char>(Text[i]);
-    i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    ++n;
-  }
-  return Text.substr(0, std::min(i, Text.size()));
-}
+std::string Cut(const std::string& Text, std::size_t Chars) { return std::string(Utf8Left(Text, Chars)); }
 
 TShiftState AsyncShift() {
   TShiftState s;
@@ -230,6 +224,7 @@ void TvlTrayIcon::DoMinimizeToTray() {
 
 void TvlTrayIcon::TrayWndProc(TMessage& M) {
   if (M.Msg == WM_vlTrayIconCallback) {
+    TDispatchGuard guard(this);  // the icon's events may free it or its owner
     if (Enabled) IconMouse(static_cast<UINT>(M.LParam));
     return;
   }
@@ -253,20 +248,18 @@ void TvlTrayIcon::IconMouse(UINT MouseMessage) {
     s.Include(Button);
     return s;
   };
-  TWeak<TvlTrayIcon> alive(this);
   switch (MouseMessage) {
     case WM_MOUSEMOVE: DoMouseMove(shift, p.X, p.Y); break;
     case WM_LBUTTONDOWN:
       ClickTimer->SetEnabled(false);
       ClickTimer->SetEnabled(true);
       DoMouseDown(TMouseButton::mbLeft, with(TShiftStateFlag::ssLeft), p.X, p.Y);
-      if (!alive) return;
       FClickStart = true;
       if (PopupByLeftButton) PopupAtCursor();
       break;
     case WM_RBUTTONDOWN:
       DoMouseDown(TMouseButton::mbRight, with(TShiftStateFlag::ssRight), p.X, p.Y);
-      if (alive) PopupAtCursor();
+      PopupAtCursor();
       break;
     case WM_MBUTTONDOWN: DoMouseDown(TMouseButton::mbMiddle, with(TShiftStateFlag::ssMiddle), p.X, p.Y); break;
     case WM_LBUTTONUP:
@@ -274,7 +267,6 @@ void TvlTrayIcon::IconMouse(UINT MouseMessage) {
       if (FClickStart && !ClickTimer->Enabled()) {
         FClickStart = FClickReady = false;
         DoClick();
-        if (!alive) return;
       }
       FClickStart = false;
       DoMouseUp(TMouseButton::mbLeft, with(TShiftStateFlag::ssLeft), p.X, p.Y);
@@ -285,7 +277,6 @@ void TvlTrayIcon::IconMouse(UINT MouseMessage) {
       FClickReady = false;
       IsDblClick = true;
       DoDblClick();
-      if (!alive) return;
       // The menu's default item answers a double click when the menu opens by the right button.
       if (FPopupMenu && FPopupMenu->AutoPopup() && !PopupByLeftButton) {
         TMenuItem* root = FPopupMenu->Items();
@@ -305,11 +296,9 @@ void TvlTrayIcon::IconMouse(UINT MouseMessage) {
 
 void TvlTrayIcon::ClickTimerProc() {
   ClickTimer->SetEnabled(false);
-  TWeak<TvlTrayIcon> alive(this);
   if (!IsDblClick && FClickReady) {
     FClickReady = false;
     DoClick();
-    if (!alive) return;
   }
   IsDblClick = false;
 }
@@ -318,16 +307,15 @@ void TvlTrayIcon::PopupAtCursor() {
   if (!FPopupMenu || !FPopupMenu->AutoPopup()) return;
   TPoint p{};
   if (!GetCursorPos(&p)) return;
-  TWeak<TvlTrayIcon> alive(this);
   TWeak<TvlSkinPopupMenu> menu(FPopupMenu);
   Application()->ProcessMessages();
-  if (!alive || !menu) return;
+  if (!menu) return;
   SetForegroundWindow(FHandle);
   TWinControl* owner = OwnerControl();
   if (owner && owner->HandleAllocated()) SetForegroundWindow(owner->Handle());
   menu->SetPopupComponent(this);
   menu->Popup(p.X, p.Y);
-  if (alive && owner && owner->HandleAllocated()) PostMessage(owner->Handle(), WM_NULL, 0, 0);
+  if (owner && owner->HandleAllocated()) PostMessage(owner->Handle(), WM_NULL, 0, 0);
 }
 
 // ---- The icon cycle and balloons ---------------------------------------------------------------------------
@@ -335,9 +323,7 @@ void TvlTrayIcon::PopupAtCursor() {
 void TvlTrayIcon::AnimateTimerProc() {
   if (!FIconList || FIconList->Count() == 0) return;
   FIconList->GetIcon(std::min(FIconIndex, FIconList->Count() - 1), FIcon.get());
-  TWeak<TvlTrayIcon> alive(this);
   DoCycle();
-  if (!alive) return;
   ModifyTrayIcon();
   SetIconIndex(FIconIndex < FIconList->Count() - 1 ? FIconIndex + 1 : 0);
 }

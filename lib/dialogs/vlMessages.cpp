@@ -143,6 +143,28 @@ void TvlSkinMessage::Notification(TComponent* AComponent, TOperation Operation) 
   if (AComponent == FCtrlFSD) FCtrlFSD = nullptr;
 }
 
+namespace {
+
+// The picture left of the message: the type's icon, or the caller's image for a custom message.
+void AddPicture(TvlMessageForm* form, const TvlSkinMessage::TRequest& R, int labelMiddle) {
+  if (!R.Custom) {
+    auto* image = new TImage(form);
+    image->SetName("Image");
+    image->SetParent(form);
+    if (HICON icon = MessageIconOf(R.DlgType)) image->Picture()->Icon()->SetHandle(icon);
+    image->SetBounds(kPictureLeft, std::max(10, labelMiddle - kIconSize / 2), kIconSize, kIconSize);
+  } else if (R.Images && R.ImageIndex >= 0 && R.ImageIndex <= R.Images->Count() - 1) {
+    auto* image = new TImage(form);
+    image->SetName("Image");
+    image->SetParent(form);
+    image->SetTransparent(true);
+    R.Images->GetIcon(R.ImageIndex, image->Picture()->Icon());
+    image->SetBounds(kPictureLeft, labelMiddle - kIconSize / 2, R.Images->Width(), R.Images->Height());
+  }
+}
+
+}  // namespace
+
 std::string TvlSkinMessage::InterfaceText(const char* Key, bool EmptyFallsBack) const {
   if (FCtrlFSD && FCtrlFSD->ResourceStrData()) {
     std::string text = FCtrlFSD->ResourceStrData()->GetResStr(Key);
@@ -156,6 +178,87 @@ int TvlSkinMessage::ButtonHeight() const {
   auto* e = dynamic_cast<TvlDataSkinButtonControl*>(
       vlControlElement(FCtrlFSD, vlFindControlElement(FCtrlFSD, ButtonSkinDataName)));
   return e ? RectHeight(e->SkinRect) : kDefaultButtonHeight;
+}
+
+// The message text, wrapped when it is wider than a message may be.
+TvlSkinStdLabel* TvlSkinMessage::AddMessageLabel(TvlMessageForm* form, const std::string& Msg) {
+  auto* label = new TvlSkinStdLabel(form);
+  label->SetName("Message");
+  label->SetFont(FDefaultFont.get());
+  label->SetDefaultFont(FDefaultFont.get());
+  label->UseSkinFont = UseSkinFont;
+  label->SetSkinDataName(MessageLabelSkinDataName);
+  label->SetSkinData(FCtrlFSD);
+  label->SetParent(form);
+  // The message is text, not a caption with accelerators: an "&" in a file name stays.
+  label->SetShowAccelChar(false);
+  label->SetAutoSize(true);
+  label->SetCaption(Msg);
+  label->SetLeft(kLabelLeft);
+  label->SetTop(kLabelTop);
+  if (label->Width() > kMaxMessageWidth) {
+    // Wrapped at spaces and beside Chinese characters; a path longer than a line is broken where
+    // it fills one. The label keeps this width and grows downwards.
+    label->BreakLongWords = true;
+    label->SetWidth(kMaxMessageWidth);
+    label->SetWordWrap(true);
+  }
+  form->Message = label;
+  return label;
+}
+
+// The "show again" check box above the buttons; the form grows to hold it.
+void TvlSkinMessage::AddShowAgainBox(TvlMessageForm* form, int bh) {
+  form->SetClientHeight(form->ClientHeight() + 40);
+  auto* box = new TvlSkinCheckRadioBox(form);
+  box->SetName("checkbox");
+  form->DisplayCheckBox = box;
+  box->SetDefaultHeight(30);
+  box->SetChecked(!ShowAgainFlagValue);
+  box->SetParent(form);
+  box->SetDefaultFont(FDefaultFont.get());
+  box->SetUseSkinFont(UseSkinFont);
+  box->SetSkinData(FCtrlFSD);
+  box->SetCaption(InterfaceText("MSG_CAP_SHOWFLAG", true));
+  // Measured with the box's own font: the skin's when it uses it, else the default one.
+  TBitmap measure;
+  TFont* f = measure.Canvas()->Font();
+  f->Assign(FDefaultFont.get());
+  if (box->SkinIndex() != -1 && UseSkinFont) {
+    f->SetName(box->FontName);
+    f->SetHeight(box->FontHeight);
+  }
+  const int textWidth = measure.Canvas()->TextWidth(box->Caption());
+  if (form->ClientWidth() < textWidth + 60) form->SetClientWidth(textWidth + 60);
+  box->SetBounds(kPictureLeft, form->ClientHeight() - bh - 50, textWidth + 55, box->DefaultHeight());
+}
+
+// The row of buttons, centred at the bottom; the default one starts with the focus.
+void TvlSkinMessage::AddButtons(TvlMessageForm* form, const TRequest& R, int bh, int rowWidth) {
+  const TMsgDlgBtn defaultButton = DefaultButtonOf(R.Buttons), cancelButton = CancelButtonOf(R.Buttons);
+  int x = (form->ClientWidth() - rowWidth) / 2;
+  const int y = form->ClientHeight() - bh - 10;
+  for (const TButtonKind& kind : kButtons) {
+    if (!R.Buttons.Contains(kind.Button)) continue;
+    auto* b = new TvlSkinButton(form);
+    b->SetParent(form);
+    b->SetName(kind.Name);
+    b->SetCanFocused(true);
+    b->SetCaption(InterfaceText(kind.Key));
+    b->ModalResult = kind.Result;
+    b->SetDefault(kind.Button == defaultButton);
+    // The default button starts with the focus, so Enter presses it whatever else is focusable.
+    if (kind.Button == defaultButton) form->SetActiveControl(b);
+    b->Cancel = kind.Button == cancelButton;
+    b->SetDefaultHeight(bh);
+    b->SetBounds(x, y, kButtonWidth, bh);
+    b->SetDefaultFont(FDefaultButtonFont.get());
+    b->SetUseSkinFont(UseSkinFont);
+    if (kind.Button == TMsgDlgBtn::mbHelp) b->OnClick = [form](TObject* Sender) { form->HelpButtonClick(Sender); };
+    b->SetSkinDataName(ButtonSkinDataName);
+    b->SetSkinData(FCtrlFSD);
+    x += kButtonWidth + kButtonGap;
+  }
 }
 
 TvlMessageForm* TvlSkinMessage::CreateMessageForm(const TRequest& R) {
@@ -183,72 +286,12 @@ TvlMessageForm* TvlSkinMessage::CreateMessageForm(const TRequest& R) {
     form->SetCaption(Application()->Title());
   }
 
-  auto* label = new TvlSkinStdLabel(form);
-  label->SetName("Message");
-  label->SetFont(FDefaultFont.get());
-  label->SetDefaultFont(FDefaultFont.get());
-  label->UseSkinFont = UseSkinFont;
-  label->SetSkinDataName(MessageLabelSkinDataName);
-  label->SetSkinData(FCtrlFSD);
-  label->SetParent(form);
-  // The message is text, not a caption with accelerators: an "&" in a file name stays.
-  label->SetShowAccelChar(false);
-  label->SetAutoSize(true);
-  label->SetCaption(R.Msg);
-  label->SetLeft(kLabelLeft);
-  label->SetTop(kLabelTop);
-  if (label->Width() > kMaxMessageWidth) {
-    // Wrapped at spaces and beside Chinese characters; a path longer than a line is broken where
-    // it fills one. The label keeps this width and grows downwards.
-    label->BreakLongWords = true;
-    label->SetWidth(kMaxMessageWidth);
-    label->SetWordWrap(true);
-  }
-  form->Message = label;
-
-  const int labelMiddle = label->Top() + label->Height() / 2;
-  if (!R.Custom) {
-    auto* image = new TImage(form);
-    image->SetName("Image");
-    image->SetParent(form);
-    if (HICON icon = MessageIconOf(R.DlgType)) image->Picture()->Icon()->SetHandle(icon);
-    image->SetBounds(kPictureLeft, std::max(10, labelMiddle - kIconSize / 2), kIconSize, kIconSize);
-  } else if (R.Images && R.ImageIndex >= 0 && R.ImageIndex <= R.Images->Count() - 1) {
-    auto* image = new TImage(form);
-    image->SetName("Image");
-    image->SetParent(form);
-    image->SetTransparent(true);
-    R.Images->GetIcon(R.ImageIndex, image->Picture()->Icon());
-    image->SetBounds(kPictureLeft, labelMiddle - kIconSize / 2, R.Images->Width(), R.Images->Height());
-  }
-
+  auto* label = AddMessageLabel(form, R.Msg);
+  AddPicture(form, R, label->Top() + label->Height() / 2);
   form->SetClientHeight(bh + label->Height() + 50);
   form->SetClientWidth(std::max(label->Left() + label->Width(), rowWidth) + 40);
 
-  if (R.CheckBox && ShowAgainFlag) {
-    form->SetClientHeight(form->ClientHeight() + 40);
-    auto* box = new TvlSkinCheckRadioBox(form);
-    box->SetName("checkbox");
-    form->DisplayCheckBox = box;
-    box->SetDefaultHeight(30);
-    box->SetChecked(!ShowAgainFlagValue);
-    box->SetParent(form);
-    box->SetDefaultFont(FDefaultFont.get());
-    box->SetUseSkinFont(UseSkinFont);
-    box->SetSkinData(FCtrlFSD);
-    box->SetCaption(InterfaceText("MSG_CAP_SHOWFLAG", true));
-    // Measured with the box's own font: the skin's when it uses it, else the default one.
-    TBitmap measure;
-    TFont* f = measure.Canvas()->Font();
-    f->Assign(FDefaultFont.get());
-    if (box->SkinIndex() != -1 && UseSkinFont) {
-      f->SetName(box->FontName);
-      f->SetHeight(box->FontHeight);
-    }
-    const int textWidth = measure.Canvas()->TextWidth(box->Caption());
-    if (form->ClientWidth() < textWidth + 60) form->SetClientWidth(textWidth + 60);
-    box->SetBounds(kPictureLeft, form->ClientHeight() - bh - 50, textWidth + 55, box->DefaultHeight());
-  }
+  if (R.CheckBox && ShowAgainFlag) AddShowAgainBox(form, bh);
 
   const int maxWidth = vmr->GetMaxWidth(), minWidth = vmr->GetMinWidth();
   if (form->Width() > maxWidth)
@@ -256,30 +299,7 @@ TvlMessageForm* TvlSkinMessage::CreateMessageForm(const TRequest& R) {
   else if (form->Width() < minWidth)
     form->SetWidth(minWidth);
 
-  const TMsgDlgBtn defaultButton = DefaultButtonOf(R.Buttons), cancelButton = CancelButtonOf(R.Buttons);
-  int x = (form->ClientWidth() - rowWidth) / 2;
-  const int y = form->ClientHeight() - bh - 10;
-  for (const TButtonKind& kind : kButtons) {
-    if (!R.Buttons.Contains(kind.Button)) continue;
-    auto* b = new TvlSkinButton(form);
-    b->SetParent(form);
-    b->SetName(kind.Name);
-    b->SetCanFocused(true);
-    b->SetCaption(InterfaceText(kind.Key));
-    b->ModalResult = kind.Result;
-    b->SetDefault(kind.Button == defaultButton);
-    // The default button starts with the focus, so Enter presses it whatever else is focusable.
-    if (kind.Button == defaultButton) form->SetActiveControl(b);
-    b->Cancel = kind.Button == cancelButton;
-    b->SetDefaultHeight(bh);
-    b->SetBounds(x, y, kButtonWidth, bh);
-    b->SetDefaultFont(FDefaultButtonFont.get());
-    b->SetUseSkinFont(UseSkinFont);
-    if (kind.Button == TMsgDlgBtn::mbHelp) b->OnClick = [form](TObject* Sender) { form->HelpButtonClick(Sender); };
-    b->SetSkinDataName(ButtonSkinDataName);
-    b->SetSkinData(FCtrlFSD);
-    x += kButtonWidth + kButtonGap;
-  }
+  AddButtons(form, R, bh, rowWidth);
   return guard.release();
 }
 

@@ -128,6 +128,10 @@ class TvlSkinMessage : public TComponent {
   // too, unless EmptyFallsBack), else the built-in text.
   [[nodiscard]] std::string InterfaceText(const char* Key, bool EmptyFallsBack = false) const;
   [[nodiscard]] int ButtonHeight() const;
+  // Steps of CreateMessageForm.
+  TvlSkinStdLabel* AddMessageLabel(TvlMessageForm* Form, const std::string& Msg);
+  void AddShowAgainBox(TvlMessageForm* Form, int ButtonHeight);
+  void AddButtons(TvlMessageForm* Form, const TRequest& Request, int ButtonHeight, int RowWidth);
   int Execute(const TRequest& Request);
 
   TvlSkinData* FSD = nullptr;

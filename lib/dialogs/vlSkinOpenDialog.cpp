@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "lib/dialogs/vlDialogFrame.h"
 #include "lib/forms/Velmora.h"
 #include "lib/dialogs/vlFileCtrl.h"
 #include "lib/dialogs/vlMessages.h"
@@ -110,18 +111,10 @@ TvlOpenDlgForm* TvlOpenDlgForm::CreateEx(TComponent* AOwner, bool ASaveMode, Tvl
   return guard.release();
 }
 
-void TvlOpenDlgForm::BuildControls(TvlOpenDlgForm* form, bool ASaveMode, TvlSkinData* ACtrlSkinData,
-                                   bool AToolButtonsTransparent, int AClientWidth) {
-  form->FSaveMode = ASaveMode;
-  form->SetKeyPreview(true);
-  form->SetPosition(TPosition::poScreenCenter);
-  // Built at the default size, so the anchored controls keep their distances when Execute sizes it.
-  form->SetClientWidth(AClientWidth);
-  form->SetClientHeight(kDefaultClientHeight);
-  form->VMR = new TvlVelmora(form);
-  form->FCtrlSD = ACtrlSkinData;
-  const bool flat = AToolButtonsTransparent;
+namespace {
 
+// The tool bar's left part: the "look in" label and the back, up and new-folder buttons.
+TvlSkinToolBar* BuildToolBar(TvlOpenDlgForm* form, TvlSkinData* sd, bool flat) {
   auto* tools = new TvlSkinToolBar(form);
   tools->SetParent(form);
   tools->SetAlign(TAlign::alTop);
@@ -137,20 +130,24 @@ void TvlOpenDlgForm::BuildControls(TvlOpenDlgForm* form, bool ASaveMode, TvlSkin
   look->SetAlign(TAlign::alLeft);
   look->SetAutoSize(true);
   look->SetLayout(TTextLayout::tlCenter);
-  look->SetCaption(form->Text("FLV_LOOKIN"));
+  look->SetCaption(vlInterfaceText(sd, "FLV_LOOKIN"));
   form->Drivelabel = look;
 
   form->BackToolButton = MakeToolButton(form, new TvlSkinSpeedButton(form), tools, 27, "toolbutton", "VL_BACK",
-                                        form->Text("MSG_BTN_BACK_HINT"), flat);
+                                        vlInterfaceText(sd, "MSG_BTN_BACK_HINT"), flat);
   form->BackToolButton->OnClick = [form](TObject* Sender) { form->BackToolButtonClick(Sender); };
   form->UpToolButton = MakeToolButton(form, new TvlSkinSpeedButton(form), tools, 27, "toolbutton", "VL_UP",
-                                      form->Text("MSG_BTN_UP_HINT"), flat);
+                                      vlInterfaceText(sd, "MSG_BTN_UP_HINT"), flat);
   form->UpToolButton->OnClick = [form](TObject* Sender) { form->UpToolButtonClick(Sender); };
   form->NewFolderToolButton = MakeToolButton(form, new TvlSkinSpeedButton(form), tools, 27, "toolbutton",
-                                             "VL_NEWFOLDER", form->Text("MSG_BTN_NEWFOLDER_HINT"), flat);
+                                             "VL_NEWFOLDER", vlInterfaceText(sd, "MSG_BTN_NEWFOLDER_HINT"), flat);
   form->NewFolderToolButton->OnClick = [form](TObject* Sender) { form->NewFolderToolButtonClick(Sender); };
   MakeSpacer(form, tools, TAlign::alRight);
+  return tools;
+}
 
+// The view-style menu and the button that drops it down.
+void BuildStyleMenu(TvlOpenDlgForm* form, TvlSkinData* sd, TvlSkinToolBar* tools, bool flat) {
   auto* menu = new TvlSkinPopupMenu(form);
   form->StylePopupMenu = menu;
   struct TStyleItem {
@@ -165,31 +162,32 @@ void TvlOpenDlgForm::BuildControls(TvlOpenDlgForm* form, bool ASaveMode, TvlSkin
                                  TStyleItem{&TvlOpenDlgForm::ReportMenuItem, "MSG_LV_DETAILS",
                                             &TvlOpenDlgForm::ReportItemClick}}) {
     auto* item = new TMenuItem(form);
-    item->SetCaption(form->Text(spec.Key));
+    item->SetCaption(vlInterfaceText(sd, spec.Key));
     item->SetRadioItem(true);
     item->OnClick = [form, handler = spec.Handler](TObject* Sender) { (form->*handler)(Sender); };
     menu->Items()->Add(item);
     form->*spec.Field = item;
   }
   auto* style = new TvlSkinMenuSpeedButton(form);
-  MakeToolButton(form, style, tools, 37, "toolmenubutton", "VL_LVSTYLE", form->Text("MSG_BTN_VIEWMENU_HINT"), flat);
+  MakeToolButton(form, style, tools, 37, "toolmenubutton", "VL_LVSTYLE", vlInterfaceText(sd, "MSG_BTN_VIEWMENU_HINT"),
+                 flat);
   style->SetSkinPopupMenu(menu);
   form->StyleToolButton = style;
+}
 
+// The folder box filling the rest of the tool bar.
+TvlSkinShellComboBox* BuildFolderBox(TvlOpenDlgForm* form, TvlSkinToolBar* tools) {
   auto* shellBox = new TvlSkinShellComboBox(form);
   shellBox->SetParent(tools);
   shellBox->SetAlign(TAlign::alClient);
   shellBox->SetWidth(190);
   shellBox->SetDropDownCount(10);
   form->ShellBox = shellBox;
+  return shellBox;
+}
 
-  auto* bottom = new TvlSkinPanel(form);
-  bottom->SetParent(form);
-  bottom->SetAlign(TAlign::alBottom);
-  bottom->SetHeight(80);
-  bottom->SetBorderStyle(TvlSkinBorderStyle::bvNone);
-  form->BottomPanel = bottom;
-
+// The file list with its own scroll bars, tied to the folder box.
+void BuildFileList(TvlOpenDlgForm* form, TvlSkinShellComboBox* shellBox) {
   auto* listPanel = new TvlSkinPanel(form);
   listPanel->SetParent(form);
   listPanel->SetAlign(TAlign::alClient);
@@ -216,7 +214,10 @@ void TvlOpenDlgForm::BuildControls(TvlOpenDlgForm* form, bool ASaveMode, TvlSkin
   list->SetShellComboBox(shellBox);
   shellBox->SetShellListView(list);
   form->FileListView = list;
+}
 
+// The bottom panel's name edit and filter box; returns the edit, which takes the focus first.
+TvlSkinEdit* BuildNameFields(TvlOpenDlgForm* form, TvlSkinPanel* bottom) {
   const int width = bottom->ClientWidth();
   auto* edit = new TvlSkinEdit(form);
   edit->SetParent(bottom);
@@ -233,7 +234,12 @@ void TvlOpenDlgForm::BuildControls(TvlOpenDlgForm* form, bool ASaveMode, TvlSkin
   filter->SetAnchors(TAnchors{TAnchorKind::akLeft, TAnchorKind::akTop, TAnchorKind::akRight});
   filter->OnChange = [form](TObject* Sender) { form->FCBChange(Sender); };
   form->FilterComboBox = filter;
+  return edit;
+}
 
+// The Open (Save) and Cancel buttons, the field labels and the size grip.
+void BuildBottomButtons(TvlOpenDlgForm* form, TvlSkinData* sd, TvlSkinPanel* bottom, bool ASaveMode) {
+  const int width = bottom->ClientWidth();
   struct TButtonSpec {
     TvlSkinButton* TvlOpenDlgForm::*Field;
     const char* Key;
@@ -247,18 +253,45 @@ void TvlOpenDlgForm::BuildControls(TvlOpenDlgForm* form, bool ASaveMode, TvlSkin
     b->SetBounds(width - 80, spec.Top, 70, 25);
     b->SetDefaultHeight(25);
     b->SetAnchors(TAnchors{TAnchorKind::akTop, TAnchorKind::akRight});
-    b->SetCaption(form->Text(spec.Key));
+    b->SetCaption(vlInterfaceText(sd, spec.Key));
     b->SetCanFocused(true);
     form->*spec.Field = b;
   }
   form->OpenButton->OnClick = [form](TObject* Sender) { form->OpenButtonClick(Sender); };
   form->CancelButton->ModalResult = mrCancel;
   form->CancelButton->Cancel = true;
-  form->OpenFileLabel = MakeLabel(form, bottom, form->Text("MSG_FILENAME"), 10, 10);
-  form->FileTypeLabel = MakeLabel(form, bottom, form->Text("MSG_FILETYPE"), 10, 45);
+  form->OpenFileLabel = MakeLabel(form, bottom, vlInterfaceText(sd, "MSG_FILENAME"), 10, 10);
+  form->FileTypeLabel = MakeLabel(form, bottom, vlInterfaceText(sd, "MSG_FILETYPE"), 10, 45);
   form->SizeGrip = new TvlSkinSizeGrip(form);
   form->SizeGrip->PlaceInCorner(bottom);
+}
 
+}  // namespace
+
+void TvlOpenDlgForm::BuildControls(TvlOpenDlgForm* form, bool ASaveMode, TvlSkinData* ACtrlSkinData,
+                                   bool AToolButtonsTransparent, int AClientWidth) {
+  form->FSaveMode = ASaveMode;
+  form->SetKeyPreview(true);
+  form->SetPosition(TPosition::poScreenCenter);
+  // Built at the default size, so the anchored controls keep their distances when Execute sizes it.
+  form->SetClientWidth(AClientWidth);
+  form->SetClientHeight(kDefaultClientHeight);
+  form->VMR = new TvlVelmora(form);
+  form->FCtrlSD = ACtrlSkinData;
+
+  auto* tools = BuildToolBar(form, ACtrlSkinData, AToolButtonsTransparent);
+  BuildStyleMenu(form, ACtrlSkinData, tools, AToolButtonsTransparent);
+  auto* shellBox = BuildFolderBox(form, tools);
+  auto* bottom = new TvlSkinPanel(form);
+  bottom->SetParent(form);
+  bottom->SetAlign(TAlign::alBottom);
+  bottom->SetHeight(80);
+  bottom->SetBorderStyle(TvlSkinBorderStyle::bvNone);
+  form->BottomPanel = bottom;
+
+  BuildFileList(form, shellBox);
+  auto* edit = BuildNameFields(form, bottom);
+  BuildBottomButtons(form, ACtrlSkinData, bottom, ASaveMode);
   form->SetActiveControl(edit);
 }
 
@@ -508,95 +541,107 @@ bool TvlSkinOpenDialog::Execute() {
   };
   bool accepted = false;
   try {
-    form->SetCaption(Title);
-    TvlVelmora* vmr = form->VMR;
-    vmr->SetBorderIcons(TvlBorderIcons{});
-    vmr->SetSkinData(FSD);
-    vmr->SetMenusSkinData(FCtrlFSD);
-    vmr->MinWidth = DialogMinWidth;
-    vmr->MinHeight = DialogMinHeight;
-    vmr->SetAlphaBlend(AlphaBlend);
-    vmr->AlphaBlendAnimation = AlphaBlendAnimation;
-    vmr->SetAlphaBlendValue(AlphaBlendValue);
-    for (TvlSkinComboBase* box : {static_cast<TvlSkinComboBase*>(form->ShellBox),
-                                  static_cast<TvlSkinComboBase*>(form->FilterComboBox)}) {
-      box->AlphaBlend = CtrlAlphaBlend;
-      box->AlphaBlendValue = CtrlAlphaBlendValue;
-      box->AlphaBlendAnimation = CtrlAlphaBlendAnimation;
-    }
-    vmr->SetMenusAlphaBlend(CtrlAlphaBlend);
-    vmr->SetMenusAlphaBlendValue(CtrlAlphaBlendValue);
-    vmr->SetMenusAlphaBlendAnimation(CtrlAlphaBlendAnimation);
-
-    form->OpenButton->SetDefaultFont(FDefaultFont.get());
-    form->CancelButton->SetDefaultFont(FDefaultFont.get());
-    form->ShellBox->SetDefaultFont(FDefaultFont.get());
-    form->FileListView->SetDefaultFont(FDefaultFont.get());
-
+    ApplyLooks(form);
+    PrepareList(form);
+    ApplyControlSkins(form);
+    SizeForm(form);
     TvlSkinFileListView* list = form->FileListView;
-    TMenuItem* styleItem = ListViewStyle == TViewStyle::vsIcon        ? form->IconMenuItem
-                           : ListViewStyle == TViewStyle::vsSmallIcon ? form->SmallIconMenuItem
-                           : ListViewStyle == TViewStyle::vsReport    ? form->ReportMenuItem
-                                                                      : form->ListMenuItem;
-    styleItem->SetChecked(true);
-    list->SetViewStyle(ListViewStyle);
-    list->SetRoot(StartFolder());
-
-    list->SetHeaderSkinDataName(LVHeaderSkinDataName);
-    list->SetSkinData(FCtrlFSD);
-    list->SetMultiSelect(MultiSelection);
-    if (ShowHiddenFiles) list->SetObjectTypes(list->ObjectTypes() + TShellObjectTypes{TShellObjectType::otHidden});
-    form->FilterComboBox->SetFilter(Filter);
-    form->FilterComboBox->SetItemIndex(FilterIndex - 1);
-    // The list takes the chosen entry's mask even when the box's text did not change.
-    list->SetMask(form->FilterComboBox->Mask());
-
-    for (TvlSkinControl* c : std::initializer_list<TvlSkinControl*>{
-             form->FileListViewPanel, form->BottomPanel, form->SizeGrip, form->ToolPanel, form->FLVHScrollBar, form->FLVVScrollBar,
-             form->FilterComboBox, form->OpenButton, form->CancelButton, form->ShellBox})
-      c->SetSkinData(FCtrlFSD);
-    for (TvlSkinStdLabel* l : {form->Drivelabel, form->OpenFileLabel, form->FileTypeLabel}) l->SetSkinData(FCtrlFSD);
-    for (TvlSkinSpeedButton* b : std::initializer_list<TvlSkinSpeedButton*>{
-             form->UpToolButton, form->BackToolButton, form->StyleToolButton, form->NewFolderToolButton})
-      b->SetSkinData(FCtrlFSD);
-    form->FileNameEdit->SetSkinData(FCtrlFSD);
-    form->ShellBox->SetSkinDataName("combobox");
-
-    int w = DialogWidth > 0 ? DialogWidth : FDefaultClientWidth;
-    int h = DialogHeight > 0 ? DialogHeight : kDefaultClientHeight;
-    if (FSD && !FSD->Empty) {
-      w = std::max(w, vmr->GetMinWidth());
-      h = std::max(h, vmr->GetMinHeight());
-    }
-    form->SetClientWidth(w);
-    form->SetClientHeight(h);
-
     if (list->Items()->Count() > 0) list->Items()->Item(0)->SetFocused(true);
     form->FileNameEdit->SetText(NamePart(FFileName));
     form->InitHistory();
     BeforeShow(form);
     accepted = form->ShowModal() == mrOk;
-    if (alive) {
-      AfterRun(form);
-      FilterIndex = form->FilterComboBox->ItemIndex() + 1;
-      DialogWidth = form->ClientWidth();
-      DialogHeight = form->ClientHeight();
-      ListViewStyle = list->ViewStyle();
-      if (const std::string shown = list->Path(); !shown.empty() && shown[0] == '/') FLastFolder = shown;
-      if (accepted) {
-        FFileName = form->FileName;
-        // The save form returns completed names already; the rule is the same here.
-        if (FSaveMode) FFileName = form->CompletedName(FFileName);
-        list->GetSelectedFiles(FFiles.get());
-        // A file opened by its typed path is the one file chosen: the rows selected meanwhile
-        // are not (a typed name selects no row).
-        if (FFiles->IndexOf(FFileName) < 0) FFiles->Clear();
-      }
-    }
+    if (alive) KeepResults(form, accepted);
   } catch (...) {
     finish();
     throw;
   }
   finish();
   return accepted;
+}
+
+// The caption, the frame's skin and fading, the drop-downs' and menus' fading and the fonts.
+void TvlSkinOpenDialog::ApplyLooks(TvlOpenDlgForm* form) {
+  form->SetCaption(Title);
+  TvlVelmora* vmr = form->VMR;
+  vlApplyDialogFrame(vmr, TvlDialogFrameLooks{FSD, FCtrlFSD, DialogMinWidth, DialogMinHeight, AlphaBlend,
+                                              AlphaBlendAnimation, AlphaBlendValue});
+  for (TvlSkinComboBase* box : {static_cast<TvlSkinComboBase*>(form->ShellBox),
+                                static_cast<TvlSkinComboBase*>(form->FilterComboBox)}) {
+    box->AlphaBlend = CtrlAlphaBlend;
+    box->AlphaBlendValue = CtrlAlphaBlendValue;
+    box->AlphaBlendAnimation = CtrlAlphaBlendAnimation;
+  }
+  vmr->SetMenusAlphaBlend(CtrlAlphaBlend);
+  vmr->SetMenusAlphaBlendValue(CtrlAlphaBlendValue);
+  vmr->SetMenusAlphaBlendAnimation(CtrlAlphaBlendAnimation);
+
+  form->OpenButton->SetDefaultFont(FDefaultFont.get());
+  form->CancelButton->SetDefaultFont(FDefaultFont.get());
+  form->ShellBox->SetDefaultFont(FDefaultFont.get());
+  form->FileListView->SetDefaultFont(FDefaultFont.get());
+}
+
+// The list's view style (its menu item checked), folder, skin, selection mode and hidden files,
+// and the filter with the chosen entry's mask.
+void TvlSkinOpenDialog::PrepareList(TvlOpenDlgForm* form) {
+  TvlSkinFileListView* list = form->FileListView;
+  TMenuItem* styleItem = ListViewStyle == TViewStyle::vsIcon        ? form->IconMenuItem
+                         : ListViewStyle == TViewStyle::vsSmallIcon ? form->SmallIconMenuItem
+                         : ListViewStyle == TViewStyle::vsReport    ? form->ReportMenuItem
+                                                                    : form->ListMenuItem;
+  styleItem->SetChecked(true);
+  list->SetViewStyle(ListViewStyle);
+  list->SetRoot(StartFolder());
+
+  list->SetHeaderSkinDataName(LVHeaderSkinDataName);
+  list->SetSkinData(FCtrlFSD);
+  list->SetMultiSelect(MultiSelection);
+  if (ShowHiddenFiles) list->SetObjectTypes(list->ObjectTypes() + TShellObjectTypes{TShellObjectType::otHidden});
+  form->FilterComboBox->SetFilter(Filter);
+  form->FilterComboBox->SetItemIndex(FilterIndex - 1);
+  // The list takes the chosen entry's mask even when the box's text did not change.
+  list->SetMask(form->FilterComboBox->Mask());
+}
+
+// Every control takes the controls' skin.
+void TvlSkinOpenDialog::ApplyControlSkins(TvlOpenDlgForm* form) {
+  for (TvlSkinControl* c : std::initializer_list<TvlSkinControl*>{
+           form->FileListViewPanel, form->BottomPanel, form->SizeGrip, form->ToolPanel, form->FLVHScrollBar, form->FLVVScrollBar,
+           form->FilterComboBox, form->OpenButton, form->CancelButton, form->ShellBox})
+    c->SetSkinData(FCtrlFSD);
+  for (TvlSkinStdLabel* l : {form->Drivelabel, form->OpenFileLabel, form->FileTypeLabel}) l->SetSkinData(FCtrlFSD);
+  for (TvlSkinSpeedButton* b : std::initializer_list<TvlSkinSpeedButton*>{
+           form->UpToolButton, form->BackToolButton, form->StyleToolButton, form->NewFolderToolButton})
+    b->SetSkinData(FCtrlFSD);
+  form->FileNameEdit->SetSkinData(FCtrlFSD);
+  form->ShellBox->SetSkinDataName("combobox");
+}
+
+// The client size asked for (the default one when none), at least the frame's minimum.
+void TvlSkinOpenDialog::SizeForm(TvlOpenDlgForm* form) {
+  vlSizeDialogClient(form, form->VMR, FSD, DialogWidth > 0 ? DialogWidth : FDefaultClientWidth,
+                     DialogHeight > 0 ? DialogHeight : kDefaultClientHeight);
+}
+
+// After the run: the filter, size, view style and folder are kept for the next run; an
+// accepted run keeps the chosen name and files.
+void TvlSkinOpenDialog::KeepResults(TvlOpenDlgForm* form, bool accepted) {
+  TvlSkinFileListView* list = form->FileListView;
+  AfterRun(form);
+  AfterRun(form);
+  FilterIndex = form->FilterComboBox->ItemIndex() + 1;
+  DialogWidth = form->ClientWidth();
+  DialogHeight = form->ClientHeight();
+  ListViewStyle = list->ViewStyle();
+  if (const std::string shown = list->Path(); !shown.empty() && shown[0] == '/') FLastFolder = shown;
+  if (accepted) {
+    FFileName = form->FileName;
+    // The save form returns completed names already; the rule is the same here.
+    if (FSaveMode) FFileName = form->CompletedName(FFileName);
+    list->GetSelectedFiles(FFiles.get());
+    // A file opened by its typed path is the one file chosen: the rows selected meanwhile
+    // are not (a typed name selects no row).
+    if (FFiles->IndexOf(FFileName) < 0) FFiles->Clear();
+  }
 }

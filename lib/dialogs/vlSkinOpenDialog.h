@@ -222,6 +222,12 @@ class TvlSkinOpenDialog : public TComponent {
  private:
   // The folder the list opens in: FileName's folder when it exists, else InitialDir when it
   // exists, else the folder of the last run when it still exists, else the user's home folder.
+  // Steps of Execute.
+  void ApplyLooks(TvlOpenDlgForm* Form);
+  void PrepareList(TvlOpenDlgForm* Form);
+  void ApplyControlSkins(TvlOpenDlgForm* Form);
+  void SizeForm(TvlOpenDlgForm* Form);
+  void KeepResults(TvlOpenDlgForm* Form, bool Accepted);
   [[nodiscard]] std::string StartFolder() const;
 
   std::string FFileName;

@@ -27,18 +27,9 @@ std::string NameOf(const std::string& Path) {
   return slash == std::string::npos ? Path : Path.substr(slash + 1);
 }
 
-}  // namespace
-
-// ---- TvlOpenPictureDlgForm --------------------------------------------------------------------------
-
-TvlOpenPictureDlgForm* TvlOpenPictureDlgForm::CreateEx(TComponent* AOwner, bool ASaveMode, TvlSkinData* ACtrlSkinData,
-                                                       bool AToolButtonsTransparent) {
-  auto* form = CreateForm<TvlOpenPictureDlgForm>(AOwner);
-  std::unique_ptr<TvlOpenPictureDlgForm> guard(form);  // freed when building fails
-  BuildControls(form, ASaveMode, ACtrlSkinData, AToolButtonsTransparent, kPictureClientWidth);
-
-  // The preview pane at the right edge, the splitter left of it; the file list panel (client
-  // aligned) takes what is left.
+// The preview pane at the right edge, the splitter left of it; the file list panel (client
+// aligned) takes what is left.
+void BuildPreviewPane(TvlOpenPictureDlgForm* form) {
   auto* pane = new TvlSkinPanel(form);
   pane->SetLeft(form->Width());
   pane->SetParent(form);
@@ -74,7 +65,18 @@ TvlOpenPictureDlgForm* TvlOpenPictureDlgForm::CreateEx(TComponent* AOwner, bool 
   image->SetParent(box);
   image->SetBounds(0, 0, 0, 0);
   form->Image = image;
+}
 
+}  // namespace
+
+// ---- TvlOpenPictureDlgForm --------------------------------------------------------------------------
+
+TvlOpenPictureDlgForm* TvlOpenPictureDlgForm::CreateEx(TComponent* AOwner, bool ASaveMode, TvlSkinData* ACtrlSkinData,
+                                                       bool AToolButtonsTransparent) {
+  auto* form = CreateForm<TvlOpenPictureDlgForm>(AOwner);
+  std::unique_ptr<TvlOpenPictureDlgForm> guard(form);  // freed when building fails
+  BuildControls(form, ASaveMode, ACtrlSkinData, AToolButtonsTransparent, kPictureClientWidth);
+  BuildPreviewPane(form);
   auto* stretch = new TvlSkinSpeedButton(form);
   form->AddToolButton(stretch, 27, "toolbutton", "VL_STRETCH", form->Text("MSG_BTN_STRETCH_HINT"),
                       AToolButtonsTransparent);

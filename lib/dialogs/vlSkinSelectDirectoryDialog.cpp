@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "lib/dialogs/vlDialogFrame.h"
 #include "lib/forms/Velmora.h"
 #include "lib/data/vlResourceStrData.h"
 #include "lib/controls/vlSkinBoxCtrlsEdit.h"
@@ -33,65 +34,54 @@ namespace {
 
 constexpr int kDefaultClientSize = 280;
 
-}  // namespace
+// The tool bar: the folder edit and the new-folder button at its right end.
+void BuildFolderToolBar(TvlSelDirDlgForm* form, TvlSkinData* sd, bool flat) {
+  auto* tools = new TvlSkinPanel(form);
+  tools->SetParent(form);
+  tools->SetAlign(TAlign::alTop);
+  tools->SetBorderStyle(TvlSkinBorderStyle::bvNone);
+  tools->SetDefaultHeight(25);
+  tools->SetSkinDataName("toolpanel");
+  form->ToolPanel = tools;
 
-// ---- TvlSelDirDlgForm -----------------------------------------------------------------------------
-
-TvlSelDirDlgForm* TvlSelDirDlgForm::CreateEx(TComponent* AOwner, TvlSkinData* ACtrlSkinData, bool AShowToolBar,
-                                             bool AToolButtonsTransparent) {
-  auto* form = CreateForm<TvlSelDirDlgForm>(AOwner);
-  std::unique_ptr<TvlSelDirDlgForm> guard(form);  // freed when building fails
-  form->SetKeyPreview(true);
-  form->SetPosition(TPosition::poScreenCenter);
-  form->VMR = new TvlVelmora(form);
-  form->CtrlSD = ACtrlSkinData;
-  form->ShowToolBar = AShowToolBar;
-
-  if (AShowToolBar) {
-    auto* tools = new TvlSkinPanel(form);
-    tools->SetParent(form);
-    tools->SetAlign(TAlign::alTop);
-    tools->SetBorderStyle(TvlSkinBorderStyle::bvNone);
-    tools->SetDefaultHeight(25);
-    tools->SetSkinDataName("toolpanel");
-    form->ToolPanel = tools;
-
-    auto* button = new TvlSkinSpeedButton(form);
-    button->SetLeft(form->Width());  // so it ends up rightmost
-    button->SetParent(tools);
-    button->SetAlign(TAlign::alRight);
-    button->SetDefaultHeight(25);
-    button->SetDefaultWidth(27);
-    button->SkinDataName = "toolbutton";
-    button->SetNumGlyphs(1);
-    // A program without its built-in pictures shows the button without one.
-    if (FindResourceData("VL_NEWFOLDER", RT_BITMAP)) {
-      TBitmap glyph;
-      glyph.LoadFromResourceName(HInstance(), "VL_NEWFOLDER");
-      button->SetGlyph(&glyph);
-    }
-    button->SetHint(vlInterfaceText(ACtrlSkinData, "MSG_BTN_NEWFOLDER_HINT"));
-    button->SetShowHint(true);
-    button->OnClick = [form](TObject* Sender) { form->NewFolderToolButtonClick(Sender); };
-    button->SetFlat(AToolButtonsTransparent);
-    form->NewFolderToolButton = button;
-
-    auto* gap = new TvlSkinBevel(form);
-    gap->SetLeft(0);
-    gap->SetParent(tools);
-    gap->SetAlign(TAlign::alRight);
-    gap->SetWidth(5);
-    gap->SetShape(TBevelShape::bsSpacer);
-
-    auto* edit = new TvlSkinEdit(form);
-    edit->SetParent(tools);
-    edit->SetAlign(TAlign::alClient);
-    edit->SetDefaultHeight(25);
-    edit->SetSkinDataName("edit");
-    edit->OnKeyPress = [form](TObject* Sender, char32_t& Key) { form->DirEditKeyPress(Sender, Key); };
-    form->DirEdit = edit;
+  auto* button = new TvlSkinSpeedButton(form);
+  button->SetLeft(form->Width());  // so it ends up rightmost
+  button->SetParent(tools);
+  button->SetAlign(TAlign::alRight);
+  button->SetDefaultHeight(25);
+  button->SetDefaultWidth(27);
+  button->SkinDataName = "toolbutton";
+  button->SetNumGlyphs(1);
+  // A program without its built-in pictures shows the button without one.
+  if (FindResourceData("VL_NEWFOLDER", RT_BITMAP)) {
+    TBitmap glyph;
+    glyph.LoadFromResourceName(HInstance(), "VL_NEWFOLDER");
+    button->SetGlyph(&glyph);
   }
+  button->SetHint(vlInterfaceText(sd, "MSG_BTN_NEWFOLDER_HINT"));
+  button->SetShowHint(true);
+  button->OnClick = [form](TObject* Sender) { form->NewFolderToolButtonClick(Sender); };
+  button->SetFlat(flat);
+  form->NewFolderToolButton = button;
 
+  auto* gap = new TvlSkinBevel(form);
+  gap->SetLeft(0);
+  gap->SetParent(tools);
+  gap->SetAlign(TAlign::alRight);
+  gap->SetWidth(5);
+  gap->SetShape(TBevelShape::bsSpacer);
+
+  auto* edit = new TvlSkinEdit(form);
+  edit->SetParent(tools);
+  edit->SetAlign(TAlign::alClient);
+  edit->SetDefaultHeight(25);
+  edit->SetSkinDataName("edit");
+  edit->OnKeyPress = [form](TObject* Sender, char32_t& Key) { form->DirEditKeyPress(Sender, Key); };
+  form->DirEdit = edit;
+}
+
+// The folder tree with its own scroll bars.
+void BuildFolderTree(TvlSelDirDlgForm* form) {
   auto* treePanel = new TvlSkinPanel(form);
   treePanel->SetParent(form);
   treePanel->SetAlign(TAlign::alClient);
@@ -112,7 +102,10 @@ TvlSelDirDlgForm* TvlSelDirDlgForm::CreateEx(TComponent* AOwner, TvlSkinData* AC
   tree->SetVScrollBar(vbar);
   tree->OnChange = [form](TObject* Sender, TTreeNode* Node) { form->DirTreeViewChange(Sender, Node); };
   form->DirTreeView = tree;
+}
 
+// The bottom panel with the OK and Cancel buttons.
+void BuildOkCancelButtons(TvlSelDirDlgForm* form, TvlSkinData* sd) {
   auto* bottom = new TvlSkinPanel(form);
   bottom->SetParent(form);
   bottom->SetAlign(TAlign::alBottom);
@@ -130,7 +123,7 @@ TvlSelDirDlgForm* TvlSelDirDlgForm::CreateEx(TComponent* AOwner, TvlSkinData* AC
                                   TButtonSpec{&TvlSelDirDlgForm::CancelButton, "MSG_BTN_CANCEL", 100, mrCancel}}) {
     auto* b = new TvlSkinButton(form);
     b->SetDefault(spec.Result == mrOk);
-    b->SetCaption(vlInterfaceText(ACtrlSkinData, spec.Key));
+    b->SetCaption(vlInterfaceText(sd, spec.Key));
     b->SetCanFocused(true);
     b->SetBounds(spec.Left, 15, 70, 25);
     b->SetDefaultHeight(25);
@@ -140,6 +133,25 @@ TvlSelDirDlgForm* TvlSelDirDlgForm::CreateEx(TComponent* AOwner, TvlSkinData* AC
     form->*spec.Field = b;
   }
   form->OkButton->OnClick = [form](TObject* Sender) { form->OkButtonClick(Sender); };
+}
+
+}  // namespace
+
+// ---- TvlSelDirDlgForm -----------------------------------------------------------------------------
+
+TvlSelDirDlgForm* TvlSelDirDlgForm::CreateEx(TComponent* AOwner, TvlSkinData* ACtrlSkinData, bool AShowToolBar,
+                                             bool AToolButtonsTransparent) {
+  auto* form = CreateForm<TvlSelDirDlgForm>(AOwner);
+  std::unique_ptr<TvlSelDirDlgForm> guard(form);  // freed when building fails
+  form->SetKeyPreview(true);
+  form->SetPosition(TPosition::poScreenCenter);
+  form->VMR = new TvlVelmora(form);
+  form->CtrlSD = ACtrlSkinData;
+  form->ShowToolBar = AShowToolBar;
+
+  if (AShowToolBar) BuildFolderToolBar(form, ACtrlSkinData, AToolButtonsTransparent);
+  BuildFolderTree(form);
+  BuildOkCancelButtons(form, ACtrlSkinData);
   return guard.release();
 }
 
@@ -229,55 +241,18 @@ bool TvlSkinSelectDirectoryDialog::Execute() {
   };
   bool confirmed = false;
   try {
-    form->SetCaption(Title);
-    TvlVelmora* vmr = form->VMR;
-    vmr->SetBorderIcons(TvlBorderIcons{});
-    vmr->SetSkinData(FSD);
-    vmr->SetMenusSkinData(FCtrlFSD);
-    vmr->MinWidth = DialogMinWidth;
-    vmr->MinHeight = DialogMinHeight;
-    vmr->SetAlphaBlend(AlphaBlend);
-    vmr->AlphaBlendAnimation = AlphaBlendAnimation;
-    vmr->SetAlphaBlendValue(AlphaBlendValue);
-
-    form->DirTreeViewPanel->SetSkinData(FCtrlFSD);
-    TvlSkinDirTreeView* tree = form->DirTreeView;
-    tree->SetDefaultFont(FDefaultFont.get());
-    tree->SetSkinData(FCtrlFSD);
-    if (ShowHiddenFiles || Directory.find("/.") != std::string::npos)
-      tree->SetObjectTypes(tree->ObjectTypes() + TShellObjectTypes{TShellObjectType::otHidden});
-    if (!Directory.empty() && DirectoryExists(Directory))
-      tree->SetPath(Directory);
-    else
-      tree->ExpandMyComputer();
-
-    for (TvlSkinControl* c : std::initializer_list<TvlSkinControl*>{form->HScrollBar, form->VScrollBar, form->OkButton,
-                                                                     form->CancelButton, form->BottomPanel})
-      c->SetSkinData(FCtrlFSD);
-    form->OkButton->SetDefaultFont(FDefaultFont.get());
-    form->CancelButton->SetDefaultFont(FDefaultFont.get());
-    if (form->ShowToolBar) {
-      form->ToolPanel->SetSkinData(FCtrlFSD);
-      form->NewFolderToolButton->SetSkinData(FCtrlFSD);
-      form->DirEdit->SetSkinData(FCtrlFSD);
-    }
-
-    int w = DialogWidth > 0 ? DialogWidth : kDefaultClientSize;
-    int h = DialogHeight > 0 ? DialogHeight : kDefaultClientSize;
-    if (FSD && !FSD->Empty) {
-      w = std::max(w, vmr->GetMinWidth());
-      h = std::max(h, vmr->GetMinHeight());
-    }
-    form->SetClientWidth(w);
-    form->SetClientHeight(h);
-    form->SetActiveControl(tree);
+    ApplyLooks(form);
+    PrepareTree(form);
+    ApplyControlSkins(form);
+    SizeForm(form);
+    form->SetActiveControl(form->DirTreeView);
 
     confirmed = form->ShowModal() == mrOk;
     if (alive) {
       DialogWidth = form->ClientWidth();
       DialogHeight = form->ClientHeight();
       if (confirmed) {
-        Directory = form->ChosenPath.empty() ? tree->Path() : form->ChosenPath;
+        Directory = form->ChosenPath.empty() ? form->DirTreeView->Path() : form->ChosenPath;
         Change();
       }
     }
@@ -287,4 +262,46 @@ bool TvlSkinSelectDirectoryDialog::Execute() {
   }
   finish();
   return confirmed;
+}
+
+// The caption and the frame's skin, minimum size and fading.
+void TvlSkinSelectDirectoryDialog::ApplyLooks(TvlSelDirDlgForm* form) {
+  form->SetCaption(Title);
+  vlApplyDialogFrame(form->VMR, TvlDialogFrameLooks{FSD, FCtrlFSD, DialogMinWidth, DialogMinHeight, AlphaBlend,
+                                                    AlphaBlendAnimation, AlphaBlendValue});
+}
+
+// The tree's skin and font, hidden folders when asked (or when the start folder is one), and
+// the start folder opened (the computer's top level when there is none).
+void TvlSkinSelectDirectoryDialog::PrepareTree(TvlSelDirDlgForm* form) {
+  form->DirTreeViewPanel->SetSkinData(FCtrlFSD);
+  TvlSkinDirTreeView* tree = form->DirTreeView;
+  tree->SetDefaultFont(FDefaultFont.get());
+  tree->SetSkinData(FCtrlFSD);
+  if (ShowHiddenFiles || Directory.find("/.") != std::string::npos)
+    tree->SetObjectTypes(tree->ObjectTypes() + TShellObjectTypes{TShellObjectType::otHidden});
+  if (!Directory.empty() && DirectoryExists(Directory))
+    tree->SetPath(Directory);
+  else
+    tree->ExpandMyComputer();
+}
+
+// The other controls take the controls' skin and the default font.
+void TvlSkinSelectDirectoryDialog::ApplyControlSkins(TvlSelDirDlgForm* form) {
+  for (TvlSkinControl* c : std::initializer_list<TvlSkinControl*>{form->HScrollBar, form->VScrollBar, form->OkButton,
+                                                                   form->CancelButton, form->BottomPanel})
+    c->SetSkinData(FCtrlFSD);
+  form->OkButton->SetDefaultFont(FDefaultFont.get());
+  form->CancelButton->SetDefaultFont(FDefaultFont.get());
+  if (form->ShowToolBar) {
+    form->ToolPanel->SetSkinData(FCtrlFSD);
+    form->NewFolderToolButton->SetSkinData(FCtrlFSD);
+    form->DirEdit->SetSkinData(FCtrlFSD);
+  }
+}
+
+// The client size asked for (the default one when none), at least the frame's minimum.
+void TvlSkinSelectDirectoryDialog::SizeForm(TvlSelDirDlgForm* form) {
+  vlSizeDialogClient(form, form->VMR, FSD, DialogWidth > 0 ? DialogWidth : kDefaultClientSize,
+                     DialogHeight > 0 ? DialogHeight : kDefaultClientSize);
 }

@@ -109,6 +109,12 @@ class TvlSkinSelectDirectoryDialog : public TComponent {
   void Change();
 
  private:
+  // Steps of Execute.
+  void ApplyLooks(TvlSelDirDlgForm* Form);
+  void PrepareTree(TvlSelDirDlgForm* Form);
+  void ApplyControlSkins(TvlSelDirDlgForm* Form);
+  void SizeForm(TvlSelDirDlgForm* Form);
+
   TvlSkinData* FSD = nullptr;
   TvlSkinData* FCtrlFSD = nullptr;
   std::unique_ptr<TFont> FDefaultFont;

@@ -21,6 +21,7 @@
 #include "platform/core/Streams.h"
 #include "platform/graphics/Surface.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
@@ -300,11 +301,10 @@ HRGN RegionOfPiece(TBitmap* piece, int x, int y) {
   return ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
 }
 
-// Code points of a UTF-8 text, so shortening never splits a character.
+// Where the characters of a UTF-8 text start, so shortening never splits a character.
 std::vector<std::size_t> CharStarts(const std::string& s) {
   std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+  for (std::size_t i = 0; i < s.size(); i += Utf8DecodeAt(s, i).Bytes) starts.push_back(i);
   return starts;
 }
 

@@ -396,7 +396,6 @@ void TvlSkinMDITabsBar::ListItemClick(TObject* Sender) {
 // ---- Pointer ---------------------------------------------------------------------------------------------
 
 void TvlSkinMDITabsBar::TestActive(int X, int Y) {
-  TWeak<TvlSkinMDITabsBar> alive(this);
   const int count = static_cast<int>(ObjectList.size());
   const int now = GetTabIndex(X, Y);
   const int old = ActiveTabIndex;
@@ -408,14 +407,12 @@ void TvlSkinMDITabsBar::TestActive(int X, int Y) {
       t->MouseIn = false;
       repaint = true;
       if (OnTabMouseLeave) OnTabMouseLeave(t);
-      if (!alive) return;
     }
     if (now >= 0 && now < static_cast<int>(ObjectList.size()) && ObjectList[static_cast<std::size_t>(now)]->Visible) {
       TvlMDITab* t = ObjectList[static_cast<std::size_t>(now)].get();
       t->MouseIn = true;
       repaint = true;
       if (OnTabMouseEnter) OnTabMouseEnter(t);
-      if (!alive) return;
     }
     OldTabIndex = now;
   }
@@ -442,9 +439,7 @@ void TvlSkinMDITabsBar::TestActive(int X, int Y) {
 }
 
 void TvlSkinMDITabsBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TvlSkinMDITabsBar> alive(this);
   TvlSkinControl::MouseDown(Button, Shift, X, Y);
-  if (!alive) return;
   const int index = GetTabIndex(X, Y);
   if (index == -1) return;
   TvlMDITab* tab = ObjectList[static_cast<std::size_t>(index)].get();
@@ -462,7 +457,6 @@ void TvlSkinMDITabsBar::MouseDown(TMouseButton Button, TShiftState Shift, int X,
       }
     }
     if (child) TvlVelmora::ShowMDIChild(child.Get());
-    if (!alive) return;
     FDown = true;
     DragIndex = MoveTabs ? IndexOfChild(child.Get()) : -1;
     DX = X;
@@ -474,12 +468,10 @@ void TvlSkinMDITabsBar::MouseDown(TMouseButton Button, TShiftState Shift, int X,
       TMenuItem* items = cv->GetSystemMenuItems();
       TWeak<TvlVelmora> v(VMR);
       VMR->SkinMenuOpen();
-      if (!alive) return;
       if (v && items != nullptr) {
         TvlSkinData* sd = VMR->MenusSkinData() != nullptr ? VMR->MenusSkinData() : VMR->SkinData();
         VMR->SkinMenu->Popup(Parent(), sd, 0, TRect{p.X, p.Y, p.X, p.Y}, items, false);
       }
-      if (!alive) return;
     }
   }
   const int now = IndexOfChild(child.Get());
@@ -487,9 +479,7 @@ void TvlSkinMDITabsBar::MouseDown(TMouseButton Button, TShiftState Shift, int X,
 }
 
 void TvlSkinMDITabsBar::MouseMove(TShiftState Shift, int X, int Y) {
-  TWeak<TvlSkinMDITabsBar> alive(this);
   TvlSkinControl::MouseMove(Shift, X, Y);
-  if (!alive) return;
   if (FDown && DragIndex != -1 && !IsDrag && X != DX) IsDrag = true;
   if (IsDrag) {
     TabDX = X - DX;
@@ -500,7 +490,6 @@ void TvlSkinMDITabsBar::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TvlSkinMDITabsBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TvlSkinMDITabsBar> alive(this);
   FDown = false;
   if (IsDrag) {
     LayoutTabs();
@@ -518,7 +507,6 @@ void TvlSkinMDITabsBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
     DragIndex = -1;
     if (TvlMDITab* t = GetTab(X, Y); t != nullptr && OnTabMouseUp) {
       OnTabMouseUp(Button, Shift, t);
-      if (!alive) return;
     }
   }
   if (FShowCloseButtons && Button == TMouseButton::mbLeft) {
@@ -534,7 +522,6 @@ void TvlSkinMDITabsBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
         Repaint();
         // Closing may hide the child and take its tab (and more) away: nothing of the list after.
         if (child) child->Close();
-        if (!alive) return;
       } else {
         t.ButtonMouseIn = false;
         Repaint();
@@ -542,7 +529,7 @@ void TvlSkinMDITabsBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
       break;
     }
   }
-  if (alive) TvlSkinControl::MouseUp(Button, Shift, X, Y);
+  TvlSkinControl::MouseUp(Button, Shift, X, Y);
 }
 
 int TvlSkinMDITabsBar::DropIndex() const {
@@ -566,7 +553,6 @@ int TvlSkinMDITabsBar::DropIndex() const {
 }
 
 void TvlSkinMDITabsBar::CMMouseLeave(TMessage& Message) {
-  TWeak<TvlSkinMDITabsBar> alive(this);
   TvlSkinControl::CMMouseLeave(Message);
-  if (alive && !IsDrag) TestActive(-1, -1);
+  if (!IsDrag) TestActive(-1, -1);
 }

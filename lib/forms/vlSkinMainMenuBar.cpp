@@ -712,9 +712,7 @@ void TvlSkinMainMenuBar::MorphTimerTick() {
   bool any = false;
   for (auto& o : ObjectList) {
     if (!o->EnableMorphing() || !o->CanMorphing()) continue;
-    TWeak<TvlSkinMainMenuBar> alive(this);
     o->DoMorphing();
-    if (!alive) return;
     any = true;
   }
   if (!any) MorphTimer->SetEnabled(false);
@@ -743,7 +741,6 @@ void TvlSkinMainMenuBar::AnimateTimerTick() {
 
 void TvlSkinMainMenuBar::UpdateHoverObject(int X, int Y) {
   if (ObjectList.empty()) return;
-  TWeak<TvlSkinMainMenuBar> alive(this);
   OldActiveObject = ActiveObject;
   const int count = static_cast<int>(ObjectList.size());
   int candidate = -1;
@@ -763,12 +760,10 @@ void TvlSkinMainMenuBar::UpdateHoverObject(int X, int Y) {
     if (OldActiveObject != -1) {
       TvlMenuBarObject* old = ObjectList[static_cast<std::size_t>(OldActiveObject)].get();
       if (old->Enabled) old->MouseLeave();
-      if (!alive) return;
     }
     if (ActiveObject != -1 && ActiveObject < static_cast<int>(ObjectList.size())) {
       TvlMenuBarObject* now = ObjectList[static_cast<std::size_t>(ActiveObject)].get();
       if (now->Enabled) now->MouseEnter();
-      if (!alive) return;
     }
   }
   if (Scroll && FScrollMenu) {
@@ -781,17 +776,14 @@ void TvlSkinMainMenuBar::UpdateHoverObject(int X, int Y) {
 }
 
 void TvlSkinMainMenuBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TvlSkinMainMenuBar> alive(this);
   TvlSkinControl::MouseDown(Button, Shift, X, Y);
-  if (!alive) return;
   UpdateHoverObject(X, Y);
-  if (!alive) return;
   if (ActiveObject != -1 && ActiveObject < static_cast<int>(ObjectList.size())) {
     MouseCaptureObject = ActiveObject;
     TvlMenuBarObject* o = ObjectList[static_cast<std::size_t>(ActiveObject)].get();
     TWeak<TvlMenuBarObject> object(o);
     o->MouseDown(X, Y, Button);
-    if (alive && object && Shift.Contains(TShiftStateFlag::ssDouble)) o->DblClick();
+    if (object && Shift.Contains(TShiftStateFlag::ssDouble)) o->DblClick();
   } else if (Scroll && FScrollMenu && MarkerRect().Contains(TPoint{X, Y})) {
     PopupOverflowMenu();
   }
@@ -803,10 +795,8 @@ void TvlSkinMainMenuBar::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TvlSkinMainMenuBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TvlSkinMainMenuBar> alive(this);
   if (MouseCaptureObject != -1 && MouseCaptureObject < static_cast<int>(ObjectList.size())) {
     ObjectList[static_cast<std::size_t>(MouseCaptureObject)]->MouseUp(X, Y, Button);
-    if (!alive) return;
   }
   MouseCaptureObject = -1;
   TvlSkinControl::MouseUp(Button, Shift, X, Y);
@@ -818,9 +808,7 @@ void TvlSkinMainMenuBar::CMMouseEnter(TMessage& Message) {
 }
 
 void TvlSkinMainMenuBar::CMMouseLeave(TMessage& Message) {
-  TWeak<TvlSkinMainMenuBar> alive(this);
   TvlSkinControl::CMMouseLeave(Message);
-  if (!alive) return;
   MouseTimer->SetEnabled(false);
   UpdateHoverObject(-1, -1);
 }

@@ -138,7 +138,6 @@ void TvlSkinMainMenuBarButton::MouseUp(int, int, TMouseButton Button) {
   if (!Enabled || Button != TMouseButton::mbLeft || Command == TvlStdCommand::cmSysMenu) return;
   FDown = false;
   TvlSkinMainMenuBar* bar = Parent;
-  TWeak<TvlSkinMainMenuBar> alive(bar);
   if (EnableMorphing())
     StartHoverEffect();
   else

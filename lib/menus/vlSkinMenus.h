@@ -117,6 +117,9 @@ class TvlSkinMenuItem : public TObject {
   // The row image for the highlighted (Sel) or plain look; FrameRect (when not empty) replaces
   // the source image.
   void CreateItemImage(TBitmap* B, bool Sel, const TRect& FrameRect);
+  void PaintItemBackground(TBitmap* B, bool Sel, const TRect& FrameRect);
+  void DrawItemMark(TCanvas* C, const TRect& T, TColor Color, bool Sel);
+  void DrawImageFramedWhenTicked(TCanvas* C, int X, int Y, TSize Image, TColor Color);
   [[nodiscard]] TRect GetAnimationFrameRect() const;
   void DrawHeaderItem(TCanvas* C, const TRect& R, const std::string& Text);
   void DrawSkinGlyph(TCanvas* C, const TRect& R, const TRect& Normal, const TRect& Hot, bool Sel);

@@ -361,13 +361,64 @@ void TvlSkinImagesMenuPopupWindow::CMMouseLeave(TMessage& Message) {
   Invalidate();
 }
 
+namespace {
+
+// Keyboard moves of the marked item M (-1 for none) among Items; -1 when the mark stays.
+// Headers are never marked; left and right wrap round, up and down keep to the column (a button
+// row takes any column).
+int FirstSelectable(const TvlImagesMenuItems* Items) {
+  return Items->Count() > 1 && Items->Item(0)->Header ? 1 : 0;
+}
+
+int ItemBefore(const TvlImagesMenuItems* Items, int M) {
+  const int n = Items->Count();
+  if (n == 0) return -1;
+  if (M == -1 || M == 0 || (M == 1 && Items->Item(0)->Header && n > 1)) return n - 1;
+  for (int i = M - 1; i >= 0; --i)
+    if (!Items->Item(i)->Header) return i;
+  return -1;
+}
+
+int ItemAfter(const TvlImagesMenuItems* Items, int M) {
+  const int n = Items->Count();
+  if (n == 0) return -1;
+  if (M == -1 || M == n - 1) return FirstSelectable(Items);
+  for (int i = M + 1; i < n; ++i)
+    if (!Items->Item(i)->Header) return i;
+  return -1;
+}
+
+// Whether the item at I lies in the column of the item at M.
+bool SameColumn(const TvlImagesMenuItems* Items, int I, int M) {
+  const TvlImagesMenuItem* it = Items->Item(I);
+  return !it->Header && (it->Button || it->ItemRect.Left == Items->Item(M)->ItemRect.Left);
+}
+
+int ItemAbove(const TvlImagesMenuItems* Items, int M) {
+  const int n = Items->Count();
+  if (n == 0) return -1;
+  if (M == -1) return n - 1;
+  for (int i = M - 1; i >= 0; --i)
+    if (Items->Item(i)->ItemRect.Top < Items->Item(M)->ItemRect.Top && SameColumn(Items, i, M)) return i;
+  return -1;
+}
+
+int ItemBelow(const TvlImagesMenuItems* Items, int M) {
+  const int n = Items->Count();
+  if (n == 0) return -1;
+  if (M == -1) return FirstSelectable(Items);
+  for (int i = M + 1; i < n; ++i)
+    if (Items->Item(i)->ItemRect.Top > Items->Item(M)->ItemRect.Top && SameColumn(Items, i, M)) return i;
+  return -1;
+}
+
+}  // namespace
+
 void TvlSkinImagesMenuPopupWindow::KeyDown(WORD Key) {
   if (ImagesMenu == nullptr) return;
-  TvlImagesMenuItems* items = ImagesMenu->ImagesItems();
-  const int n = items->Count();
-  auto header = [&](int i) { return items->Item(i)->Header; };
-  auto first = [&]() { return n > 1 && header(0) ? 1 : 0; };
+  const TvlImagesMenuItems* items = ImagesMenu->ImagesItems();
   const int m = FMouseInItem;
+  int target = -1;
   switch (Key) {
     case VK_RETURN:
     case VK_SPACE:
@@ -375,62 +426,13 @@ void TvlSkinImagesMenuPopupWindow::KeyDown(WORD Key) {
       Hide(true);
       return;
     case VK_ESCAPE: Hide(false); return;
-    case VK_LEFT:
-      if (n == 0) return;
-      if (m == -1 || m == 0 || (m == 1 && header(0) && n > 1)) {
-        SetMarked(n - 1);
-        return;
-      }
-      for (int i = m - 1; i >= 0; --i)
-        if (!header(i)) {
-          SetMarked(i);
-          return;
-        }
-      return;
-    case VK_RIGHT:
-      if (n == 0) return;
-      if (m == -1 || m == n - 1) {
-        SetMarked(first());
-        return;
-      }
-      for (int i = m + 1; i < n; ++i)
-        if (!header(i)) {
-          SetMarked(i);
-          return;
-        }
-      return;
-    case VK_UP:
-      if (n == 0) return;
-      if (m == -1) {
-        SetMarked(n - 1);
-        return;
-      }
-      for (int i = m - 1; i >= 0; --i) {
-        const TvlImagesMenuItem* it = items->Item(i);
-        if (!it->Header && it->ItemRect.Top < items->Item(m)->ItemRect.Top &&
-            (it->Button || it->ItemRect.Left == items->Item(m)->ItemRect.Left)) {
-          SetMarked(i);
-          return;
-        }
-      }
-      return;
-    case VK_DOWN:
-      if (n == 0) return;
-      if (m == -1) {
-        SetMarked(first());
-        return;
-      }
-      for (int i = m + 1; i < n; ++i) {
-        const TvlImagesMenuItem* it = items->Item(i);
-        if (!it->Header && it->ItemRect.Top > items->Item(m)->ItemRect.Top &&
-            (it->Button || it->ItemRect.Left == items->Item(m)->ItemRect.Left)) {
-          SetMarked(i);
-          return;
-        }
-      }
-      return;
+    case VK_LEFT: target = ItemBefore(items, m); break;
+    case VK_RIGHT: target = ItemAfter(items, m); break;
+    case VK_UP: target = ItemAbove(items, m); break;
+    case VK_DOWN: target = ItemBelow(items, m); break;
     default: return;
   }
+  if (target >= 0) SetMarked(target);
 }
 
 // ---- Popup window: painting ----------------------------------------------------------------------

@@ -334,21 +334,7 @@ void TvlSkinMenuItem::DrawCaptionLine(TCanvas* C, const TRect& Area, int Left, i
 void TvlSkinMenuItem::CreateItemImage(TBitmap* B, bool Sel, const TRect& FrameRect) {
   TMenuItem* m = MenuItem();
   const int w = RectWidth(ObjectRect);
-  // 1. Source and stretch; an empty hover image falls back to the normal one.
-  TRect src = Sel && !IsNullRect(MI->ActiveSkinRect) ? MI->ActiveSkinRect : MI->SkinRect;
-  bool stretch = Sel ? MI->StretchEffect : MI->InActiveStretchEffect;
-  if (!IsNullRect(FrameRect)) {
-    src = FrameRect;
-    if (!Sel && !MI->InActiveStretchEffect && MI->StretchEffect) stretch = true;
-  }
-  // 2. Background.
-  if (!Sel && MI->InActiveTransparent && Parent->FPaintBuffer && !Parent->FPaintBuffer->Empty()) {
-    PrepareBitmap(B, w, RectHeight(ObjectRect));
-    if (!B->Empty())
-      B->Canvas()->CopyRect(TRect{0, 0, w, B->Height()}, Parent->FPaintBuffer->Canvas(), ObjectRect);
-  } else {
-    ComposeSkinStrip(MI->ItemLO, MI->ItemRO, B, ActivePicture, src, w, RectHeight(src), stretch);
-  }
+  PaintItemBackground(B, Sel, FrameRect);
   if (B->Empty() || !m) return;
   TCanvas* c = B->Canvas();
   // 3. Glyph column and text area.
@@ -385,6 +371,44 @@ void TvlSkinMenuItem::CreateItemImage(TBitmap* B, bool Sel, const TRect& FrameRe
   }
   // 10. Glyph colour.
   if (MI->UseImageColor) color = Sel ? MI->ActiveImageColor : MI->ImageColor;
+  DrawItemMark(c, t, color, Sel);
+}
+
+// Steps 1 and 2 of CreateItemImage: the row's background into B, RectWidth(ObjectRect) wide.
+void TvlSkinMenuItem::PaintItemBackground(TBitmap* B, bool Sel, const TRect& FrameRect) {
+  const int w = RectWidth(ObjectRect);
+  // 1. Source and stretch; an empty hover image falls back to the normal one.
+  TRect src = Sel && !IsNullRect(MI->ActiveSkinRect) ? MI->ActiveSkinRect : MI->SkinRect;
+  bool stretch = Sel ? MI->StretchEffect : MI->InActiveStretchEffect;
+  if (!IsNullRect(FrameRect)) {
+    src = FrameRect;
+    if (!Sel && !MI->InActiveStretchEffect && MI->StretchEffect) stretch = true;
+  }
+  // 2. Background.
+  if (!Sel && MI->InActiveTransparent && Parent->FPaintBuffer && !Parent->FPaintBuffer->Empty()) {
+    PrepareBitmap(B, w, RectHeight(ObjectRect));
+    if (!B->Empty())
+      B->Canvas()->CopyRect(TRect{0, 0, w, B->Height()}, Parent->FPaintBuffer->Canvas(), ObjectRect);
+  } else {
+    ComposeSkinStrip(MI->ItemLO, MI->ItemRO, B, ActivePicture, src, w, RectHeight(src), stretch);
+  }
+}
+
+// The item's image at X, Y, framed in Color when the item is ticked.
+void TvlSkinMenuItem::DrawImageFramedWhenTicked(TCanvas* c, int x, int y, TSize image, TColor color) {
+  if (MenuItem()->Checked()) {
+    c->Pen()->SetColor(color);
+    c->Brush()->SetStyle(TBrushStyle::bsClear);
+    c->Rectangle(x - 1, y - 1, x + image.cx + 1, y + image.cy + 1);
+  }
+  DrawImage(c, x, y);
+}
+
+// Steps 11 and 12 of CreateItemImage: left of the text area T, the item's image (framed when
+// ticked) or else its named glyph, or the radio or check mark of a ticked item.
+void TvlSkinMenuItem::DrawItemMark(TCanvas* c, const TRect& t, TColor color, bool Sel) {
+  TMenuItem* m = MenuItem();
+  const int midY = t.Top + RectHeight(t) / 2;
   // 11. Image, framed when ticked.
   const TSize image = ImageSize();
   const bool imageRect = !IsNullRect(MI->ImageRct);
@@ -392,12 +416,7 @@ void TvlSkinMenuItem::CreateItemImage(TBitmap* B, bool Sel, const TRect& FrameRe
     const TRect& ir = MI->ImageRct;
     const int x = imageRect ? ir.Left + (RectWidth(ir) - image.cx) / 2 : t.Left + 2;
     const int y = imageRect ? ir.Top + (RectHeight(ir) - image.cy) / 2 : t.Top + (RectHeight(t) - image.cy) / 2;
-    if (m->Checked()) {
-      c->Pen()->SetColor(color);
-      c->Brush()->SetStyle(TBrushStyle::bsClear);
-      c->Rectangle(x - 1, y - 1, x + image.cx + 1, y + image.cy + 1);
-    }
-    DrawImage(c, x, y);
+    DrawImageFramedWhenTicked(c, x, y, image, color);
     return;
   }
   // 12. Glyphs.
@@ -493,13 +512,7 @@ void TvlSkinMenuItem::DefaultDraw(TCanvas* Cnvs) {
     // 7. Image or glyph.
     const TSize image = ImageSize();
     if (image.cx > 0 && image.cy > 0) {
-      const int x = q.Left + 2, y = q.Top + (RectHeight(q) - image.cy) / 2;
-      if (m->Checked()) {
-        c->Pen()->SetColor(color);
-        c->Brush()->SetStyle(TBrushStyle::bsClear);
-        c->Rectangle(x - 1, y - 1, x + image.cx + 1, y + image.cy + 1);
-      }
-      DrawImage(c, x, y);
+      DrawImageFramedWhenTicked(c, q.Left + 2, q.Top + (RectHeight(q) - image.cy) / 2, image, color);
     } else if (!DrawNamedGlyph(c, TPoint{q.Left + 2, midY - 4}, color) && m->Checked()) {
       if (m->RadioItem())
         DrawMenuRadioGlyph(c, q.Left + 3, midY - 4, color);

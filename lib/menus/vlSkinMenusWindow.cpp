@@ -577,9 +577,7 @@ void TvlSkinPopupWindow::MouseTimerProc() {
   const TPoint p = ScreenToClient(screen);
   if (p.X != OMX || p.Y != OMY) {
     if (WindowFromPoint(screen) == Handle()) {
-      TWeak<TvlSkinPopupWindow> alive(this);
       TestActive(p.X, p.Y);
-      if (!alive) return;
     } else if (Scroll && ScrollCode != 0) {
       // The pointer left the level: the scroll timer keeps ticking without effect.
       ScrollCode = 0;
@@ -629,20 +627,18 @@ void TvlSkinPopupWindow::TestActive(int X, int Y) {
     }
     return;
   }
-  TWeak<TvlSkinPopupWindow> alive(this);
   if (OldActiveItem != -1) {
     TvlSkinMenuItem* old = ItemList[static_cast<std::size_t>(OldActiveItem)].get();
     if (old->Selectable()) old->MouseLeave();
   }
-  if (!alive || ActiveItem == -1) return;
+  if (ActiveItem == -1) return;
   TvlSkinMenuItem* item = ItemList[static_cast<std::size_t>(ActiveItem)].get();
   if (item->Selectable()) item->MouseEnter(false);
 }
 
 void TvlSkinPopupWindow::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TvlSkinPopupWindow> alive(this);
   TestActive(X, Y);
-  if (!alive || Button != TMouseButton::mbLeft || ActiveItem == -1) return;
+  if (Button != TMouseButton::mbLeft || ActiveItem == -1) return;
   TvlSkinMenuItem* item = ItemList[static_cast<std::size_t>(ActiveItem)].get();
   if (!item->FVisible || !item->ObjectRect.Contains(TPoint{X, Y}) || item->IsSeparator()) return;
   item->MouseDown(X, Y);
@@ -680,12 +676,11 @@ void TvlSkinPopupWindow::ScrollDown(bool Wrap) {
 }
 
 void TvlSkinPopupWindow::StartScroll() {
-  TWeak<TvlSkinPopupWindow> alive(this);
   if (TvlSkinMenu* chain = ParentMenu()) {
     const int below = chain->IndexOfPopup(this) + 1;
     if (below < chain->LevelCount()) chain->CloseLevels(below);
   }
-  if (!alive || !HandleAllocated()) return;
+  if (!HandleAllocated()) return;
   KillTimer(Handle(), kScrollTimer);
   SetTimer(Handle(), kScrollTimer, kScrollInterval, nullptr);
 }

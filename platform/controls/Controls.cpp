@@ -4,12 +4,14 @@
 
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/windowing/MessageQueue.h"  // before Menus.h, which uses its types
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/windowing/Input.h"
 #include "platform/windowing/Painting.h"
 #include "platform/windowing/WindowTree.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 int MouseX(LPARAM l) { return static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l))); }
@@ -17,15 +19,8 @@ int MouseY(LPARAM l) { return static_cast<short>(HIWORD(static_cast<std::uintptr
 
 char32_t FoldCase(char32_t c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
-// The code point starting at s[i] (UTF-8), i moved past it; invalid bytes stand for themselves.
-char32_t NextCodePoint(const std::string& s, std::size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i++]);
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  char32_t cp = c & (0x3F >> extra);
-  for (; extra > 0 && i < s.size(); --extra) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-  return cp;
-}
+// The code point starting at s[i] (UTF-8), i moved past it; an invalid sequence is U+FFFD.
+char32_t NextCodePoint(const std::string& s, std::size_t& i) { return Utf8Next(s, i); }
 }  // namespace
 
 HCURSOR CursorHandle(TCursor Cursor) {
@@ -407,6 +402,7 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 LRESULT TControl::RunChain(TMessage& Message) {
+  TDispatchGuard guard(this);  // a handler may free this control, its form or its parent
   if (hooks_.empty()) {
     TWndMethod proc = WindowProc;  // a handler may replace WindowProc while it runs
     if (proc) proc(Message);
@@ -504,7 +500,6 @@ void TControl::DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState E
 
 void TControl::DoMouseUp(TMessage& Message, TMouseButton Button) {
   const int x = MouseX(Message.LParam), y = MouseY(Message.LParam);
-  TWeak<TControl> self(this);
   if (Button == TMouseButton::mbLeft) {
     Application()->SetCaptureControl(nullptr);
     const bool clicked = control_state_.Contains(TControlStateFlag::csClicked);
@@ -512,7 +507,7 @@ void TControl::DoMouseUp(TMessage& Message, TMouseButton Button) {
     control_state_.Exclude(TControlStateFlag::csLButtonDown);
     if (clicked && ClientRect().Contains(Point(x, y))) Click();
   }
-  if (self) MouseUp(Button, MouseKeysToShiftState(Message.WParam), x, y);
+  MouseUp(Button, MouseKeysToShiftState(Message.WParam), x, y);
 }
 
 void TControl::WMLButtonDown(TMessage& M) { DoMouseDown(M, TMouseButton::mbLeft, {}); }

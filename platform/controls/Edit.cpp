@@ -10,13 +10,12 @@
 #include "platform/windowing/Painting.h"
 #include "platform/windowing/WindowTree.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
 constexpr UINT_PTR kCaretTimer = 0xCA7;
 constexpr UINT kCaretBlinkMs = 530;
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // Upper or lower case of ASCII and Latin letters; other scripts stay as they are.
 std::string ApplyCase(const std::string& s, TEditCharCase mode) {
@@ -28,10 +27,9 @@ std::string ApplyCase(const std::string& s, TEditCharCase mode) {
       out += static_cast<char>(mode == TEditCharCase::ecUpperCase ? std::toupper(c) : std::tolower(c));
       ++i;
     } else {
-      std::size_t j = i + 1;
-      while (j < s.size() && IsContinuation(static_cast<unsigned char>(s[j]))) ++j;
-      out.append(s, i, j - i);
-      i = j;
+      const std::size_t bytes = Utf8DecodeAt(s, i).Bytes;
+      out.append(s, i, bytes);
+      i += bytes;
     }
   }
   return out;

@@ -442,9 +442,7 @@ void TCustomForm::WMActivate(TMessage& M) {
     if (!Application()->Active()) SendMessage(Application()->Handle(), WM_ACTIVATEAPP, TRUE, 0);
     active_ = true;
     Screen()->SetActiveForm(this);
-    TWeak<TControl> self(this);
     Activate();
-    if (!self) return;
     TWinControl* target = FocusedControl();
     if (!target || !target->CanFocus() || !ContainsControl(target)) target = FindNextControl(nullptr, true, true, false);
     if (target && target->CanFocus()) ::SetFocus(target->Handle());

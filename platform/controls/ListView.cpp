@@ -828,7 +828,6 @@ void TCustomListView::WndProc(TMessage& Message) {
 
 void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (CanFocus() && !Focused()) SetFocus();
-  TWeak<TControl> self(this);
   int index = IndexAt({X, Y});
   if (index < 0) {
     if (Button == TMouseButton::mbLeft) ClearSelection();
@@ -840,15 +839,15 @@ void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       SelectItem(index, !IsItemSelected(index));
     } else if (multi_select_ && shift && anchor_ >= 0) {
       int lo = std::min(anchor_, index), hi = std::max(anchor_, index);
-      for (int i = 0; i < items_->Count() && self; ++i)
+      for (int i = 0; i < items_->Count(); ++i)
         if (i < lo || i > hi) SelectItem(i, false);
       SetFocusedIndex(index);
-      for (int i = lo; i <= hi && self; ++i) SelectItem(i, true);
+      for (int i = lo; i <= hi; ++i) SelectItem(i, true);
     } else {
       SetItemIndex(index);
     }
   }
-  if (self) TCustomControl::MouseDown(Button, Shift, X, Y);
+  TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
 bool TCustomListView::WantsKey(WORD Key) {
@@ -865,20 +864,19 @@ void TCustomListView::MoveBy(int Delta, TShiftState Shift) {
   const int count = items_->Count();
   if (count == 0) return;
   int target = focused_ < 0 ? 0 : std::clamp(focused_ + Delta, 0, count - 1);
-  TWeak<TControl> self(this);
   if (multi_select_ && Shift.Contains(TShiftStateFlag::ssShift)) {
     if (anchor_ < 0) anchor_ = std::max(focused_, 0);
     int lo = std::min(anchor_, target), hi = std::max(anchor_, target);
-    for (int i = 0; i < count && self; ++i)
+    for (int i = 0; i < count; ++i)
       if (i < lo || i > hi) SelectItem(i, false);
     SetFocusedIndex(target);
-    for (int i = lo; i <= hi && self; ++i) SelectItem(i, true);
+    for (int i = lo; i <= hi; ++i) SelectItem(i, true);
   } else if (multi_select_ && Shift.Contains(TShiftStateFlag::ssCtrl)) {
     SetFocusedIndex(target);  // moves the focus only
   } else {
     SetItemIndex(target);
   }
-  if (self) items_->Item(target)->MakeVisible(false);
+  items_->Item(target)->MakeVisible(false);
 }
 
 void TCustomListView::KeyDown(WORD& Key, TShiftState Shift) {

@@ -9,6 +9,7 @@
 #include "platform/windowing/Input.h"
 #include "platform/windowing/Messages.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
@@ -56,19 +57,8 @@ std::string KeyName(WORD key) {
   return {};
 }
 
-// Decodes the UTF-8 code point at s[i] (the lone byte when the sequence is broken).
-char32_t CodePointAt(const std::string& s, std::size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  std::size_t extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-  if (extra == 0 || i + extra >= s.size()) return b;
-  char32_t cp = b & (0x3F >> extra);
-  for (std::size_t k = 1; k <= extra; ++k) {
-    auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return b;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  return cp;
-}
+// The UTF-8 code point at s[i] (U+FFFD when the sequence is invalid).
+char32_t CodePointAt(const std::string& s, std::size_t i) { return Utf8DecodeAt(s, i).CodePoint; }
 
 char32_t UpperAscii(char32_t c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 

@@ -25,9 +25,8 @@ void DrawCheckMark(TCanvas* C, const TRect& Box) {
 TButtonControl::TButtonControl(TComponent* AOwner) : TCustomControl(AOwner) { SetTabStop(true); }
 
 void TButtonControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   if (Button == TMouseButton::mbLeft && CanFocus() && !Focused() && HandleAllocated()) SetFocus();
-  if (self) TCustomControl::MouseDown(Button, Shift, X, Y);
+  TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
 void TButtonControl::CMDialogChar(TMessage& M) {
@@ -112,9 +111,8 @@ void TButton::Click() {
 }
 
 void TButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   TButtonControl::MouseDown(Button, Shift, X, Y);
-  if (!self || Button != TMouseButton::mbLeft) return;
+  if (Button != TMouseButton::mbLeft) return;
   tracking_ = true;
   pressed_ = true;
   Repaint();
@@ -148,9 +146,8 @@ void TButton::KeyDown(WORD& Key, TShiftState Shift) {
 }
 
 void TButton::KeyUp(WORD& Key, TShiftState Shift) {
-  TWeak<TControl> self(this);
   TButtonControl::KeyUp(Key, Shift);
-  if (self && Key == VK_SPACE && pressed_) {
+  if (Key == VK_SPACE && pressed_) {
     pressed_ = false;
     Invalidate();
     Click();
@@ -234,9 +231,8 @@ void TCustomCheckBox::Toggle() {
 }
 
 void TCustomCheckBox::KeyUp(WORD& Key, TShiftState Shift) {
-  TWeak<TControl> self(this);
   TButtonControl::KeyUp(Key, Shift);
-  if (self && Key == VK_SPACE) Toggle();
+  if (Key == VK_SPACE) Toggle();
 }
 
 void TCustomCheckBox::Paint() {
@@ -283,9 +279,8 @@ void TRadioButton::SetChecked(bool Value) {
 void TRadioButton::Click() { SetChecked(true); }
 
 void TRadioButton::KeyUp(WORD& Key, TShiftState Shift) {
-  TWeak<TControl> self(this);
   TButtonControl::KeyUp(Key, Shift);
-  if (self && Key == VK_SPACE) SetChecked(true);
+  if (Key == VK_SPACE) SetChecked(true);
 }
 
 void TRadioButton::CMDialogChar(TMessage& M) {

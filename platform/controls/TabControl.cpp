@@ -92,8 +92,7 @@ void TCustomTabControl::Change() {
 
 void TCustomTabControl::SelectTabByUser(int Index) {
   if (Index < 0 || Index >= tabs_->Count() || Index == tab_index_) return;
-  TWeak<TControl> self(this);
-  if (!CanChange() || !self) return;
+  if (!CanChange()) return;
   SetTabIndex(Index);
   Change();
 }
@@ -286,15 +285,14 @@ void TCustomTabControl::WndProc(TMessage& Message) {
 }
 
 void TCustomTabControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TWeak<TControl> self(this);
   if (Button == TMouseButton::mbLeft) {
     int index = IndexOfTabAt(X, Y);
     if (index >= 0) {
       if (CanFocus() && !Focused()) SetFocus();
-      if (self) SelectTabByUser(index);
+      SelectTabByUser(index);
     }
   }
-  if (self) TCustomControl::MouseDown(Button, Shift, X, Y);
+  TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
 void TCustomTabControl::Paint() {

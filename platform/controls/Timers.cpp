@@ -1,6 +1,7 @@
 #include "platform/controls/Timers.h"
 
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/Window.h"
 
@@ -14,6 +15,7 @@ TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
       m.Result = DefWindowProc(window_, m.Msg, m.WParam, m.LParam);
       return;
     }
+    TDispatchGuard guard(this);  // OnTimer may free the timer or its owner
     try {
       Timer();
     } catch (...) {

@@ -596,7 +596,6 @@ void TCustomTreeView::WndProc(TMessage& Message) {
 
 void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (CanFocus() && !Focused()) SetFocus();
-  TWeak<TControl> self(this);
   if (TTreeNode* node = GetNodeAt(X, Y)) {
     int left = NodeLeft(node);
     bool hasButton = show_buttons_ && node->HasChildren() && (node->parent_ != nullptr || show_root_);
@@ -606,13 +605,12 @@ void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       SetSelected(node);
     }
   }
-  if (self) TCustomControl::MouseDown(Button, Shift, X, Y);
+  TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
 void TCustomTreeView::DblClick() {
-  TWeak<TControl> self(this);
   if (selected_ != nullptr && selected_->HasChildren()) DoExpand(selected_, !selected_->expanded_);
-  if (self) TCustomControl::DblClick();
+  TCustomControl::DblClick();
 }
 
 bool TCustomTreeView::WantsKey(WORD Key) {

@@ -395,10 +395,9 @@ void TWinControl::PaintHandler(TMessage& M) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(handle_, &ps);
   if (!dc) return;
-  TWeak<TControl> self(this);
   PaintWindow(dc);
-  if (self) PaintControls(dc, nullptr);
-  if (self) EndPaint(handle_, &ps);
+  PaintControls(dc, nullptr);
+  EndPaint(handle_, &ps);
 }
 
 void TWinControl::PaintWindow(HDC) {}
@@ -415,9 +414,8 @@ void TWinControl::PaintNative(const TMessage& M, const std::function<void(HDC)>&
 }
 
 void TWinControl::NativeFirst(TMessage& M, const std::function<void()>& Framework) {
-  TWeak<TControl> self(this);
   DefaultHandler(M);
-  if (self) Framework();
+  Framework();
 }
 
 void TWinControl::PaintControls(HDC DC, TControl* First) {
@@ -770,38 +768,30 @@ void TWinControl::KeyPress(char32_t& Key) {
 void TWinControl::WMKeyDown(TMessage& M) {
   WORD key = static_cast<WORD>(M.WParam);
   TShiftState shift = KeyboardStateToShiftState();
-  TWeak<TControl> self(this);
   // Shortcuts of the form (its menu, OnShortCut) come before the control's own keys.
   if (Root()->Perform(CM_ISSHORTCUT, key, M.LParam) != 0) return;
-  if (!self || DoKeyDown(key, shift) || !self) return;
-  if (IsNavigationKey(key) && !WantsKey(key)) {
-    if (!self) return;
-    if (Root()->Perform(CM_DIALOGKEY, key, M.LParam) != 0) return;
-  }
-  if (!self) return;
+  if (DoKeyDown(key, shift)) return;
+  if (IsNavigationKey(key) && !WantsKey(key) && Root()->Perform(CM_DIALOGKEY, key, M.LParam) != 0) return;
   M.WParam = key;
   DefaultHandler(M);
 }
 
 void TWinControl::WMKeyUp(TMessage& M) {
   WORD key = static_cast<WORD>(M.WParam);
-  TWeak<TControl> self(this);
-  if (DoKeyUp(key, KeyboardStateToShiftState()) || !self) return;
+  if (DoKeyUp(key, KeyboardStateToShiftState())) return;
   M.WParam = key;
   DefaultHandler(M);
 }
 
 void TWinControl::WMChar(TMessage& M) {
   char32_t ch = static_cast<char32_t>(M.WParam);
-  TWeak<TControl> self(this);
   if (M.Msg == WM_CHAR) {
-    if (DoKeyPress(ch) || !self) return;
+    if (DoKeyPress(ch)) return;
     // Return, Escape and Tab were dialog keys already.
     if (ch >= 0x20 && !WantsChars() && Root()->Perform(CM_DIALOGCHAR, ch, M.LParam) != 0) return;
   } else if (Root()->Perform(CM_DIALOGCHAR, ch, M.LParam) != 0) {
     return;
   }
-  if (!self) return;
   M.WParam = ch;
   DefaultHandler(M);
 }

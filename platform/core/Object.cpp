@@ -9,6 +9,32 @@
 
 TObject::~TObject() = default;
 
+namespace {
+// Destructors running on this thread through `delete`. A second delete of an object already
+// waiting, made from inside one of them, comes from tearing down what holds it (a parent deleting
+// its children): it cannot wait any longer. Any other repeated delete is the same request again.
+thread_local int t_destroying = 0;
+}  // namespace
+
+void TObject::operator delete(TObject* object, std::destroying_delete_t) {
+  if (object->holds_ > 0 && !(object->free_pending_ && t_destroying > 0)) {
+    object->free_pending_ = true;
+    return;
+  }
+  DestroyAndDeallocate(object);
+}
+
+void TObject::DestroyAndDeallocate(TObject* object) {
+  // The allocation starts at the most derived object, which is known only before destruction.
+  void* memory = dynamic_cast<void*>(object);
+  // A handler run by the destructor may hold the object again: its release must not free it twice.
+  object->free_pending_ = false;
+  ++t_destroying;
+  object->~TObject();
+  --t_destroying;
+  ::operator delete(memory);
+}
+
 std::string TObject::ClassName() const {
   const char* mangled = typeid(*this).name();
   int status = 0;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 
 class TObject {
@@ -19,15 +20,38 @@ class TObject {
   // Frees the object; safe on nullptr. Only for objects made with new.
   static void Free(TObject* object) { delete object; }
 
+  // `delete` of an object made with new. While the object is held (a handler of it, or of an
+  // object it owns or parents, is running: see TObjectHold), it is only marked for freeing and
+  // stays whole; the last release frees it then. Otherwise it is destroyed and freed at once.
+  void operator delete(TObject* object, std::destroying_delete_t);
+
   // A token that expires when this object is destroyed: the way to hold a link to an object
   // that may be freed first (see TWeak).
   [[nodiscard]] std::weak_ptr<void> LifeToken() const;
 
  private:
+  friend class TObjectHold;
+  static void DestroyAndDeallocate(TObject* object);
+
   mutable std::shared_ptr<void> life_;
+  int holds_ = 0;
+  bool free_pending_ = false;
 };
 
-// A link to an object that may be destroyed before the link: Get() answers nullptr then.
+// Holds on objects (the dispatch guard's tool): a held object is kept whole, and a `delete`
+// meanwhile waits for the last release. Holds count, so they nest. Main thread.
+class TObjectHold {
+ public:
+  static void Hold(TObject* Object) { ++Object->holds_; }
+  // True when the object was deleted while held and this was its last hold: the caller frees
+  // it then with FreeDeferred.
+  [[nodiscard]] static bool Release(TObject* Object) { return --Object->holds_ == 0 && Object->free_pending_; }
+  // Destroys and frees an object whose holds have ended after it was deleted.
+  static void FreeDeferred(TObject* Object) { TObject::DestroyAndDeallocate(Object); }
+};
+
+// A link to an object that may be destroyed before the link: Get() answers nullptr then. An
+// object deleted while held is still there until its holds end, and Get() answers it.
 // The check is only meaningful on the thread that destroys the object.
 template <typename T>
 class TWeak {

@@ -5,6 +5,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Streams.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
@@ -31,24 +32,6 @@ int CompareBytes(const std::string& a, const std::string& b, bool ignoreCase) {
 // UTF-8 sequences are above 0x7F and never do.
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // UTF-16 bytes (after the mark) to UTF-8. Unpaired surrogates become U+FFFD; an odd last byte
 // is dropped.
 std::string Utf16BytesToUtf8(const std::string& bytes, std::size_t start, bool bigEndian) {
@@ -63,21 +46,15 @@ std::string Utf16BytesToUtf8(const std::string& bytes, std::size_t start, bool b
   while (i + 1 < bytes.size()) {
     std::uint32_t u = unit(i);
     i += 2;
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      if (i + 1 < bytes.size()) {
-        std::uint32_t low = unit(i);
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-          i += 2;
-          AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-          continue;
-        }
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < bytes.size()) {
+      std::uint32_t low = unit(i);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        i += 2;
+        Utf8Append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        continue;
       }
-      AppendUtf8(out, 0xFFFD);
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      AppendUtf8(out, 0xFFFD);
-    } else {
-      AppendUtf8(out, u);
     }
+    Utf8Append(out, u);  // an unpaired surrogate becomes U+FFFD
   }
   return out;
 }

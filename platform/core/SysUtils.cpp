@@ -30,25 +30,6 @@ namespace {
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Number of code points in UTF-8 text (continuation bytes are not counted).
-std::size_t CharCount(std::string_view s) {
-  return static_cast<std::size_t>(
-      std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-// Byte length of the first N code points of S.
-std::size_t PrefixBytes(std::string_view s, std::size_t chars) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (chars == 0) break;
-      --chars;
-    }
-    ++i;
-  }
-  return i;
-}
-
 std::string HexDigits(std::uint64_t value, bool upper) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string out;
@@ -368,7 +349,7 @@ class Formatter {
         if (a.ArgKind() != K::String && a.ArgKind() != K::Char) FormatError(fmt_);
         numeric = false;
         std::string_view t = a.Text();
-        if (precision != kNone) t = t.substr(0, PrefixBytes(t, static_cast<std::size_t>(precision)));
+        if (precision != kNone) t = Utf8Left(t, static_cast<std::size_t>(precision));
         return std::string(t);
       }
       default:
@@ -398,7 +379,7 @@ class Formatter {
   }
 
   void Pad(const std::string& text, int width, bool left, bool zeros) {
-    const std::size_t chars = CharCount(text);
+    const std::size_t chars = Utf8Length(text);
     const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
     if (chars >= w) {
       out_ += text;
@@ -873,83 +854,17 @@ std::string QuotedStr(std::string_view s) {
 // -----------------------------------------------------------------------------------------------
 // UTF-8 <-> UTF-16
 
-namespace {
-bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-}  // namespace
-
-int Utf8CharCount(std::string_view s) {
-  int n = 0;
-  for (unsigned char c : s) n += IsUtf8Continuation(c) ? 0 : 1;
-  return n;
-}
+int Utf8CharCount(std::string_view s) { return static_cast<int>(Utf8Length(s)); }
 
 std::size_t Utf8ByteOffset(std::string_view s, int Index) {
-  std::size_t i = 0;
-  for (int n = 0; n < Index && i < s.size(); ++n) {
-    ++i;
-    while (i < s.size() && IsUtf8Continuation(static_cast<unsigned char>(s[i]))) ++i;
-  }
-  return i;
-}
-
-std::string Utf8Encode(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
+  return Utf8OffsetOfChar(s, static_cast<std::size_t>(std::max(Index, 0)));
 }
 
 std::u16string Utf8ToUtf16(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  while (i < n) {
-    const unsigned char b0 = byte(i);
-    char32_t cp = 0xFFFD;
-    std::size_t len = 1;
-    int need = 0;
-    char32_t min = 0;
-    if (b0 < 0x80) {
-      cp = b0;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-      need = 1, cp = b0 & 0x1F, min = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      need = 2, cp = b0 & 0x0F, min = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      need = 3, cp = b0 & 0x07, min = 0x10000;
-    } else {
-      cp = 0xFFFD;  // continuation byte or invalid lead
-    }
-    if (need > 0) {
-      int k = 0;
-      while (k < need && i + 1 + static_cast<std::size_t>(k) < n && (byte(i + 1 + k) & 0xC0) == 0x80) {
-        cp = (cp << 6) | (byte(i + 1 + k) & 0x3F);
-        ++k;
-      }
-      if (k < need) {
-        cp = 0xFFFD;  // truncated: skip the lead and the continuation bytes seen
-        len = 1 + static_cast<std::size_t>(k);
-      } else {
-        len = 1 + static_cast<std::size_t>(need);
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-      }
-    }
-    i += len;
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp = Utf8Next(s, i);
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out += static_cast<char16_t>(0xD800 + (cp >> 10));
@@ -969,24 +884,8 @@ std::string Utf16ToUtf8(std::u16string_view s) {
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
     }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    Utf8Append(out, cp);  // an unpaired surrogate becomes U+FFFD
   }
   return out;
 }
@@ -1180,15 +1079,13 @@ void detail::FindStateDeleter::operator()(FindState* state) const { delete state
 
 namespace {
 
-// Decodes one code point (or one invalid byte) at s[i] and advances i.
+// Decodes one code point at s[i] and advances i; a byte of an invalid sequence stands for itself,
+// so names with such bytes match only themselves.
 char32_t NextChar(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
-  if (i + len > s.size()) len = 1;
-  char32_t cp = len == 1 ? b : (b & (0x7F >> len));
-  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += len;
-  return cp < 0x80 ? static_cast<char32_t>(AsciiLower(static_cast<char>(cp))) : cp;
+  const TUtf8Char c = Utf8DecodeAt(s, i);
+  if (!c.Valid) return static_cast<unsigned char>(s[i++]);
+  i += c.Bytes;
+  return c.CodePoint < 0x80 ? static_cast<char32_t>(AsciiLower(static_cast<char>(c.CodePoint))) : c.CodePoint;
 }
 
 std::u32string Folded(std::string_view s) {

@@ -9,6 +9,7 @@
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/Screen.h"
 #include "platform/core/Thread.h"
+#include "platform/core/Utf8.h"
 #include "platform/windowing/WindowTree.h"
 
 namespace {
@@ -560,25 +561,11 @@ void detail::InjectText(const std::string& Utf8) {
   if (!target) return;
   // Typed with Alt held, characters are system characters (Alt+Space, menu accelerators).
   const UINT msg = (detail::LiveKeyState(VK_MENU) & 0x8000) ? WM_SYSCHAR : WM_CHAR;
-  std::size_t i = 0;
-  while (i < Utf8.size()) {
-    auto c = static_cast<unsigned char>(Utf8[i]);
-    char32_t cp;
-    int extra;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-    else { ++i; continue; }  // a stray continuation byte
-    if (i + static_cast<std::size_t>(extra) >= Utf8.size()) break;  // truncated at the end
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      auto cc = static_cast<unsigned char>(Utf8[i + static_cast<std::size_t>(k)]);
-      if ((cc & 0xC0) != 0x80) { ok = false; break; }
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    i += ok ? static_cast<std::size_t>(extra) + 1 : 1;
-    if (ok) detail::PostInputMessage(target, msg, cp, 1, Display().CursorPos());
+  // Only valid characters are typed; the bytes of an invalid sequence are skipped.
+  for (std::size_t i = 0; i < Utf8.size();) {
+    const TUtf8Char c = Utf8DecodeAt(Utf8, i);
+    i += c.Bytes;
+    if (c.Valid) detail::PostInputMessage(target, msg, c.CodePoint, 1, Display().CursorPos());
   }
 }
 

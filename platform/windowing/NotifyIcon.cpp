@@ -14,6 +14,7 @@
 #include "platform/windowing/Screen.h"
 #include "platform/windowing/Window.h"
 #include "platform/windowing/WindowTree.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
@@ -76,18 +77,8 @@ HWND FindPopup(HWND owner, UINT id, bool balloon) {
   return nullptr;
 }
 
-// At most Count code points of a UTF-8 text.
-std::string CutChars(const std::string& s, std::size_t count) {
-  std::size_t chars = 0, i = 0;
-  while (i < s.size()) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (chars == count) break;
-      ++chars;
-    }
-    ++i;
-  }
-  return s.substr(0, i);
-}
+// At most Count characters of a UTF-8 text.
+std::string CutChars(const std::string& s, std::size_t count) { return std::string(Utf8Left(s, count)); }
 
 void Notify(HWND owner, UINT id, LPARAM what) {
   TIconRecord* r = FindIcon(owner, id);

@@ -16,6 +16,7 @@
 #include "platform/graphics/BmpCodec.h"
 #include "platform/x11/Clipbrd.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Utf8.h"
 #include "platform/graphics/PngImage.h"
 
 #include <poll.h>
@@ -73,14 +74,7 @@ std::shared_ptr<const PixelSurface> SurfaceOf(int Width, int Height, const TByte
 // STRING text (ISO 8859-1) as UTF-8.
 std::string Latin1ToUtf8(const TBytes& Bytes) {
   std::string out;
-  for (std::uint8_t b : Bytes) {
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-    } else {
-      out += static_cast<char>(0xC0 | (b >> 6));
-      out += static_cast<char>(0x80 | (b & 0x3F));
-    }
-  }
+  for (std::uint8_t b : Bytes) Utf8Append(out, b);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/Utf8.h"
 #include "platform/windowing/Input.h"
 #include "platform/x11/X11DisplayState.h"
 
@@ -87,24 +88,8 @@ std::string KeySymText(KeySym sym) {
   std::uint32_t code = 0;
   if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) code = static_cast<std::uint32_t>(sym);
   else if ((sym & 0xFF000000UL) == 0x01000000UL) code = static_cast<std::uint32_t>(sym & 0x00FFFFFFUL);
-  std::string out;
-  if (code == 0 || code > 0x10FFFF) return out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return out;
+  if (code == 0 || code > 0x10FFFF) return {};
+  return Utf8Encode(code);
 }
 
 // A key as read: its symbol (0 when it chose none) and the text it typed.

@@ -21,7 +21,7 @@ TItemIDList TwoItems() {
   return FromBytes({4, 0, 'x', 'a', 5, 0, 'x', 'b', 'c', 0, 0});
 }
 
-std::vector<std::uint8_t> Bytes(TItemIDSpan list) {
+std::vector<std::uint8_t> ListBytes(TItemIDSpan list) {
   if (list.IsNil()) return {};
   return {list.Data(), list.Data() + ILGetSize(list)};
 }
@@ -65,15 +65,15 @@ TEST(ItemIDList, CopiesJoinsAndLastItems) {
   const TItemIDList two = TwoItems();
   const TItemIDList empty = ILAlloc(2);
 
-  EXPECT_EQ(Bytes(ILCombine({}, two)), Bytes(two));            // a nil first list adds nothing
-  EXPECT_EQ(Bytes(ILCombine(two, empty)), Bytes(two));         // nor does the empty list
-  EXPECT_EQ(Bytes(ILCombine(two, {})), Bytes(two));            // a nil second list counts as empty
+  EXPECT_EQ(ListBytes(ILCombine({}, two)), ListBytes(two));            // a nil first list adds nothing
+  EXPECT_EQ(ListBytes(ILCombine(two, empty)), ListBytes(two));         // nor does the empty list
+  EXPECT_EQ(ListBytes(ILCombine(two, {})), ListBytes(two));            // a nil second list counts as empty
   EXPECT_TRUE(ILCombine({}, {}).IsNil());
   EXPECT_EQ(ILGetCount(ILCombine(two, two)), 4);
 
-  EXPECT_EQ(Bytes(ILCloneLast(two)), (std::vector<std::uint8_t>{5, 0, 'x', 'b', 'c', 0, 0}));
-  EXPECT_EQ(Bytes(ILCloneLast(empty)), Bytes(empty));
-  EXPECT_EQ(Bytes(ILCloneFirst(two)), (std::vector<std::uint8_t>{4, 0, 'x', 'a', 0, 0}));
+  EXPECT_EQ(ListBytes(ILCloneLast(two)), (std::vector<std::uint8_t>{5, 0, 'x', 'b', 'c', 0, 0}));
+  EXPECT_EQ(ListBytes(ILCloneLast(empty)), ListBytes(empty));
+  EXPECT_EQ(ListBytes(ILCloneFirst(two)), (std::vector<std::uint8_t>{4, 0, 'x', 'a', 0, 0}));
   EXPECT_TRUE(ILCloneLast({}).IsNil());
 
   TItemIDList shrinking = ILClone(two);
