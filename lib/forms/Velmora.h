@@ -20,6 +20,7 @@
 #include "lib/forms/VelmoraFadeIn.h"
 #include "lib/forms/VelmoraMDIFamily.h"
 #include "lib/forms/VelmoraSnap.h"
+#include "lib/forms/VelmoraWindowStates.h"
 #include "lib/forms/VelmoraObjects.h"
 #include "lib/data/vlSkinData.h"
 #include "lib/menus/vlSkinMenus.h"
@@ -588,12 +589,11 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   void WMSizing(TMessage& M, const TWndMethod& Next);
   void TrayRestoreForeground();
   void CaptionDoubleClick();
-  // Window states (VelmoraStates.cpp).
+  // Window states (VelmoraStates.cpp): handed to the owned TvlVelmoraWindowStates.
   void DoMinimize();
   void DoMaximize();
   void DoRestore();
   [[nodiscard]] TPoint FindMinimizedPlace();
-  void DoMaximizeMDIChild();
   // The layered border follows the form (VelmoraLayer.cpp).
   [[nodiscard]] bool Designing() const;
   [[nodiscard]] TRect FrameClientRect() const;
@@ -613,10 +613,8 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
 
 
   int OldHeight = 0;
-  TRect OldBoundsRect{};
   bool FInChangeSkinData = false;
   bool FClientInActiveDraw = false;
-  bool FStartShow = true;
   bool FRollUpBeforeMaximize = false;
   HICON FIcon = nullptr;  // the small form icon (owned), made on first use
   // The menu glow layer, the animation timer (25 ms) and the built-in system menu (owned).
@@ -643,6 +641,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   TvlClientInActivePanel* FInActivePanel = nullptr;  // owned (a component owned by this one)
   std::unique_ptr<TvlVelmoraFadeIn> FFadeIn;
   std::unique_ptr<TvlVelmoraSnap> FSnap = std::make_unique<TvlVelmoraSnap>();
+  std::unique_ptr<TvlVelmoraWindowStates> FStates = std::make_unique<TvlVelmoraWindowStates>(*this);
   bool FInAppHook = false;
   bool FInShortCut = false;
   bool FUseRibbon = false;

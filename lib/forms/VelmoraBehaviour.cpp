@@ -60,8 +60,8 @@ void TvlVelmora::ApplyPositionInMonitor() {
 void TvlVelmora::WMShowWindowBefore(const TMessage& M) {
   const bool shown = M.WParam != 0;
   if (!FSkinnableForm) {
-    if (shown && FStartShow) {
-      FStartShow = false;
+    if (shown && FStates->FirstShowPending()) {
+      FStates->FirstShowDone();
       ApplyPositionInMonitor();
     }
     return;
@@ -71,11 +71,11 @@ void TvlVelmora::WMShowWindowBefore(const TMessage& M) {
     if (FMenuLayerManager->IsVisible) FMenuLayerManager->Hide();
     return;
   }
-  if (FStartShow) {
+  if (FStates->FirstShowPending()) {
     if (PositionInMonitor == TvlPositionInMonitor::vlpDefault) {
-      FStartShow = false;
+      FStates->FirstShowDone();
     } else if (FWindowState == TWindowState::wsNormal) {
-      FStartShow = false;
+      FStates->FirstShowDone();
       ApplyPositionInMonitor();
     }
   }
