@@ -476,50 +476,50 @@ void TvlVelmora::SkinChangeEnd(TvlSkinData* Container) {
 
 // ---- The window procedure's handlers ---------------------------------------------------------------------
 // One per message or family of messages, through the skinner's public interface; each ends in
-// Next unless it answers the message alone. Any call out may free the form and the skinner: a
-// handler touches the skinner after one only while it is still alive.
+// Next unless it answers the message alone. They run inside the form's dispatch, which keeps the
+// form whole until the dispatch ends; the skinner is freed only with its form, so it stays whole
+// as well, whatever a call out frees.
 
 namespace {
 
-void PassOnIfAlive(TvlVelmora& V, TMessage& M, const TWndMethod& Next, const std::function<void()>& Step) {
-  TWeak<TvlVelmora> alive(&V);
+void PassOnAfter(TvlVelmora& V, TMessage& M, const TWndMethod& Next, const std::function<void()>& Step) {
   Step();
-  if (alive) Next(M);
+  Next(M);
 }
 
 void MsgDestroy(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
   V.MouseTimer->SetEnabled(false);
   V.MorphTimer->SetEnabled(false);
-  V.AnimateTimer->SetEnabled(false);
+  V.ObjectServices().AnimateTimer->SetEnabled(false);
   V.FBorderLayer->Hide();
   if (V.IsMDIChild() && !V.MDIFamily().ChildDestroyed()) return;
   Next(M);
 }
 
 void MsgActivate(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
-  TWeak<TvlVelmora> alive(&V);
   const bool skinnable = V.SkinnableForm();
   Next(M);
-  if (alive && V.IsMDIChild()) V.MDIFamily().ChildActivated();
-  if (alive && V.IsMDIParent()) V.RefreshMainMenuBar();
-  if (!alive || !skinnable) return;
+  if (V.IsMDIChild()) V.MDIFamily().ChildActivated();
+  if (V.IsMDIParent()) V.RefreshMainMenuBar();
+  if (!skinnable) return;
   V.SendNCPaint();
   if (!V.IsMaximizedMDIChild()) V.ResetObjectStates();
   V.UpdateCaptionActive(!V.IsMaximizedMDIChild());
 }
 
 void MsgSetText(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
-  TWeak<TvlVelmora> alive(&V);
   const bool skinnable = V.SkinnableForm();
   Next(M);
-  if (alive && V.IsMDIChild()) V.MDIFamily().ChildCaptionChanged();
-  if (!alive || !skinnable) return;
+  if (V.IsMDIChild()) V.MDIFamily().ChildCaptionChanged();
+  if (!skinnable) return;
   if (V.HasBorder() && !V.IsMaximizedMDIChild()) V.SendNCPaint();
 }
 
 void MsgEnterSizeMove(TvlVelmora& V) {
   if (!V.SkinnableForm()) return;
-  GetCursorPos(&V.FOnMouseDownCoord);
+  TPoint cursor{};
+  GetCursorPos(&cursor);
+  V.Snap().Begin(cursor);
   V.ResetObjectStates();
   V.MouseTimer->SetEnabled(false);
   V.ActiveObject = V.MouseCaptureObject = -1;
@@ -583,14 +583,13 @@ void MsgNCHitTest(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
     Next(M);
     return;
   }
-  TWeak<TvlVelmora> alive(&V);
   TPoint p{static_cast<short>(LOWORD(static_cast<std::uintptr_t>(M.LParam))),
            static_cast<short>(HIWORD(static_cast<std::uintptr_t>(M.LParam)))};
   V.ScreenToFormPoint(p);
   M.Result = V.FSkinSupport ? V.SkinHitTest(p) : V.DefaultHitTest(p);
   if (!V.MouseTimer->Enabled() && M.Result == HTOBJECT) {
     V.TestActiveObject(p.X, p.Y, true);
-    if (alive) V.MouseTimer->SetEnabled(true);
+    V.MouseTimer->SetEnabled(true);
   }
 }
 
@@ -623,9 +622,7 @@ void MsgSysCommand(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
     return;
   }
   if ((M.WParam & 0xFFF0) == SC_RESTORE && V.OnRestore) {
-    TWeak<TvlVelmora> alive(&V);
     V.OnRestore(&V);
-    if (!alive) return;
   }
   Next(M);
 }
@@ -635,10 +632,8 @@ void MsgMouseActivate(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
     auto* main = dynamic_cast<TCustomForm*>(Application()->MainForm());
     if (main != nullptr && main->ActiveMDIChild() == V.Form()) {
       // A click on the active child's client area makes its caption active again.
-      TWeak<TvlVelmora> alive(&V);
       V.FFormActive = true;
       V.UpdateCaptionActive(!V.IsMaximizedMDIChild());
-      if (!alive) return;
     }
   }
   Next(M);
@@ -656,9 +651,8 @@ void MsgLayeredBordersChanged(TvlVelmora& V) {
 
 // The form's own handling first (a caption press runs the move loop), then the objects.
 void MsgObjectMouse(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
-  TWeak<TvlVelmora> alive(&V);
   Next(M);
-  if (alive) V.RouteObjectMouse(M);
+  V.RouteObjectMouse(M);
 }
 
 void MsgSkinnableFormChanged(TvlVelmora& V, WPARAM Container) {
@@ -704,11 +698,10 @@ void MsgPaintFrameToDCEx(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
 // ---- The window procedure ------------------------------------------------------------------------------
 
 // Every message ends in the form's previous procedure (Next) unless its handler answers it
-// alone. Any handler may free the form, and this component with it.
+// alone. A handler may free the form, and this component with it: both are destroyed once the
+// form's dispatch ends.
 void TvlVelmora::SkinFormWindowProc(TMessage& M, const TWndMethod& Next) {
-  TWeak<TvlVelmora> alive(this);
   CloseMenusOnInput(M.Msg);
-  if (!alive) return;
   TvlVelmora& v = *this;
   switch (M.Msg) {
     case WM_DESTROY: MsgDestroy(v, M, Next); return;
@@ -716,7 +709,7 @@ void TvlVelmora::SkinFormWindowProc(TMessage& M, const TWndMethod& Next) {
     case WM_ACTIVATE: MsgActivate(v, M, Next); return;
     case WM_SETTEXT: MsgSetText(v, M, Next); return;
     case WM_SHOWWINDOW: WMShowWindow(M, Next); return;
-    case WM_TIMER: PassOnIfAlive(v, M, Next, [this, &M] { if (M.WParam == TvlVelmoraFadeIn::kTimerId) FFadeIn->Tick(); }); return;
+    case WM_TIMER: PassOnAfter(v, M, Next, [this, &M] { if (M.WParam == TvlVelmoraFadeIn::kTimerId) FFadeIn->Tick(); }); return;
     case WM_MOVING: WMMoving(M); break;
     case WM_SIZING: WMSizing(M, Next); return;
     case WM_vlTrayRestoreForeground: TrayRestoreForeground(); break;
@@ -733,14 +726,14 @@ void TvlVelmora::SkinFormWindowProc(TMessage& M, const TWndMethod& Next) {
     case WM_NCACTIVATE: WMNCActivate(M, Next); return;
     case WM_SYNCPAINT: MsgSyncPaint(v, M, Next); return;
     case WM_SYSCOMMAND: MsgSysCommand(v, M, Next); return;
-    case WM_vlSkinChangeBegin: PassOnIfAlive(v, M, Next, [this, &M] { SkinChangeBegin(SkinContainer(M)); }); return;
-    case WM_vlSkinChanged: PassOnIfAlive(v, M, Next, [this, &M] { SkinChanged(SkinContainer(M)); }); return;
-    case WM_vlSkinChangeEnd: PassOnIfAlive(v, M, Next, [this, &M] { SkinChangeEnd(SkinContainer(M)); }); return;
+    case WM_vlSkinChangeBegin: PassOnAfter(v, M, Next, [this, &M] { SkinChangeBegin(SkinContainer(M)); }); return;
+    case WM_vlSkinChanged: PassOnAfter(v, M, Next, [this, &M] { SkinChanged(SkinContainer(M)); }); return;
+    case WM_vlSkinChangeEnd: PassOnAfter(v, M, Next, [this, &M] { SkinChangeEnd(SkinContainer(M)); }); return;
     case WM_MOUSEACTIVATE: MsgMouseActivate(v, M, Next); return;
     case WM_vlMDIChildFitClient:
     case WM_vlMDIChildMaximized:
-    case WM_vlMDIChildRestored: PassOnIfAlive(v, M, Next, [this, &M] { FMDIFamily->FamilyMessage(M.Msg); }); return;
-    case WM_vlSkinMenuClosed: PassOnIfAlive(v, M, Next, [this] { SkinMenuClose(); }); return;
+    case WM_vlMDIChildRestored: PassOnAfter(v, M, Next, [this, &M] { FMDIFamily->FamilyMessage(M.Msg); }); return;
+    case WM_vlSkinMenuClosed: PassOnAfter(v, M, Next, [this] { SkinMenuClose(); }); return;
     case WM_vlResourceStringsChanged: LoadCaptionHints(); break;
     case WM_vlLayeredBordersChanged: MsgLayeredBordersChanged(v); break;
     case WM_NCMOUSEMOVE:
@@ -752,7 +745,7 @@ void TvlVelmora::SkinFormWindowProc(TMessage& M, const TWndMethod& Next) {
     case WM_NCRBUTTONDBLCLK:
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: MsgObjectMouse(v, M, Next); return;
-    case WM_vlSkinnableFormChanged: PassOnIfAlive(v, M, Next, [&v, &M] { MsgSkinnableFormChanged(v, M.WParam); }); return;
+    case WM_vlSkinnableFormChanged: PassOnAfter(v, M, Next, [&v, &M] { MsgSkinnableFormChanged(v, M.WParam); }); return;
     case WM_vlSkinFrameQuery: M.Result = SkinFrameQueryAnswer(v); return;
     case WM_vlSmartEffectsBegin: FSmartEffectsShow = true; break;
     case WM_vlSmartEffectsEnd: MsgSmartEffectsEnd(v); break;
@@ -764,13 +757,11 @@ void TvlVelmora::SkinFormWindowProc(TMessage& M, const TWndMethod& Next) {
 }
 
 void TvlVelmora::WMShowWindow(TMessage& M, const TWndMethod& Next) {
-  TWeak<TvlVelmora> alive(this);
   WMShowWindowBefore(M);
-  if (!alive) return;
   Next(M);
-  if (alive) WMShowWindowAfter(M);
-  if (alive && IsMDIParent() && M.WParam != 0) FMDIFamily->HookClient();
-  if (alive && IsMDIChild()) FMDIFamily->ChildShown(M.WParam != 0);
+  WMShowWindowAfter(M);
+  if (IsMDIParent() && M.WParam != 0) FMDIFamily->HookClient();
+  if (IsMDIChild()) FMDIFamily->ChildShown(M.WParam != 0);
 }
 
 void TvlVelmora::PaintFrameToDC(HDC DC) {
@@ -782,7 +773,6 @@ void TvlVelmora::PaintFrameToDC(HDC DC) {
 }
 
 void TvlVelmora::WMSize(TMessage& M, const TWndMethod& Next) {
-  TWeak<TvlVelmora> alive(this);
   const bool logo = !FLogoBitMap->Empty() && !IsMDIParent();
   if (FSizeMove && FFullDrag) {
     if (logo) RepaintForm();
@@ -791,11 +781,10 @@ void TvlVelmora::WMSize(TMessage& M, const TWndMethod& Next) {
   }
   if (!FBorderLayerChangeSize) {
     Next(M);
-    if (!alive) return;
   }
   FFormWidth = FForm->Width();
   FFormHeight = FForm->Height();
-  HMagnetized = VMagnetized = HMagnetized2 = VMagnetized2 = false;
+  FSnap->Release();
   if (FSkinnableForm && !FSkinSupport) {
     UpdateFormRegion();
     SendNCPaint();
@@ -810,7 +799,6 @@ void TvlVelmora::WMSize(TMessage& M, const TWndMethod& Next) {
   }
   if (FBorderLayerChangeSize) {
     Next(M);
-    if (!alive) return;
   }
   if (FAlphaBlend && FAlphaBlendValue != 255 && FIsLayerEnabled) {
     SendNCPaint();
@@ -828,14 +816,10 @@ void TvlVelmora::WMNCActivate(TMessage& M, const TWndMethod& Next) {
   if (FLayerManager->IsVisible) FLayerManager->Hide();
   if (FMenuLayerManager->IsVisible) FMenuLayerManager->Hide();
   FFormActive = M.WParam != 0;
-  TWeak<TvlVelmora> alive(this);
   if (SkinMenu->FVisible) SkinMenu->Hide();
-  if (!alive) return;
   if (!FFormActive) TestActiveObject(-1, -1, false);
-  if (!alive) return;
   if (IsMDIChild() || (IsMDIParent() && !FIsVistaOs)) {
     Next(M);
-    if (!alive) return;
     if (IsMDIChild()) RepaintForm();
   } else {
     M.Result = 1;
@@ -846,12 +830,10 @@ void TvlVelmora::WMNCActivate(TMessage& M, const TWndMethod& Next) {
     SendNCPaint();
     UpdateCaptionActive(true);
   }
-  if (!alive) return;
   if (IsMDIChild()) {
     // The main form's caption shows a maximized child's; its bars and window menu mark the
     // active child.
     FMDIFamily->ChildNCActivated();
-    if (!alive) return;
   }
   if (FForm->Visible() && ClientInActiveEffect) {
     if (FFormActive)

@@ -19,6 +19,8 @@
 
 #include "lib/forms/VelmoraFadeIn.h"
 #include "lib/forms/VelmoraMDIFamily.h"
+#include "lib/forms/VelmoraSnap.h"
+#include "lib/forms/VelmoraWindowStates.h"
 #include "lib/forms/VelmoraObjects.h"
 #include "lib/data/vlSkinData.h"
 #include "lib/menus/vlSkinMenus.h"
@@ -402,6 +404,8 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // The snapping of a dragged form to the work area's edges (Magnetic): Left and Top of the
   // moving rectangle of a Width x Height form, changed in place.
   void MagneticMove(int& Left, int& Top, int Height, int Width);
+  // The snap's state: the move loop tells it where the pointer began.
+  [[nodiscard]] TvlVelmoraSnap& Snap() { return *FSnap; }
   // The overlay over the client area of an inactive form (a blurred or veiled copy), and its
   // removal.
   void ShowClientInActiveEffect();
@@ -521,54 +525,42 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // had before (OldWindowProc).
   void SkinFormWindowProc(TMessage& Message, const TWndMethod& Next);
 
-  // Frame state for the current size (recomputed before each use); read by the caption objects.
-  int FFormWidth = 0, FFormHeight = 0, FFormLeft = 0, FFormTop = 0, FOldFormLeft = 0, FOldFormTop = 0;
-  TPoint NewLTPoint{}, NewRBPoint{}, NewRTPoint{}, NewLBPoint{};
-  TRect NewClRect{}, NewCaptionRect{}, NewButtonsRect{};
-  int NewButtonsOffset = 0;
-  bool NewButtonsInLeft = false;
-  TRect NewMaskRectArea{};
-  TPoint NewHitTestLTPoint{}, NewHitTestRTPoint{}, NewHitTestLBPoint{}, NewHitTestRBPoint{};
-  TRect NewDefCaptionRect{};
-  // The four mask strips of the last region build (owned).
-  std::unique_ptr<TBitmap> RMTop, RMBottom, RMLeft, RMRight;
+  // What the caption objects take from the skinner's own parts (glow layers, timers, client
+  // rectangle of the current frame size).
+  [[nodiscard]] TvlCaptionObjectServices ObjectServices() const {
+    return TvlCaptionObjectServices{FLayerManager, FMenuLayerManager, MorphTimer, AnimateTimer, NewClRect};
+  }
 
+  // State kept public for the tests and controls that read or set it directly.
+  TRect NewMaskRectArea{};   // the mask area of the current frame size
+  TRect NewDefCaptionRect{};  // the built-in caption rectangle
   // The caption objects (owned), in the skin's order; indexes into it, -1 for none.
   std::vector<std::unique_ptr<TvlActiveSkinObject>> ObjectList;
-  int ActiveObject = -1, OldActiveObject = -1, MouseCaptureObject = -1;
-
+  int ActiveObject = -1;
   // Window state kept by the component (the skinned state, not the platform's).
   TWindowState FWindowState = TWindowState::wsNormal;
-  bool FRollUpState = false, MaxRollUpState = false;
-  int OldHeight = 0;
-  TRect OldBoundsRect{};
-  bool FSizeMove = false, FSizing = false, FFullDrag = false;
-  bool FBorderLayerChangeSize = false;
-  bool HMagnetized = false, VMagnetized = false, HMagnetized2 = false, VMagnetized2 = false;
-  bool FFormActive = false;
+  bool FRollUpState = false;
   bool FMDIChildMaximized = false;
-  bool FSkinSupport = false;    // a non-empty skin is in use
-  bool FStopPainting = false;   // between SkinChangeBegin and SkinChanged of the form's container
-  bool FInChangeSkinData = false;
-  bool FSmartEffectsShow = false;
-  bool FClientInActiveDraw = false;
-  bool FStartShow = true;
+  bool FSkinSupport = false;   // a non-empty skin is in use
+  bool FStopPainting = false;  // between SkinChangeBegin and SkinChanged of the form's container
   bool FHaveShadow = false;
-  TPoint FOnMouseDownCoord{};
-  bool FIsVistaOs = false;
-  bool FIsLayerEnabled = false;
-
-  // Owned helpers: the caption glow and menu glow layers, the three caption-object timers
-  // (50, 25 and 25 ms, created stopped), the built-in system menu.
   TvlFormLayerBorder* FBorderLayer = nullptr;  // the layered outer border (owned)
-  bool FRollUpBeforeMaximize = false;
-  HICON FIcon = nullptr;  // the small form icon (owned), made on first use
+  // The caption glow layer and the 50 and 25 ms caption-object timers (owned, created stopped).
   TvlLayerManager* FLayerManager = nullptr;
-  TvlLayerManager* FMenuLayerManager = nullptr;
   TTimer* MouseTimer = nullptr;
   TTimer* MorphTimer = nullptr;
-  TTimer* AnimateTimer = nullptr;
-  TPopupMenu* FSysMenu = nullptr;
+
+  // State the window procedure's handlers and the skinner's helper classes share: the form's
+  // place and size as last seen, the move-or-size loop, activation and platform facts.
+  int FFormWidth = 0, FFormHeight = 0, FFormLeft = 0, FFormTop = 0, FOldFormLeft = 0, FOldFormTop = 0;
+  int OldActiveObject = -1, MouseCaptureObject = -1;
+  bool MaxRollUpState = false;
+  bool FSizeMove = false, FSizing = false, FFullDrag = false;
+  bool FBorderLayerChangeSize = false;
+  bool FFormActive = false;
+  bool FSmartEffectsShow = false;
+  bool FIsVistaOs = false;
+  bool FIsLayerEnabled = false;
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -597,12 +589,11 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   void WMSizing(TMessage& M, const TWndMethod& Next);
   void TrayRestoreForeground();
   void CaptionDoubleClick();
-  // Window states (VelmoraStates.cpp).
+  // Window states (VelmoraStates.cpp): handed to the owned TvlVelmoraWindowStates.
   void DoMinimize();
   void DoMaximize();
   void DoRestore();
   [[nodiscard]] TPoint FindMinimizedPlace();
-  void DoMaximizeMDIChild();
   // The layered border follows the form (VelmoraLayer.cpp).
   [[nodiscard]] bool Designing() const;
   [[nodiscard]] TRect FrameClientRect() const;
@@ -610,6 +601,26 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // Frame painting and backgrounds (VelmoraFrame.cpp).
   [[nodiscard]] TRect RelocateSkinRect(const TRect& R) const;
   [[nodiscard]] bool IsNearFrameEdge(TPoint P);
+
+  // Frame state for the current size (recomputed before each use).
+  TPoint NewLTPoint{}, NewRBPoint{}, NewRTPoint{}, NewLBPoint{};
+  TRect NewClRect{}, NewCaptionRect{}, NewButtonsRect{};
+  int NewButtonsOffset = 0;
+  bool NewButtonsInLeft = false;
+  TPoint NewHitTestLTPoint{}, NewHitTestRTPoint{}, NewHitTestLBPoint{}, NewHitTestRBPoint{};
+  // The four mask strips of the last region build (owned).
+  std::unique_ptr<TBitmap> RMTop, RMBottom, RMLeft, RMRight;
+
+
+  int OldHeight = 0;
+  bool FInChangeSkinData = false;
+  bool FClientInActiveDraw = false;
+  bool FRollUpBeforeMaximize = false;
+  HICON FIcon = nullptr;  // the small form icon (owned), made on first use
+  // The menu glow layer, the animation timer (25 ms) and the built-in system menu (owned).
+  TvlLayerManager* FMenuLayerManager = nullptr;
+  TTimer* AnimateTimer = nullptr;
+  TPopupMenu* FSysMenu = nullptr;
 
   TCustomForm* FForm = nullptr;
   int FHookId = 0;  // the form's window-procedure hook, 0 when none
@@ -629,6 +640,8 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   TvlSkinStatusBar* FStatusBar = nullptr;
   TvlClientInActivePanel* FInActivePanel = nullptr;  // owned (a component owned by this one)
   std::unique_ptr<TvlVelmoraFadeIn> FFadeIn;
+  std::unique_ptr<TvlVelmoraSnap> FSnap = std::make_unique<TvlVelmoraSnap>();
+  std::unique_ptr<TvlVelmoraWindowStates> FStates = std::make_unique<TvlVelmoraWindowStates>(*this);
   bool FInAppHook = false;
   bool FInShortCut = false;
   bool FUseRibbon = false;

@@ -29,20 +29,6 @@ TRect MonitorArea(TCustomForm* Form, bool WorkArea) {
   return area;
 }
 
-// One edge of the magnetic snap: Pos is moved to Snap while the edge is near, follows the pointer
-// once it moved more than Size away from where it stuck, and Stuck remembers the state.
-void SnapEdge(int& Pos, bool Near, bool& Stuck, int Snap, int Cursor, int& DownCoord, int Size, int TearOff) {
-  if (Near && !Stuck) {
-    Pos = Snap;
-    DownCoord = Cursor;
-  } else if (Stuck && std::abs(Cursor - DownCoord) > Size) {
-    Pos = TearOff;
-  } else if (Stuck) {
-    Pos = Snap;
-  }
-  Stuck = Near;
-}
-
 // The main form's MDI client area in screen coordinates (an MDI child snaps to its edges).
 TRect MDIClientAreaOnScreen() {
   // The moving rectangles are in screen coordinates; the client area is the main form's.
@@ -74,8 +60,8 @@ void TvlVelmora::ApplyPositionInMonitor() {
 void TvlVelmora::WMShowWindowBefore(const TMessage& M) {
   const bool shown = M.WParam != 0;
   if (!FSkinnableForm) {
-    if (shown && FStartShow) {
-      FStartShow = false;
+    if (shown && FStates->FirstShowPending()) {
+      FStates->FirstShowDone();
       ApplyPositionInMonitor();
     }
     return;
@@ -85,11 +71,11 @@ void TvlVelmora::WMShowWindowBefore(const TMessage& M) {
     if (FMenuLayerManager->IsVisible) FMenuLayerManager->Hide();
     return;
   }
-  if (FStartShow) {
+  if (FStates->FirstShowPending()) {
     if (PositionInMonitor == TvlPositionInMonitor::vlpDefault) {
-      FStartShow = false;
+      FStates->FirstShowDone();
     } else if (FWindowState == TWindowState::wsNormal) {
-      FStartShow = false;
+      FStates->FirstShowDone();
       ApplyPositionInMonitor();
     }
   }
@@ -130,35 +116,16 @@ void TvlVelmora::WMMoving(TMessage& M) {
 }
 
 void TvlVelmora::MagneticMove(int& Left, int& Top, int Height, int Width) {
-  const int m = MagneticSize;
   const TRect area = IsMDIChild() ? MDIClientAreaOnScreen() : MonitorArea(FForm, true);
   // The layered border counts as part of the form.
-  const bool border = UseLayeredBorder() && FBorderLayer->Visible() && FBorderLayer->FWidth > 0;
-  const TvlFormLayerBorder& b = *FBorderLayer;
-  if (border) {
-    Left -= b.LeftSize;
-    Top -= b.TopSize;
-    Height += b.BottomSize;
-    Width += b.RightSize;
+  TvlVelmoraSnap::TBorder border;
+  if (UseLayeredBorder() && FBorderLayer->Visible() && FBorderLayer->FWidth > 0) {
+    const TvlFormLayerBorder& b = *FBorderLayer;
+    border = TvlVelmoraSnap::TBorder{b.LeftSize, b.TopSize, b.RightSize, b.BottomSize};
   }
   TPoint cursor{};
   GetCursorPos(&cursor);
-  const bool nearLeft = area.Left - m < Left && Left < area.Left + m;
-  SnapEdge(Left, nearLeft, HMagnetized, area.Left, cursor.X, FOnMouseDownCoord.X, m,
-           cursor.X + area.Left - FOnMouseDownCoord.X);
-  const bool nearTop = area.Top - m < Top && Top < area.Top + m;
-  SnapEdge(Top, nearTop, VMagnetized, area.Top, cursor.Y, FOnMouseDownCoord.Y, m,
-           cursor.Y + area.Top - FOnMouseDownCoord.Y);
-  const bool nearRight = area.Right - m < Left + Width && Left + Width < area.Right + m;
-  SnapEdge(Left, nearRight, HMagnetized2, area.Right - Width, cursor.X, FOnMouseDownCoord.X, m,
-           cursor.X + area.Right - Width - FOnMouseDownCoord.X);
-  const bool nearBottom = area.Bottom - m < Top + Height && Top + Height < area.Bottom + m;
-  SnapEdge(Top, nearBottom, VMagnetized2, area.Bottom - Height, cursor.Y, FOnMouseDownCoord.Y, m,
-           cursor.Y + area.Bottom - Height - FOnMouseDownCoord.Y);
-  if (border) {
-    if (!nearRight) Left += b.LeftSize;
-    if (!nearBottom) Top += b.TopSize;
-  }
+  FSnap->Move(Left, Top, Height, Width, area, MagneticSize, cursor, border);
 }
 
 void TvlVelmora::WMSizing(TMessage& M, const TWndMethod& Next) {
@@ -169,7 +136,7 @@ void TvlVelmora::WMSizing(TMessage& M, const TWndMethod& Next) {
   TWeak<TvlVelmora> alive(this);
   FSizing = true;
   FBorderLayerChangeSize = false;
-  HMagnetized = VMagnetized = HMagnetized2 = VMagnetized2 = false;
+  FSnap->Release();
   Next(M);
   if (!alive) return;
   const auto* r = reinterpret_cast<const TRect*>(M.LParam);

@@ -206,22 +206,19 @@ void TvlVelmora::MouseTimerTick() {
   }
   ScreenToFormPoint(p);
   const TRect client = FSkinSupport ? NewClRect : FrameClientRect();
-  TWeak<TvlVelmora> alive(this);
   if (!client.Contains(p))
     TestActiveObject(p.X, p.Y, true);
   else if (ActiveObject != -1)
     TestActiveObject(-1, -1, true);
-  if (alive && ActiveObject == -1 && MouseCaptureObject == -1) MouseTimer->SetEnabled(false);
+  if (ActiveObject == -1 && MouseCaptureObject == -1) MouseTimer->SetEnabled(false);
 }
 
 void TvlVelmora::MorphTimerTick() {
   bool stepped = false;
-  TWeak<TvlVelmora> alive(this);
   for (std::size_t i = 0; i < ObjectList.size(); ++i) {
     TvlActiveSkinObject* o = ObjectList[i].get();
     if (!o->EnableMorphing() || !o->CanMorphing()) continue;
     o->DoMorphing();
-    if (!alive) return;
     stepped = true;
   }
   if (!stepped) MorphTimer->SetEnabled(false);

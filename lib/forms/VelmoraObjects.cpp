@@ -65,7 +65,7 @@ void PopupObjectMenu(TvlVelmora* Parent, TMenuItem* Item, const TRect& R, bool P
   Parent->SkinMenuOpen();
   if (!alive) return;
   TvlSkinData* skin = Parent->MenusSkinData() ? Parent->MenusSkinData() : Parent->SkinData();
-  Parent->SkinMenu->Popup(nullptr, skin, 0, R, Item, PopupUp);
+  Parent->MenuChain()->Popup(nullptr, skin, 0, R, Item, PopupUp);
 }
 
 // The commands that change the window (close, maximize, minimize, roll-up, tray). The hover is
@@ -97,7 +97,8 @@ void RunWindowCommand(TvlVelmora* V, TvlStdCommand Command) {
 }
 
 void HideLayerManagers(TvlVelmora* Parent) {
-  for (TvlLayerManager* m : {Parent->FLayerManager, Parent->FMenuLayerManager})
+  const TvlCaptionObjectServices services = Parent->ObjectServices();
+  for (TvlLayerManager* m : {services.CaptionLayers, services.MenuLayers})
     if (m->IsVisible) m->Hide();
 }
 
@@ -174,7 +175,7 @@ void TvlActiveSkinObject::DoMorphing() {
 
 void TvlActiveSkinObject::StartHoverEffect() {
   if (EnableMorphing())
-    Parent->MorphTimer->SetEnabled(true);
+    Parent->ObjectServices().MorphTimer->SetEnabled(true);
   else
     Parent->DrawSkinObject(this);
 }
@@ -183,8 +184,9 @@ TRect TvlActiveSkinObject::ScreenRect() const {
   TCustomForm* form = Parent->Form();
   TPoint at{form->Left(), form->Top()};
   if (form->FormStyle() == TFormStyle::fsMDIChild) {
+    const TRect clRect = Parent->ObjectServices().ClientRect;
     const TPoint client = Parent->SkinData() && !Parent->SkinData()->Empty
-                              ? TPoint{-Parent->NewClRect.Left, -Parent->NewClRect.Top}
+                              ? TPoint{-clRect.Left, -clRect.Top}
                               : TPoint{-3, -Parent->DefCaptionHeight() - 3};
     at = form->ClientToScreen(client);
   }
@@ -201,9 +203,9 @@ void TvlActiveSkinObject::ShowLayerOn(TvlLayerManager* Manager) {
   Manager->Show(r.Left - GlowLayerOffsetX, r.Top - GlowLayerOffsetY, image, mask, GlowLayerAlphaBlendValue);
 }
 
-void TvlActiveSkinObject::ShowLayer() { ShowLayerOn(Parent->FLayerManager); }
+void TvlActiveSkinObject::ShowLayer() { ShowLayerOn(Parent->ObjectServices().CaptionLayers); }
 
-void TvlActiveSkinObject::HideLayer() { HideLayerOn(Parent->FLayerManager); }
+void TvlActiveSkinObject::HideLayer() { HideLayerOn(Parent->ObjectServices().CaptionLayers); }
 
 void TvlActiveSkinObject::HideLayerOn(TvlLayerManager* Manager) {
   if (SkinInUse() && GlowLayerPictureIndex != -1 && Manager->IsVisible) Manager->Hide();
@@ -211,7 +213,8 @@ void TvlActiveSkinObject::HideLayerOn(TvlLayerManager* Manager) {
 
 TvlLayerManager* TvlActiveSkinObject::GlowManager(bool MenuOwner) const {
   // An object that opens a menu keeps its glow on the menu layer, beside the open menu.
-  return MenuOwner ? Parent->FMenuLayerManager : Parent->FLayerManager;
+  const TvlCaptionObjectServices services = Parent->ObjectServices();
+  return MenuOwner ? services.MenuLayers : services.CaptionLayers;
 }
 
 void TvlActiveSkinObject::MouseEnter() {
@@ -548,7 +551,7 @@ void TvlSkinAnimateObject::Start() {
   FInc = 25;
   FFrame = 1;
   Active = true;
-  Parent->AnimateTimer->SetEnabled(true);
+  Parent->ObjectServices().AnimateTimer->SetEnabled(true);
 }
 
 void TvlSkinAnimateObject::Stop() {
@@ -583,7 +586,7 @@ void TvlSkinAnimateObject::HoverChanged(bool Entering) {
     Active = true;
     Increment = Entering;
     if (!FDown || IsNullRect(DownSkinRect))
-      Parent->AnimateTimer->SetEnabled(true);
+      Parent->ObjectServices().AnimateTimer->SetEnabled(true);
     else
       Parent->DrawSkinObject(this);
   }
@@ -631,7 +634,7 @@ void TvlSkinAnimateObject::MouseUp(int X, int Y, TMouseButton Button) {
   if (Button == TMouseButton::mbLeft && !IsNullRect(DownSkinRect)) {
     FDown = false;
     Parent->DrawSkinObject(this);
-    Parent->AnimateTimer->SetEnabled(true);
+    Parent->ObjectServices().AnimateTimer->SetEnabled(true);
   }
   if (Command != TvlStdCommand::cmSysMenu && FMouseIn && ButtonStyle && Button == TMouseButton::mbLeft)
     ExecuteCommand();

@@ -33,6 +33,20 @@ class TMenuItem;
 class TvlSkinData;
 class TvlVelmora;
 class TvlLayerManager;
+class TTimer;
+
+// What the caption objects take from their form skinner's own parts, beyond its public
+// interface: the two glow layers (the caption's, and the one beside an open menu), the timers
+// that step hover morphs and animations, and the client rectangle of the current frame size.
+// The skinner hands one out on request (TvlVelmora::ObjectServices); it stays valid while the
+// skinner lives, except ClientRect, which is a copy of the moment.
+struct TvlCaptionObjectServices {
+  TvlLayerManager* CaptionLayers = nullptr;
+  TvlLayerManager* MenuLayers = nullptr;
+  TTimer* MorphTimer = nullptr;
+  TTimer* AnimateTimer = nullptr;
+  TRect ClientRect{};
+};
 
 class TvlActiveSkinObject : public TObject {
  public:

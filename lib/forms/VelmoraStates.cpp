@@ -15,39 +15,6 @@
 #include "platform/windowing/Screen.h"
 #include "platform/controls/Timers.h"
 
-namespace {
-
-bool IsNull(const TRect& R) { return R.Left == 0 && R.Top == 0 && R.Right == 0 && R.Bottom == 0; }
-
-// An MDI child's place of size W x H at the bottom of the MDI client area: the first free one
-// from the left, a row higher when a row is full.
-TPoint FindMinimizedMDIPlace(const TCustomForm* Self, int W, int H) {
-  TCustomForm* main = dynamic_cast<TCustomForm*>(Application()->MainForm());
-  const TRect area = TvlVelmora::GetMDIClientArea();
-  const int aw = area.Width(), ah = area.Height();
-  const auto taken = [&](int x, int y) {
-    for (int i = 0; main != nullptr && i < main->MDIChildCount(); ++i) {
-      TCustomForm* f = main->MDIChildren(i);
-      if (f == Self || !f->Visible()) continue;
-      TvlVelmora* v = vlFindSkinForm(f);
-      if (v && v->WindowState() == TWindowState::wsMinimized && f->Left() == x && f->Top() == y) return true;
-    }
-    return false;
-  };
-  int x = 0, y = ah - H;
-  while (taken(x, y)) {
-    const int oldX = x;
-    x += W;
-    if (oldX + 2 * W > aw) {
-      x = 0;
-      y -= H;
-    }
-    if (y < 0) return TPoint{x, ah - H};
-  }
-  return TPoint{x, y};
-}
-
-}  // namespace
 
 void TvlVelmora::SetWindowState(TWindowState Value) {
   if (!FSkinnableForm) {
@@ -76,113 +43,13 @@ void TvlVelmora::SetWindowState(TWindowState Value) {
   }
 }
 
-void TvlVelmora::DoMinimize() {
-  TWeak<TvlVelmora> alive(this);
-  if (Application()->MainForm() == FForm) {
-    Application()->Minimize();
-  } else if (MinimizeDefault) {
-    FForm->SetWindowState(TWindowState::wsMinimized);
-  } else {
-    if (IsNull(OldBoundsRect)) OldBoundsRect = FForm->BoundsRect();
-    const TPoint at = FindMinimizedPlace();
-    FForm->SetBounds(at.X, at.Y, GetMinWidth(), GetMinHeight());
-    if (alive && IsMDIChild()) FMDIFamily->TellMainForm(WM_vlMDIChildRestored);
-  }
-  if (alive && OnMinimize) OnMinimize(this);
-}
+void TvlVelmora::DoMinimize() { FStates->Minimize(); }
 
-TPoint TvlVelmora::FindMinimizedPlace() {
-  const int w = GetMinWidth(), h = GetMinHeight();
-  if (IsMDIChild()) return FindMinimizedMDIPlace(FForm, w, h);
-  TRect area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  GetMonitorWorkArea(FForm->HandleAllocated() ? FForm->Handle() : nullptr, true, area);
-  const auto taken = [&](int x, int y) {
-    for (int i = 0; i < Screen()->FormCount(); ++i) {
-      TCustomForm* f = Screen()->Forms(i);
-      if (f == FForm || f == Application()->MainForm() || !f->Visible()) continue;
-      TvlVelmora* v = vlFindSkinForm(f);
-      if (v && v->WindowState() == TWindowState::wsMinimized && f->Left() == x && f->Top() == y) return true;
-    }
-    return false;
-  };
-  int x = area.Left, y = area.Bottom - h;
-  while (taken(x, y)) {
-    const int oldX = x;
-    x += w;
-    if (oldX + 2 * w > area.Right) {
-      x = area.Left;
-      y -= h;
-    }
-    if (y < area.Top) return TPoint{x, area.Bottom - h};
-  }
-  return TPoint{x, y};
-}
+TPoint TvlVelmora::FindMinimizedPlace() { return FStates->MinimizedPlace(); }
 
-void TvlVelmora::DoMaximize() {
-  if (IsNull(OldBoundsRect)) OldBoundsRect = FForm->BoundsRect();
-  if (IsMDIChild()) {
-    DoMaximizeMDIChild();
-    return;
-  }
-  TRect monitor{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  TRect r = monitor;
-  GetMonitorWorkArea(FForm->HandleAllocated() ? FForm->Handle() : nullptr, !MaximizeOnFullScreen, r);
-  if (!MaximizeOnFullScreen) {
-    TRect whole = monitor;
-    GetMonitorWorkArea(FForm->HandleAllocated() ? FForm->Handle() : nullptr, false, whole);
-    // A work area that is the whole screen (no task bar) keeps a pixel free on every side.
-    if (r == whole && whole == monitor) r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
-  }
-  TWeak<TvlVelmora> alive(this);
-  FForm->SetBoundsRect(r);
-  if (!alive) return;
-  if (FStatusBar && FStatusBar->SizeGrip()) FStatusBar->SetShowGrip(false);
-  if (OnMaximize) OnMaximize(this);
-}
+void TvlVelmora::DoMaximize() { FStates->Maximize(); }
 
-void TvlVelmora::DoMaximizeMDIChild() {
-  MouseTimer->SetEnabled(false);
-  TWeak<TvlVelmora> alive(this);
-  TestActiveObject(-1, -1, false);
-  if (!alive) return;
-  const TRect area = GetMDIClientArea();
-  if (FForm->Width() == area.Width() && FForm->Height() == area.Height() && FForm->Left() == 0 && FForm->Top() == 0)
-    RefreshFrameSize();
-  else
-    FForm->SetBounds(0, 0, area.Width(), area.Height());
-  if (!alive) return;
-  FMDIFamily->TellMainForm(WM_vlMDIChildMaximized);
-  if (!alive) return;
-  if (FStatusBar && FStatusBar->SizeGrip()) FStatusBar->SetShowGrip(false);
-  if (OnMaximize) OnMaximize(this);
-}
-
-void TvlVelmora::DoRestore() {
-  MaxRollUpState = false;
-  const int w = FForm->Width(), h = FForm->Height();
-  TRect to = IsNull(OldBoundsRect) ? FForm->BoundsRect() : OldBoundsRect;
-  TWeak<TvlVelmora> alive(this);
-  if (FStartShow) {
-    // Not placed by a first show yet (it was shown minimized or maximized): placed now.
-    FStartShow = false;
-    const TPoint at = GetPositionInMonitor(to.Left, to.Top, to.Width(), to.Height());
-    to = TRect{at.X, at.Y, at.X + to.Width(), at.Y + to.Height()};
-  } else if (UseLayeredBorder() && FBorderLayer->Visible()) {
-    FBorderLayer->SetBoundsWithForm3(to.Left, to.Top, to.Width(), to.Height());
-  }
-  FForm->SetBoundsRect(to);
-  if (!alive) return;
-  MouseTimer->SetEnabled(true);
-  if (w == to.Width() && h == to.Height()) RefreshFrameSize();
-  RepaintForm();
-  if (IsMDIChild() && FWindowState != TWindowState::wsMaximized) {
-    FMDIFamily->TellMainForm(WM_vlMDIChildRestored);
-    if (!alive) return;
-  }
-  OldBoundsRect = TRect{0, 0, 0, 0};
-  if (FStatusBar && FStatusBar->SizeGrip()) FStatusBar->SetShowGrip(true);
-  if (OnRestore) OnRestore(this);
-}
+void TvlVelmora::DoRestore() { FStates->Restore(); }
 
 void TvlVelmora::SetRollUpState(bool Value) {
   if (!FBorderIcons.Contains(TvlBorderIcon::biRollUp) || FWindowState == TWindowState::wsMinimized) return;
