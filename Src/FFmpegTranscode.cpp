@@ -43,7 +43,6 @@ TTranscoder::~TTranscoder() {
   DiscardUnfinishedOutputs();
   DiscardEmptyOutputs();
   if (enc_pkt) av::av_packet_free(&enc_pkt);
-  if (read_pkt) av::av_packet_free(&read_pkt);
   if (vstats_file) std::fclose(vstats_file);
 }
 
@@ -56,7 +55,7 @@ void TTranscoder::Run() {
   std::string cause;
   {
     const TLibraryErrorCapture capture;
-    MainLoop();
+    Loop.Run();
     cause = capture.Cause();
   }
   Finish(cause);

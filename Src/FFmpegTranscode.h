@@ -5,8 +5,9 @@
 //
 // Source files: FFmpegTranscode.cpp (stream tables, source choice, mapping description, order of
 // the run), FFmpegTranscodeSetup.cpp (copy or encode, codecs, two-pass files, headers, teardown),
-// FFmpegMainLoop.cpp (packet loop, decoding, dispatch, writing), FFmpegAudio.cpp, FFmpegVideo.cpp,
-// FFmpegReport.cpp (statistics and progress).
+// FFmpegPacketLoop.cpp (the packet loop, a class of its own), FFmpegMainLoop.cpp (decoding,
+// dispatch, writing), FFmpegAudio.cpp, FFmpegVideo.cpp, FFmpegReport.cpp (statistics and
+// progress).
 
 #include <array>
 #include <cstdio>
@@ -20,6 +21,7 @@ extern "C" {
 
 #include "Src/FFmpeg.h"
 #include "Src/FFmpegLogger.h"
+#include "Src/FFmpegPacketLoop.h"
 
 // The index of a media kind in TEngineOptions::Fmax_frames: video 0, audio 1, data 2, subtitle 3.
 inline int MaxFramesIndex(AVMediaType AType) {
@@ -176,39 +178,13 @@ class TTranscoder {
   void CheckEveryOutputWritten(const std::string& ACause);
   [[nodiscard]] std::string NothingWrittenReason(const std::string& ACause) const;
 
-  // ---- packet loop, decoding, writing (FFmpegMainLoop.cpp) ----
-  // What one step of the packet loop did: read and handled a packet (or finished an input),
-  // found the chosen input with nothing to give yet, found every input with nothing to give
-  // (the loop waits a moment), or ended the loop (the inputs ended, a limit or a stop).
-  enum class TLoopStep { Progressed, NoPacket, Stalled, Ended };
-  // BeginLoop, Step until it answers Ended, EndLoop.
-  void MainLoop();
-  void BeginLoop();
-  TLoopStep Step();
-  // Drains the decoders and the bitstream filters, writes the trailers and closes the outputs;
-  // raises when an output could not be finished.
-  void EndLoop();
-  void ClearNoPacket();
-  // The input the next packet is read from; -1 when the loop has nothing more to read (an output
-  // stream took all the frames it may, or every input is at its end or has nothing yet).
-  [[nodiscard]] int InputToRead() const;
-  [[nodiscard]] int JoinInputToRead() const;
-  [[nodiscard]] bool OutputSizeLimitReached() const;
-  // Input AFile reached its end; true when that ends the loop.
-  bool InputEnded(int AFile);
-  // The packet just read from AFile: timestamps corrected and handed to its outputs. False when
-  // it could not be decoded (and the option to stop on errors is off).
-  bool HandlePacket(int AFile, const AVFormatContext& AInput);
-  void ApplyInputTimestampOffset(int AFile, const TAVInputStream& AIst);
-  void MendDiscontinuity(int AFile, const TAVInputStream& AIst);
-  void ReportIfDue(int AFile);
-  void DrainDecoders();
-  void CloseOutputs(const std::vector<int>& ATrailers);
-  // Whether the decoder of input stream AIstIndex is drained into its outputs when the loop ends.
-  [[nodiscard]] bool DrainsAtEnd(int AIstIndex) const;
-  // At a stop, in place of the drain: each video encoder of the stream that has written nothing
-  // yet gives out its first picture.
-  void DrainToFirstPicture(int AIstIndex);
+  // ---- the packet loop (FFmpegPacketLoop.cpp), driven through these three ----
+  using TLoopStep = TPacketLoop::TStep;
+  void BeginLoop() { Loop.Begin(); }
+  TLoopStep Step() { return Loop.Step(); }
+  void EndLoop() { Loop.End(); }
+
+  // ---- decoding, dispatch, writing (FFmpegMainLoop.cpp) ----
   // 0, or -1 when the packet could not be decoded. APacket nullptr drains.
   int OutputPacket(TAVInputStream& AIst, int AIstIndex, const AVPacket* APacket);
   // Decode APacket (nullptr drains) and hand what comes out to the stream's outputs; 0, or -1
@@ -262,7 +238,6 @@ class TTranscoder {
 
   void Log(TLogLevel ALevel, const std::string& AText);
   void BuildVideoGraph(TAVOutputStream& AOst, TAVInputStream& AIst);
-  void JoinSwitch(int AFile);
 
   TCustomFFmpeg& E;
   const TEngineOptions& O;
@@ -283,16 +258,12 @@ class TTranscoder {
   int64_t frames_decoded = 0;  // pictures and sounds decoded, packets copied
   bool reached_start = false;  // one of them at or after the output's start
   AVPacket* enc_pkt = nullptr;  // owned; reused by the encoders
-  // The packet loop's state between steps.
-  AVPacket* read_pkt = nullptr;  // owned; the packet read
-  int current_file = 0;          // join mode: the input being read
-  std::vector<bool> no_packet;   // per input: it had nothing to give at its last read
-  int no_packet_count = 0;
   int threads = 1;  // codec and filter threads of this run (0 = chosen per codec)
   int hook_frame_number = 0;     // pictures through the hooks
   int64_t preview_last_time = 0;  // wall clock of the last post-hook picture
   FILE* vstats_file = nullptr;    // open from the first statistics line to the end of the run
   std::array<int, 52> qp_histogram{};  // first video stream's pictures per quantiser
   std::vector<uint8_t> subtitle_buf;   // subtitle encode buffer, made on the first subtitle
+  TPacketLoop Loop{*this};  // last: it takes the engine and the options from the members above
 };
 

@@ -1,0 +1,66 @@
+#pragma once
+// The packet loop of one transcode: which input is read next, the read packet's timestamp
+// corrections, the hand-over between inputs in join mode, and the end of the loop (drains,
+// trailers, outputs closed). It keeps the loop's own state between steps; the stream tables,
+// decoding, encoding and writing are the transcoder's (FFmpegTranscode.h), which owns the loop.
+
+#include <vector>
+
+#include "Src/FFmpeg.h"
+
+class TTranscoder;
+struct TAVInputStream;
+
+class TPacketLoop {
+ public:
+  explicit TPacketLoop(TTranscoder& ATranscoder);
+  ~TPacketLoop();
+  TPacketLoop(const TPacketLoop&) = delete;
+  TPacketLoop& operator=(const TPacketLoop&) = delete;
+
+  // What one step did: read and handled a packet (or finished an input), found the chosen input
+  // with nothing to give yet, found every input with nothing to give (the loop waits a moment),
+  // or ended the loop (the inputs ended, a limit or a stop).
+  enum class TStep { Progressed, NoPacket, Stalled, Ended };
+  // Begin, Step until it answers Ended, End.
+  void Run();
+  void Begin();
+  TStep Step();
+  // Drains the decoders and the bitstream filters, writes the trailers and closes the outputs;
+  // raises when an output could not be finished.
+  void End();
+
+ private:
+  void ClearNoPacket();
+  // The input the next packet is read from; -1 when the loop has nothing more to read (an output
+  // stream took all the frames it may, or every input is at its end or has nothing yet).
+  [[nodiscard]] int InputToRead() const;
+  [[nodiscard]] int JoinInputToRead() const;
+  [[nodiscard]] bool OutputSizeLimitReached() const;
+  // Input AFile reached its end; true when that ends the loop.
+  bool InputEnded(int AFile);
+  // Join mode: input AFile ended; its decoders hand their leftovers on (the last input drains the
+  // encoders too) and the next group of output streams goes on where this one stopped.
+  void JoinSwitch(int AFile);
+  // The packet just read from AFile: timestamps corrected and handed to its outputs. False when
+  // it could not be decoded (and the option to stop on errors is off).
+  bool HandlePacket(int AFile, const AVFormatContext& AInput);
+  void ApplyInputTimestampOffset(int AFile, const TAVInputStream& AIst);
+  void MendDiscontinuity(int AFile, const TAVInputStream& AIst);
+  void ReportIfDue(int AFile);
+  void DrainDecoders();
+  void CloseOutputs(const std::vector<int>& ATrailers);
+  // Whether the decoder of input stream AIstIndex is drained into its outputs when the loop ends.
+  [[nodiscard]] bool DrainsAtEnd(int AIstIndex) const;
+  // At a stop, in place of the drain: each video encoder of the stream that has written nothing
+  // yet gives out its first picture.
+  void DrainToFirstPicture(int AIstIndex);
+
+  TTranscoder& T;
+  TCustomFFmpeg& E;
+  const TEngineOptions& O;
+  AVPacket* read_pkt = nullptr;  // owned; the packet read
+  int current_file = 0;          // join mode: the input being read
+  std::vector<bool> no_packet;   // per input: it had nothing to give at its last read
+  int no_packet_count = 0;
+};
