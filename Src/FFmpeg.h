@@ -24,7 +24,8 @@
 // option table and value handlers), FFmpegInputs.cpp, FFmpegOutputs.cpp, FFmpegPresets.cpp,
 // FFmpegTargets.cpp, FFmpegFilters.cpp (video filter graph), FFmpegStreams.cpp (byte streams as
 // inputs and outputs); the run itself in FFmpegTranscode.cpp, FFmpegTranscodeSetup.cpp,
-// FFmpegMainLoop.cpp, FFmpegAudio.cpp, FFmpegVideo.cpp and FFmpegReport.cpp (FFmpegTranscode.h).
+// FFmpegMainLoop.cpp, FFmpegPacketLoop.cpp (the packet loop, FFmpegPacketLoop.h), FFmpegAudio.cpp,
+// FFmpegVideo.cpp and FFmpegReport.cpp (FFmpegTranscode.h).
 
 #include <cstdint>  // before the library headers, which need its constant macros
 
