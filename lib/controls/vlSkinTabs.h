@@ -23,6 +23,7 @@
 #include "platform/controls/TabControl.h"
 
 class TvlSkinPageControl;
+class TvlSkinCustomTabSheet;
 class TvlSkinUpDown;
 class TvlDataSkinTabControl;
 
@@ -32,6 +33,17 @@ using TvlCloseEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 using TvlDrawSkinTabEvent =
     std::function<void(int TabIndex, const TRect& Rct, bool Active, bool MouseIn, TCanvas* Cnvs)>;
 
+
+// Counting and finding the tabs of a page control's strip (a tab is visible-indexed: pages whose
+// tab is hidden have none).
+namespace vlskintabs_detail {
+[[nodiscard]] int VisibleTabCount(const TPageControl* Control);
+// The skinned page whose tab has visible index VisibleIndex, nullptr when none.
+[[nodiscard]] TvlSkinCustomTabSheet* PageOfTab(const TPageControl* Control, int VisibleIndex);
+// Tabs scrolled out on the left, and tabs not fully inside the control (3 px kept on the right).
+[[nodiscard]] int HiddenOnTheLeft(const TPageControl* Control);
+[[nodiscard]] int NotFullyShown(const TPageControl* Control);
+}  // namespace vlskintabs_detail
 
 class TvlSkinCustomTabSheet : public TTabSheet {
  public:
@@ -181,8 +193,6 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
   [[nodiscard]] TvlDataSkinTabControl* Element() const;
   [[nodiscard]] bool Shifted() const { return FTabsInCenter || FTabsOffset > 0; }
   [[nodiscard]] bool Vertical() const;
-  [[nodiscard]] int VisibleTabCount() const;
-  [[nodiscard]] TvlSkinCustomTabSheet* PageOfTab(int VisibleIndex) const;
   [[nodiscard]] TRect SelectedTabRect();
   [[nodiscard]] int RequestedTabHeight() const;
   [[nodiscard]] int ItemHeightNow() const;
@@ -203,11 +213,8 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
   void TrackTab(int X, int Y);
   [[nodiscard]] bool PointOnCloseButton(int X, int Y);
   void CloseActivePage();
-  void RepaintTabs();
   void CheckUpDown();
   void UpDownChange(TObject* Sender);
-  [[nodiscard]] int HiddenOnTheLeft();
-  [[nodiscard]] int NotFullyShown();
 
   bool FMouseWheelSupport = false;
   bool FTabExtendedDraw = false;
