@@ -17,6 +17,10 @@ using namespace vlskintabs_detail;
 
 // ---- Tab strip -----------------------------------------------------------------------------------
 
+bool vlskintabs_detail::TabsVertical(const TCustomTabControl* Control) {
+  return Control->TabPosition() == TTabPosition::tpLeft || Control->TabPosition() == TTabPosition::tpRight;
+}
+
 int vlskintabs_detail::VisibleTabCount(const TPageControl* Control) {
   int n = 0;
   for (int i = 0; i < Control->PageCount(); ++i)
@@ -202,7 +206,7 @@ void TvlSkinPageControl::SetItemSize() {
 }
 
 void TvlSkinPageControl::SetReservedRoom(int Delta) {
-  const bool vertical = Vertical();
+  const bool vertical = TabsVertical(this);
   int w = FTempImages->Width(), h = FTempImages->Height();
   if (vertical) h = std::max(1, h + Delta);
   else w = std::max(1, w + Delta);
@@ -326,7 +330,7 @@ void TvlSkinPageControl::SetShowCloseButtons(bool Value) {
 
 void TvlSkinPageControl::SetImages(TCustomImageList* Value) {
   if (Value == FImages) return;
-  const bool vertical = Vertical();
+  const bool vertical = TabsVertical(this);
   const int old = FImages == nullptr ? 0 : (vertical ? FImages->Height() : FImages->Width());
   if (FImages != nullptr) FImages->RemoveFreeNotification(this);
   FImages = Value;
@@ -337,10 +341,6 @@ void TvlSkinPageControl::SetImages(TCustomImageList* Value) {
 }
 
 // ---- Page control: tabs ----------------------------------------------------------------------------
-
-bool TvlSkinPageControl::Vertical() const {
-  return TabPosition() == TTabPosition::tpLeft || TabPosition() == TTabPosition::tpRight;
-}
 
 TRect TvlSkinPageControl::ItemRect(int Index) {
   TRect r{};
@@ -353,7 +353,7 @@ void TvlSkinPageControl::HideTabs() {
   FHideTabs = true;
   FOLdTabPosition = TabPosition();
   FOldMultiLine = MultiLine();
-  if (Vertical()) SetTabPosition(TTabPosition::tpTop);
+  if (TabsVertical(this)) SetTabPosition(TTabPosition::tpTop);
   SetMultiLine(false);
   FOldTabHeight = TabHeight();
   SetTabHeight(1);
@@ -458,7 +458,7 @@ void TvlSkinPageControl::CheckUpDown() {
     delete FSkinUpDown;
     FSkinUpDown = nullptr;
   }
-  if (notShown > 0 && !MultiLine() && FSkinUpDown == nullptr && !FHideTabs && !Vertical()) {
+  if (notShown > 0 && !MultiLine() && FSkinUpDown == nullptr && !FHideTabs && !TabsVertical(this)) {
     FSkinUpDown = new TvlSkinUpDown(this);
     FSkinUpDown->SetParent(this);
     FSkinUpDown->UseSkinSize = false;

@@ -37,6 +37,8 @@ using TvlDrawSkinTabEvent =
 // Counting and finding the tabs of a page control's strip (a tab is visible-indexed: pages whose
 // tab is hidden have none).
 namespace vlskintabs_detail {
+// Tabs on the left or right.
+[[nodiscard]] bool TabsVertical(const TCustomTabControl* Control);
 [[nodiscard]] int VisibleTabCount(const TPageControl* Control);
 // The skinned page whose tab has visible index VisibleIndex, nullptr when none.
 [[nodiscard]] TvlSkinCustomTabSheet* PageOfTab(const TPageControl* Control, int VisibleIndex);
@@ -192,7 +194,6 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
   friend class TvlSkinCustomTabSheet;
   [[nodiscard]] TvlDataSkinTabControl* Element() const;
   [[nodiscard]] bool Shifted() const { return FTabsInCenter || FTabsOffset > 0; }
-  [[nodiscard]] bool Vertical() const;
   [[nodiscard]] TRect SelectedTabRect();
   [[nodiscard]] int RequestedTabHeight() const;
   [[nodiscard]] int ItemHeightNow() const;
@@ -206,7 +207,6 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
   void FillTabStrip(TBitmap* Strip, const TRect& Area);
   void DrawTab(int Page, TRect R, bool Hot, bool Selected, TCanvas* C);
   // Steps of DrawTab: the face of a tab BW x BH (upright) into B, and its caption into BC.
-  void PaintPlainTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected);
   void PaintSkinnedTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected);
   void DrawTabCaption(int Page, TCanvas* BC, TRect Text, int ImageOffset, bool Hot, bool Selected);
   void DrawCloseButton(TCanvas* C, TRect Q, int BW, int BH, TvlSkinCustomTabSheet* Page);

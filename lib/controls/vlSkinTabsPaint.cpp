@@ -66,6 +66,28 @@ TRect TabsArea(TTabPosition Position, const TRect& F, int Width, int Height) {
   return TRect{};
 }
 
+// Without a skin: a flat face, hot and selected tabs tinted, the selected one framed in navy.
+void PaintPlainTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected, bool Focused, TFont* Font,
+                       TvlSkinData* SD) {
+  PrepareBitmap(B, BW, BH);
+  TCanvas* bc = B->Canvas();
+  const TRect all{0, 0, BW, BH};
+  if (Hot && !Selected) {
+    bc->Brush()->SetColor(static_cast<TColor>(RGB(182, 189, 210)));
+    bc->FillRect(all);
+  } else if (!Selected) {
+    bc->Brush()->SetColor(clBtnFace);
+    bc->FillRect(all);
+  } else {
+    bc->Brush()->SetColor(Focused ? static_cast<TColor>(RGB(133, 147, 181)) : static_cast<TColor>(RGB(182, 189, 210)));
+    bc->FillRect(all);
+    bc->Brush()->SetColor(clNavy);
+    bc->FrameRect(all);
+  }
+  bc->Font()->Assign(Font);
+  ApplySkinCharset(bc->Font(), SD, Font);
+}
+
 }  // namespace
 
 // ---- Whole control -------------------------------------------------------------------------------
@@ -200,14 +222,14 @@ void TvlSkinPageControl::FillTabStrip(TBitmap* Strip, const TRect& Area) {
 void TvlSkinPageControl::DrawTab(int Page, TRect R, bool Hot, bool Selected, TCanvas* C) {
   if (FHideTabs || Page < 0 || Page >= PageCount() || IsNullRect(R)) return;
   auto* page = dynamic_cast<TvlSkinCustomTabSheet*>(Pages(Page));
-  const bool vertical = Vertical();
+  const bool vertical = TabsVertical(this);
   const TTabPosition pos = TabPosition();
   const bool skinned = FIndex >= 0 && Picture != nullptr;
   // The tab is painted upright (bw x bh) and turned into place at the end.
   const int bw = vertical ? R.Height() : R.Width(), bh = vertical ? R.Width() : R.Height();
   TBitmap b;
   if (!skinned)
-    PaintPlainTabFace(&b, bw, bh, Hot, Selected);
+    PaintPlainTabFace(&b, bw, bh, Hot, Selected, Focused(), Font(), FSD);
   else
     PaintSkinnedTabFace(&b, bw, bh, Hot, Selected);
   bool turnedNow = false;
@@ -247,27 +269,6 @@ void TvlSkinPageControl::DrawTab(int Page, TRect R, bool Hot, bool Selected, TCa
   }
   if (vertical && !turnedNow) Turn(&b, pos == TTabPosition::tpLeft ? TTurn::Left : TTurn::Right);
   C->Draw(R.Left, R.Top, &b);
-}
-
-// Without a skin: a flat face, hot and selected tabs tinted, the selected one framed in navy.
-void TvlSkinPageControl::PaintPlainTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected) {
-  PrepareBitmap(B, BW, BH);
-  TCanvas* bc = B->Canvas();
-  const TRect all{0, 0, BW, BH};
-  if (Hot && !Selected) {
-    bc->Brush()->SetColor(static_cast<TColor>(RGB(182, 189, 210)));
-    bc->FillRect(all);
-  } else if (!Selected) {
-    bc->Brush()->SetColor(clBtnFace);
-    bc->FillRect(all);
-  } else {
-    bc->Brush()->SetColor(Focused() ? static_cast<TColor>(RGB(133, 147, 181)) : static_cast<TColor>(RGB(182, 189, 210)));
-    bc->FillRect(all);
-    bc->Brush()->SetColor(clNavy);
-    bc->FrameRect(all);
-  }
-  bc->Font()->Assign(Font());
-  ApplySkinCharset(bc->Font(), FSD, Font());
 }
 
 // With a skin: the state's piece stretched (a requested tab height) or laid out as a strip, the
