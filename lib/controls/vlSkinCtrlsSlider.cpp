@@ -73,6 +73,16 @@ void BuildOwnRuler(TBitmap* Ruler, TBitmap* Image, int EdgeSize, bool Horizontal
   if (n >= 1) piece(imageLength - r - e, r + e, e + n * t);
 }
 
+// The skin's ruler of Length: the element's ruler piece with its ends kept.
+void BuildSkinRuler(TBitmap* Ruler, TBitmap* Picture, int EdgeSize, const TRect& Piece, bool Horizontal, int Length) {
+  Ruler->Assign(nullptr);
+  if (Length <= 0) return;
+  if (Horizontal)
+    ComposeSkinStrip(EdgeSize, EdgeSize, Ruler, Picture, Piece, Length, Piece.Height(), false);
+  else
+    ComposeSkinStripVert(EdgeSize, EdgeSize, Ruler, Picture, Piece, Piece.Width(), Length, false);
+}
+
 // The jump a ruler click at P asks for: toward the pointer, none on the thumb's band.
 TvlJumpMode JumpDirection(const TRect& Thumb, bool Horizontal, TPoint P) {
   if (Horizontal) {
@@ -330,28 +340,16 @@ void TvlSkinCustomSlider::MoveThumbTo(int P) {
   }
 }
 
-void TvlSkinCustomSlider::BuildRuler() {
-  const TRect s = GetSliderRect();
-  const int length = std::max(0, (Horizontal() ? s.Width() : s.Height()) - 2 * kInset);
-  if (!SkinnedLook()) {
-    TBitmap* image = FImages[Slot(Horizontal() ? TvlSliderImage::siHRuler : TvlSliderImage::siVRuler)].get();
-    BuildOwnRuler(FRuler.get(), image, FEdgeSize, Horizontal(), length);
-    return;
-  }
-  FRuler->Assign(nullptr);
-  if (length <= 0) return;
-  if (Horizontal())
-    ComposeSkinStrip(SkinEdgeSize, SkinEdgeSize, FRuler.get(), Picture, HRulerRect, length, HRulerRect.Height(), false);
-  else
-    ComposeSkinStripVert(SkinEdgeSize, SkinEdgeSize, FRuler.get(), Picture, VRulerRect, VRulerRect.Width(), length,
-                         false);
-}
-
 void TvlSkinCustomSlider::RebuildLayout() {
   GetSkinData();
   const int value = FValue;
   const TRect s = GetSliderRect();
-  BuildRuler();
+  const int length = std::max(0, (Horizontal() ? s.Width() : s.Height()) - 2 * kInset);
+  if (SkinnedLook())
+    BuildSkinRuler(FRuler.get(), Picture, SkinEdgeSize, Horizontal() ? HRulerRect : VRulerRect, Horizontal(), length);
+  else
+    BuildOwnRuler(FRuler.get(), FImages[Slot(Horizontal() ? TvlSliderImage::siHRuler : TvlSliderImage::siVRuler)].get(),
+                  FEdgeSize, Horizontal(), length);
   const TSize thumb = ThumbSize();
   const int rw = FRuler->Width(), rh = FRuler->Height();
   const int x0 = s.Left + kInset, y0 = s.Top + kInset;

@@ -147,7 +147,6 @@ class TvlSkinCustomSlider : public TvlSkinControl {
   [[nodiscard]] bool SkinThumb() const { return SkinnedLook() && UseSkinThumb; }
   [[nodiscard]] TSize ThumbSize() const;
   void SetRange(int AMin, int AMax);
-  void BuildRuler();
   void MoveThumbTo(int P);
   void InvalidateThumb();
   void Jump(TvlJumpMode Mode);
