@@ -25,6 +25,103 @@ constexpr int kInset = 6;
 
 std::size_t Slot(TvlSliderImage Which) { return static_cast<std::size_t>(Which); }
 
+// Distance of the ruler's start from the slider's edge along the axis.
+int AxisStart(const TRect& Slider, bool Horizontal) { return (Horizontal ? Slider.Left : Slider.Top) + kInset; }
+
+// Loads the built-in picture of an own image. A program without the picture keeps an empty
+// image: the slider then has no thumb or ruler of its own, and still works.
+void LoadBuiltinImage(TBitmap* Image, TvlSliderImage Which) {
+  const char* name = kvlSliderImageResources[Slot(Which)];
+  Image->Assign(nullptr);
+  if (!FindResourceData(name, RT_BITMAP)) return;
+  try {
+    Image->LoadFromResourceName(HInstance(), name);
+  } catch (const Exception&) {
+    Image->Assign(nullptr);
+  }
+}
+
+// The own ruler of Length: the image's ends kept, its middle repeated (or, with no middle, the
+// image stretched).
+void BuildOwnRuler(TBitmap* Ruler, TBitmap* Image, int EdgeSize, bool Horizontal, int Length) {
+  const int imageLength = Horizontal ? Image->Width() : Image->Height();
+  const int breadth = Horizontal ? Image->Height() : Image->Width();
+  if (Image->Empty() || Length <= 0) {
+    Ruler->Assign(nullptr);
+    return;
+  }
+  PrepareBitmap(Ruler, Horizontal ? Length : breadth, Horizontal ? breadth : Length);
+  if (Ruler->Empty()) return;
+  // Transparent drawing keys on the image's own corner colour, so the background is that colour.
+  Ruler->Canvas()->Brush()->SetStyle(TBrushStyle::bsSolid);
+  Ruler->Canvas()->Brush()->SetColor(Image->TransparentColor());
+  Ruler->Canvas()->FillRect(TRect{0, 0, Ruler->Width(), Ruler->Height()});
+  auto piece = [&](int from, int length, int at) {
+    if (length <= 0) return;
+    const TRect src = Horizontal ? TRect{from, 0, from + length, breadth} : TRect{0, from, breadth, from + length};
+    const TRect dst = Horizontal ? TRect{at, 0, at + length, breadth} : TRect{0, at, breadth, at + length};
+    Ruler->Canvas()->CopyRect(dst, Image->Canvas(), src);
+  };
+  const int e = EdgeSize, t = imageLength - 2 * e;
+  if (t <= 0) {
+    Ruler->Canvas()->StretchDraw(TRect{0, 0, Ruler->Width(), Ruler->Height()}, Image);
+    return;
+  }
+  const int n = (Length - 2 * e) / t, r = (Length - 2 * e) % t;
+  piece(0, imageLength - e, 0);
+  for (int i = 1; i < n; ++i) piece(e, t, e + i * t);
+  if (n >= 1) piece(imageLength - r - e, r + e, e + n * t);
+}
+
+// The skin's ruler of Length: the element's ruler piece with its ends kept.
+void BuildSkinRuler(TBitmap* Ruler, TBitmap* Picture, int EdgeSize, const TRect& Piece, bool Horizontal, int Length) {
+  Ruler->Assign(nullptr);
+  if (Length <= 0) return;
+  if (Horizontal)
+    ComposeSkinStrip(EdgeSize, EdgeSize, Ruler, Picture, Piece, Length, Piece.Height(), false);
+  else
+    ComposeSkinStripVert(EdgeSize, EdgeSize, Ruler, Picture, Piece, Piece.Width(), Length, false);
+}
+
+// The jump a ruler click at P asks for: toward the pointer, none on the thumb's band.
+TvlJumpMode JumpDirection(const TRect& Thumb, bool Horizontal, TPoint P) {
+  if (Horizontal) {
+    if (P.X < Thumb.Left) return TvlJumpMode::jmPrior;
+    if (P.X >= Thumb.Right) return TvlJumpMode::jmNext;
+  } else {
+    if (P.Y < Thumb.Top) return TvlJumpMode::jmNext;
+    if (P.Y >= Thumb.Bottom) return TvlJumpMode::jmPrior;
+  }
+  return TvlJumpMode::jmNone;
+}
+
+// One state of a thumb picture whose States lie side by side in Whole (the second is the
+// pressed or disabled one), drawn at X, Y.
+void DrawThumbState(TCanvas* C, int X, int Y, TBitmap* Source, const TRect& Whole, int States, bool Second,
+                    bool Transparent) {
+  TRect state = Whole;
+  if (States == 2) {
+    const int half = Whole.Width() / 2;
+    state = Second ? TRect{Whole.Left + half, Whole.Top, Whole.Left + 2 * half, Whole.Bottom}
+                   : TRect{Whole.Left, Whole.Top, Whole.Left + half, Whole.Bottom};
+  }
+  TBitmap piece;
+  if (!CopyPiece(&piece, Source, state)) return;
+  piece.SetTransparent(Transparent);
+  C->Draw(X, Y, &piece);
+}
+
+// A tick point of Length across the band, at Centre along the axis.
+void DrawTick(TCanvas* C, const TRect& Band, bool Horizontal, int Centre, int Length) {
+  if (Horizontal) {
+    C->MoveTo(Centre, Band.Top);
+    C->LineTo(Centre, Band.Top + Length);
+  } else {
+    C->MoveTo(Band.Left, Centre);
+    C->LineTo(Band.Left + Length, Centre);
+  }
+}
+
 }  // namespace
 
 TvlSkinCustomSlider::TvlSkinCustomSlider(TComponent* AOwner)
@@ -35,7 +132,7 @@ TvlSkinCustomSlider::TvlSkinCustomSlider(TComponent* AOwner)
   for (auto& image : FImages) image = std::make_unique<TBitmap>();
   for (TvlSliderImage which : {TvlSliderImage::siHThumb, TvlSliderImage::siHRuler, TvlSliderImage::siVThumb,
                                TvlSliderImage::siVRuler})
-    LoadBuiltinImage(which);
+    LoadBuiltinImage(FImages[Slot(which)].get(), which);
   SetBounds(Left(), Top(), 150, 40);
   SetTabStop(true);
   FSkinDataName = "slider";
@@ -48,20 +145,6 @@ TvlSkinCustomSlider::~TvlSkinCustomSlider() {
   OnChanged = nullptr;
   OnDrawPoints = nullptr;
   if (FTimerActive && HandleAllocated()) KillTimer(Handle(), kRepeatTimer);
-}
-
-void TvlSkinCustomSlider::LoadBuiltinImage(TvlSliderImage Which) {
-  TBitmap* image = FImages[Slot(Which)].get();
-  const char* name = kvlSliderImageResources[Slot(Which)];
-  image->Assign(nullptr);
-  // A program without the picture keeps an empty image: the slider then has no thumb or ruler
-  // of its own, and still works.
-  if (!FindResourceData(name, RT_BITMAP)) return;
-  try {
-    image->LoadFromResourceName(HInstance(), name);
-  } catch (const Exception&) {
-    image->Assign(nullptr);
-  }
 }
 
 // ---- Values ------------------------------------------------------------------------------------
@@ -144,7 +227,7 @@ void TvlSkinCustomSlider::SetImage(TvlSliderImage Which, TBitmap* Value) {
     FImages[Slot(Which)]->Assign(Value);
     FUserImages.Include(Which);
   } else {
-    LoadBuiltinImage(Which);
+    LoadBuiltinImage(FImages[Slot(Which)].get(), Which);
     FUserImages.Exclude(Which);
     if (!Loading()) {
       const bool thumb = Which == TvlSliderImage::siHThumb || Which == TvlSliderImage::siVThumb;
@@ -202,11 +285,6 @@ TSize TvlSkinCustomSlider::ThumbSize() const {
 
 TSize TvlSkinCustomSlider::RulerSize() const { return TSize{FRuler->Width(), FRuler->Height()}; }
 
-int TvlSkinCustomSlider::AxisStart() const {
-  const TRect s = GetSliderRect();
-  return (Horizontal() ? s.Left : s.Top) + kInset;
-}
-
 int TvlSkinCustomSlider::Travel() const {
   const TSize thumb = ThumbSize();
   const int t = Horizontal() ? FRuler->Width() - thumb.cx : FRuler->Height() - thumb.cy;
@@ -214,7 +292,7 @@ int TvlSkinCustomSlider::Travel() const {
 }
 
 int TvlSkinCustomSlider::OffsetOfValue(int V) const {
-  const int b = AxisStart();
+  const int b = AxisStart(GetSliderRect(), Horizontal());
   const long long range = static_cast<long long>(FMaxValue) - FMinValue;
   // No range or no travel: every value sits at the start.
   int o = b;
@@ -245,7 +323,7 @@ void TvlSkinCustomSlider::InvalidateThumb() {
 }
 
 void TvlSkinCustomSlider::MoveThumbTo(int P) {
-  const int b = AxisStart(), t = Travel();
+  const int b = AxisStart(GetSliderRect(), Horizontal()), t = Travel();
   P = std::clamp(P, b, b + t);
   const int v = ValueOfOffset(P);
   P = std::min(OffsetOfValue(v), b + t);
@@ -262,59 +340,16 @@ void TvlSkinCustomSlider::MoveThumbTo(int P) {
   }
 }
 
-void TvlSkinCustomSlider::BuildOwnRuler(int Length) {
-  TBitmap* image = FImages[Slot(Horizontal() ? TvlSliderImage::siHRuler : TvlSliderImage::siVRuler)].get();
-  const int imageLength = Horizontal() ? image->Width() : image->Height();
-  const int breadth = Horizontal() ? image->Height() : image->Width();
-  if (image->Empty() || Length <= 0) {
-    FRuler->Assign(nullptr);
-    return;
-  }
-  PrepareBitmap(FRuler.get(), Horizontal() ? Length : breadth, Horizontal() ? breadth : Length);
-  if (FRuler->Empty()) return;
-  // Transparent drawing keys on the image's own corner colour, so the background is that colour.
-  FRuler->Canvas()->Brush()->SetStyle(TBrushStyle::bsSolid);
-  FRuler->Canvas()->Brush()->SetColor(image->TransparentColor());
-  FRuler->Canvas()->FillRect(TRect{0, 0, FRuler->Width(), FRuler->Height()});
-  auto piece = [&](int from, int length, int at) {
-    if (length <= 0) return;
-    const TRect src = Horizontal() ? TRect{from, 0, from + length, breadth} : TRect{0, from, breadth, from + length};
-    const TRect dst = Horizontal() ? TRect{at, 0, at + length, breadth} : TRect{0, at, breadth, at + length};
-    FRuler->Canvas()->CopyRect(dst, image->Canvas(), src);
-  };
-  const int e = FEdgeSize, t = imageLength - 2 * e;
-  if (t <= 0) {
-    // No middle to repeat: the image is stretched.
-    FRuler->Canvas()->StretchDraw(TRect{0, 0, FRuler->Width(), FRuler->Height()}, image);
-    return;
-  }
-  const int n = (Length - 2 * e) / t, r = (Length - 2 * e) % t;
-  piece(0, imageLength - e, 0);
-  for (int i = 1; i < n; ++i) piece(e, t, e + i * t);
-  if (n >= 1) piece(imageLength - r - e, r + e, e + n * t);
-}
-
-void TvlSkinCustomSlider::BuildRuler() {
-  const TRect s = GetSliderRect();
-  const int length = std::max(0, (Horizontal() ? s.Width() : s.Height()) - 2 * kInset);
-  if (!SkinnedLook()) {
-    BuildOwnRuler(length);
-    return;
-  }
-  FRuler->Assign(nullptr);
-  if (length <= 0) return;
-  if (Horizontal())
-    ComposeSkinStrip(SkinEdgeSize, SkinEdgeSize, FRuler.get(), Picture, HRulerRect, length, HRulerRect.Height(), false);
-  else
-    ComposeSkinStripVert(SkinEdgeSize, SkinEdgeSize, FRuler.get(), Picture, VRulerRect, VRulerRect.Width(), length,
-                         false);
-}
-
 void TvlSkinCustomSlider::RebuildLayout() {
   GetSkinData();
   const int value = FValue;
   const TRect s = GetSliderRect();
-  BuildRuler();
+  const int length = std::max(0, (Horizontal() ? s.Width() : s.Height()) - 2 * kInset);
+  if (SkinnedLook())
+    BuildSkinRuler(FRuler.get(), Picture, SkinEdgeSize, Horizontal() ? HRulerRect : VRulerRect, Horizontal(), length);
+  else
+    BuildOwnRuler(FRuler.get(), FImages[Slot(Horizontal() ? TvlSliderImage::siHRuler : TvlSliderImage::siVRuler)].get(),
+                  FEdgeSize, Horizontal(), length);
   const TSize thumb = ThumbSize();
   const int rw = FRuler->Width(), rh = FRuler->Height();
   const int x0 = s.Left + kInset, y0 = s.Top + kInset;
@@ -362,19 +397,8 @@ void TvlSkinCustomSlider::Jump(TvlJumpMode Mode) {
   if (v != FValue) SetValue(v);
 }
 
-TvlJumpMode TvlSkinCustomSlider::JumpDirection(TPoint P) const {
-  if (Horizontal()) {
-    if (P.X < FThumbRect.Left) return TvlJumpMode::jmPrior;
-    if (P.X >= FThumbRect.Right) return TvlJumpMode::jmNext;
-  } else {
-    if (P.Y < FThumbRect.Top) return TvlJumpMode::jmNext;
-    if (P.Y >= FThumbRect.Bottom) return TvlJumpMode::jmPrior;
-  }
-  return TvlJumpMode::jmNone;
-}
-
 void TvlSkinCustomSlider::RepeatStep() {
-  if (JumpDirection(FMousePos) != FStartJump) return;  // the thumb passed the pointer
+  if (JumpDirection(FThumbRect, Horizontal(), FMousePos) != FStartJump) return;  // the thumb passed the pointer
   Jump(FStartJump);
   if (!FTimerActive && HandleAllocated()) {
     SetTimer(Handle(), kRepeatTimer, kRepeatInterval, nullptr);
@@ -420,7 +444,7 @@ void TvlSkinCustomSlider::MouseDown(TMouseButton Button, TShiftState Shift, int 
   Application()->SetCaptureControl(this);
   FTracking = true;
   FMousePos = p;
-  FStartJump = JumpDirection(p);
+  FStartJump = JumpDirection(FThumbRect, Horizontal(), p);
   RepeatStep();
 }
 
@@ -546,31 +570,6 @@ void TvlSkinCustomSlider::WMPaint(TMessage& Message) {
   FromWMPaint = false;
 }
 
-void TvlSkinCustomSlider::DrawThumb(TCanvas* C, int X, int Y) {
-  const bool second = FThumbDown || !Enabled();
-  TBitmap piece;
-  if (SkinThumb()) {
-    const TRect& r = Horizontal() ? HThumbRect : VThumbRect;
-    const int half = r.Width() / 2;
-    const TRect state = second ? TRect{r.Left + half, r.Top, r.Left + 2 * half, r.Bottom}
-                               : TRect{r.Left, r.Top, r.Left + half, r.Bottom};
-    if (!CopyPiece(&piece, Picture, state)) return;
-    piece.SetTransparent(true);
-    C->Draw(X, Y, &piece);
-    return;
-  }
-  TBitmap* image = FImages[Slot(Horizontal() ? TvlSliderImage::siHThumb : TvlSliderImage::siVThumb)].get();
-  if (image->Empty()) return;
-  TRect state{0, 0, image->Width(), image->Height()};
-  if (FNumThumbStates == 2) {
-    const int half = image->Width() / 2;
-    state = second ? TRect{half, 0, 2 * half, image->Height()} : TRect{0, 0, half, image->Height()};
-  }
-  if (!CopyPiece(&piece, image, state)) return;
-  piece.SetTransparent(!FOptions.Contains(TvlSliderOption::soThumbOpaque));
-  C->Draw(X, Y, &piece);
-}
-
 void TvlSkinCustomSlider::Paint() {
   GetSkinData();
   TCanvas* c = Canvas();
@@ -603,21 +602,15 @@ void TvlSkinCustomSlider::Paint() {
     const int o = OffsetOfValue(GetSliderValue());
     (Horizontal() ? x : y) = o;
   }
-  DrawThumb(c, x, y);
-}
-
-void TvlSkinCustomSlider::DrawPoint(TCanvas* C, int V, int Length) {
-  const TSize thumb = ThumbSize();
-  const int o = OffsetOfValue(V);
-  if (Horizontal()) {
-    const int x = o + thumb.cx / 2;
-    C->MoveTo(x, FPointsRect.Top);
-    C->LineTo(x, FPointsRect.Top + Length);
-  } else {
-    const int y = o + thumb.cy / 2;
-    C->MoveTo(FPointsRect.Left, y);
-    C->LineTo(FPointsRect.Left + Length, y);
+  const bool second = FThumbDown || !Enabled();
+  if (SkinThumb()) {
+    DrawThumbState(c, x, y, Picture, Horizontal() ? HThumbRect : VThumbRect, 2, second, true);
+    return;
   }
+  TBitmap* image = FImages[Slot(Horizontal() ? TvlSliderImage::siHThumb : TvlSliderImage::siVThumb)].get();
+  if (image->Empty()) return;
+  DrawThumbState(c, x, y, image, TRect{0, 0, image->Width(), image->Height()}, FNumThumbStates, second,
+                 !FOptions.Contains(TvlSliderOption::soThumbOpaque));
 }
 
 void TvlSkinCustomSlider::DefaultDrawPoints(int PointsStep, int PointsHeight, int ExtremePointsHeight) {
@@ -638,11 +631,13 @@ void TvlSkinCustomSlider::DefaultDrawPoints(int PointsStep, int PointsHeight, in
     if (spacing >= 4 || spacing >= t) break;
   }
   const long long count = marks(k) + 1;
+  const TSize thumb = ThumbSize();
   for (long long i = 0; i < count; ++i) {
     const bool last = i == count - 1;
     const long long v = last ? FMaxValue : FMinValue + static_cast<long long>(PointsStep) * k * i;
     if (v > FMaxValue) break;
     const bool extreme = i == 0 || last;
-    DrawPoint(c, static_cast<int>(v), extreme ? ExtremePointsHeight : PointsHeight);
+    const int centre = OffsetOfValue(static_cast<int>(v)) + (Horizontal() ? thumb.cx : thumb.cy) / 2;
+    DrawTick(c, FPointsRect, Horizontal(), centre, extreme ? ExtremePointsHeight : PointsHeight);
   }
 }

@@ -146,20 +146,12 @@ class TvlSkinCustomSlider : public TvlSkinControl {
   [[nodiscard]] bool SkinnedLook() const { return FIndex != -1 && FSliderElement && Picture; }
   [[nodiscard]] bool SkinThumb() const { return SkinnedLook() && UseSkinThumb; }
   [[nodiscard]] TSize ThumbSize() const;
-  // Distance of the ruler's start from the slider's edge along the axis.
-  [[nodiscard]] int AxisStart() const;
   void SetRange(int AMin, int AMax);
-  void BuildRuler();
-  void BuildOwnRuler(int Length);
   void MoveThumbTo(int P);
   void InvalidateThumb();
-  [[nodiscard]] TvlJumpMode JumpDirection(TPoint P) const;
   void Jump(TvlJumpMode Mode);
   void RepeatStep();
   void StopTracking();
-  void LoadBuiltinImage(TvlSliderImage Which);
-  void DrawThumb(TCanvas* C, int X, int Y);
-  void DrawPoint(TCanvas* C, int V, int Length);
 
   TvlSliderImages FUserImages;
   std::array<std::unique_ptr<TBitmap>, 4> FImages;

@@ -13,6 +13,42 @@
 #include "platform/controls/ImageList.h"
 
 using namespace vlskinctrls_detail;
+using namespace vlskintabs_detail;
+
+// ---- Tab strip -----------------------------------------------------------------------------------
+
+bool vlskintabs_detail::TabsVertical(const TCustomTabControl* Control) {
+  return Control->TabPosition() == TTabPosition::tpLeft || Control->TabPosition() == TTabPosition::tpRight;
+}
+
+int vlskintabs_detail::VisibleTabCount(const TPageControl* Control) {
+  int n = 0;
+  for (int i = 0; i < Control->PageCount(); ++i)
+    if (Control->Pages(i)->TabVisible()) ++n;
+  return n;
+}
+
+TvlSkinCustomTabSheet* vlskintabs_detail::PageOfTab(const TPageControl* Control, int VisibleIndex) {
+  for (int i = 0; i < Control->PageCount(); ++i)
+    if (Control->Pages(i)->TabIndex() == VisibleIndex) return dynamic_cast<TvlSkinCustomTabSheet*>(Control->Pages(i));
+  return nullptr;
+}
+
+int vlskintabs_detail::HiddenOnTheLeft(const TPageControl* Control) {
+  int n = 0;
+  for (int i = 0; i < VisibleTabCount(Control); ++i)
+    if (Control->TabRect(i).Right <= 0) ++n;
+  return n;
+}
+
+int vlskintabs_detail::NotFullyShown(const TPageControl* Control) {
+  int n = 0;
+  for (int i = 0; i < VisibleTabCount(Control); ++i) {
+    const int right = Control->TabRect(i).Right;
+    if (right <= 0 || right > Control->Width() - 3) ++n;
+  }
+  return n;
+}
 
 // ---- Tab sheet -----------------------------------------------------------------------------------
 
@@ -170,7 +206,7 @@ void TvlSkinPageControl::SetItemSize() {
 }
 
 void TvlSkinPageControl::SetReservedRoom(int Delta) {
-  const bool vertical = Vertical();
+  const bool vertical = TabsVertical(this);
   int w = FTempImages->Width(), h = FTempImages->Height();
   if (vertical) h = std::max(1, h + Delta);
   else w = std::max(1, w + Delta);
@@ -282,7 +318,7 @@ void TvlSkinPageControl::SetTabsOffset(int Value) {
 int TvlSkinPageControl::TabsOffset() const {
   if (FTabsOffset > 0) return FTabsOffset;
   if (TabWidth() == 0) return 0;
-  return std::max(0, Width() / 2 - (VisibleTabCount() * TabWidth()) / 2);
+  return std::max(0, Width() / 2 - (VisibleTabCount(this) * TabWidth()) / 2);
 }
 
 void TvlSkinPageControl::SetShowCloseButtons(bool Value) {
@@ -294,7 +330,7 @@ void TvlSkinPageControl::SetShowCloseButtons(bool Value) {
 
 void TvlSkinPageControl::SetImages(TCustomImageList* Value) {
   if (Value == FImages) return;
-  const bool vertical = Vertical();
+  const bool vertical = TabsVertical(this);
   const int old = FImages == nullptr ? 0 : (vertical ? FImages->Height() : FImages->Width());
   if (FImages != nullptr) FImages->RemoveFreeNotification(this);
   FImages = Value;
@@ -306,23 +342,6 @@ void TvlSkinPageControl::SetImages(TCustomImageList* Value) {
 
 // ---- Page control: tabs ----------------------------------------------------------------------------
 
-bool TvlSkinPageControl::Vertical() const {
-  return TabPosition() == TTabPosition::tpLeft || TabPosition() == TTabPosition::tpRight;
-}
-
-int TvlSkinPageControl::VisibleTabCount() const {
-  int n = 0;
-  for (int i = 0; i < PageCount(); ++i)
-    if (Pages(i)->TabVisible()) ++n;
-  return n;
-}
-
-TvlSkinCustomTabSheet* TvlSkinPageControl::PageOfTab(int VisibleIndex) const {
-  for (int i = 0; i < PageCount(); ++i)
-    if (Pages(i)->TabIndex() == VisibleIndex) return dynamic_cast<TvlSkinCustomTabSheet*>(Pages(i));
-  return nullptr;
-}
-
 TRect TvlSkinPageControl::ItemRect(int Index) {
   TRect r{};
   Perform(TCM_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&r));
@@ -330,11 +349,11 @@ TRect TvlSkinPageControl::ItemRect(int Index) {
 }
 
 void TvlSkinPageControl::HideTabs() {
-  if (FOldTabHeight != -1 || VisibleTabCount() == 0) return;
+  if (FOldTabHeight != -1 || VisibleTabCount(this) == 0) return;
   FHideTabs = true;
   FOLdTabPosition = TabPosition();
   FOldMultiLine = MultiLine();
-  if (Vertical()) SetTabPosition(TTabPosition::tpTop);
+  if (TabsVertical(this)) SetTabPosition(TTabPosition::tpTop);
   SetMultiLine(false);
   FOldTabHeight = TabHeight();
   SetTabHeight(1);
@@ -427,35 +446,19 @@ void TvlSkinPageControl::TabsLaidOut() {
 }
 
 void TvlSkinPageControl::Change() {
-  if (FSkinUpDown != nullptr) FSkinUpDown->SetPosition(HiddenOnTheLeft());
+  if (FSkinUpDown != nullptr) FSkinUpDown->SetPosition(HiddenOnTheLeft(this));
   TPageControl::Change();
   PlacePages();
   if (ActivePage() != nullptr) ActivePage()->Invalidate();
 }
 
-int TvlSkinPageControl::HiddenOnTheLeft() {
-  int n = 0;
-  for (int i = 0; i < VisibleTabCount(); ++i)
-    if (TPageControl::TabRect(i).Right <= 0) ++n;
-  return n;
-}
-
-int TvlSkinPageControl::NotFullyShown() {
-  int n = 0;
-  for (int i = 0; i < VisibleTabCount(); ++i) {
-    const int right = TPageControl::TabRect(i).Right;
-    if (right <= 0 || right > Width() - 3) ++n;
-  }
-  return n;
-}
-
 void TvlSkinPageControl::CheckUpDown() {
-  const int notShown = NotFullyShown();
+  const int notShown = NotFullyShown(this);
   if ((notShown == 0 || MultiLine()) && FSkinUpDown != nullptr) {
     delete FSkinUpDown;
     FSkinUpDown = nullptr;
   }
-  if (notShown > 0 && !MultiLine() && FSkinUpDown == nullptr && !FHideTabs && !Vertical()) {
+  if (notShown > 0 && !MultiLine() && FSkinUpDown == nullptr && !FHideTabs && !TabsVertical(this)) {
     FSkinUpDown = new TvlSkinUpDown(this);
     FSkinUpDown->SetParent(this);
     FSkinUpDown->UseSkinSize = false;
@@ -466,7 +469,7 @@ void TvlSkinPageControl::CheckUpDown() {
     FSkinUpDown->SetBounds(0, 0, 2 * FDefaultItemHeight, FDefaultItemHeight);
     if (!UpDown.empty()) FSkinUpDown->SetSkinDataName(UpDown);
     FSkinUpDown->SetSkinData(FSD);
-    FSkinUpDown->SetPosition(HiddenOnTheLeft());
+    FSkinUpDown->SetPosition(HiddenOnTheLeft(this));
     FSkinUpDown->OnChange = [this](TObject* Sender) { UpDownChange(Sender); };
   }
   if (FSkinUpDown != nullptr) {
@@ -479,7 +482,7 @@ void TvlSkinPageControl::CheckUpDown() {
 
 void TvlSkinPageControl::UpDownChange(TObject*) {
   if (FSkinUpDown == nullptr) return;
-  FSkinUpDown->SetMax(NotFullyShown());
+  FSkinUpDown->SetMax(NotFullyShown(this));
   Perform(WM_HSCROLL, static_cast<WPARAM>(MAKELPARAM(SB_THUMBPOSITION, static_cast<WORD>(FSkinUpDown->Position()))), 0);
 }
 

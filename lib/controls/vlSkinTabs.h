@@ -23,6 +23,7 @@
 #include "platform/controls/TabControl.h"
 
 class TvlSkinPageControl;
+class TvlSkinCustomTabSheet;
 class TvlSkinUpDown;
 class TvlDataSkinTabControl;
 
@@ -32,6 +33,19 @@ using TvlCloseEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 using TvlDrawSkinTabEvent =
     std::function<void(int TabIndex, const TRect& Rct, bool Active, bool MouseIn, TCanvas* Cnvs)>;
 
+
+// Counting and finding the tabs of a page control's strip (a tab is visible-indexed: pages whose
+// tab is hidden have none).
+namespace vlskintabs_detail {
+// Tabs on the left or right.
+[[nodiscard]] bool TabsVertical(const TCustomTabControl* Control);
+[[nodiscard]] int VisibleTabCount(const TPageControl* Control);
+// The skinned page whose tab has visible index VisibleIndex, nullptr when none.
+[[nodiscard]] TvlSkinCustomTabSheet* PageOfTab(const TPageControl* Control, int VisibleIndex);
+// Tabs scrolled out on the left, and tabs not fully inside the control (3 px kept on the right).
+[[nodiscard]] int HiddenOnTheLeft(const TPageControl* Control);
+[[nodiscard]] int NotFullyShown(const TPageControl* Control);
+}  // namespace vlskintabs_detail
 
 class TvlSkinCustomTabSheet : public TTabSheet {
  public:
@@ -180,9 +194,6 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
   friend class TvlSkinCustomTabSheet;
   [[nodiscard]] TvlDataSkinTabControl* Element() const;
   [[nodiscard]] bool Shifted() const { return FTabsInCenter || FTabsOffset > 0; }
-  [[nodiscard]] bool Vertical() const;
-  [[nodiscard]] int VisibleTabCount() const;
-  [[nodiscard]] TvlSkinCustomTabSheet* PageOfTab(int VisibleIndex) const;
   [[nodiscard]] TRect SelectedTabRect();
   [[nodiscard]] int RequestedTabHeight() const;
   [[nodiscard]] int ItemHeightNow() const;
@@ -196,18 +207,14 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
   void FillTabStrip(TBitmap* Strip, const TRect& Area);
   void DrawTab(int Page, TRect R, bool Hot, bool Selected, TCanvas* C);
   // Steps of DrawTab: the face of a tab BW x BH (upright) into B, and its caption into BC.
-  void PaintPlainTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected);
   void PaintSkinnedTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected);
   void DrawTabCaption(int Page, TCanvas* BC, TRect Text, int ImageOffset, bool Hot, bool Selected);
   void DrawCloseButton(TCanvas* C, TRect Q, int BW, int BH, TvlSkinCustomTabSheet* Page);
   void TrackTab(int X, int Y);
   [[nodiscard]] bool PointOnCloseButton(int X, int Y);
   void CloseActivePage();
-  void RepaintTabs();
   void CheckUpDown();
   void UpDownChange(TObject* Sender);
-  [[nodiscard]] int HiddenOnTheLeft();
-  [[nodiscard]] int NotFullyShown();
 
   bool FMouseWheelSupport = false;
   bool FTabExtendedDraw = false;

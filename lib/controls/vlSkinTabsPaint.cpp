@@ -18,6 +18,7 @@
 #include "platform/windowing/WindowTree.h"
 
 using namespace vlskinctrls_detail;
+using namespace vlskintabs_detail;
 
 namespace {
 
@@ -65,6 +66,28 @@ TRect TabsArea(TTabPosition Position, const TRect& F, int Width, int Height) {
   return TRect{};
 }
 
+// Without a skin: a flat face, hot and selected tabs tinted, the selected one framed in navy.
+void PaintPlainTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected, bool Focused, TFont* Font,
+                       TvlSkinData* SD) {
+  PrepareBitmap(B, BW, BH);
+  TCanvas* bc = B->Canvas();
+  const TRect all{0, 0, BW, BH};
+  if (Hot && !Selected) {
+    bc->Brush()->SetColor(static_cast<TColor>(RGB(182, 189, 210)));
+    bc->FillRect(all);
+  } else if (!Selected) {
+    bc->Brush()->SetColor(clBtnFace);
+    bc->FillRect(all);
+  } else {
+    bc->Brush()->SetColor(Focused ? static_cast<TColor>(RGB(133, 147, 181)) : static_cast<TColor>(RGB(182, 189, 210)));
+    bc->FillRect(all);
+    bc->Brush()->SetColor(clNavy);
+    bc->FrameRect(all);
+  }
+  bc->Font()->Assign(Font);
+  ApplySkinCharset(bc->Font(), SD, Font);
+}
+
 }  // namespace
 
 // ---- Whole control -------------------------------------------------------------------------------
@@ -92,7 +115,7 @@ void TvlSkinPageControl::Paint() {
 
 TRect TvlSkinPageControl::SelectedTabRect() {
   const int sel = TabIndex();
-  if (sel < 0 || sel >= PageCount() || VisibleTabCount() == 0 || ActivePage() == nullptr) return {};
+  if (sel < 0 || sel >= PageCount() || VisibleTabCount(this) == 0 || ActivePage() == nullptr) return {};
   TRect r = ItemRect(sel);
   const int grow = RectHeight(ActiveTabRect) - RectHeight(TabRect);
   switch (TabPosition()) {
@@ -127,14 +150,14 @@ void TvlSkinPageControl::PaintFrame(TCanvas* C) {
 
 void TvlSkinPageControl::PaintTabs(TCanvas* C) {
   if (FHideTabs || PageCount() == 0) return;
-  const int count = VisibleTabCount();
+  const int count = VisibleTabCount(this);
   auto itemRect = [this](int i) {
     TRect r = ItemRect(i);
     if (i == 0 && !MultiLine()) ++r.Left;
     return r;
   };
   auto pageIndex = [this](int i) {
-    TvlSkinCustomTabSheet* p = PageOfTab(i);
+    TvlSkinCustomTabSheet* p = PageOfTab(this, i);
     return p == nullptr ? -1 : p->PageIndex();
   };
   const int sel = TabIndex();
@@ -199,14 +222,14 @@ void TvlSkinPageControl::FillTabStrip(TBitmap* Strip, const TRect& Area) {
 void TvlSkinPageControl::DrawTab(int Page, TRect R, bool Hot, bool Selected, TCanvas* C) {
   if (FHideTabs || Page < 0 || Page >= PageCount() || IsNullRect(R)) return;
   auto* page = dynamic_cast<TvlSkinCustomTabSheet*>(Pages(Page));
-  const bool vertical = Vertical();
+  const bool vertical = TabsVertical(this);
   const TTabPosition pos = TabPosition();
   const bool skinned = FIndex >= 0 && Picture != nullptr;
   // The tab is painted upright (bw x bh) and turned into place at the end.
   const int bw = vertical ? R.Height() : R.Width(), bh = vertical ? R.Width() : R.Height();
   TBitmap b;
   if (!skinned)
-    PaintPlainTabFace(&b, bw, bh, Hot, Selected);
+    PaintPlainTabFace(&b, bw, bh, Hot, Selected, Focused(), Font(), FSD);
   else
     PaintSkinnedTabFace(&b, bw, bh, Hot, Selected);
   bool turnedNow = false;
@@ -246,27 +269,6 @@ void TvlSkinPageControl::DrawTab(int Page, TRect R, bool Hot, bool Selected, TCa
   }
   if (vertical && !turnedNow) Turn(&b, pos == TTabPosition::tpLeft ? TTurn::Left : TTurn::Right);
   C->Draw(R.Left, R.Top, &b);
-}
-
-// Without a skin: a flat face, hot and selected tabs tinted, the selected one framed in navy.
-void TvlSkinPageControl::PaintPlainTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected) {
-  PrepareBitmap(B, BW, BH);
-  TCanvas* bc = B->Canvas();
-  const TRect all{0, 0, BW, BH};
-  if (Hot && !Selected) {
-    bc->Brush()->SetColor(static_cast<TColor>(RGB(182, 189, 210)));
-    bc->FillRect(all);
-  } else if (!Selected) {
-    bc->Brush()->SetColor(clBtnFace);
-    bc->FillRect(all);
-  } else {
-    bc->Brush()->SetColor(Focused() ? static_cast<TColor>(RGB(133, 147, 181)) : static_cast<TColor>(RGB(182, 189, 210)));
-    bc->FillRect(all);
-    bc->Brush()->SetColor(clNavy);
-    bc->FrameRect(all);
-  }
-  bc->Font()->Assign(Font());
-  ApplySkinCharset(bc->Font(), FSD, Font());
 }
 
 // With a skin: the state's piece stretched (a requested tab height) or laid out as a strip, the
@@ -381,11 +383,9 @@ void TvlSkinPageControl::DrawCloseButton(TCanvas* C, TRect Q, int, int, TvlSkinC
 
 // ---- Hot tracking and closing ----------------------------------------------------------------------
 
-void TvlSkinPageControl::RepaintTabs() { Invalidate(); }
-
 bool TvlSkinPageControl::PointOnCloseButton(int X, int Y) {
   if (!FShowCloseButtons || FActiveTabIndex < 0) return false;
-  TvlSkinCustomTabSheet* page = PageOfTab(FActiveTabIndex);
+  TvlSkinCustomTabSheet* page = PageOfTab(this, FActiveTabIndex);
   if (page == nullptr || IsNullRect(page->ButtonRect)) return false;
   const TRect item = ItemRect(FActiveTabIndex);
   const TRect b = page->ButtonRect;
@@ -398,35 +398,35 @@ void TvlSkinPageControl::TrackTab(int X, int Y) {
   FOldActiveTab = FActiveTab;
   FActiveTabIndex = -1;
   FActiveTab = -1;
-  const int count = VisibleTabCount();
+  const int count = VisibleTabCount(this);
   for (int i = 0; i < count; ++i)
     if (ItemRect(i).Contains(TPoint{X, Y})) {
       FActiveTabIndex = i;
-      TvlSkinCustomTabSheet* p = PageOfTab(i);
+      TvlSkinCustomTabSheet* p = PageOfTab(this, i);
       FActiveTab = p == nullptr ? -1 : p->PageIndex();
       break;
     }
   if (FActiveTabIndex != FOldActiveTabIndex) {
     if (FOldActiveTabIndex >= 0 && FOldActiveTabIndex != TabIndex())
-      if (TvlSkinCustomTabSheet* old = PageOfTab(FOldActiveTabIndex); old != nullptr) {
+      if (TvlSkinCustomTabSheet* old = PageOfTab(this, FOldActiveTabIndex); old != nullptr) {
         old->ButtonMouseIn = false;
         old->ButtonMouseDown = false;
       }
     if ((FOldActiveTabIndex >= 0 && FOldActiveTabIndex != TabIndex()) ||
         (FActiveTabIndex >= 0 && FActiveTabIndex != TabIndex()))
-      RepaintTabs();
+      Invalidate();
   }
   if (FShowCloseButtons && FActiveTabIndex >= 0) {
-    TvlSkinCustomTabSheet* p = PageOfTab(FActiveTabIndex);
+    TvlSkinCustomTabSheet* p = PageOfTab(this, FActiveTabIndex);
     if (p == nullptr) return;
     const bool on = PointOnCloseButton(X, Y);
     if (on && !p->ButtonMouseIn) {
       p->ButtonMouseIn = true;
-      RepaintTabs();
+      Invalidate();
     } else if (!on && (p->ButtonMouseIn || p->ButtonMouseDown)) {
       p->ButtonMouseIn = false;
       p->ButtonMouseDown = false;
-      RepaintTabs();
+      Invalidate();
     }
   }
 }
@@ -440,7 +440,7 @@ void TvlSkinPageControl::CMMouseLeave(TMessage& Message) {
   TPageControl::CMMouseLeave(Message);
   const int remembered = FActiveTabIndex;
   TrackTab(-1, -1);
-  if (remembered >= 0 && remembered != TabIndex()) RepaintTabs();
+  if (remembered >= 0 && remembered != TabIndex()) Invalidate();
 }
 
 void TvlSkinPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -449,13 +449,13 @@ void TvlSkinPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X
     const int x = Shifted() ? X + TabsOffset() : X;
     if (!Shifted()) TrackTab(x, Y);
     if (FShowCloseButtons && FActiveTabIndex >= 0) {
-      TvlSkinCustomTabSheet* p = PageOfTab(FActiveTabIndex);
+      TvlSkinCustomTabSheet* p = PageOfTab(this, FActiveTabIndex);
       if (p != nullptr) {
         const bool on = PointOnCloseButton(x, Y);
         p->ButtonMouseIn = on;
         p->ButtonMouseDown = on;
         if (on) {
-          RepaintTabs();
+          Invalidate();
           return;  // a press on a close button does not change the page
         }
       }
@@ -470,7 +470,7 @@ void TvlSkinPageControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, 
   const int x = Shifted() ? X + TabsOffset() : X;
   if (!Shifted()) TrackTab(x, Y);
   if (!FShowCloseButtons) return;
-  TvlSkinCustomTabSheet* p = FActiveTabIndex < 0 ? nullptr : PageOfTab(FActiveTabIndex);
+  TvlSkinCustomTabSheet* p = FActiveTabIndex < 0 ? nullptr : PageOfTab(this, FActiveTabIndex);
   if (p == nullptr) {
     // Released away from every tab: no close button stays pressed.
     for (int i = 0; i < PageCount(); ++i)
@@ -478,7 +478,7 @@ void TvlSkinPageControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, 
         s->ButtonMouseIn = false;
         s->ButtonMouseDown = false;
       }
-    RepaintTabs();
+    Invalidate();
     return;
   }
   const bool wasDown = p->ButtonMouseDown;
@@ -486,13 +486,13 @@ void TvlSkinPageControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, 
   if (on && wasDown) {
     p->ButtonMouseIn = true;
     p->ButtonMouseDown = false;
-    RepaintTabs();
+    Invalidate();
     if (p != ActivePage()) SetActivePage(p);
     CloseActivePage();
   } else {
     p->ButtonMouseIn = on;
     p->ButtonMouseDown = false;
-    RepaintTabs();
+    Invalidate();
   }
 }
 
@@ -511,7 +511,7 @@ void TvlSkinPageControl::CloseActivePage() {
       if (!HandleAllocated() || WindowFromPoint(p) != Handle()) {
         page->ButtonMouseIn = false;
         page->ButtonMouseDown = false;
-        RepaintTabs();
+        Invalidate();
       }
     }
     return;
@@ -525,10 +525,10 @@ void TvlSkinPageControl::CloseActivePage() {
   FActiveTabIndex = FOldActiveTabIndex = -1;
   FActiveTab = FOldActiveTab = -1;
   // The tab that took the closed one's place (or the last one) shows next.
-  if (ActivePage() == nullptr && VisibleTabCount() > 0) {
-    TvlSkinCustomTabSheet* next = PageOfTab(std::min(place, VisibleTabCount() - 1));
+  if (ActivePage() == nullptr && VisibleTabCount(this) > 0) {
+    TvlSkinCustomTabSheet* next = PageOfTab(this, std::min(place, VisibleTabCount(this) - 1));
     if (next != nullptr) SetActivePage(next);
   }
-  RepaintTabs();
+  Invalidate();
   if (OnAfterClose) OnAfterClose(this);
 }
