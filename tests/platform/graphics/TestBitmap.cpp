@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tests/support/TempFolder.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/core/Exceptions.h"
 
@@ -290,7 +291,8 @@ TEST(TBitmapStreams, FilesAndResourcesWithAndWithoutFileHeader) {
   a.SetPixelFormat(TPixelFormat::pf24bit);
   a.SetSize(2, 1);
   a.Surface()->SetPixelAt(1, 0, 0x00ABCDEF);
-  const std::string path = (std::filesystem::temp_directory_path() / "gx_bitmap_test.bmp").string();
+  const TTempFolder folder("bitmap-streams");
+  const std::string path = folder.File("two-pixels.bmp");
   a.SaveToFile(path);
   TBitmap b;
   b.LoadFromFile(path);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/core/Exceptions.h"
 
@@ -131,8 +132,8 @@ TEST(BmpCodec, RoundTripKeepsPixelsAndDepth) {
 // A second, independent decoder reads what we write: the media tool on the path.
 TEST(BmpCodec, WrittenFilesDecodeElsewhere) {
   if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg on the path";
-  const auto dir = std::filesystem::temp_directory_path();
-  const std::string file = (dir / "px_bmp_check.bmp").string(), raw = (dir / "px_bmp_check.raw").string();
+  const TTempFolder folder("bmp-check");
+  const std::string file = folder.File("check.bmp"), raw = folder.File("check.raw");
   for (int bits : {24, 32}) {
     SCOPED_TRACE(bits);
     const bmp::Image img = Gradient(7, 5, bits);  // odd width: padded rows at 24 bits
@@ -146,8 +147,6 @@ TEST(BmpCodec, WrittenFilesDecodeElsewhere) {
     for (std::size_t i = 0; i < 35; ++i)
       for (int c = 0; c < 3; ++c) ASSERT_EQ(decoded[i * 3 + c], img.bgra[i * 4 + c]) << "pixel " << i;
   }
-  std::filesystem::remove(file);
-  std::filesystem::remove(raw);
 }
 
 TEST(BmpCodec, EncodeOfEmptyImageWritesNothingAndBadBufferIsRefused) {

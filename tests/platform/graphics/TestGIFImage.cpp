@@ -12,6 +12,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "tests/support/TempFolder.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/GIFImage.h"
@@ -285,10 +286,8 @@ TEST(GifCodec, ManyColoursAreReducedCloseToTheOriginal) {
 // A second, independent decoder reads what we write: the media tool on the path.
 TEST(GifCodec, WrittenFilesDecodeElsewhere) {
   if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg on the path";
-  // Names of this process: test programs of other builds may run the same case at once.
-  const auto dir = std::filesystem::temp_directory_path();
-  const std::string stem = "px_gif_check_" + std::to_string(::getpid());
-  const std::string gif = (dir / (stem + ".gif")).string(), raw = (dir / (stem + ".raw")).string();
+  const TTempFolder folder("gif-check");
+  const std::string gif = folder.File("check.gif"), raw = folder.File("check.raw");
   struct Case {
     const char* name;
     gifcodec::Image image;
@@ -308,8 +307,6 @@ TEST(GifCodec, WrittenFilesDecodeElsewhere) {
     const Bytes decoded{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(decoded, c.image.bgra);
   }
-  std::filesystem::remove(gif);
-  std::filesystem::remove(raw);
 }
 
 TEST(TGIFImage, BitmapInStreamOutAndBack) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/core/Exceptions.h"
 #include "tests/support/ImageCompare.h"
@@ -388,7 +389,8 @@ TEST(ImageCompare, SavedSurfaceReadsBackAndDifferencesAreCounted) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < 4; ++c) surface[y * stride + x * 4 + c] = static_cast<std::uint8_t>(x * 50 + y * 7 + c);
-  const std::string path = (std::filesystem::temp_directory_path() / "px_image_compare.png").string();
+  const TTempFolder folder("image-compare");
+  const std::string path = folder.File("surface.png");
   SaveSurfacePng(path, surface.data(), w, h, stride);
   const pngcodec::Image back = LoadPngFile(path);
   std::filesystem::remove(path);
