@@ -20,7 +20,7 @@ using namespace main_window;
 using convexatest::PumpUntil;
 using enum TJobSubItem;
 
-std::string Clip() {
+std::string RowFormatClip() {
   return fixtures::Make("rowformat-160x120.mp4",
                         "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i "
                         "sine=frequency=440:duration=1:sample_rate=44100 -ac 2 -c:v mpeg4 -q:v 4 -c:a aac -f mp4");
@@ -41,7 +41,7 @@ class MainWindowRowFormatTest : public MainWindowWorld {
     std::vector<std::string> files;
     for (const std::string& name : Names) {
       const fs::path copy = clips / name;
-      fs::copy_file(Clip(), copy, fs::copy_options::overwrite_existing);
+      fs::copy_file(RowFormatClip(), copy, fs::copy_options::overwrite_existing);
       files.push_back(copy.string());
     }
     dialogs.files.push_back(files);

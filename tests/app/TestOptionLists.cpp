@@ -28,7 +28,7 @@ struct TChooserSet {
   [[nodiscard]] std::vector<std::string> Changes() const { return ChooserChanges(journal); }
 };
 
-const TPresetExpectation kPresets[] = {
+const TPresetExpectation kOptionPresets[] = {
     // MPG视频
     {1300, {{{28, "保持原分辨率"}, {9, "1000 kbps"}, {12, "25.00"}, {17, "128 kbps"}, {6, "44100"}, {5, "保持原视频模式"}}}, lsEnabled},
     {1301, {{{28, "320*240"}, {8, "816 kbps"}, {12, "25.00"}, {17, "128 kbps"}, {6, "44100"}, {5, "保持原视频模式"}}}, lsEnabled},
@@ -157,8 +157,8 @@ const TPresetExpectation kPresets[] = {
 };
 
 TEST(OptionListsTest, EveryPresetFillsItsListsWithTheirDefaults) {
-  ASSERT_EQ(std::size(kPresets), PresetNames().size());
-  for (const TPresetExpectation& preset : kPresets) {
+  ASSERT_EQ(std::size(kOptionPresets), PresetNames().size());
+  for (const TPresetExpectation& preset : kOptionPresets) {
     ASSERT_TRUE(PresetNameOfCode(preset.code)) << "a preset of the catalogue: " << preset.code;
     ExpectFilledAsListed(MainOptionTables(), preset);
   }

@@ -13,6 +13,7 @@
 #include "lib/data/vlCompressedSkin.h"
 #include "lib/data/vlResourceStrData.h"
 #include "lib/data/vlzlibcompress.h"
+#include "tests/lib/data/SkinContainerBytes.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/core/Exceptions.h"
 #include "platform/controls/Forms.h"
@@ -23,12 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes BytesOf(const TMemoryStream& s) {
-  const auto* p = static_cast<const std::uint8_t*>(s.Memory());
-  return Bytes(p, p + s.Size());
-}
+using skin_container::AppendInt32;
+using skin_container::Bytes;
+using skin_container::BytesOf;
+using skin_container::Compress;
+using skin_container::Container;
 
 Bytes FileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -179,10 +179,6 @@ std::unique_ptr<TvlCompressedStoredSkin> PackedFixture() {
   return stored;
 }
 
-void AppendInt32(Bytes& b, std::int32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
-}
-
 Bytes SmallBmp() {
   bmp::Image image;
   image.width = 2;
@@ -215,23 +211,6 @@ Bytes Payload(std::int32_t version, std::int32_t count, const std::vector<Bytes>
   b.insert(b.end(), text.begin(), text.end());
   return b;
 }
-
-Bytes Compress(const Bytes& payload) {
-  TMemoryStream source, dest;
-  if (!payload.empty()) source.WriteBuffer(payload.data(), static_cast<std::int64_t>(payload.size()));
-  CompressMemoryStream(&source, &dest);
-  return BytesOf(dest);
-}
-
-Bytes Container(std::int32_t version, std::int32_t length, const Bytes& zlib) {
-  Bytes b;
-  AppendInt32(b, version);
-  AppendInt32(b, length);
-  b.insert(b.end(), zlib.begin(), zlib.end());
-  return b;
-}
-
-Bytes Container(const Bytes& zlib) { return Container(3, static_cast<std::int32_t>(zlib.size()), zlib); }
 
 void LoadContainer(TvlSkinData& skin, const Bytes& container) {
   TMemoryStream in;

@@ -12,17 +12,16 @@
 #include "lib/data/vlCompressedSkin.h"
 #include "lib/data/vlSkinData.h"
 #include "lib/data/vlzlibcompress.h"
+#include "tests/lib/data/SkinContainerBytes.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/core/Exceptions.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes BytesOf(const TMemoryStream& s) {
-  const auto* p = static_cast<const std::uint8_t*>(s.Memory());
-  return Bytes(p, p + s.Size());
-}
+using skin_container::Bytes;
+using skin_container::BytesOf;
+using skin_container::Compress;
+using skin_container::Container;
 
 // A valid payload: two pictures and a description with several kinds.
 Bytes ValidPayload() {
@@ -46,21 +45,6 @@ Bytes ValidPayload() {
   TMemoryStream payload;
   stored.DeCompressToStream(&payload);
   return BytesOf(payload);
-}
-
-Bytes Compress(const Bytes& payload) {
-  TMemoryStream source, dest;
-  if (!payload.empty()) source.WriteBuffer(payload.data(), static_cast<std::int64_t>(payload.size()));
-  CompressMemoryStream(&source, &dest);
-  return BytesOf(dest);
-}
-
-Bytes Container(const Bytes& zlib) {
-  Bytes b = {3, 0, 0, 0};
-  const auto n = static_cast<std::uint32_t>(zlib.size());
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
-  b.insert(b.end(), zlib.begin(), zlib.end());
-  return b;
 }
 
 void Mutate(Bytes& b, std::mt19937& rng) {

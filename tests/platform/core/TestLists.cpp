@@ -10,11 +10,11 @@
 namespace {
 
 // Records its own destruction, and what the list looked like at that moment.
-class TProbe : public TObject {
+class TListProbe : public TObject {
  public:
-  TProbe(std::string name, std::vector<std::string>& log, const TList* list = nullptr)
+  TListProbe(std::string name, std::vector<std::string>& log, const TList* list = nullptr)
       : name_(std::move(name)), log_(log), list_(list) {}
-  ~TProbe() override {
+  ~TListProbe() override {
     std::string entry = "free " + name_;
     if (list_ != nullptr) entry += " (in list: " + std::to_string(list_->IndexOf(this)) + ")";
     log_.push_back(entry);
@@ -108,18 +108,18 @@ TEST(ObjectList, FreesWhatItOwns) {
   std::vector<std::string> log;
   {
     TObjectList list;
-    list.Add(new TProbe("deleted", log, &list));
-    list.Add(new TProbe("removed", log, &list));
-    auto* extracted = new TProbe("extracted", log, &list);
+    list.Add(new TListProbe("deleted", log, &list));
+    list.Add(new TListProbe("removed", log, &list));
+    auto* extracted = new TListProbe("extracted", log, &list);
     list.Add(extracted);
-    list.Add(new TProbe("replaced", log, &list));
-    list.Add(new TProbe("left", log, &list));
+    list.Add(new TListProbe("replaced", log, &list));
+    list.Add(new TListProbe("left", log, &list));
 
     list.Delete(0);
     list.Remove(list[0]);
     EXPECT_EQ(list.Extract(extracted), extracted);
     list.SetItem(0, list[0]);  // the same object again: kept
-    list.SetItem(0, new TProbe("replacement", log, &list));
+    list.SetItem(0, new TListProbe("replacement", log, &list));
     EXPECT_EQ(log, (std::vector<std::string>{"free deleted (in list: -1)", "free removed (in list: -1)",
                                              "free replaced (in list: -1)"}));
     log.clear();
@@ -129,7 +129,7 @@ TEST(ObjectList, FreesWhatItOwns) {
   EXPECT_EQ(log, (std::vector<std::string>{"free left (in list: -1)", "free replacement (in list: -1)"}));
 
   log.clear();
-  TProbe kept("kept", log);
+  TListProbe kept("kept", log);
   {
     TObjectList borrowed(false);
     borrowed.Add(&kept);

@@ -14,13 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Lines(const TStrings& list) {
+std::vector<std::string> ListLines(const TStrings& list) {
   std::vector<std::string> out;
   for (int i = 0; i < list.Count(); ++i) out.push_back(list[i]);
   return out;
 }
 
-using V = std::vector<std::string>;
+using Texts = std::vector<std::string>;
 
 TEST(StringList, NamesAndValuesSplitAtTheFirstEquals) {
   TStringList list;
@@ -52,9 +52,9 @@ TEST(StringList, SetValueReplacesAppendsAndDeletes) {
   list.SetText("a=1\r\nb=2\r\n");
   list.SetValue("B", "two=2");
   list.SetValue("c", "3");
-  EXPECT_EQ(Lines(list), (V{"a=1", "B=two=2", "c=3"}));
+  EXPECT_EQ(ListLines(list), (Texts{"a=1", "B=two=2", "c=3"}));
   list.SetValue("a", "");
-  EXPECT_EQ(Lines(list), (V{"B=two=2", "c=3"}));
+  EXPECT_EQ(ListLines(list), (Texts{"B=two=2", "c=3"}));
   list.SetValue("nothing", "");
   EXPECT_EQ(list.Count(), 2);
 
@@ -65,7 +65,7 @@ TEST(StringList, SetValueReplacesAppendsAndDeletes) {
   sorted.Add("m=1");
   sorted.SetValue("b", "z");
   sorted.SetValue("a", "1");
-  EXPECT_EQ(Lines(sorted), (V{"a=1", "b=z", "m=1"}));
+  EXPECT_EQ(ListLines(sorted), (Texts{"a=1", "b=z", "m=1"}));
   EXPECT_THROW(sorted.SetStrings(0, "x"), EListError);
 }
 
@@ -73,7 +73,7 @@ TEST(StringList, SortedListsFindAndTreatDuplicates) {
   TStringList list;
   list.SetText("pear\r\napple\r\nFig\r\n");
   list.SetSorted(true);
-  EXPECT_EQ(Lines(list), (V{"apple", "Fig", "pear"}));
+  EXPECT_EQ(ListLines(list), (Texts{"apple", "Fig", "pear"}));
 
   int index = -1;
   EXPECT_TRUE(list.Find("FIG", index));
@@ -95,7 +95,7 @@ TEST(StringList, SortedListsFindAndTreatDuplicates) {
 
   list.SetDuplicates(TDuplicates::dupAccept);
   list.Add("APPLE");
-  EXPECT_EQ(Lines(list), (V{"apple", "APPLE", "Fig", "pear"}));
+  EXPECT_EQ(ListLines(list), (Texts{"apple", "APPLE", "Fig", "pear"}));
 
   EXPECT_THROW(list.Insert(0, "zz"), EListError);
   EXPECT_THROW(list.Exchange(0, 1), EListError);
@@ -103,7 +103,7 @@ TEST(StringList, SortedListsFindAndTreatDuplicates) {
   EXPECT_EQ(list.Count(), 4) << "refused operations change nothing";
 
   list.SetCaseSensitive(true);
-  EXPECT_EQ(Lines(list), (V{"APPLE", "Fig", "apple", "pear"}));
+  EXPECT_EQ(ListLines(list), (Texts{"APPLE", "Fig", "apple", "pear"}));
   EXPECT_EQ(list.IndexOf("fig"), -1);
 }
 
@@ -116,7 +116,7 @@ TEST(StringList, IndexErrorsAndObjects) {
   EXPECT_EQ(list.IndexOfObject(&payload), 1);
 
   list.Move(1, 0);
-  EXPECT_EQ(Lines(list), (V{"b", "a"}));
+  EXPECT_EQ(ListLines(list), (Texts{"b", "a"}));
   EXPECT_EQ(list.Objects(0), &payload) << "the object moves with its line";
   list.Exchange(0, 1);
   EXPECT_EQ(list.Objects(1), &payload);
@@ -141,7 +141,7 @@ TEST(StringList, TextSplitsEveryLineBreakAndWritesCrLf) {
   struct Case {
     const char* name;
     std::string text;
-    V lines;
+    Texts lines;
   };
   const Case cases[] = {
       {"empty", "", {}},
@@ -155,7 +155,7 @@ TEST(StringList, TextSplitsEveryLineBreakAndWritesCrLf) {
     SCOPED_TRACE(c.name);
     TStringList list;
     list.SetText(c.text);
-    EXPECT_EQ(Lines(list), c.lines);
+    EXPECT_EQ(ListLines(list), c.lines);
   }
   TStringList list;
   list.SetText("a\nb");
@@ -165,7 +165,7 @@ TEST(StringList, TextSplitsEveryLineBreakAndWritesCrLf) {
 TEST(StringList, DelimitedAndCommaText) {
   struct Case {
     const char* text;
-    V lines;
+    Texts lines;
   };
   const Case reads[] = {
       {"a,b,c", {"a", "b", "c"}},
@@ -181,11 +181,11 @@ TEST(StringList, DelimitedAndCommaText) {
     SCOPED_TRACE(c.text);
     TStringList list;
     list.SetCommaText(c.text);
-    EXPECT_EQ(Lines(list), c.lines);
+    EXPECT_EQ(ListLines(list), c.lines);
     // What is written reads back to the same lines.
     TStringList again;
     again.SetCommaText(list.CommaText());
-    EXPECT_EQ(Lines(again), c.lines);
+    EXPECT_EQ(ListLines(again), c.lines);
   }
 
   TStringList list;
@@ -195,7 +195,7 @@ TEST(StringList, DelimitedAndCommaText) {
   list.SetQuoteChar('\'');
   EXPECT_EQ(list.DelimitedText(), "'a b';c;q\"d");
   list.SetDelimitedText("x;'y;z'");
-  EXPECT_EQ(Lines(list), (V{"x", "y;z"}));
+  EXPECT_EQ(ListLines(list), (Texts{"x", "y;z"}));
   EXPECT_EQ(list.Delimiter(), ';') << "CommaText does not change the list's own delimiter";
 }
 
@@ -209,7 +209,7 @@ TEST(StringList, ChangeEventsFireOncePerOuterUpdate) {
   list.OnChange = [&](TObject*) { log.push_back("change"); };
 
   list.Add("a");
-  EXPECT_EQ(log, (V{"changing", "change"}));
+  EXPECT_EQ(log, (Texts{"changing", "change"}));
   log.clear();
 
   list.BeginUpdate();
@@ -217,13 +217,13 @@ TEST(StringList, ChangeEventsFireOncePerOuterUpdate) {
   list.Add("b");
   list.Delete(0);
   list.EndUpdate();
-  EXPECT_EQ(log, (V{"changing"}));
+  EXPECT_EQ(log, (Texts{"changing"}));
   list.EndUpdate();
-  EXPECT_EQ(log, (V{"changing", "change"}));
+  EXPECT_EQ(log, (Texts{"changing", "change"}));
   log.clear();
 
   list.SetText("x\ny\nz");
-  EXPECT_EQ(log, (V{"changing", "change"}));
+  EXPECT_EQ(log, (Texts{"changing", "change"}));
   log.clear();
   list.EndUpdate();  // unbalanced: ignored
   EXPECT_TRUE(log.empty());
@@ -235,19 +235,19 @@ TEST(StringList, AssignAddStringsAndCustomSort) {
   TStringList copy;
   copy.Add("old");
   copy.Assign(&source);
-  EXPECT_EQ(Lines(copy), (V{"b", "A", "c"}));
+  EXPECT_EQ(ListLines(copy), (Texts{"b", "A", "c"}));
 
   copy.AddStrings(&copy);
-  EXPECT_EQ(Lines(copy), (V{"b", "A", "c", "b", "A", "c"}));
+  EXPECT_EQ(ListLines(copy), (Texts{"b", "A", "c", "b", "A", "c"}));
 
   copy.CustomSort([](TStringList* list, int a, int b) {
     // Descending by raw bytes.
     return list->Strings(b).compare(list->Strings(a));
   });
-  EXPECT_EQ(Lines(copy), (V{"c", "c", "b", "b", "A", "A"}));
+  EXPECT_EQ(ListLines(copy), (Texts{"c", "c", "b", "b", "A", "A"}));
 
   copy.Sort();
-  EXPECT_EQ(Lines(copy), (V{"A", "A", "b", "b", "c", "c"}));
+  EXPECT_EQ(ListLines(copy), (Texts{"A", "A", "b", "b", "c", "c"}));
 }
 
 class StringListFiles : public ::testing::Test {
@@ -272,7 +272,7 @@ TEST_F(StringListFiles, LoadDetectsByteOrderMarks) {
   struct Case {
     const char* name;
     std::string bytes;
-    V lines;
+    Texts lines;
   };
   const Case cases[] = {
       {"plain", "a=1\r\n中\n", {"a=1", "中"}},
@@ -286,7 +286,7 @@ TEST_F(StringListFiles, LoadDetectsByteOrderMarks) {
     SCOPED_TRACE(c.name);
     TStringList list;
     list.LoadFromFile(Write("in.txt", c.bytes));
-    EXPECT_EQ(Lines(list), c.lines);
+    EXPECT_EQ(ListLines(list), c.lines);
   }
 }
 
@@ -317,7 +317,7 @@ TEST(StringList, LoadFromStreamReadsTheRestFromThePosition) {
   stream.SetPosition(7);
   TStringList list;
   list.LoadFromStream(&stream);
-  EXPECT_EQ(Lines(list), (V{"line1", "line2"}));
+  EXPECT_EQ(ListLines(list), (Texts{"line1", "line2"}));
 }
 
 }  // namespace
