@@ -277,7 +277,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // The frame's mask area and built-in caption rectangle at the current size.
   const TRect& NewMaskRectArea = FFrame.NewMaskRectArea;
   const TRect& NewDefCaptionRect = FFrame.NewDefCaptionRect;
-  // The layered outer border's placing, showing and hiding.
+  // The layered outer border's side of the window procedure's handlers.
   [[nodiscard]] TvlVelmoraBorderLayer& BorderLayer() { return *FBorder; }
 
   // ---- Caption objects (VelmoraCaptionHost.cpp) ----

@@ -1,7 +1,9 @@
 // The non-client frame of a skinned form: the skin geometry moved to the form's size, the size
 // limits, the client rectangle, hit testing, the places of the caption objects, the painting of
 // the skinned and the built-in frame, the window region cut from the mask, and the client
-// backgrounds.
+// backgrounds. The frame's state at the current size (geometry, mask strips, region) and its
+// geometric questions are TvlVelmoraFrameGeometry's (VelmoraFrameGeometry.h); the skinner here
+// decides which of them applies and paints.
 //
 // Skinned frame (window coordinates; dx, dy = form size minus picture size):
 //
@@ -32,9 +34,7 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/controls/ImageList.h"
 #include "platform/windowing/Painting.h"
-#include "platform/graphics/Region.h"
 #include "platform/windowing/Screen.h"
-#include "platform/graphics/Surface.h"
 #include "platform/windowing/Window.h"
 #include "platform/windowing/WindowTree.h"
 
