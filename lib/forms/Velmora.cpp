@@ -4,7 +4,7 @@
 
 #include "lib/forms/Velmora.h"
 
-#include "lib/forms/VelmoraLayer.h"
+#include "lib/forms/VelmoraBorderLayer.h"
 #include "lib/drawing/vlLayerManager.h"
 #include "lib/controls/vlSkinCtrls.h"
 #include "lib/controls/vlSkinHint.h"
@@ -67,17 +67,14 @@ TvlVelmora::TvlVelmora(TComponent* AOwner) : TComponent(AOwner) {
   FLogoBitMap = std::make_unique<TBitmap>();
   FDefCaptionFont = CaptionFont(clBtnText);
   FDefInActiveCaptionFont = CaptionFont(clBtnShadow);
-  RMTop = std::make_unique<TBitmap>();
-  RMBottom = std::make_unique<TBitmap>();
-  RMLeft = std::make_unique<TBitmap>();
-  RMRight = std::make_unique<TBitmap>();
   FIsVistaOs = IsVistaOrLater();
   FIsLayerEnabled = IsWin2000OrLater();
   MouseTimer = vlNewStoppedTimer(this, 50, [this](TObject*) { MouseTimerTick(); });
   MorphTimer = vlNewStoppedTimer(this, 25, [this](TObject*) { MorphTimerTick(); });
   AnimateTimer = vlNewStoppedTimer(this, 25, [this](TObject*) { AnimateTimerTick(); });
   FQuickButtons = std::make_unique<TvlQuickButtonItems>(this);
-  FBorderLayer = new TvlFormLayerBorder(this);
+  FBorder = std::make_unique<TvlVelmoraBorderLayer>(*this);
+  FBorderLayer = FBorder->Layer();
 
   FForm->SetBorderIcons(TBorderIcons{});
   FForm->SetAutoSize(false);
@@ -101,7 +98,7 @@ TvlVelmora::~TvlVelmora() {
   UnhookAppMessages();
   FMDIFamily->UnhookClient();
   ClearObjects();
-  FBorderLayer->Hide();
+  FBorder->Hide();
   if (FIcon) DestroyIcon(FIcon);
   // A form being destroyed has taken its window down already; its hook list may be gone.
   if (FForm && !FForm->ComponentState().Contains(TComponentStateFlag::csDestroying)) {
@@ -110,12 +107,11 @@ TvlVelmora::~TvlVelmora() {
     Unhook();
     if (FForm->HandleAllocated()) {
       // The platform draws the frame again: no region, and the client area asked anew.
-      if (FRegionSet) SetWindowRgn(FForm->Handle(), nullptr, TRUE);
+      FFrame.RemoveRegion(FForm->Handle());
       SetWindowPos(FForm->Handle(), nullptr, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
   }
-  FRegionSet = false;
 }
 
 void TvlVelmora::Hook() {
@@ -139,8 +135,7 @@ void TvlVelmora::Notification(TComponent* AComponent, TOperation Operation) {
     FSD = nullptr;
     FSkinSupport = false;
     ClearObjects();
-    FBorderLayer->Hide();
-    FBorderLayer->InitFrame(nullptr, FForm);
+    FBorder->Forget();
   }
   if (SkinMenu && SkinMenu->SkinData == AComponent && SkinMenu->FVisible) SkinMenu->Hide();
   if (AComponent == FMSD) FMSD = nullptr;
@@ -285,11 +280,7 @@ void TvlVelmora::RefreshFrameSize() {
   FForm->SetWidth(w);
 }
 
-bool TvlVelmora::UseLayeredBorder() const {
-  return SkinUsable() && FSD->ShowLayeredBorders() && FSD->LayerFrame && FSD->LayerFrame->PictureIndex != -1 &&
-         FIsLayerEnabled && FSkinnableForm && !AlwaysDisableLayeredFrames && !PreviewMode && HasBorder() &&
-         !IsMDIChild() && !FSmartEffectsShow;
-}
+bool TvlVelmora::UseLayeredBorder() const { return FBorder->InUse(); }
 
 // ---- Caption objects ----------------------------------------------------------------------------
 
@@ -334,16 +325,6 @@ void FitFormToSkinSize(TvlVelmora& V) {
   if (V.WindowState() == TWindowState::wsMinimized && form->Width() != V.GetMinWidth()) form->SetWidth(V.GetMinWidth());
 }
 
-// The layered border takes the new skin's pictures and shows around a shown form that keeps one.
-void ShowLayeredBorderForSkin(TvlVelmora& V) {
-  TCustomForm* form = V.Form();
-  V.FBorderLayer->InitFrame(V.SkinData(), form);
-  if (!V.UseLayeredBorder() || !form->Visible() || !form->HandleAllocated()) return;
-  V.FBorderLayer->SetActive(form->Active(), false);
-  V.FBorderLayer->ShowWithForm();
-  V.FBorderLayer->SetBoundsWithForm();
-}
-
 }  // namespace
 
 void TvlVelmora::ApplySkin() {
@@ -352,7 +333,7 @@ void TvlVelmora::ApplySkin() {
   FSkinSupport = SkinUsable();
   if (FLayerManager->IsVisible) FLayerManager->Hide();
   if (FMenuLayerManager->IsVisible) FMenuLayerManager->Hide();
-  if (FBorderLayer->Visible()) FBorderLayer->Hide();
+  FBorder->HideIfShown();
   if (FSkinSupport && FSkinnableForm) {
     CreateSkinObjects();
     UpdateCaptionButtons();
@@ -393,7 +374,7 @@ void TvlVelmora::ApplySkin() {
     if (ClientWidth > 0) FForm->SetClientWidth(ClientWidth);
     if (ClientHeight > 0) FForm->SetClientHeight(ClientHeight);
   }
-  ShowLayeredBorderForSkin(*this);
+  FBorder->TakeSkin();
 }
 
 void TvlVelmora::UpdateFormBorderIcons() {
@@ -447,8 +428,7 @@ void TvlVelmora::SkinChangeBegin(TvlSkinData* Container) {
   }
   if (Container != FSD) return;
   // The border keeps nothing of the skin being replaced.
-  FBorderLayer->Hide();
-  FBorderLayer->InitFrame(nullptr, FForm);
+  FBorder->Forget();
   FStopPainting = true;
   FSkinSupport = false;
   MouseTimer->SetEnabled(false);
@@ -491,7 +471,7 @@ void MsgDestroy(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
   V.MouseTimer->SetEnabled(false);
   V.MorphTimer->SetEnabled(false);
   V.ObjectServices().AnimateTimer->SetEnabled(false);
-  V.FBorderLayer->Hide();
+  V.BorderLayer().Hide();
   if (V.IsMDIChild() && !V.MDIFamily().ChildDestroyed()) return;
   Next(M);
 }
@@ -543,7 +523,7 @@ void MsgExitSizeMove(TvlVelmora& V) {
   V.MouseTimer->SetEnabled(false);
   V.ActiveObject = V.OldActiveObject = V.MouseCaptureObject = -1;
   if (V.FSkinSupport) V.SendNCPaint();
-  if (V.UseLayeredBorder()) V.FBorderLayer->SetBoundsWithForm();
+  V.BorderLayer().Fit();
 }
 
 // Over the frame the form's own cursor shows, except on the sizing borders.
@@ -562,15 +542,33 @@ void MsgWindowPosChanged(TvlVelmora& V, const WINDOWPOS* Pos) {
     V.FFormWidth = Pos->cx;
     V.FFormHeight = Pos->cy;
   }
-  // Sized from its left or top edge, the form moves as well: the border goes with it.
-  if (V.FSizing && V.UseLayeredBorder() && (V.FFormLeft != V.FOldFormLeft || V.FFormTop != V.FOldFormTop))
-    V.FBorderLayer->SetBoundsWithForm3(V.FFormLeft, V.FFormTop, V.FFormWidth, V.FFormHeight);
+  V.BorderLayer().FollowWindowPos();
   if (!V.FSizing && !V.FBorderLayerChangeSize) {
-    // The layered border moves with the form.
-    if (V.UseLayeredBorder()) V.FBorderLayer->MoveWithForm2(V.FFormLeft, V.FFormTop);
     V.FOldFormLeft = V.FFormLeft;
     V.FOldFormTop = V.FFormTop;
   }
+}
+
+// The client area inside the skinned or built-in frame; none for a maximized MDI child (its
+// client area is the whole window) or a form without border. The result stays 0.
+void MsgNCCalcSize(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
+  if (!V.SkinnableForm()) {
+    Next(M);
+    return;
+  }
+  if (V.IsMaximizedMDIChild() || !V.HasBorder() || !M.LParam) return;
+  TRect* r = M.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(M.LParam)->rgrc[0] : reinterpret_cast<TRect*>(M.LParam);
+  const bool skinned = V.SkinUsable();
+  if (skinned) V.CalcSkinGeometry();
+  *r = TvlVelmoraFrameGeometry::ClientOfWindow(*r, skinned ? V.SkinData() : nullptr, V.DefCaptionHeight());
+}
+
+// Interactive sizing stays within the frame's size limits.
+void MsgGetMinMaxInfo(TvlVelmora& V, TMessage& M) {
+  auto* mmi = reinterpret_cast<MINMAXINFO*>(M.LParam);
+  if (!V.SkinnableForm() || !mmi) return;
+  mmi->ptMinTrackSize = TPoint{V.GetMinWidth(), V.GetMinHeight()};
+  mmi->ptMaxTrackSize = TPoint{V.GetMaxWidth(), V.GetMaxHeight()};
 }
 
 void MsgDisplayChange(TvlVelmora& V) {
@@ -639,16 +637,6 @@ void MsgMouseActivate(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
   Next(M);
 }
 
-void MsgLayeredBordersChanged(TvlVelmora& V) {
-  TvlFormLayerBorder* border = V.FBorderLayer;
-  if (!V.UseLayeredBorder()) {
-    if (border->Visible()) border->Hide();
-  } else if (V.Form()->Visible() && !border->Visible()) {
-    border->SetActive(V.FFormActive, false);
-    border->ShowWithForm();
-  }
-}
-
 // The form's own handling first (a caption press runs the move loop), then the objects.
 void MsgObjectMouse(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
   Next(M);
@@ -668,10 +656,7 @@ LRESULT SkinFrameQueryAnswer(const TvlVelmora& V) {
 void MsgSmartEffectsEnd(TvlVelmora& V) {
   if (!V.FSmartEffectsShow) return;
   V.FSmartEffectsShow = false;
-  if (V.Form()->Visible() && V.UseLayeredBorder()) {
-    V.FBorderLayer->SetActive(true, false);
-    V.FBorderLayer->ShowWithFormAnimation();
-  }
+  if (V.Form()->Visible() && V.UseLayeredBorder()) V.BorderLayer().ShowActiveAnimated();
 }
 
 void MsgPaintFrameToDC(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
@@ -717,10 +702,10 @@ void TvlVelmora::SkinFormWindowProc(TMessage& M, const TWndMethod& Next) {
     case WM_EXITSIZEMOVE: MsgExitSizeMove(v); break;
     case WM_ERASEBKGND: WMEraseBkgnd(M); return;
     case WM_SETCURSOR: MsgSetCursor(v, M); break;
-    case WM_GETMINMAXINFO: WMGetMinMaxInfo(M); break;
+    case WM_GETMINMAXINFO: MsgGetMinMaxInfo(v, M); break;
     case WM_WINDOWPOSCHANGED: MsgWindowPosChanged(v, reinterpret_cast<const WINDOWPOS*>(M.LParam)); break;
     case WM_DISPLAYCHANGE: MsgDisplayChange(v); break;
-    case WM_NCCALCSIZE: WMNCCalcSize(M, Next); return;
+    case WM_NCCALCSIZE: MsgNCCalcSize(v, M, Next); return;
     case WM_NCHITTEST: MsgNCHitTest(v, M, Next); return;
     case WM_NCPAINT: MsgNCPaint(v, M, Next); return;
     case WM_NCACTIVATE: WMNCActivate(M, Next); return;
@@ -735,7 +720,7 @@ void TvlVelmora::SkinFormWindowProc(TMessage& M, const TWndMethod& Next) {
     case WM_vlMDIChildRestored: PassOnAfter(v, M, Next, [this, &M] { FMDIFamily->FamilyMessage(M.Msg); }); return;
     case WM_vlSkinMenuClosed: PassOnAfter(v, M, Next, [this] { SkinMenuClose(); }); return;
     case WM_vlResourceStringsChanged: LoadCaptionHints(); break;
-    case WM_vlLayeredBordersChanged: MsgLayeredBordersChanged(v); break;
+    case WM_vlLayeredBordersChanged: FBorder->SettingsChanged(); break;
     case WM_NCMOUSEMOVE:
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONUP:
@@ -789,12 +774,7 @@ void TvlVelmora::WMSize(TMessage& M, const TWndMethod& Next) {
     UpdateFormRegion();
     SendNCPaint();
   } else if (FSkinnableForm && FFormWidth >= GetMinWidth() && FFormHeight >= GetMinHeight()) {
-    if (UseLayeredBorder()) {
-      if (FBorderLayerChangeSize)
-        FBorderLayer->SetBoundsWithForm3(FFormLeft, FFormTop, FFormWidth, FFormHeight);
-      else
-        FBorderLayer->SetBoundsWithForm();
-    }
+    FBorder->FollowSize();
     UpdateSkinLayout();
   }
   if (FBorderLayerChangeSize) {
@@ -841,10 +821,7 @@ void TvlVelmora::WMNCActivate(TMessage& M, const TWndMethod& Next) {
     else
       ShowClientInActiveEffect();
   }
-  if (FForm->Visible() && UseLayeredBorder())
-    FBorderLayer->SetActive(FFormActive, true);
-  else if (!FForm->Visible() && FForm->Tag != -10000 && FBorderLayer->Visible())
-    FBorderLayer->Hide();
+  FBorder->FollowActivation();
 }
 
 void TvlVelmora::WMEraseBkgnd(TMessage& M) {
@@ -859,12 +836,4 @@ void TvlVelmora::WMEraseBkgnd(TMessage& M) {
   else
     PaintBG2(dc);
   M.Result = 1;
-}
-
-void TvlVelmora::WMGetMinMaxInfo(TMessage& M) {
-  if (!FSkinnableForm) return;
-  auto* mmi = reinterpret_cast<MINMAXINFO*>(M.LParam);
-  if (!mmi) return;
-  mmi->ptMinTrackSize = TPoint{GetMinWidth(), GetMinHeight()};
-  mmi->ptMaxTrackSize = TPoint{GetMaxWidth(), GetMaxHeight()};
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "lib/forms/VelmoraFadeIn.h"
+#include "lib/forms/VelmoraFrameGeometry.h"
 #include "lib/forms/VelmoraMDIFamily.h"
 #include "lib/forms/VelmoraSnap.h"
 #include "lib/forms/VelmoraWindowStates.h"
@@ -41,6 +42,7 @@ class TPopupMenu;
 class TTimer;
 class TvlLayerManager;
 class TvlFormLayerBorder;
+class TvlVelmoraBorderLayer;
 class TvlSkinHint;
 class TvlSkinMainMenuBar;
 class TvlSkinMDITabsBar;
@@ -262,6 +264,21 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   [[nodiscard]] bool CanResizeForm() const;
   // A screen point into window coordinates.
   void ScreenToFormPoint(TPoint& P);
+
+ private:
+  // The frame at the current size: its geometry, mask strips and region (VelmoraFrameGeometry.h).
+  TvlVelmoraFrameGeometry FFrame;
+  // The layered outer border's placing, showing and hiding (VelmoraBorderLayer.h).
+  std::unique_ptr<TvlVelmoraBorderLayer> FBorder;
+  // The frame's client rectangle at the current size, as the caption objects' host reads it.
+  const TRect& NewClRect = FFrame.NewClRect;
+
+ public:
+  // The frame's mask area and built-in caption rectangle at the current size.
+  const TRect& NewMaskRectArea = FFrame.NewMaskRectArea;
+  const TRect& NewDefCaptionRect = FFrame.NewDefCaptionRect;
+  // The layered outer border's side of the window procedure's handlers.
+  [[nodiscard]] TvlVelmoraBorderLayer& BorderLayer() { return *FBorder; }
 
   // ---- Caption objects (VelmoraCaptionHost.cpp) ----
 
@@ -532,8 +549,6 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   }
 
   // State kept public for the tests and controls that read or set it directly.
-  TRect NewMaskRectArea{};   // the mask area of the current frame size
-  TRect NewDefCaptionRect{};  // the built-in caption rectangle
   // The caption objects (owned), in the skin's order; indexes into it, -1 for none.
   std::vector<std::unique_ptr<TvlActiveSkinObject>> ObjectList;
   int ActiveObject = -1;
@@ -544,7 +559,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   bool FSkinSupport = false;   // a non-empty skin is in use
   bool FStopPainting = false;  // between SkinChangeBegin and SkinChanged of the form's container
   bool FHaveShadow = false;
-  TvlFormLayerBorder* FBorderLayer = nullptr;  // the layered outer border (owned)
+  TvlFormLayerBorder* FBorderLayer = nullptr;  // the layered outer border (owned; see BorderLayer())
   // The caption glow layer and the 50 and 25 ms caption-object timers (owned, created stopped).
   TvlLayerManager* FLayerManager = nullptr;
   TTimer* MouseTimer = nullptr;
@@ -573,8 +588,6 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   void WMSize(TMessage& M, const TWndMethod& Next);
   void WMNCActivate(TMessage& M, const TWndMethod& Next);
   void WMEraseBkgnd(TMessage& M);
-  void WMNCCalcSize(TMessage& M, const TWndMethod& Next);
-  void WMGetMinMaxInfo(TMessage& M);
   void SkinChangeBegin(TvlSkinData* Container);
   void SkinChanged(TvlSkinData* Container);
   void SkinChangeEnd(TvlSkinData* Container);
@@ -598,19 +611,6 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   [[nodiscard]] bool Designing() const;
   [[nodiscard]] TRect FrameClientRect() const;
 
-  // Frame painting and backgrounds (VelmoraFrame.cpp).
-  [[nodiscard]] TRect RelocateSkinRect(const TRect& R) const;
-  [[nodiscard]] bool IsNearFrameEdge(TPoint P);
-
-  // Frame state for the current size (recomputed before each use).
-  TPoint NewLTPoint{}, NewRBPoint{}, NewRTPoint{}, NewLBPoint{};
-  TRect NewClRect{}, NewCaptionRect{}, NewButtonsRect{};
-  int NewButtonsOffset = 0;
-  bool NewButtonsInLeft = false;
-  TPoint NewHitTestLTPoint{}, NewHitTestRTPoint{}, NewHitTestLBPoint{}, NewHitTestRBPoint{};
-  // The four mask strips of the last region build (owned).
-  std::unique_ptr<TBitmap> RMTop, RMBottom, RMLeft, RMRight;
-
 
   int OldHeight = 0;
   bool FInChangeSkinData = false;
@@ -624,7 +624,6 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
 
   TCustomForm* FForm = nullptr;
   int FHookId = 0;  // the form's window-procedure hook, 0 when none
-  bool FRegionSet = false;  // the window has a region of ours (the window owns it)
   TvlSkinData* FSD = nullptr;
   TvlSkinData* FMSD = nullptr;
   TCustomImageList* FQuickImageList = nullptr;

@@ -4,7 +4,7 @@
 // style operations, and the return from the notification area.
 
 #include "lib/forms/Velmora.h"
-#include "lib/forms/VelmoraLayer.h"
+#include "lib/forms/VelmoraBorderLayer.h"
 #include "lib/controls/vlClientInActivePanel.h"
 #include "lib/drawing/vlLayerManager.h"
 #include "lib/controls/vlSkinCtrls.h"
@@ -88,14 +88,11 @@ void TvlVelmora::WMShowWindowBefore(const TMessage& M) {
 
 void TvlVelmora::WMShowWindowAfter(const TMessage& M) {
   if (M.WParam == 0) {
-    FBorderLayer->Hide();
+    FBorder->Hide();
     return;
   }
   if (FFadeIn->Wanted() || !UseLayeredBorder()) return;
-  if (FForm->Visible() || FForm->Tag == kTrayMark) {
-    FBorderLayer->SetActive(true, false);
-    FBorderLayer->ShowWithForm();
-  }
+  if (FForm->Visible() || FForm->Tag == kTrayMark) FBorder->ShowActive();
 }
 
 // ---- Moving and sizing ----------------------------------------------------------------------------------
@@ -118,11 +115,7 @@ void TvlVelmora::WMMoving(TMessage& M) {
 void TvlVelmora::MagneticMove(int& Left, int& Top, int Height, int Width) {
   const TRect area = IsMDIChild() ? MDIClientAreaOnScreen() : MonitorArea(FForm, true);
   // The layered border counts as part of the form.
-  TvlVelmoraSnap::TBorder border;
-  if (UseLayeredBorder() && FBorderLayer->Visible() && FBorderLayer->FWidth > 0) {
-    const TvlFormLayerBorder& b = *FBorderLayer;
-    border = TvlVelmoraSnap::TBorder{b.LeftSize, b.TopSize, b.RightSize, b.BottomSize};
-  }
+  const TvlVelmoraSnap::TBorder border = FBorder->SnapBorder();
   TPoint cursor{};
   GetCursorPos(&cursor);
   FSnap->Move(Left, Top, Height, Width, area, MagneticSize, cursor, border);
@@ -149,8 +142,7 @@ void TvlVelmora::WMSizing(TMessage& M, const TWndMethod& Next) {
   }
   if (!FSkinnableForm || FForm->Width() < GetMinWidth() || FForm->Height() < GetMinHeight()) return;
   if (FForm->Width() == FFormWidth && FForm->Height() == FFormHeight) return;
-  if (UseLayeredBorder() && FFormTop == FOldFormTop && FFormLeft == FOldFormLeft)
-    FBorderLayer->SetBoundsWithForm3(FFormLeft, FFormTop, FFormWidth, FFormHeight);
+  FBorder->FollowSizing();
   FOldFormTop = FFormTop;
   FOldFormLeft = FFormLeft;
   // The frame and region follow the sizing rectangle before the window is resized.

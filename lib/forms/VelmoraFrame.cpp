@@ -1,7 +1,9 @@
 // The non-client frame of a skinned form: the skin geometry moved to the form's size, the size
 // limits, the client rectangle, hit testing, the places of the caption objects, the painting of
 // the skinned and the built-in frame, the window region cut from the mask, and the client
-// backgrounds.
+// backgrounds. The frame's state at the current size (geometry, mask strips, region) and its
+// geometric questions are TvlVelmoraFrameGeometry's (VelmoraFrameGeometry.h); the skinner here
+// decides which of them applies and paints.
 //
 // Skinned frame (window coordinates; dx, dy = form size minus picture size):
 //
@@ -32,33 +34,15 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/controls/ImageList.h"
 #include "platform/windowing/Painting.h"
-#include "platform/graphics/Region.h"
 #include "platform/windowing/Screen.h"
-#include "platform/graphics/Surface.h"
 #include "platform/windowing/Window.h"
 #include "platform/windowing/WindowTree.h"
 
 namespace {
 
 // The built-in look: a 3-pixel frame, buttons 4 pixels from the top.
-constexpr int kDefFrame = 3;
-constexpr int kDefButtonTop = 4;
-
-// The pixel of a mask strip; a point outside the strip is not black.
-bool MaskBlack(TBitmap* Mask, int X, int Y) {
-  if (!Mask || Mask->Empty()) return false;
-  const std::shared_ptr<PixelSurface>& s = Mask->Surface();
-  if (X < 0 || Y < 0 || X >= s->Width() || Y >= s->Height()) return false;
-  return (s->PixelAt(X, Y) & 0x00FFFFFFu) == 0;
-}
-
-// The region of a mask strip's black pixels at (X, Y); nullptr for an empty strip.
-HRGN StripRegion(TBitmap* Strip, int X, int Y) {
-  if (!Strip || Strip->Empty()) return nullptr;
-  const std::vector<std::uint8_t> data = BuildMaskRegionData(Strip, X, Y);
-  if (data.empty()) return nullptr;
-  return ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
-}
+constexpr int kDefFrame = TvlVelmoraFrameGeometry::kDefFrame;
+constexpr int kDefButtonTop = TvlVelmoraFrameGeometry::kDefButtonTop;
 
 // The command of a standard button or an animation; false for the other kinds.
 bool CommandOf(TvlActiveSkinObject* O, TvlStdCommand& Command) {
@@ -165,58 +149,11 @@ TBitmap* FramePicture(const TvlVelmora& V) {
 void TvlVelmora::CalcSkinGeometry() {
   if (FFormWidth == 0) FFormWidth = FForm->Width();
   if (FFormHeight == 0) FFormHeight = FForm->Height();
-  if (!SkinUsable()) return;
-  const TvlSkinData& s = *FSD;
-  const int pw = s.FPicture->Width();
-  const int dx = FFormWidth - pw, dy = FFormHeight - s.FPicture->Height();
-  NewLTPoint = s.LTPoint;
-  NewRTPoint = TPoint{s.RTPoint.X + dx, s.RTPoint.Y};
-  NewLBPoint = TPoint{s.LBPoint.X, s.LBPoint.Y + dy};
-  NewRBPoint = TPoint{s.RBPoint.X + dx, s.RBPoint.Y + dy};
-  NewClRect = TRect{s.ClRect.Left, s.ClRect.Top, s.ClRect.Right + dx, s.ClRect.Bottom + dy};
-  NewCaptionRect = s.CaptionRect;
-  if (!IsNullRect(NewCaptionRect)) NewCaptionRect.Right += dx;
-  NewButtonsRect = s.ButtonsRect;
-  NewButtonsInLeft = s.CapButtonsInLeft;
-  // A button row on the right half of the picture stays with the right edge.
-  if (!IsNullRect(NewButtonsRect) && pw / 2 < NewButtonsRect.Left) {
-    NewButtonsRect.Left += dx;
-    NewButtonsRect.Right += dx;
-  }
-  NewButtonsOffset = s.ButtonsOffset;
-  NewHitTestLTPoint = s.HitTestLTPoint;
-  NewHitTestRTPoint = TPoint{s.HitTestRTPoint.X + dx, s.HitTestRTPoint.Y};
-  NewHitTestLBPoint = TPoint{s.HitTestLBPoint.X, s.HitTestLBPoint.Y + dy};
-  NewHitTestRBPoint = TPoint{s.HitTestRBPoint.X + dx, s.HitTestRBPoint.Y + dy};
-  NewMaskRectArea = TRect{s.MaskRectArea.Left, s.MaskRectArea.Top, s.MaskRectArea.Right + dx, s.MaskRectArea.Bottom + dy};
+  if (SkinUsable()) FFrame.Calc(*FSD, FFormWidth, FFormHeight);
 }
 
 TRect TvlVelmora::FrameClientRect() const {
-  return TRect{kDefFrame, DefCaptionHeight() + kDefFrame, FFormWidth - kDefFrame, FFormHeight - kDefFrame};
-}
-
-void TvlVelmora::WMNCCalcSize(TMessage& M, const TWndMethod& Next) {
-  if (!FSkinnableForm) {
-    Next(M);
-    return;
-  }
-  if (IsMaximizedMDIChild() || !HasBorder() || !M.LParam) return;
-  TRect* r = M.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(M.LParam)->rgrc[0] : reinterpret_cast<TRect*>(M.LParam);
-  if (SkinUsable()) {
-    CalcSkinGeometry();
-    const TRect& cl = FSD->ClRect;
-    r->Left += cl.Left;
-    r->Top += cl.Top;
-    r->Right -= FSD->FPicture->Width() - cl.Right;
-    r->Bottom -= FSD->FPicture->Height() - cl.Bottom;
-  } else {
-    r->Left += kDefFrame;
-    r->Top += DefCaptionHeight() + kDefFrame;
-    r->Right -= kDefFrame;
-    r->Bottom -= kDefFrame;
-  }
-  if (r->Right < r->Left) r->Right = r->Left;
-  if (r->Bottom < r->Top) r->Bottom = r->Top;
+  return TvlVelmoraFrameGeometry::DefaultClientRect(DefCaptionHeight(), FFormWidth, FFormHeight);
 }
 
 // ---- Size limits -------------------------------------------------------------------------------------
@@ -275,27 +212,7 @@ bool TvlVelmora::CaptionObjectHit(TPoint P) {
   return false;
 }
 
-bool TvlVelmora::IsMaskPointSolid(TPoint P) {
-  const TRect& a = NewMaskRectArea;
-  if (a.Contains(P)) return true;
-  if (P.Y <= a.Top) return MaskBlack(RMTop.get(), P.X, P.Y);
-  if (P.Y < a.Bottom) {
-    if (P.X >= a.Right) return MaskBlack(RMRight.get(), P.X - a.Right, P.Y - a.Top);
-    return MaskBlack(RMLeft.get(), P.X, P.Y - a.Top);
-  }
-  return MaskBlack(RMBottom.get(), P.X, P.Y - a.Bottom);
-}
-
-bool TvlVelmora::IsNearFrameEdge(TPoint P) {
-  const int b = FSD->BorderW;
-  const TPoint probes[] = {{P.X - b, P.Y}, {P.X, P.Y - b}, {P.X + b, P.Y}, {P.X, P.Y + b}};
-  if (FSD->FMask->Empty()) {
-    const TRect form{0, 0, FFormWidth, FFormHeight};
-    return std::any_of(std::begin(probes), std::end(probes), [&](TPoint q) { return !form.Contains(q); });
-  }
-  if (NewMaskRectArea.Contains(P)) return false;
-  return std::any_of(std::begin(probes), std::end(probes), [&](TPoint q) { return !IsMaskPointSolid(q); });
-}
+bool TvlVelmora::IsMaskPointSolid(TPoint P) { return FFrame.IsMaskPointSolid(P); }
 
 LRESULT TvlVelmora::SkinHitTest(TPoint P) {
   const auto inner = [&] {
@@ -305,17 +222,11 @@ LRESULT TvlVelmora::SkinHitTest(TPoint P) {
   if (FRollUpState || FWindowState == TWindowState::wsMinimized) return CaptionObjectHit(P) ? HTCAPTION : HTOBJECT;
   // A caption button under the pointer wins over any border, even at the frame's edge.
   if (ActiveObject != -1 && !CaptionObjectHit(P) && !NewClRect.Contains(P) && !FSizeMove) return HTOBJECT;
-  if (FWindowState == TWindowState::wsMaximized || !CanResizeForm() || !IsNearFrameEdge(P)) return inner();
-  const int x = P.X, y = P.Y;
-  if (x <= NewHitTestLTPoint.X && y <= NewHitTestLTPoint.Y) return HTTOPLEFT;
-  if (x >= NewHitTestRTPoint.X && y <= NewHitTestRTPoint.Y) return HTTOPRIGHT;
-  if (x <= NewHitTestLBPoint.X && y >= NewHitTestLBPoint.Y) return HTBOTTOMLEFT;
-  if (x >= NewHitTestRBPoint.X && y >= NewHitTestRBPoint.Y) return HTBOTTOMRIGHT;
-  if (TRect{NewHitTestLTPoint.X, 0, NewHitTestRTPoint.X, NewClRect.Top}.Contains(P)) return HTTOP;
-  if (TRect{NewHitTestLBPoint.X, NewClRect.Bottom, NewHitTestRBPoint.X, FFormHeight}.Contains(P)) return HTBOTTOM;
-  if (TRect{0, NewHitTestLTPoint.Y, NewClRect.Left, NewHitTestLBPoint.Y}.Contains(P)) return HTLEFT;
-  if (TRect{NewClRect.Right, NewHitTestRTPoint.Y, FFormWidth, NewHitTestRBPoint.Y}.Contains(P)) return HTRIGHT;
-  return inner();
+  if (FWindowState == TWindowState::wsMaximized || !CanResizeForm() ||
+      !FFrame.IsNearFrameEdge(*FSD, P, FFormWidth, FFormHeight))
+    return inner();
+  const LRESULT sizing = FFrame.SizingHit(P, FFormWidth, FFormHeight);
+  return sizing != HTNOWHERE ? sizing : inner();
 }
 
 LRESULT TvlVelmora::DefaultHitTest(TPoint P) {
@@ -323,43 +234,16 @@ LRESULT TvlVelmora::DefaultHitTest(TPoint P) {
   const int w = FForm->Width(), h = FForm->Height();
   const auto inner = [&] {
     if (NewDefCaptionRect.Contains(P)) return HTCAPTION;
-    if (TRect{kDefFrame, DefCaptionHeight() + kDefFrame, w - kDefFrame, h - kDefFrame}.Contains(P)) return HTCLIENT;
+    if (TvlVelmoraFrameGeometry::DefaultClientRect(DefCaptionHeight(), w, h).Contains(P)) return HTCLIENT;
     return HTOBJECT;
   };
   if (FWindowState != TWindowState::wsNormal || FRollUpState || !CanResizeForm()) return inner();
   if (ActiveObject != -1) return HTOBJECT;
-  const int x = P.X, y = P.Y, e = kDefFrame - 1;
-  if (x <= e && y <= e) return HTTOPLEFT;
-  if (x >= w - e && y <= e) return HTTOPRIGHT;
-  if (x <= e && y >= h - e) return HTBOTTOMLEFT;
-  if (x >= w - e && y >= h - e) return HTBOTTOMRIGHT;
-  if (x <= e) return HTLEFT;
-  if (y <= e) return HTTOP;
-  if (x >= w - e) return HTRIGHT;
-  if (y >= h - e) return HTBOTTOM;
-  return inner();
+  const LRESULT sizing = TvlVelmoraFrameGeometry::DefaultSizingHit(P, w, h);
+  return sizing != HTNOWHERE ? sizing : inner();
 }
 
 // ---- Caption object places -------------------------------------------------------------------------
-
-TRect TvlVelmora::RelocateSkinRect(const TRect& R) const {
-  const int pw = FSD->FPicture->Width(), ph = FSD->FPicture->Height();
-  const TPoint lt = FSD->LTPoint, rt = FSD->RTPoint, lb = FSD->LBPoint, rb = FSD->RBPoint;
-  const TRect tlZone{0, 0, lt.X, lt.Y}, trZone{rt.X, 0, pw, rt.Y}, blZone{0, lb.Y, lb.X, ph}, brZone{rb.X, rb.Y, pw, ph};
-  const int dx = NewRBPoint.X - rb.X, dy = NewRBPoint.Y - rb.Y;
-  const auto moved = [](TRect r, int mx, int my) { return TRect{r.Left + mx, r.Top + my, r.Right + mx, r.Bottom + my}; };
-  const TPoint a{R.Left, R.Top}, b{R.Right, R.Bottom};
-  if (IsRectInRect(R, tlZone)) return R;
-  if (IsRectInRect(R, trZone)) return moved(R, dx, 0);
-  if (IsRectInRect(R, blZone)) return moved(R, 0, dy);
-  if (IsRectInRect(R, brZone)) return moved(R, dx, dy);
-  if (tlZone.Contains(a) && brZone.Contains(b)) return TRect{R.Left, R.Top, R.Right + dx, R.Bottom + dy};
-  if (tlZone.Contains(a) && trZone.Contains(b)) return TRect{R.Left, R.Top, R.Right + dx, R.Bottom};
-  if (blZone.Contains(a) && brZone.Contains(b)) return TRect{R.Left, R.Top + dy, R.Right + dx, R.Bottom + dy};
-  if (tlZone.Contains(a) && blZone.Contains(b)) return TRect{R.Left, R.Top, R.Right, R.Bottom + dy};
-  if (trZone.Contains(a) && brZone.Contains(b)) return TRect{R.Left + dx, R.Top, R.Right + dx, R.Bottom + dy};
-  return R;
-}
 
 namespace {
 
@@ -398,13 +282,14 @@ TCaptionRow CollectCaptionRow(const std::vector<std::unique_ptr<TvlActiveSkinObj
 void TvlVelmora::LayoutCaptionObjects() {
   if (!SkinUsable()) return;
   for (const auto& o : ObjectList)
-    if (!o->SkinRectInAPicture) o->ObjectRect = RelocateSkinRect(o->SkinRect);
+    if (!o->SkinRectInAPicture) o->ObjectRect = FFrame.RelocateSkinRect(*FSD, o->SkinRect);
 
-  const bool buttonsRow = !IsNullRect(NewButtonsRect);
-  if (!buttonsRow && IsNullRect(NewCaptionRect)) return;
-  const TRect row = buttonsRow ? NewButtonsRect : NewCaptionRect;
-  const int top = row.Top, gap = NewButtonsOffset;
-  const bool leftwards = !NewButtonsInLeft;
+  const TvlVelmoraFrameGeometry& f = FFrame;
+  const bool buttonsRow = !IsNullRect(f.NewButtonsRect);
+  if (!buttonsRow && IsNullRect(f.NewCaptionRect)) return;
+  const TRect row = buttonsRow ? f.NewButtonsRect : f.NewCaptionRect;
+  const int top = row.Top, gap = f.NewButtonsOffset;
+  const bool leftwards = !f.NewButtonsInLeft;
   int x = leftwards ? row.Right : row.Left;
   const TCaptionRow found = CollectCaptionRow(ObjectList);
   TvlActiveSkinObject* caption = found.Caption;
@@ -435,10 +320,10 @@ void TvlVelmora::LayoutCaptionObjects() {
   if (leftwards && sysMenu) {
     // The system-menu button starts the caption, centred on it.
     const TSize s = sizeOf(sysMenu);
-    x = NewCaptionRect.Left;
+    x = f.NewCaptionRect.Left;
     sysMenu->ObjectRect.Left = x;
     sysMenu->ObjectRect.Right = x + s.cx;
-    sysMenu->ObjectRect.Top = NewCaptionRect.Top + RectHeight(NewCaptionRect) / 2 - s.cy / 2;
+    sysMenu->ObjectRect.Top = f.NewCaptionRect.Top + RectHeight(f.NewCaptionRect) / 2 - s.cy / 2;
     sysMenu->ObjectRect.Bottom = sysMenu->ObjectRect.Top + s.cy;
     x += s.cx + gap;
     if (caption) caption->ObjectRect.Left = x - gap;
@@ -448,7 +333,8 @@ void TvlVelmora::LayoutCaptionObjects() {
 void TvlVelmora::CalcDefRects() {
   if (FFormWidth == 0) FFormWidth = FForm->Width();
   if (FFormHeight == 0) FFormHeight = FForm->Height();
-  NewDefCaptionRect = TRect{kDefFrame, kDefFrame, FFormWidth - kDefFrame, kDefFrame + DefCaptionHeight()};
+  TRect& caption = FFrame.NewDefCaptionRect;
+  caption = TRect{kDefFrame, kDefFrame, FFormWidth - kDefFrame, kDefFrame + DefCaptionHeight()};
   int x = FFormWidth - kDefFrame;
   const int s = DefButtonSize();
   const auto button = [&](TvlStdCommand c) -> TvlSkinStdButtonObject* {
@@ -464,12 +350,12 @@ void TvlVelmora::CalcDefRects() {
       x -= s;
     }
   }
-  NewDefCaptionRect.Right = x;
+  caption.Right = x;
   if (TvlSkinStdButtonObject* b = button(TvlStdCommand::cmSysMenu)) {
     const TSize size = FShowIcon ? SmallIconSize() : TSize{s, s};
-    const int l = NewDefCaptionRect.Left;
+    const int l = caption.Left;
     b->ObjectRect = TRect{l, kDefButtonTop, l + size.cx, kDefButtonTop + size.cy};
-    NewDefCaptionRect.Left = l + size.cx;
+    caption.Left = l + size.cx;
   }
 }
 
@@ -482,7 +368,7 @@ void TvlVelmora::UpdateSkinLayout() {
     LayoutCaptionObjects();
   }
   UpdateFormRegion();
-  if (!FRegionSet && FSkinnableForm && HasBorder()) SendNCPaint();
+  if (!FFrame.RegionSet() && FSkinnableForm && HasBorder()) SendNCPaint();
   if (FSkinSupport && FSD->StretchEffect) {
     RepaintForm();
     for (int i = 0; i < FForm->ControlCount(); ++i)
@@ -492,42 +378,17 @@ void TvlVelmora::UpdateSkinLayout() {
 
 void TvlVelmora::UpdateFormRegion() {
   if (!FSkinnableForm || !HasBorder()) {
-    if (FRegionSet && FForm->HandleAllocated()) SetWindowRgn(FForm->Handle(), nullptr, TRUE);
-    FRegionSet = false;
+    FFrame.RemoveRegion(FForm->HandleAllocated() ? FForm->Handle() : nullptr);
     return;
   }
   // The region belongs to the window, which is made now when it does not exist yet.
   HWND h = FForm->Handle();
   if (FFormWidth == 0) FFormWidth = FForm->Width();
   if (FFormHeight == 0) FFormHeight = FForm->Height();
-  HRGN rgn = nullptr;
-  if (!SkinUsable()) {
-    for (TBitmap* strip : {RMTop.get(), RMBottom.get(), RMLeft.get(), RMRight.get()}) strip->SetSize(0, 0);
-    rgn = CreateRectRgn(0, 0, FFormWidth, FFormHeight);
-  } else if (FSD->FMask->Empty() || IsMaximizedMDIChild()) {
-    rgn = CreateRectRgn(0, 0, FFormWidth, FFormHeight);
-  } else {
-    const TvlSkinData& s = *FSD;
-    const TvlNinePartGeometry g{s.LTPoint,  s.RTPoint,  s.LBPoint,  s.RBPoint,  s.MaskRectArea,
-                                NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewMaskRectArea};
-    ComposeMaskBorders(g, s.FMask.get(),
-                       TvlBorderPieces{.Left = RMLeft.get(), .Top = RMTop.get(), .Right = RMRight.get(), .Bottom = RMBottom.get()},
-                       FFormWidth);
-    rgn = CreateRectRgnIndirect(&NewMaskRectArea);
-    const std::pair<TBitmap*, TPoint> strips[] = {{RMTop.get(), {0, 0}},
-                                                  {RMBottom.get(), {0, NewMaskRectArea.Bottom}},
-                                                  {RMLeft.get(), {0, NewMaskRectArea.Top}},
-                                                  {RMRight.get(), {NewMaskRectArea.Right, NewMaskRectArea.Top}}};
-    for (const auto& [strip, at] : strips) {
-      HRGN piece = StripRegion(strip, at.X, at.Y);
-      if (!piece) continue;
-      CombineRgn(rgn, rgn, piece, RGN_OR);
-      DeleteObject(piece);
-    }
-  }
-  // The window takes the region over.
-  SetWindowRgn(h, rgn, TRUE);
-  FRegionSet = true;
+  // A rectangle without a usable skin, for a skin without a mask and for a maximized MDI child.
+  const bool usable = SkinUsable();
+  const bool masked = usable && !FSD->FMask->Empty() && !IsMaximizedMDIChild();
+  FFrame.SetRegion(h, masked ? FSD : nullptr, !usable, FFormWidth, FFormHeight);
 }
 
 // ---- Frame painting -----------------------------------------------------------------------------------------
@@ -566,13 +427,9 @@ void TvlVelmora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
   CalcSkinGeometry();
   LayoutCaptionObjects();
   TBitmap* picture = FramePicture(*this);
-  const TvlSkinData& s = *FSD;
   TBitmap top, left, right, bottom;
-  ComposeSkinBorders(TvlNinePartGeometry{s.LTPoint, s.RTPoint, s.LBPoint, s.RBPoint, s.ClRect, NewLTPoint, NewRTPoint,
-                                         NewLBPoint, NewRBPoint, NewClRect},
-                     TvlBorderPieces{.Left = &left, .Top = &top, .Right = &right, .Bottom = &bottom}, picture,
-                     TRect{0, 0, picture->Width(), picture->Height()}, FFormWidth, FFormHeight,
-                     TvlStretchSides{s.LeftStretch, s.TopStretch, s.RightStretch, s.BottomStretch});
+  FFrame.ComposeBorders(*FSD, picture, TvlBorderPieces{.Left = &left, .Top = &top, .Right = &right, .Bottom = &bottom},
+                        FFormWidth, FFormHeight);
   for (const auto& o : ObjectList) {
     if (!o->Visible) continue;
     if (o->ObjectRect.Bottom <= NewClRect.Top) {
