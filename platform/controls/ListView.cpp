@@ -221,7 +221,8 @@ void TListItems::Deleted(int Index) {
 TCustomListView::TCustomListView(TComponent* AOwner)
     : TCustomControl(AOwner),
       columns_(std::make_unique<TListColumns>(this)),
-      items_(std::make_unique<TListItems>(this)) {
+      items_(std::make_unique<TListItems>(this)),
+      editor_(this, [this](bool Accept) { EndEditing(Accept); }) {
   SetBounds(0, 0, 250, 150);
   SetColor(clWindow);
   SetParentColor(false);

@@ -349,7 +349,7 @@ class TCustomListView : public TCustomControl {
   std::string find_buffer_;
   DWORD find_time_ = 0;
   mutable std::unique_ptr<TListItem> scratch_;  // the owner-data item handed to OnData
-  TInPlaceEditor editor_{this, [this](bool Accept) { EndEditing(Accept); }};
+  TInPlaceEditor editor_;
   int editing_ = -1;  // the item being edited
 };
 
