@@ -317,8 +317,8 @@ class TCustomListView : public TCustomControl {
   friend class TListItem;
   friend class TListColumn;
   friend class TListColumns;
-  // The view's parts, each in a unit of its own: where items sit and the scrolling, the column
-  // header, the answers to messages, painting, and the mouse and keys.
+  // The view's parts: where items sit and the scrolling, and the column header (units of their
+  // own); the answers to messages, painting, and the mouse and keys (classes of this unit).
   friend class TListViewLayout;
   friend class TListViewHeader;
   friend class TListViewMessages;

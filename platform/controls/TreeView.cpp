@@ -24,6 +24,24 @@ void DrawExpandButton(TCanvas* Canvas, TColor Back, int CX, int CY, bool Expande
   }
 }
 
+// TVM_GETIMAGELIST / TVM_SETIMAGELIST, the message form of Images/StateImages: the list that was
+// in the slot (0 for a slot the tree has not), which a set replaces.
+LRESULT ImageListMessage(TCustomTreeView& Tree, bool Set, WPARAM Which, HIMAGELIST List) {
+  const bool state = Which == TVSIL_STATE;
+  if (!state && Which != TVSIL_NORMAL) return 0;
+  TCustomImageList* old = state ? Tree.StateImages() : Tree.Images();
+  const LRESULT result = old ? reinterpret_cast<LRESULT>(old->Handle()) : 0;
+  if (Set) {
+    TCustomImageList* list = TCustomImageList::FromHandle(List);
+    if (state) {
+      Tree.SetStateImages(list);
+    } else {
+      Tree.SetImages(list);
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 // ---- TTreeNode --------------------------------------------------------------------------------
@@ -458,25 +476,10 @@ void TCustomTreeView::WndProc(TMessage& Message) {
     case TVM_GETCOUNT: Message.Result = items_->Count(); return;
     case TVM_GETVISIBLECOUNT: Message.Result = VisibleCount(); return;
     case TVM_GETIMAGELIST:
-    case TVM_SETIMAGELIST: {
-      // The message form of Images/StateImages.
-      const bool state = Message.WParam == TVSIL_STATE;
-      if (!state && Message.WParam != TVSIL_NORMAL) {
-        Message.Result = 0;
-        return;
-      }
-      TCustomImageList* old = state ? state_images_ : images_;
-      Message.Result = old ? reinterpret_cast<LRESULT>(old->Handle()) : 0;
-      if (Message.Msg == TVM_SETIMAGELIST) {
-        TCustomImageList* list = TCustomImageList::FromHandle(reinterpret_cast<HIMAGELIST>(Message.LParam));
-        if (state) {
-          SetStateImages(list);
-        } else {
-          SetImages(list);
-        }
-      }
+    case TVM_SETIMAGELIST:
+      Message.Result = ImageListMessage(*this, Message.Msg == TVM_SETIMAGELIST, Message.WParam,
+                                        reinterpret_cast<HIMAGELIST>(Message.LParam));
       return;
-    }
     case WM_VSCROLL:
     case WM_HSCROLL: {
       const int bar = Message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ;
