@@ -13,13 +13,22 @@
 
 namespace {
 
-// Width of a column of items in list style (until LVM_SETCOLUMNWIDTH) and of a cell in
-// small-icon style (pixels).
-constexpr int kListColumnWidth = 120;
-// A large-icon cell.
-constexpr TSize kIconCell{76, 72};
 // Typed characters further apart than this start a new search.
 constexpr DWORD kFindTimeoutMs = 1000;
+
+// The first item from Start (wrapping) whose caption begins with Prefix, ignoring case; -1 for
+// none.
+int ScanCaptions(const TListItems& Items, int Start, const std::string& Prefix) {
+  const int count = Items.Count();
+  if (count == 0 || Prefix.empty()) return -1;
+  Start = std::clamp(Start, 0, count - 1);
+  for (int step = 0; step < count; ++step) {
+    const int i = (Start + step) % count;
+    const std::string& caption = Items.Item(i)->Caption();
+    if (caption.size() >= Prefix.size() && AnsiSameText(caption.substr(0, Prefix.size()), Prefix)) return i;
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -42,13 +51,13 @@ void TListColumn::SetAlignment(TAlignment Value) {
   Changed();
 }
 int TListColumn::Index() const { return owner_->Columns()->IndexOf(this); }
-void TListColumn::Changed() { owner_->ColumnsChanged(); }
+void TListColumn::Changed() { owner_->header_.ColumnsChanged(); }
 
 // ---- TListColumns -----------------------------------------------------------------------------
 
 TListColumn* TListColumns::Add() {
   columns_.emplace_back(new TListColumn(owner_));
-  owner_->ColumnsChanged();
+  owner_->header_.ColumnsChanged();
   return columns_.back().get();
 }
 
@@ -60,12 +69,12 @@ TListColumn* TListColumns::Items(int Index) const {
 void TListColumns::Delete(int Index) {
   (void)Items(Index);
   columns_.erase(columns_.begin() + Index);
-  owner_->ColumnsChanged();
+  owner_->header_.ColumnsChanged();
 }
 
 void TListColumns::Clear() {
   columns_.clear();
-  owner_->ColumnsChanged();
+  owner_->header_.ColumnsChanged();
 }
 
 int TListColumns::IndexOf(const TListColumn* Column) const {
@@ -81,11 +90,11 @@ TListItem::~TListItem() = default;
 
 void TListItem::SetCaption(const std::string& Value) {
   caption_ = Value;
-  owner_->ItemChanged(this, TItemChange::ctText);
+  Changed(TItemChange::ctText);
 }
 void TListItem::SetImageIndex(int Value) {
   image_index_ = Value;
-  owner_->ItemChanged(this, TItemChange::ctImage);
+  Changed(TItemChange::ctImage);
 }
 bool TListItem::Selected() const { return owner_->IsItemSelected(index_); }
 void TListItem::SetSelected(bool Value) { owner_->SelectItem(index_, Value); }
@@ -100,37 +109,12 @@ void TListItem::SetFocused(bool Value) {
 TRect TListItem::DisplayRect(TDisplayCode Code) const { return owner_->ItemRect(index_, Code); }
 void TListItem::Delete() { owner_->Items()->Delete(index_); }
 bool TListItem::EditCaption() { return owner_->StartEditing(index_); }
-void TListItem::MakeVisible(bool) {
-  // Scrolls just enough to bring the item in.
-  if (index_ < 0) return;
-  TCustomListView* v = owner_;
-  switch (v->view_style_) {
-    case TViewStyle::vsReport: {
-      int page = std::max(1, v->VisibleRowCount());
-      int top = v->top_index_;
-      if (index_ < top) top = index_;
-      if (index_ >= top + page) top = index_ - page + 1;
-      v->ScrollTo(top, v->horz_pos_);
-      break;
-    }
-    case TViewStyle::vsList: {
-      int perColumn = v->ItemsPerColumn();
-      int pageColumns = std::max(1, v->ClientWidth() / v->list_column_width_);
-      int column = index_ / perColumn, first = v->horz_pos_;
-      if (column < first) first = column;
-      if (column >= first + pageColumns) first = column - pageColumns + 1;
-      v->ScrollTo(0, first);
-      break;
-    }
-    default: {
-      TRect r = v->ItemRect(index_, TDisplayCode::drBounds);
-      int top = v->top_index_;
-      if (r.Top < 0) top += r.Top;
-      if (r.Bottom > v->ClientHeight()) top += r.Bottom - v->ClientHeight();
-      v->ScrollTo(top, 0);
-      break;
-    }
-  }
+void TListItem::MakeVisible(bool) { owner_->layout_.MakeVisible(index_); }
+
+void TListItem::Changed(TItemChange Change) {
+  if (index_ < 0 || owner_->owner_data_) return;
+  if (owner_->update_count_ == 0) owner_->Invalidate();
+  owner_->Change(this, Change);
 }
 
 // ---- TListItems -------------------------------------------------------------------------------
@@ -145,7 +129,7 @@ TListItem* TListItems::Insert(int Index) {
     throw EListError(Format("List index out of bounds (%d)", Index));
   items_.emplace(items_.begin() + Index, new TListItem(owner_));
   Renumber(Index);
-  owner_->ItemInserted(Index);
+  Inserted(Index);
   return items_[static_cast<std::size_t>(Index)].get();
 }
 
@@ -157,7 +141,7 @@ void TListItems::Delete(int Index) {
     items_.erase(items_.begin() + Index);
     Renumber(Index);
   }
-  owner_->ItemDeleted(Index);
+  Deleted(Index);
 }
 
 void TListItems::Clear() {
@@ -166,7 +150,7 @@ void TListItems::Clear() {
   virtual_count_ = 0;
   owner_->selected_.clear();
   owner_->focused_ = owner_->anchor_ = -1;
-  owner_->top_index_ = owner_->horz_pos_ = 0;
+  owner_->layout_.Rewind();
   EndUpdate();
 }
 
@@ -211,13 +195,34 @@ void TListItems::Renumber(int From) {
     items_[i]->index_ = static_cast<int>(i);
 }
 
+void TListItems::Inserted(int Index) {
+  TCustomListView& v = *owner_;
+  v.selected_.insert(v.selected_.begin() + Index, false);
+  if (v.focused_ >= Index) ++v.focused_;
+  if (v.anchor_ >= Index) ++v.anchor_;
+  if (v.editing_ >= Index) ++v.editing_;
+  v.ItemsChanged();
+}
+
+void TListItems::Deleted(int Index) {
+  TCustomListView& v = *owner_;
+  if (v.editing_ == Index) v.EndEditing(false);
+  else if (v.editing_ > Index) --v.editing_;
+  if (Index < static_cast<int>(v.selected_.size())) v.selected_.erase(v.selected_.begin() + Index);
+  if (v.focused_ == Index) v.focused_ = -1;
+  else if (v.focused_ > Index) --v.focused_;
+  if (v.anchor_ == Index) v.anchor_ = -1;
+  else if (v.anchor_ > Index) --v.anchor_;
+  v.ItemsChanged();
+}
+
 // ---- TCustomListView: properties --------------------------------------------------------------
 
 TCustomListView::TCustomListView(TComponent* AOwner)
     : TCustomControl(AOwner),
       columns_(std::make_unique<TListColumns>(this)),
-      items_(std::make_unique<TListItems>(this)) {
-  list_column_width_ = kListColumnWidth;
+      items_(std::make_unique<TListItems>(this)),
+      editor_(this, [this](bool Accept) { EndEditing(Accept); }) {
   SetBounds(0, 0, 250, 150);
   SetColor(clWindow);
   SetParentColor(false);
@@ -225,7 +230,7 @@ TCustomListView::TCustomListView(TComponent* AOwner)
 }
 
 TCustomListView::~TCustomListView() {
-  header_.reset();
+  header_.Drop();
   // Items call back into the view while they go; let them go while it is still whole.
   items_.reset();
 }
@@ -233,8 +238,8 @@ TCustomListView::~TCustomListView() {
 void TCustomListView::SetViewStyle(TViewStyle Value) {
   if (view_style_ == Value) return;
   view_style_ = Value;
-  top_index_ = horz_pos_ = 0;
-  UpdateHeader();
+  layout_.Rewind();
+  header_.Update();
   ItemsChanged();
 }
 
@@ -261,7 +266,7 @@ void TCustomListView::SetMultiSelect(bool Value) {
 void TCustomListView::SetShowColumnHeaders(bool Value) {
   if (show_column_headers_ == Value) return;
   show_column_headers_ = Value;
-  UpdateHeader();
+  header_.Update();
   ItemsChanged();
 }
 
@@ -361,52 +366,14 @@ void TCustomListView::SetFocusedIndex(int Index) {
 
 // ---- Items changing ---------------------------------------------------------------------------
 
-void TCustomListView::ColumnsChanged() {
-  if (header_) {
-    std::vector<THeaderSection> sections;
-    for (int i = 0; i < columns_->Count(); ++i) {
-      TListColumn* c = columns_->Items(i);
-      sections.push_back({c->Caption(), c->Width(), c->MaxWidth(), c->Alignment()});
-    }
-    header_->SetSections(std::move(sections));
-  }
-  Layout();
-  Invalidate();
-}
-
 void TCustomListView::ItemsChanged() {
   if (update_count_ > 0) return;
-  Layout();
+  layout_.Update();
   Invalidate();
-}
-
-void TCustomListView::ItemChanged(TListItem* Item, TItemChange Change) {
-  if (Item->index_ < 0 || owner_data_) return;
-  if (update_count_ == 0) Invalidate();
-  this->Change(Item, Change);
 }
 
 void TCustomListView::Change(TListItem* Item, TItemChange Change) {
   if (OnChange) OnChange(this, Item, Change);
-}
-
-void TCustomListView::ItemInserted(int Index) {
-  selected_.insert(selected_.begin() + Index, false);
-  if (focused_ >= Index) ++focused_;
-  if (anchor_ >= Index) ++anchor_;
-  if (editing_ >= Index) ++editing_;
-  ItemsChanged();
-}
-
-void TCustomListView::ItemDeleted(int Index) {
-  if (editing_ == Index) EndEditing(false);
-  else if (editing_ > Index) --editing_;
-  if (Index < static_cast<int>(selected_.size())) selected_.erase(selected_.begin() + Index);
-  if (focused_ == Index) focused_ = -1;
-  else if (focused_ > Index) --focused_;
-  if (anchor_ == Index) anchor_ = -1;
-  else if (anchor_ > Index) --anchor_;
-  ItemsChanged();
 }
 
 // ---- Geometry ---------------------------------------------------------------------------------
@@ -418,154 +385,20 @@ int TCustomListView::RowHeight() const {
 }
 
 int TCustomListView::HeaderHeight() const {
-  return header_ && header_->Handle() != nullptr ? std::abs(Font()->Height()) + 9 : 0;
+  return header_.Handle() != nullptr ? std::abs(Font()->Height()) + 9 : 0;
 }
 
-int TCustomListView::TopIndex() const {
-  switch (view_style_) {
-    case TViewStyle::vsReport: return top_index_;
-    case TViewStyle::vsList: return horz_pos_ * ItemsPerColumn();
-    default: return (top_index_ / IconCell().cy) * IconColumns();
-  }
-}
+int TCustomListView::TopIndex() const { return layout_.TopIndex(); }
 
 int TCustomListView::VisibleRowCount() const {
   return std::max(0, (ClientHeight() - HeaderHeight()) / RowHeight());
 }
 
-int TCustomListView::TotalColumnWidth() const {
-  int total = 0;
-  for (int i = 0; i < columns_->Count(); ++i) total += columns_->Items(i)->Width();
-  return total;
-}
+TCustomListView::TScrollState TCustomListView::ScrollInfo(int Bar) const { return layout_.ScrollInfo(Bar); }
 
-int TCustomListView::ItemsPerColumn() const { return std::max(1, ClientHeight() / RowHeight()); }
+TRect TCustomListView::ItemRect(int Index, TDisplayCode Code) const { return layout_.ItemRect(Index, Code); }
 
-TSize TCustomListView::IconCell() const {
-  return view_style_ == TViewStyle::vsIcon ? kIconCell : TSize{kListColumnWidth, RowHeight()};
-}
-
-int TCustomListView::IconColumns() const { return std::max(1, ClientWidth() / IconCell().cx); }
-
-int TCustomListView::ContentHeight() const {
-  int rows = (items_->Count() + IconColumns() - 1) / IconColumns();
-  return rows * IconCell().cy;
-}
-
-int TCustomListView::MaxTopIndex() const {
-  switch (view_style_) {
-    case TViewStyle::vsReport: return std::max(0, items_->Count() - std::max(1, VisibleRowCount()));
-    case TViewStyle::vsList: return 0;
-    default: return std::max(0, ContentHeight() - ClientHeight());
-  }
-}
-
-int TCustomListView::MaxHorzPos() const {
-  switch (view_style_) {
-    case TViewStyle::vsReport: return std::max(0, TotalColumnWidth() - ClientWidth());
-    case TViewStyle::vsList: {
-      int columns = (items_->Count() + ItemsPerColumn() - 1) / ItemsPerColumn();
-      return std::max(0, columns - std::max(1, ClientWidth() / list_column_width_));
-    }
-    default: return 0;
-  }
-}
-
-TCustomListView::TScrollState TCustomListView::ScrollInfo(int Bar) const {
-  TScrollState s;
-  const int count = items_->Count();
-  switch (view_style_) {
-    case TViewStyle::vsReport:
-      if (Bar == SB_VERT) s = {0, std::max(0, count - 1), VisibleRowCount(), top_index_};
-      else s = {0, TotalColumnWidth(), ClientWidth(), horz_pos_};
-      break;
-    case TViewStyle::vsList:
-      if (Bar == SB_HORZ) {
-        int columns = (count + ItemsPerColumn() - 1) / ItemsPerColumn();
-        s = {0, std::max(0, columns - 1), std::max(1, ClientWidth() / list_column_width_), horz_pos_};
-      }
-      break;
-    default:
-      if (Bar == SB_VERT) s = {0, ContentHeight(), ClientHeight(), top_index_};
-      else s = {0, 0, ClientWidth(), 0};
-      break;
-  }
-  return s;
-}
-
-TRect TCustomListView::ItemRect(int Index, TDisplayCode Code) const {
-  if (Index < 0 || Index >= items_->Count()) return {};
-  TRect bounds;
-  int iconWidth = 0;
-  switch (view_style_) {
-    case TViewStyle::vsReport: {
-      int y = HeaderHeight() + (Index - top_index_) * RowHeight();
-      int captionWidth = columns_->Count() > 0 ? columns_->Items(0)->Width() : TotalColumnWidth();
-      bounds = {-horz_pos_, y, TotalColumnWidth() - horz_pos_, y + RowHeight()};
-      iconWidth = small_images_ ? small_images_->Width() + 2 : 0;
-      if (Code == TDisplayCode::drBounds || Code == TDisplayCode::drSelectBounds) return bounds;
-      if (Code == TDisplayCode::drIcon) return {bounds.Left + 2, y, bounds.Left + 2 + iconWidth, bounds.Bottom};
-      return {bounds.Left + 2 + iconWidth, y, bounds.Left + captionWidth, bounds.Bottom};
-    }
-    case TViewStyle::vsList: {
-      int perColumn = ItemsPerColumn();
-      int x = (Index / perColumn - horz_pos_) * list_column_width_;
-      int y = (Index % perColumn) * RowHeight();
-      bounds = {x, y, x + list_column_width_, y + RowHeight()};
-      iconWidth = small_images_ ? small_images_->Width() + 2 : 0;
-      break;
-    }
-    default: {
-      TSize cell = IconCell();
-      int x = (Index % IconColumns()) * cell.cx;
-      int y = (Index / IconColumns()) * cell.cy - top_index_;
-      bounds = {x, y, x + cell.cx, y + cell.cy};
-      TCustomImageList* images = view_style_ == TViewStyle::vsIcon ? large_images_ : small_images_;
-      iconWidth = images ? images->Width() + 2 : 0;
-      if (view_style_ == TViewStyle::vsIcon) {
-        int iconHeight = images ? images->Height() : 32;
-        if (Code == TDisplayCode::drIcon) return {x, y + 2, x + cell.cx, y + 4 + iconHeight};
-        if (Code == TDisplayCode::drLabel) return {x, y + 4 + iconHeight, x + cell.cx, y + cell.cy};
-        return bounds;
-      }
-      break;
-    }
-  }
-  if (Code == TDisplayCode::drIcon) return {bounds.Left, bounds.Top, bounds.Left + iconWidth, bounds.Bottom};
-  if (Code == TDisplayCode::drLabel) return {bounds.Left + iconWidth, bounds.Top, bounds.Right, bounds.Bottom};
-  return bounds;
-}
-
-int TCustomListView::IndexAt(TPoint Pos) const {
-  const int count = items_->Count();
-  if (Pos.X < 0 || Pos.Y < 0 || Pos.X >= ClientWidth() || Pos.Y >= ClientHeight()) return -1;
-  switch (view_style_) {
-    case TViewStyle::vsReport: {
-      if (Pos.Y < HeaderHeight()) return -1;
-      int index = top_index_ + (Pos.Y - HeaderHeight()) / RowHeight();
-      if (index >= count) return -1;
-      // Without whole-row selection only the caption column is the item.
-      TRect hit = row_select_ ? ItemRect(index, TDisplayCode::drBounds)
-                              : TRect{ItemRect(index, TDisplayCode::drBounds).Left, 0,
-                                      ItemRect(index, TDisplayCode::drLabel).Right, ClientHeight()};
-      return Pos.X >= hit.Left && Pos.X < hit.Right ? index : -1;
-    }
-    case TViewStyle::vsList: {
-      int column = Pos.X / list_column_width_ + horz_pos_;
-      int row = Pos.Y / RowHeight();
-      if (row >= ItemsPerColumn()) return -1;
-      int index = column * ItemsPerColumn() + row;
-      return index < count ? index : -1;
-    }
-    default: {
-      TSize cell = IconCell();
-      int column = Pos.X / cell.cx;
-      if (column >= IconColumns()) return -1;
-      int index = ((Pos.Y + top_index_) / cell.cy) * IconColumns() + column;
-      return index < count ? index : -1;
-    }
-  }
-}
+int TCustomListView::IndexAt(TPoint Pos) const { return layout_.IndexAt(Pos); }
 
 TListItem* TCustomListView::GetItemAt(int X, int Y) const {
   int index = IndexAt({X, Y});
@@ -579,98 +412,16 @@ int TCustomListView::FindCaption(int Start, const std::string& Prefix) {
                                     std::clamp(Start, 0, items_->Count() - 1), TSearchDirection::sdAll, true);
     return found >= 0 && found < items_->Count() ? found : -1;
   }
-  return ScanCaptions(Start, Prefix);
-}
-
-int TCustomListView::ScanCaptions(int Start, const std::string& Prefix) const {
-  const int count = items_->Count();
-  if (count == 0 || Prefix.empty()) return -1;
-  Start = std::clamp(Start, 0, count - 1);
-  for (int step = 0; step < count; ++step) {
-    int i = (Start + step) % count;
-    const std::string& caption = items_->Item(i)->Caption();
-    if (caption.size() >= Prefix.size() && AnsiSameText(caption.substr(0, Prefix.size()), Prefix)) return i;
-  }
-  return -1;
-}
-
-LRESULT TCustomListView::ColumnWidthMessage(bool Set, int Column, int Width) {
-  if (view_style_ == TViewStyle::vsList) {
-    if (Column != 0) return Set ? FALSE : 0;
-    if (!Set) return list_column_width_;
-    if (Width < 1) return FALSE;
-    if (Width != list_column_width_) {
-      list_column_width_ = Width;
-      Layout();
-      Invalidate();
-    }
-    return TRUE;
-  }
-  if (Column < 0 || Column >= columns_->Count()) return Set ? FALSE : 0;
-  if (!Set) return columns_->Items(Column)->Width();
-  columns_->Items(Column)->SetWidth(std::max(Width, 0));
-  return TRUE;
+  return ScanCaptions(*items_, Start, Prefix);
 }
 
 // ---- Scrolling --------------------------------------------------------------------------------
 
-void TCustomListView::ScrollTo(int TopIndex, int HorzPos) {
-  TopIndex = std::clamp(TopIndex, 0, MaxTopIndex());
-  HorzPos = std::clamp(HorzPos, 0, MaxHorzPos());
-  if (TopIndex == top_index_ && HorzPos == horz_pos_) return;
-  top_index_ = TopIndex;
-  horz_pos_ = HorzPos;
-  Layout();
-  Invalidate();
-}
-
-void TCustomListView::Scroll(int DX, int DY) {
-  switch (view_style_) {
-    case TViewStyle::vsReport: ScrollTo(top_index_ + DY / RowHeight(), horz_pos_ + DX); break;
-    case TViewStyle::vsList: ScrollTo(0, horz_pos_ + DX / list_column_width_); break;
-    default: ScrollTo(top_index_ + DY, horz_pos_ + DX); break;
-  }
-}
-
-void TCustomListView::ScrollMessage(int Bar, int Code, int Thumb) {
-  TScrollState s = ScrollInfo(Bar);
-  int line = 1;
-  if (view_style_ == TViewStyle::vsReport && Bar == SB_HORZ) line = 8;
-  if ((view_style_ == TViewStyle::vsIcon || view_style_ == TViewStyle::vsSmallIcon) && Bar == SB_VERT)
-    line = IconCell().cy;
-  std::optional<int> pos = ScrollRequestPos(s, Code, Thumb, line);
-  if (!pos) return;
-  if (Bar == SB_VERT) ScrollTo(*pos, horz_pos_);
-  else ScrollTo(top_index_, *pos);
-}
-
-void TCustomListView::Layout() {
-  if (update_count_ > 0 || in_layout_) return;
-  in_layout_ = true;
-  // Twice: showing or hiding one bar changes the page of the other.
-  for (int pass = 0; pass < 2; ++pass) {
-    top_index_ = std::clamp(top_index_, 0, MaxTopIndex());
-    horz_pos_ = std::clamp(horz_pos_, 0, MaxHorzPos());
-    UpdateScrollBars();
-  }
-  in_layout_ = false;
-  top_index_ = std::clamp(top_index_, 0, MaxTopIndex());
-  horz_pos_ = std::clamp(horz_pos_, 0, MaxHorzPos());
-  if (header_ && header_->Handle() != nullptr) {
-    // The header slides with the horizontal scroll, like the rows under it.
-    MoveWindow(header_->Handle(), -horz_pos_, 0, std::max(ClientWidth() + horz_pos_, TotalColumnWidth()),
-               HeaderHeight(), TRUE);
-  }
-}
-
-void TCustomListView::UpdateScrollBars() {
-  if (!HandleAllocated()) return;
-  for (int bar : {SB_HORZ, SB_VERT}) SetScrollBarState(handle_, bar, ScrollInfo(bar));
-}
+void TCustomListView::Scroll(int DX, int DY) { layout_.ScrollBy(DX, DY); }
 
 void TCustomListView::BoundsChanged(const TRect& OldBounds) {
   TCustomControl::BoundsChanged(OldBounds);
-  Layout();
+  layout_.Update();
 }
 
 // ---- Window -----------------------------------------------------------------------------------
@@ -683,34 +434,13 @@ void TCustomListView::CreateParams(TCreateParams& Params) {
 
 void TCustomListView::CreateWnd() {
   TCustomControl::CreateWnd();
-  UpdateHeader();
-  Layout();
+  header_.Update();
+  layout_.Update();
 }
 
 void TCustomListView::DestroyWnd() {
-  header_.reset();
+  header_.Drop();
   TCustomControl::DestroyWnd();
-}
-
-void TCustomListView::UpdateHeader() {
-  bool wanted = HandleAllocated() && view_style_ == TViewStyle::vsReport && show_column_headers_;
-  if (!wanted) {
-    header_.reset();
-    return;
-  }
-  if (header_ && header_->Handle() != nullptr) return;
-  header_ = std::make_unique<THeaderWindow>(Handle());
-  header_->SetFont(Font());
-  header_->OnSectionResize = [this](int Index, int NewWidth) {
-    if (Index >= columns_->Count()) return;
-    columns_->Items(Index)->width_ = NewWidth;  // the header has it already
-    Layout();
-    Invalidate();
-  };
-  header_->OnSectionClick = [this](int Index) {
-    if (Index < columns_->Count()) ColumnClick(columns_->Items(Index));
-  };
-  ColumnsChanged();
 }
 
 // The list view's answers to its LVM_* messages and scrolling, one handler per message that
@@ -719,12 +449,20 @@ class TListViewMessages {
  public:
   explicit TListViewMessages(TCustomListView& View) : v_(View) {}
 
-  // Rows in report view, whole columns' worth in list view, every item in the icon views.
-  LRESULT CountPerPage() const {
-    if (v_.view_style_ == TViewStyle::vsReport) return v_.VisibleRowCount();
-    if (v_.view_style_ == TViewStyle::vsList)
-      return v_.ItemsPerColumn() * std::max(1, v_.ClientWidth() / v_.list_column_width_);
-    return v_.items_->Count();
+  // LVM_GETCOLUMNWIDTH / LVM_SETCOLUMNWIDTH: in list style only column 0, the width of every
+  // column of items; otherwise the report column's width.
+  LRESULT ColumnWidth(bool Set, int Column, int Width) {
+    if (v_.view_style_ == TViewStyle::vsList) {
+      if (Column != 0) return Set ? FALSE : 0;
+      if (!Set) return v_.layout_.ListColumnWidth();
+      if (Width < 1) return FALSE;
+      v_.layout_.SetListColumnWidth(Width);
+      return TRUE;
+    }
+    if (Column < 0 || Column >= v_.columns_->Count()) return Set ? FALSE : 0;
+    if (!Set) return v_.columns_->Items(Column)->Width();
+    v_.columns_->Items(Column)->SetWidth(std::max(Width, 0));
+    return TRUE;
   }
   // The message form of SmallImages/LargeImages (the state list is not kept): the list that
   // was in the slot, which a set replaces.
@@ -760,7 +498,8 @@ class TListViewMessages {
       if (v_.IsEditing()) v_.EndEditing(false);
       return 0;
     }
-    return v_.StartEditing(Index) && v_.edit_ ? reinterpret_cast<LRESULT>(v_.edit_->Handle()) : 0;
+    TEdit* edit = v_.StartEditing(Index) ? v_.editor_.Edit() : nullptr;
+    return edit ? reinterpret_cast<LRESULT>(edit->Handle()) : 0;
   }
   // The part of an item the rectangle's Left names, into the rectangle.
   LRESULT GetItemRect(int Index, TRect* Rect) const {
@@ -772,14 +511,15 @@ class TListViewMessages {
     return TRUE;
   }
   LRESULT Scroll(int Bar, int Code, WORD ThumbPos) {
-    v_.ScrollMessage(Bar, Code, ScrollThumbPos(v_.handle_, Bar, ThumbPos));
+    v_.layout_.ScrollRequest(Bar, Code, ScrollThumbPos(v_.handle_, Bar, ThumbPos));
     return 0;
   }
   // A list view runs its columns sideways: the wheel turns them one column a notch.
   LRESULT MouseWheel(WPARAM W) {
     const TWheelScroll wheel = WheelScroll(W);
     const bool sideways = v_.view_style_ == TViewStyle::vsList;
-    for (int i = 0; i < (sideways ? 1 : wheel.Lines); ++i) v_.ScrollMessage(sideways ? SB_HORZ : SB_VERT, wheel.Code, 0);
+    for (int i = 0; i < (sideways ? 1 : wheel.Lines); ++i)
+      v_.layout_.ScrollRequest(sideways ? SB_HORZ : SB_VERT, wheel.Code, 0);
     return 0;
   }
 
@@ -794,11 +534,11 @@ void TCustomListView::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case LVM_GETITEMCOUNT: Message.Result = items_->Count(); return;
     case LVM_GETTOPINDEX: Message.Result = TopIndex(); return;
-    case LVM_GETCOUNTPERPAGE: Message.Result = on.CountPerPage(); return;
+    case LVM_GETCOUNTPERPAGE: Message.Result = layout_.CountPerPage(); return;
     case LVM_GETHEADER: Message.Result = reinterpret_cast<LRESULT>(HeaderHandle()); return;
     case LVM_GETCOLUMNWIDTH:
     case LVM_SETCOLUMNWIDTH:
-      Message.Result = ColumnWidthMessage(Message.Msg == LVM_SETCOLUMNWIDTH, static_cast<int>(w), static_cast<int>(l));
+      Message.Result = on.ColumnWidth(Message.Msg == LVM_SETCOLUMNWIDTH, static_cast<int>(w), static_cast<int>(l));
       return;
     case LVM_GETIMAGELIST:
     case LVM_SETIMAGELIST:
@@ -819,34 +559,71 @@ void TCustomListView::WndProc(TMessage& Message) {
     default: break;
   }
   TCustomControl::WndProc(Message);
-  if (Message.Msg == WM_SIZE) Layout();
+  if (Message.Msg == WM_SIZE) layout_.Update();
   // Selected items and the focus mark look different with and without the focus.
   if ((Message.Msg == WM_SETFOCUS || Message.Msg == WM_KILLFOCUS) && HandleAllocated()) Invalidate();
 }
 
 // ---- Input ------------------------------------------------------------------------------------
 
-void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (CanFocus() && !Focused()) SetFocus();
-  int index = IndexAt({X, Y});
-  if (index < 0) {
-    if (Button == TMouseButton::mbLeft) ClearSelection();
-  } else if (Button == TMouseButton::mbLeft || !IsItemSelected(index)) {
-    bool ctrl = Shift.Contains(TShiftStateFlag::ssCtrl), shift = Shift.Contains(TShiftStateFlag::ssShift);
-    if (multi_select_ && ctrl && Button == TMouseButton::mbLeft) {
-      SetFocusedIndex(index);
-      anchor_ = index;
-      SelectItem(index, !IsItemSelected(index));
-    } else if (multi_select_ && shift && anchor_ >= 0) {
-      int lo = std::min(anchor_, index), hi = std::max(anchor_, index);
-      for (int i = 0; i < items_->Count(); ++i)
-        if (i < lo || i > hi) SelectItem(i, false);
-      SetFocusedIndex(index);
-      for (int i = lo; i <= hi; ++i) SelectItem(i, true);
+// The list view's answers to the mouse and the arrow keys: which items a click or a move selects.
+class TListViewInput {
+ public:
+  explicit TListViewInput(TCustomListView& View) : v_(View) {}
+
+  // A press on the item at Index (-1: empty space). The left button picks: alone, Ctrl toggling
+  // one item, Shift the run from the anchor; the other buttons pick only an unselected item.
+  void Press(TMouseButton Button, TShiftState Shift, int Index) {
+    if (Index < 0) {
+      if (Button == TMouseButton::mbLeft) v_.ClearSelection();
+      return;
+    }
+    if (Button != TMouseButton::mbLeft && v_.IsItemSelected(Index)) return;
+    const bool ctrl = Shift.Contains(TShiftStateFlag::ssCtrl), shift = Shift.Contains(TShiftStateFlag::ssShift);
+    if (v_.multi_select_ && ctrl && Button == TMouseButton::mbLeft) {
+      v_.SetFocusedIndex(Index);
+      v_.anchor_ = Index;
+      v_.SelectItem(Index, !v_.IsItemSelected(Index));
+    } else if (v_.multi_select_ && shift && v_.anchor_ >= 0) {
+      SelectRun(Index);
     } else {
-      SetItemIndex(index);
+      v_.SetItemIndex(Index);
     }
   }
+
+  // Moves the focus Delta items on: with Shift selecting the run from the anchor, with Ctrl
+  // moving the focus only (both in multi-select views), else selecting the item alone.
+  void MoveBy(int Delta, TShiftState Shift) {
+    const int count = v_.items_->Count();
+    if (count == 0) return;
+    const int target = v_.focused_ < 0 ? 0 : std::clamp(v_.focused_ + Delta, 0, count - 1);
+    if (v_.multi_select_ && Shift.Contains(TShiftStateFlag::ssShift)) {
+      if (v_.anchor_ < 0) v_.anchor_ = std::max(v_.focused_, 0);
+      SelectRun(target);
+    } else if (v_.multi_select_ && Shift.Contains(TShiftStateFlag::ssCtrl)) {
+      v_.SetFocusedIndex(target);  // moves the focus only
+    } else {
+      v_.SetItemIndex(target);
+    }
+    v_.items_->Item(target)->MakeVisible(false);
+  }
+
+ private:
+  // Selects the items from the anchor to Target and no others, focusing Target.
+  void SelectRun(int Target) {
+    const int lo = std::min(v_.anchor_, Target), hi = std::max(v_.anchor_, Target);
+    for (int i = 0; i < v_.items_->Count(); ++i)
+      if (i < lo || i > hi) v_.SelectItem(i, false);
+    v_.SetFocusedIndex(Target);
+    for (int i = lo; i <= hi; ++i) v_.SelectItem(i, true);
+  }
+
+  TCustomListView& v_;
+};
+
+void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (CanFocus() && !Focused()) SetFocus();
+  TListViewInput(*this).Press(Button, Shift, IndexAt({X, Y}));
   TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
@@ -860,41 +637,23 @@ bool TCustomListView::WantsKey(WORD Key) {
   }
 }
 
-void TCustomListView::MoveBy(int Delta, TShiftState Shift) {
-  const int count = items_->Count();
-  if (count == 0) return;
-  int target = focused_ < 0 ? 0 : std::clamp(focused_ + Delta, 0, count - 1);
-  if (multi_select_ && Shift.Contains(TShiftStateFlag::ssShift)) {
-    if (anchor_ < 0) anchor_ = std::max(focused_, 0);
-    int lo = std::min(anchor_, target), hi = std::max(anchor_, target);
-    for (int i = 0; i < count; ++i)
-      if (i < lo || i > hi) SelectItem(i, false);
-    SetFocusedIndex(target);
-    for (int i = lo; i <= hi; ++i) SelectItem(i, true);
-  } else if (multi_select_ && Shift.Contains(TShiftStateFlag::ssCtrl)) {
-    SetFocusedIndex(target);  // moves the focus only
-  } else {
-    SetItemIndex(target);
-  }
-  items_->Item(target)->MakeVisible(false);
-}
-
 void TCustomListView::KeyDown(WORD& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
   const int count = items_->Count();
   int page = std::max(1, VisibleRowCount() - 1);
-  int across = view_style_ == TViewStyle::vsList ? ItemsPerColumn()
+  int across = view_style_ == TViewStyle::vsList ? layout_.ItemsPerColumn()
                : view_style_ == TViewStyle::vsReport ? 0 : 1;
-  int down = view_style_ == TViewStyle::vsIcon || view_style_ == TViewStyle::vsSmallIcon ? IconColumns() : 1;
+  int down = view_style_ == TViewStyle::vsIcon || view_style_ == TViewStyle::vsSmallIcon ? layout_.IconColumns() : 1;
+  TListViewInput input(*this);
   switch (Key) {
-    case VK_UP: MoveBy(-down, Shift); break;
-    case VK_DOWN: MoveBy(down, Shift); break;
-    case VK_LEFT: if (across > 0) MoveBy(-across, Shift); else ScrollMessage(SB_HORZ, SB_LINELEFT, 0); break;
-    case VK_RIGHT: if (across > 0) MoveBy(across, Shift); else ScrollMessage(SB_HORZ, SB_LINERIGHT, 0); break;
-    case VK_PRIOR: MoveBy(-page, Shift); break;
-    case VK_NEXT: MoveBy(page, Shift); break;
-    case VK_HOME: MoveBy(-count, Shift); break;
-    case VK_END: MoveBy(count, Shift); break;
+    case VK_UP: input.MoveBy(-down, Shift); break;
+    case VK_DOWN: input.MoveBy(down, Shift); break;
+    case VK_LEFT: if (across > 0) input.MoveBy(-across, Shift); else layout_.ScrollRequest(SB_HORZ, SB_LINELEFT, 0); break;
+    case VK_RIGHT: if (across > 0) input.MoveBy(across, Shift); else layout_.ScrollRequest(SB_HORZ, SB_LINERIGHT, 0); break;
+    case VK_PRIOR: input.MoveBy(-page, Shift); break;
+    case VK_NEXT: input.MoveBy(page, Shift); break;
+    case VK_HOME: input.MoveBy(-count, Shift); break;
+    case VK_END: input.MoveBy(count, Shift); break;
     case VK_F2: if (focused_ >= 0) StartEditing(focused_); break;
     case 'A':
       if (!multi_select_ || !Shift.Contains(TShiftStateFlag::ssCtrl)) return;
@@ -939,14 +698,9 @@ bool TCustomListView::StartEditing(int Index) {
   if (OnEditing) OnEditing(this, item, allow);
   if (!self || !allow) return false;
   item->MakeVisible(false);
-  if (edit_ == nullptr) edit_ = CreateInPlaceEdit(this, [this](bool Accept) { EndEditing(Accept); });
   editing_ = Index;
-  TRect label = ItemRect(Index, TDisplayCode::drLabel);
-  edit_->SetBounds(label.Left, label.Top, std::max(label.Width(), 40), label.Height());
-  edit_->SetText(items_->Item(Index)->Caption());
-  edit_->Show();
-  edit_->SetFocus();
-  edit_->SelectAll();
+  const TRect label = ItemRect(Index, TDisplayCode::drLabel);
+  editor_.Open(Bounds(label.Left, label.Top, std::max(label.Width(), 40), label.Height()), items_->Item(Index)->Caption());
   return true;
 }
 
@@ -954,9 +708,7 @@ void TCustomListView::EndEditing(bool Accept) {
   if (!IsEditing()) return;
   const int index = editing_;
   editing_ = -1;  // first: hiding the edit moves the focus, which must not end it twice
-  std::string text = edit_->Text();
-  edit_->Hide();
-  if (CanFocus()) SetFocus();
+  std::string text = editor_.Close(true);
   if (index >= items_->Count()) return;
   Edit(index, Accept ? &text : nullptr);
 }
@@ -969,14 +721,15 @@ void TCustomListView::Edit(int ItemIndex, const std::string* Text) {
   if (self && !owner_data_ && ItemIndex < items_->Count()) items_->Item(ItemIndex)->SetCaption(text);
 }
 
-bool TCustomListView::OwnerDataFetch(TListItem* Item, TItemRequest) {
+bool TCustomListView::OwnerDataFetch(TListItem* Item, TItemRequest Request) {
+  (void)Request;  // the base hands every request to OnData
   if (OnData) OnData(this, Item);
   return true;
 }
 
 int TCustomListView::OwnerDataFind(TItemFind Find, const std::string& FindString, TPoint FindPosition, void* FindData,
                                    int StartIndex, TSearchDirection Direction, bool Wrap) {
-  if (!OnDataFind) return ScanCaptions(StartIndex, FindString);
+  if (!OnDataFind) return ScanCaptions(*items_, StartIndex, FindString);
   int index = -1;
   OnDataFind(this, Find, FindString, FindPosition, FindData, StartIndex, Direction, Wrap, index);
   return index;
@@ -992,83 +745,109 @@ TListSelectionLook TCustomListView::SelectionLook(bool HasFocus) const {
   return HasFocus ? TListSelectionLook{clHighlight, clHighlightText} : TListSelectionLook{clBtnFace, Font()->Color()};
 }
 
-const TListItem* TCustomListView::ItemForPaint(int Index) const { return items_->Item(Index); }
+// Paints a list view: the background, every item that shows (its highlight, image, caption
+// and, in report view, sub-items) and the report's grid lines.
+class TListViewPainter {
+ public:
+  TListViewPainter(TCustomListView& View, TCanvas* Canvas) : v_(View), canvas_(Canvas) {}
 
-void TCustomListView::Paint() {
-  TCanvas* canvas = Canvas();
-  canvas->Brush()->SetColor(Color());
-  canvas->FillRect(ClientRect());
-  const int count = items_->Count();
-  int first = 0, last = count - 1;
-  if (view_style_ == TViewStyle::vsReport) {
-    first = top_index_;
-    last = std::min(count - 1, top_index_ + VisibleRowCount());
-  }
-  for (int i = first; i <= last; ++i) {
-    TRect bounds = ItemRect(i, TDisplayCode::drBounds);
-    if (bounds.Bottom < 0 || bounds.Top >= ClientHeight() || bounds.Right < 0 || bounds.Left >= ClientWidth()) continue;
-    PaintItem(canvas, i);
-  }
-  if (grid_lines_ && view_style_ == TViewStyle::vsReport) {
-    canvas->Pen()->SetColor(clBtnFace);
-    int right = TotalColumnWidth() - horz_pos_;
-    for (int y = HeaderHeight() + RowHeight() - 1; y < ClientHeight(); y += RowHeight()) {
-      canvas->MoveTo(-horz_pos_, y);
-      canvas->LineTo(right, y);
+  void Paint() {
+    canvas_->Brush()->SetColor(v_.Color());
+    canvas_->FillRect(v_.ClientRect());
+    const int count = v_.items_->Count();
+    int first = 0, last = count - 1;
+    if (v_.view_style_ == TViewStyle::vsReport) {
+      first = v_.layout_.TopPos();
+      last = std::min(count - 1, first + v_.VisibleRowCount());
     }
-    int x = -horz_pos_;
-    for (int c = 0; c < columns_->Count(); ++c) {
-      int w = columns_->Items(c)->Width();
-      x += w;
-      if (w == 0) continue;
-      canvas->MoveTo(x - 1, HeaderHeight());
-      canvas->LineTo(x - 1, ClientHeight());
+    for (int i = first; i <= last; ++i) {
+      const TRect bounds = v_.ItemRect(i, TDisplayCode::drBounds);
+      if (bounds.Bottom < 0 || bounds.Top >= v_.ClientHeight() || bounds.Right < 0 || bounds.Left >= v_.ClientWidth())
+        continue;
+      Item(i);
     }
+    if (v_.grid_lines_ && v_.view_style_ == TViewStyle::vsReport) GridLines();
   }
-}
 
-void TCustomListView::PaintItem(TCanvas* Canvas, int Index) {
-  const TListItem* item = ItemForPaint(Index);
-  HDC dc = Canvas->Handle();
-  SelectObject(dc, Font()->Handle());
-  SetBkMode(dc, TRANSPARENT);
-  const bool selected = IsItemSelected(Index);
-  const TListSelectionLook look = SelectionLook(Focused());
-  TRect label = ItemRect(Index, TDisplayCode::drLabel);
-  TRect highlight = row_select_ && view_style_ == TViewStyle::vsReport ? ItemRect(Index, TDisplayCode::drBounds) : label;
-  if (selected) {
-    Canvas->Brush()->SetColor(look.Fill);
-    Canvas->FillRect(highlight);
+ private:
+  void Item(int Index) {
+    const TListItem* item = v_.items_->Item(Index);
+    HDC dc = canvas_->Handle();
+    SelectObject(dc, v_.Font()->Handle());
+    SetBkMode(dc, TRANSPARENT);
+    const bool selected = v_.IsItemSelected(Index);
+    const TListSelectionLook look = v_.SelectionLook(v_.Focused());
+    const TRect label = v_.ItemRect(Index, TDisplayCode::drLabel);
+    const TRect highlight = v_.row_select_ && v_.view_style_ == TViewStyle::vsReport
+                                ? v_.ItemRect(Index, TDisplayCode::drBounds)
+                                : label;
+    if (selected) {
+      canvas_->Brush()->SetColor(look.Fill);
+      canvas_->FillRect(highlight);
+    }
+    Image(Index, item->ImageIndex());
+    SetTextColor(dc, ColorToRGB(selected ? look.Text : v_.Font()->Color()));
+    TRect r{label.Left + 2, label.Top, label.Right - 2, label.Bottom};
+    DrawText(dc, item->Caption(), &r, TextFormat());
+    if (v_.view_style_ == TViewStyle::vsReport) SubItems(Index, *item, label, selected);
+    if (Index == v_.focused_ && v_.Focused()) canvas_->DrawFocusRect(highlight);
   }
-  TCustomImageList* images = view_style_ == TViewStyle::vsIcon ? large_images_ : small_images_;
-  if (images != nullptr && item->ImageIndex() >= 0) {
-    TRect icon = ItemRect(Index, TDisplayCode::drIcon);
-    int x = view_style_ == TViewStyle::vsIcon ? icon.Left + (icon.Width() - images->Width()) / 2 : icon.Left;
-    images->Draw(Canvas, x, icon.Top + (icon.Height() - images->Height()) / 2, item->ImageIndex());
-    SelectObject(dc, Font()->Handle());
+
+  [[nodiscard]] UINT TextFormat() const {
+    if (v_.view_style_ == TViewStyle::vsIcon) return DT_CENTER | DT_NOPREFIX | DT_END_ELLIPSIS | DT_SINGLELINE;
+    return DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+  }
+
+  // The item's image, centred across the icon cell in icon view, at its left otherwise.
+  void Image(int Index, int ImageIndex) {
+    TCustomImageList* images = v_.view_style_ == TViewStyle::vsIcon ? v_.large_images_ : v_.small_images_;
+    if (images == nullptr || ImageIndex < 0) return;
+    const TRect icon = v_.ItemRect(Index, TDisplayCode::drIcon);
+    const int x = v_.view_style_ == TViewStyle::vsIcon ? icon.Left + (icon.Width() - images->Width()) / 2 : icon.Left;
+    images->Draw(canvas_, x, icon.Top + (icon.Height() - images->Height()) / 2, ImageIndex);
+    HDC dc = canvas_->Handle();
+    SelectObject(dc, v_.Font()->Handle());
     SetBkMode(dc, TRANSPARENT);
   }
-  const COLORREF text = ColorToRGB(selected ? look.Text : Font()->Color());
-  SetTextColor(dc, text);
-  UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
-  if (view_style_ == TViewStyle::vsIcon) format = DT_CENTER | DT_NOPREFIX | DT_END_ELLIPSIS | DT_SINGLELINE;
-  TRect r{label.Left + 2, label.Top, label.Right - 2, label.Bottom};
-  DrawText(dc, item->Caption(), &r, format);
-  if (view_style_ == TViewStyle::vsReport) {
-    // Sub-item k sits in column k + 1.
-    int x = ItemRect(Index, TDisplayCode::drBounds).Left;
-    for (int c = 0; c < columns_->Count(); ++c) {
-      TListColumn* column = columns_->Items(c);
-      int left = x;
+
+  // Report view: sub-item k in column k + 1, in the column's alignment.
+  void SubItems(int Index, const TListItem& Item, const TRect& Label, bool Selected) {
+    HDC dc = canvas_->Handle();
+    int x = v_.ItemRect(Index, TDisplayCode::drBounds).Left;
+    for (int c = 0; c < v_.columns_->Count(); ++c) {
+      const TListColumn* column = v_.columns_->Items(c);
+      const int left = x;
       x += column->Width();
-      if (c == 0 || column->Width() == 0 || c - 1 >= item->SubItems()->Count()) continue;
-      if (!(selected && row_select_)) SetTextColor(dc, ColorToRGB(Font()->Color()));
-      UINT align = column->Alignment() == TAlignment::taRightJustify ? DT_RIGHT
-                   : column->Alignment() == TAlignment::taCenter     ? DT_CENTER
-                                                                     : DT_LEFT;
-      TRect cell{left + 6, label.Top, x - 6, label.Bottom};
-      DrawText(dc, item->SubItems()->Strings(c - 1), &cell, align | format);
+      if (c == 0 || column->Width() == 0 || c - 1 >= Item.SubItems()->Count()) continue;
+      if (!(Selected && v_.row_select_)) SetTextColor(dc, ColorToRGB(v_.Font()->Color()));
+      const UINT align = column->Alignment() == TAlignment::taRightJustify ? DT_RIGHT
+                         : column->Alignment() == TAlignment::taCenter     ? DT_CENTER
+                                                                           : DT_LEFT;
+      TRect cell{left + 6, Label.Top, x - 6, Label.Bottom};
+      DrawText(dc, Item.SubItems()->Strings(c - 1), &cell, align | TextFormat());
     }
   }
-  if (Index == focused_ && Focused()) Canvas->DrawFocusRect(highlight);
-}
+
+  void GridLines() {
+    const int horz = v_.layout_.HorzPos();
+    canvas_->Pen()->SetColor(clBtnFace);
+    const int right = v_.layout_.TotalColumnWidth() - horz;
+    for (int y = v_.HeaderHeight() + v_.RowHeight() - 1; y < v_.ClientHeight(); y += v_.RowHeight()) {
+      canvas_->MoveTo(-horz, y);
+      canvas_->LineTo(right, y);
+    }
+    int x = -horz;
+    for (int c = 0; c < v_.columns_->Count(); ++c) {
+      const int w = v_.columns_->Items(c)->Width();
+      x += w;
+      if (w == 0) continue;
+      canvas_->MoveTo(x - 1, v_.HeaderHeight());
+      canvas_->LineTo(x - 1, v_.ClientHeight());
+    }
+  }
+
+  TCustomListView& v_;
+  TCanvas* canvas_;
+};
+
+void TCustomListView::Paint() { TListViewPainter(*this, Canvas()).Paint(); }

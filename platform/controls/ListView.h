@@ -20,8 +20,10 @@
 
 #include "platform/controls/Controls.h"
 #include "platform/controls/Edit.h"
-#include "platform/controls/Header.h"
 #include "platform/controls/ImageList.h"
+#include "platform/controls/InPlaceEditor.h"
+#include "platform/controls/ListViewHeader.h"
+#include "platform/controls/ListViewLayout.h"
 #include "platform/windowing/ScrollBars.h"
 #include "platform/core/Strings.h"
 
@@ -77,6 +79,7 @@ class TListColumn {
  private:
   friend class TListColumns;
   friend class TCustomListView;
+  friend class TListViewHeader;  // a divider drag sets the width the header already shows
   explicit TListColumn(TCustomListView* Owner) : owner_(Owner) {}
   void Changed();
   TCustomListView* owner_;
@@ -133,6 +136,8 @@ class TListItem {
   friend class TListItems;
   friend class TCustomListView;
   explicit TListItem(TCustomListView* Owner);
+  // The text or image changed: repaints and reports it (not for owner-data scratch items).
+  void Changed(TItemChange Change);
   TCustomListView* owner_;
   std::string caption_;
   std::unique_ptr<TStringList> sub_items_;
@@ -166,6 +171,10 @@ class TListItems {
   friend class TCustomListView;
   friend class TListItem;
   void Renumber(int From);
+  // The view's per-item state (selection, focus, anchor, edited item) follows an item put in
+  // or taken out at Index.
+  void Inserted(int Index);
+  void Deleted(int Index);
   TCustomListView* owner_;
   std::vector<std::unique_ptr<TListItem>> items_;
   int virtual_count_ = 0;
@@ -247,7 +256,7 @@ class TCustomListView : public TCustomControl {
   [[nodiscard]] int IndexAt(TPoint Pos) const;
   [[nodiscard]] TRect ItemRect(int Index, TDisplayCode Code) const;
   // The header window (report style with column headers shown), nullptr otherwise.
-  [[nodiscard]] HWND HeaderHandle() const { return header_ ? header_->Handle() : nullptr; }
+  [[nodiscard]] HWND HeaderHandle() const { return header_.Handle(); }
   // Finds the first item from Start (wrapping) whose caption begins with Prefix, ignoring case.
   // In owner-data mode the search goes through OwnerDataFind.
   [[nodiscard]] int FindCaption(int Start, const std::string& Prefix);
@@ -260,7 +269,7 @@ class TCustomListView : public TCustomControl {
   [[nodiscard]] bool IsEditing() const { return editing_ >= 0; }
   void EndEditing(bool Accept);
   // The edit over the item while editing, nullptr otherwise.
-  [[nodiscard]] TEdit* EditControl() const { return IsEditing() ? edit_ : nullptr; }
+  [[nodiscard]] TEdit* EditControl() const { return IsEditing() ? editor_.Edit() : nullptr; }
 
   TLVSelectItemEvent OnSelectItem;
   TLVChangeEvent OnChange;
@@ -306,39 +315,24 @@ class TCustomListView : public TCustomControl {
  private:
   friend class TListItems;
   friend class TListItem;
-  friend class TListViewMessages;
   friend class TListColumn;
   friend class TListColumns;
-  void ColumnsChanged();
-  [[nodiscard]] int ScanCaptions(int Start, const std::string& Prefix) const;
+  // The view's parts: where items sit and the scrolling, and the column header (units of their
+  // own); the answers to messages, painting, and the mouse and keys (classes of this unit).
+  friend class TListViewLayout;
+  friend class TListViewHeader;
+  friend class TListViewMessages;
+  friend class TListViewPainter;
+  friend class TListViewInput;
+  // Lays out and repaints unless the items are being updated.
   void ItemsChanged();
-  void ItemChanged(TListItem* Item, TItemChange Change);
-  void ItemInserted(int Index);
-  void ItemDeleted(int Index);
   void SetFocusedIndex(int Index);
   bool StartEditing(int Index);
-  void ScrollTo(int TopIndex, int HorzPos);
-  void ScrollMessage(int Bar, int Code, int Thumb);
-  // LVM_GETCOLUMNWIDTH / LVM_SETCOLUMNWIDTH.
-  LRESULT ColumnWidthMessage(bool Set, int Column, int Width);
-  void Layout();
-  void UpdateScrollBars();
-  void UpdateHeader();
-  void MoveBy(int Delta, TShiftState Shift);
-  [[nodiscard]] int TotalColumnWidth() const;
-  [[nodiscard]] int ItemsPerColumn() const;
-  [[nodiscard]] int ListItemWidth() const;
-  [[nodiscard]] TSize IconCell() const;
-  [[nodiscard]] int IconColumns() const;
-  [[nodiscard]] int ContentHeight() const;
-  [[nodiscard]] int MaxTopIndex() const;
-  [[nodiscard]] int MaxHorzPos() const;
-  void PaintItem(TCanvas* Canvas, int Index);
-  [[nodiscard]] const TListItem* ItemForPaint(int Index) const;
 
   std::unique_ptr<TListColumns> columns_;
   std::unique_ptr<TListItems> items_;
-  std::unique_ptr<THeaderWindow> header_;
+  TListViewLayout layout_{*this};
+  TListViewHeader header_{*this};
   std::vector<bool> selected_;  // per item index (virtual items too)
   TViewStyle view_style_ = TViewStyle::vsIcon;
   bool row_select_ = false;
@@ -351,16 +345,12 @@ class TCustomListView : public TCustomControl {
   TCustomImageList* large_images_ = nullptr;
   int focused_ = -1;
   int anchor_ = -1;
-  int top_index_ = 0;  // report: first row; list: first column of items; icons: pixels
-  int horz_pos_ = 0;   // report: pixels; icon styles: pixels
-  int list_column_width_;  // list style: the width of a column of items (LVM_SETCOLUMNWIDTH)
   int update_count_ = 0;
-  bool in_layout_ = false;  // a bar shown or hidden resizes the client while laying out
   std::string find_buffer_;
   DWORD find_time_ = 0;
-  mutable std::unique_ptr<TListItem> scratch_;
-  TEdit* edit_ = nullptr;  // owned by the view as a component; hidden between edits
-  int editing_ = -1;       // the item being edited  // the owner-data item handed to OnData
+  mutable std::unique_ptr<TListItem> scratch_;  // the owner-data item handed to OnData
+  TInPlaceEditor editor_;
+  int editing_ = -1;  // the item being edited
 };
 
 class TListView : public TCustomListView {

@@ -10,24 +10,37 @@
 
 namespace {
 
-// Measures text in a font without a window: a memory DC, released at scope end.
-class TTextMeasure {
- public:
-  explicit TTextMeasure(TFont* Font) : dc_(CreateCompatibleDC(nullptr)) { SelectObject(dc_, Font->Handle()); }
-  ~TTextMeasure() { DeleteDC(dc_); }
-  TTextMeasure(const TTextMeasure&) = delete;
-  TTextMeasure& operator=(const TTextMeasure&) = delete;
-  [[nodiscard]] int Width(const std::string& Text) const {
-    TSize size;
-    GetTextExtentPoint32(dc_, Text, &size);
-    return size.cx;
+// The expand button of a node with children: a box with a minus, or a plus while collapsed.
+void DrawExpandButton(TCanvas* Canvas, TColor Back, int CX, int CY, bool Expanded) {
+  Canvas->Brush()->SetColor(Back);
+  Canvas->Pen()->SetColor(clBtnShadow);
+  Canvas->Rectangle(CX - 4, CY - 4, CX + 5, CY + 5);
+  Canvas->Pen()->SetColor(clWindowText);
+  Canvas->MoveTo(CX - 2, CY);
+  Canvas->LineTo(CX + 3, CY);
+  if (!Expanded) {
+    Canvas->MoveTo(CX, CY - 2);
+    Canvas->LineTo(CX, CY + 3);
   }
+}
 
- private:
-  HDC dc_;
-};
-
-constexpr int kLabelPadding = 2;
+// TVM_GETIMAGELIST / TVM_SETIMAGELIST, the message form of Images/StateImages: the list that was
+// in the slot (0 for a slot the tree has not), which a set replaces.
+LRESULT ImageListMessage(TCustomTreeView& Tree, bool Set, WPARAM Which, HIMAGELIST List) {
+  const bool state = Which == TVSIL_STATE;
+  if (!state && Which != TVSIL_NORMAL) return 0;
+  TCustomImageList* old = state ? Tree.StateImages() : Tree.Images();
+  const LRESULT result = old ? reinterpret_cast<LRESULT>(old->Handle()) : 0;
+  if (Set) {
+    TCustomImageList* list = TCustomImageList::FromHandle(List);
+    if (state) {
+      Tree.SetStateImages(list);
+    } else {
+      Tree.SetImages(list);
+    }
+  }
+  return result;
+}
 
 }  // namespace
 
@@ -118,13 +131,13 @@ TTreeNode* TTreeNode::GetNext() const {
 }
 
 TTreeNode* TTreeNode::GetNextVisible() const {
-  int row = tree_->RowOf(this);
+  int row = tree_->layout_.RowOf(this);
   const auto& rows = tree_->Rows();
   return row >= 0 && row + 1 < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row + 1)] : nullptr;
 }
 
 TTreeNode* TTreeNode::GetPrevVisible() const {
-  int row = tree_->RowOf(this);
+  int row = tree_->layout_.RowOf(this);
   return row > 0 ? tree_->Rows()[static_cast<std::size_t>(row - 1)] : nullptr;
 }
 
@@ -151,26 +164,11 @@ void TTreeNode::MakeVisible() {
   std::vector<TTreeNode*> chain;
   for (TTreeNode* p = parent_; p != nullptr; p = p->parent_) chain.push_back(p);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) tree_->DoExpand(*it, true);
-  int row = tree_->RowOf(this);
-  if (row < 0) return;
-  int page = std::max(1, tree_->VisibleCount());
-  int top = tree_->top_row_;
-  if (row < top) top = row;
-  if (row >= top + page) top = row - page + 1;
-  tree_->ScrollTo(top, tree_->horz_pos_);
+  const int row = tree_->layout_.RowOf(this);
+  if (row >= 0) tree_->layout_.MakeRowVisible(row);
 }
 
-TRect TTreeNode::DisplayRect(bool TextOnly) const {
-  int row = tree_->RowOf(this);
-  if (row < 0) return {};
-  int y = (row - tree_->top_row_) * tree_->RowHeight();
-  if (!TextOnly) return {0, y, tree_->ClientWidth(), y + tree_->RowHeight()};
-  int x = tree_->NodeLeft(this);
-  if (tree_->state_images_ != nullptr && state_index_ >= 0) x += tree_->state_images_->Width();
-  if (tree_->images_ != nullptr) x += tree_->images_->Width() + 1;
-  TTextMeasure measure(tree_->Font());
-  return {x, y, x + measure.Width(text_) + 2 * kLabelPadding, y + tree_->RowHeight()};
-}
+TRect TTreeNode::DisplayRect(bool TextOnly) const { return tree_->layout_.DisplayRect(this, TextOnly); }
 
 void TTreeNode::CustomSort(const TTVCompare& Compare, std::intptr_t Data, bool Recurse) {
   std::stable_sort(children_.begin(), children_.end(), [&](const auto& a, const auto& b) {
@@ -248,7 +246,7 @@ void TTreeNodes::Delete(TTreeNode* Node) {
     if (replacement == nullptr) replacement = Node->parent_;
     view->selected_ = nullptr;
   }
-  view->NodeRemoving(Node);
+  Removing(Node);
   TTreeNode* parent = Node->parent_;
   auto& siblings = Node->Siblings();
   siblings.erase(siblings.begin() + Node->Index());
@@ -258,6 +256,12 @@ void TTreeNodes::Delete(TTreeNode* Node) {
     view->selected_ = replacement;
     view->Change(replacement);
   }
+}
+
+void TTreeNodes::Removing(TTreeNode* Node) {
+  if (owner_->editing_ == Node) owner_->EndEditing(false);
+  for (auto& child : Node->children_) Removing(child.get());
+  owner_->Delete(Node);
 }
 
 void TTreeNodes::Clear() {
@@ -289,7 +293,9 @@ void TTreeNodes::EndUpdate() {
 // ---- TCustomTreeView --------------------------------------------------------------------------
 
 TCustomTreeView::TCustomTreeView(TComponent* AOwner)
-    : TCustomControl(AOwner), items_(std::make_unique<TTreeNodes>(this)) {
+    : TCustomControl(AOwner),
+      items_(std::make_unique<TTreeNodes>(this)),
+      editor_(this, [this](bool Accept) { EndEditing(Accept); }) {
   SetBounds(0, 0, 121, 97);
   SetColor(clWindow);
   SetParentColor(false);
@@ -366,12 +372,6 @@ void TCustomTreeView::GetSelectedIndex(TTreeNode* Node) {
   if (OnGetSelectedIndex) OnGetSelectedIndex(this, Node);
 }
 
-void TCustomTreeView::NodeRemoving(TTreeNode* Node) {
-  if (editing_ == Node) EndEditing(false);
-  for (auto& child : Node->children_) NodeRemoving(child.get());
-  Delete(Node);
-}
-
 bool TCustomTreeView::DoExpand(TTreeNode* Node, bool Value) {
   if (Node == nullptr || Node->expanded_ == Value) return true;
   TWeak<TControl> self(this);
@@ -430,28 +430,6 @@ void TCustomTreeView::AlphaSort(bool Recurse) {
 
 // ---- Rows and geometry ------------------------------------------------------------------------
 
-const std::vector<TTreeNode*>& TCustomTreeView::Rows() const {
-  if (rows_valid_) return rows_;
-  rows_.clear();
-  std::vector<TTreeNode*> stack;
-  for (auto it = items_->roots_.rbegin(); it != items_->roots_.rend(); ++it) stack.push_back(it->get());
-  while (!stack.empty()) {
-    TTreeNode* n = stack.back();
-    stack.pop_back();
-    rows_.push_back(n);
-    if (n->expanded_)
-      for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
-  }
-  rows_valid_ = true;
-  return rows_;
-}
-
-int TCustomTreeView::RowOf(const TTreeNode* Node) const {
-  const auto& rows = Rows();
-  auto it = std::find(rows.begin(), rows.end(), Node);
-  return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
-}
-
 int TCustomTreeView::RowHeight() const {
   int h = std::abs(Font()->Height()) + 5;
   if (images_ != nullptr) h = std::max(h, images_->Height() + 1);
@@ -460,83 +438,27 @@ int TCustomTreeView::RowHeight() const {
 
 int TCustomTreeView::VisibleCount() const { return std::max(0, ClientHeight() / RowHeight()); }
 
-int TCustomTreeView::NodeLeft(const TTreeNode* Node) const {
-  return (Node->Level() + (show_root_ ? 1 : 0)) * indent_ - horz_pos_;
-}
-
-int TCustomTreeView::ContentWidth() const {
-  TTextMeasure measure(Font());
-  int width = 0;
-  int images = images_ != nullptr ? images_->Width() + 1 : 0;
-  for (TTreeNode* n : Rows()) {
-    int state = state_images_ != nullptr && n->state_index_ >= 0 ? state_images_->Width() : 0;
-    width = std::max(width, NodeLeft(n) + horz_pos_ + state + images + measure.Width(n->text_) + 2 * kLabelPadding);
-  }
-  return width;
-}
-
-TCustomTreeView::TScrollState TCustomTreeView::ScrollInfo(int Bar) const {
-  if (Bar == SB_VERT) return {0, std::max(0, static_cast<int>(Rows().size()) - 1), VisibleCount(), top_row_};
-  return {0, ContentWidth(), ClientWidth(), horz_pos_};
-}
+TCustomTreeView::TScrollState TCustomTreeView::ScrollInfo(int Bar) const { return layout_.ScrollInfo(Bar); }
 
 TTreeNode* TCustomTreeView::TopItem() const {
   const auto& rows = Rows();
-  return top_row_ < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(top_row_)] : nullptr;
+  const int top = layout_.TopRow();
+  return top < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(top)] : nullptr;
 }
 
 void TCustomTreeView::SetTopItem(TTreeNode* Node) {
-  int row = RowOf(Node);
-  if (row >= 0) ScrollTo(row, horz_pos_);
+  const int row = layout_.RowOf(Node);
+  if (row >= 0) layout_.ScrollTo(row, layout_.HorzPos());
 }
 
-TTreeNode* TCustomTreeView::GetNodeAt(int X, int Y) const {
-  if (X < 0 || Y < 0 || X >= ClientWidth() || Y >= ClientHeight()) return nullptr;
-  int row = top_row_ + Y / RowHeight();
-  const auto& rows = Rows();
-  return row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)] : nullptr;
-}
+TTreeNode* TCustomTreeView::GetNodeAt(int X, int Y) const { return layout_.NodeAt(X, Y); }
 
 void TCustomTreeView::ShapeChanged() {
-  rows_valid_ = false;
+  layout_.RowsChanged();
   if (update_count_ > 0) return;
-  int rows = static_cast<int>(Rows().size());
-  top_row_ = std::clamp(top_row_, 0, std::max(0, rows - std::max(1, VisibleCount())));
-  UpdateScrollBars();
+  layout_.ClampTopRow();
+  layout_.UpdateScrollBars();
   Invalidate();
-}
-
-void TCustomTreeView::UpdateScrollBars() {
-  if (!HandleAllocated() || in_scroll_update_ || update_count_ > 0) return;
-  in_scroll_update_ = true;
-  // Twice: showing or hiding one bar changes the page of the other.
-  for (int pass = 0; pass < 2; ++pass) {
-    int rows = static_cast<int>(Rows().size());
-    top_row_ = std::clamp(top_row_, 0, std::max(0, rows - std::max(1, VisibleCount())));
-    horz_pos_ = std::clamp(horz_pos_, 0, std::max(0, ContentWidth() - ClientWidth()));
-    for (int bar : {SB_HORZ, SB_VERT}) SetScrollBarState(handle_, bar, ScrollInfo(bar));
-  }
-  in_scroll_update_ = false;
-}
-
-void TCustomTreeView::ScrollTo(int TopRow, int HorzPos) {
-  int rows = static_cast<int>(Rows().size());
-  TopRow = std::clamp(TopRow, 0, std::max(0, rows - std::max(1, VisibleCount())));
-  HorzPos = std::clamp(HorzPos, 0, std::max(0, ContentWidth() - ClientWidth()));
-  if (TopRow == top_row_ && HorzPos == horz_pos_) return;
-  top_row_ = TopRow;
-  horz_pos_ = HorzPos;
-  UpdateScrollBars();
-  Invalidate();
-}
-
-void TCustomTreeView::ScrollMessage(int Bar, int Code, int Thumb) {
-  TScrollState s = ScrollInfo(Bar);
-  int line = Bar == SB_VERT ? 1 : indent_;
-  std::optional<int> pos = ScrollRequestPos(s, Code, Thumb, line);
-  if (!pos) return;
-  if (Bar == SB_VERT) ScrollTo(*pos, horz_pos_);
-  else ScrollTo(top_row_, *pos);
 }
 
 void TCustomTreeView::BoundsChanged(const TRect& OldBounds) {
@@ -554,35 +476,20 @@ void TCustomTreeView::WndProc(TMessage& Message) {
     case TVM_GETCOUNT: Message.Result = items_->Count(); return;
     case TVM_GETVISIBLECOUNT: Message.Result = VisibleCount(); return;
     case TVM_GETIMAGELIST:
-    case TVM_SETIMAGELIST: {
-      // The message form of Images/StateImages.
-      const bool state = Message.WParam == TVSIL_STATE;
-      if (!state && Message.WParam != TVSIL_NORMAL) {
-        Message.Result = 0;
-        return;
-      }
-      TCustomImageList* old = state ? state_images_ : images_;
-      Message.Result = old ? reinterpret_cast<LRESULT>(old->Handle()) : 0;
-      if (Message.Msg == TVM_SETIMAGELIST) {
-        TCustomImageList* list = TCustomImageList::FromHandle(reinterpret_cast<HIMAGELIST>(Message.LParam));
-        if (state) {
-          SetStateImages(list);
-        } else {
-          SetImages(list);
-        }
-      }
+    case TVM_SETIMAGELIST:
+      Message.Result = ImageListMessage(*this, Message.Msg == TVM_SETIMAGELIST, Message.WParam,
+                                        reinterpret_cast<HIMAGELIST>(Message.LParam));
       return;
-    }
     case WM_VSCROLL:
     case WM_HSCROLL: {
       const int bar = Message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ;
-      ScrollMessage(bar, LOWORD(Message.WParam), ScrollThumbPos(handle_, bar, HIWORD(Message.WParam)));
+      layout_.ScrollRequest(bar, LOWORD(Message.WParam), ScrollThumbPos(handle_, bar, HIWORD(Message.WParam)));
       Message.Result = 0;
       return;
     }
     case WM_MOUSEWHEEL: {
       const TWheelScroll wheel = WheelScroll(Message.WParam);
-      for (int i = 0; i < wheel.Lines; ++i) ScrollMessage(SB_VERT, wheel.Code, 0);
+      for (int i = 0; i < wheel.Lines; ++i) layout_.ScrollRequest(SB_VERT, wheel.Code, 0);
       Message.Result = 0;
       return;
     }
@@ -597,7 +504,7 @@ void TCustomTreeView::WndProc(TMessage& Message) {
 void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (CanFocus() && !Focused()) SetFocus();
   if (TTreeNode* node = GetNodeAt(X, Y)) {
-    int left = NodeLeft(node);
+    int left = layout_.NodeLeft(node);
     bool hasButton = show_buttons_ && node->HasChildren() && (node->parent_ != nullptr || show_root_);
     if (Button == TMouseButton::mbLeft && hasButton && X >= left - indent_ && X < left) {
       DoExpand(node, !node->expanded_);
@@ -632,7 +539,7 @@ void TCustomTreeView::SelectRow(int Row) {
 
 void TCustomTreeView::KeyDown(WORD& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
-  int row = selected_ != nullptr ? RowOf(selected_) : -1;
+  int row = selected_ != nullptr ? layout_.RowOf(selected_) : -1;
   int page = std::max(1, VisibleCount() - 1);
   switch (Key) {
     case VK_UP: SelectRow(row < 0 ? 0 : row - 1); break;
@@ -667,14 +574,9 @@ bool TCustomTreeView::StartEditing(TTreeNode* Node) {
   if (OnEditing) OnEditing(this, Node, allow);
   if (!self || !allow) return false;
   Node->MakeVisible();
-  if (edit_ == nullptr) edit_ = CreateInPlaceEdit(this, [this](bool Accept) { EndEditing(Accept); });
   editing_ = Node;
-  TRect label = Node->DisplayRect(true);
-  edit_->SetBounds(label.Left, label.Top, std::max(label.Width() + 20, 60), label.Height());
-  edit_->SetText(Node->Text());
-  edit_->Show();
-  edit_->SetFocus();
-  edit_->SelectAll();
+  const TRect label = Node->DisplayRect(true);
+  editor_.Open(Bounds(label.Left, label.Top, std::max(label.Width() + 20, 60), label.Height()), Node->Text());
   return true;
 }
 
@@ -682,9 +584,7 @@ void TCustomTreeView::EndEditing(bool Accept) {
   if (!IsEditing()) return;
   TTreeNode* node = editing_;
   editing_ = nullptr;  // first: hiding the edit moves the focus, which must not end it twice
-  std::string text = edit_->Text();
-  edit_->Hide();
-  if (CanFocus() && !destroying_) SetFocus();
+  std::string text = editor_.Close(!destroying_);
   if (destroying_) return;
   Edit(node, Accept ? &text : nullptr);
 }
@@ -694,7 +594,7 @@ void TCustomTreeView::Edit(TTreeNode* Node, const std::string* Text) {
   std::string text = *Text;
   TWeak<TControl> self(this);
   if (OnEdited) OnEdited(this, Node, text);
-  if (self && RowOf(Node) >= 0) Node->SetText(text);
+  if (self && layout_.RowOf(Node) >= 0) Node->SetText(text);
 }
 
 // ---- Painting ---------------------------------------------------------------------------------
@@ -705,24 +605,13 @@ void TCustomTreeView::Paint() {
   canvas->FillRect(ClientRect());
   const auto rows = Rows();  // a copy: image queries may change the tree
   const int rh = RowHeight();
-  TTextMeasure measure(Font());
-  for (int r = top_row_; r < static_cast<int>(rows.size()) && (r - top_row_) * rh < ClientHeight(); ++r) {
+  const TTreeViewLayout::TLabelMeasure measure(Font());
+  for (int r = layout_.TopRow(); r < static_cast<int>(rows.size()) && (r - layout_.TopRow()) * rh < ClientHeight(); ++r) {
     TTreeNode* node = rows[static_cast<std::size_t>(r)];
-    const int y = (r - top_row_) * rh;
-    int x = NodeLeft(node);
-    if (show_buttons_ && node->HasChildren() && (node->parent_ != nullptr || show_root_)) {
-      const int cx = x - indent_ / 2, cy = y + rh / 2;
-      canvas->Brush()->SetColor(Color());
-      canvas->Pen()->SetColor(clBtnShadow);
-      canvas->Rectangle(cx - 4, cy - 4, cx + 5, cy + 5);
-      canvas->Pen()->SetColor(clWindowText);
-      canvas->MoveTo(cx - 2, cy);
-      canvas->LineTo(cx + 3, cy);
-      if (!node->expanded_) {
-        canvas->MoveTo(cx, cy - 2);
-        canvas->LineTo(cx, cy + 3);
-      }
-    }
+    const int y = (r - layout_.TopRow()) * rh;
+    int x = layout_.NodeLeft(node);
+    if (show_buttons_ && node->HasChildren() && (node->parent_ != nullptr || show_root_))
+      DrawExpandButton(canvas, Color(), x - indent_ / 2, y + rh / 2, node->expanded_);
     if (state_images_ != nullptr && node->state_index_ >= 0) {
       state_images_->Draw(canvas, x, y + (rh - state_images_->Height()) / 2, node->state_index_);
       x += state_images_->Width();
@@ -735,7 +624,7 @@ void TCustomTreeView::Paint() {
       if (index >= 0) images_->Draw(canvas, x, y + (rh - images_->Height()) / 2, index);
       x += images_->Width() + 1;
     }
-    TRect label{x, y, x + measure.Width(node->text_) + 2 * kLabelPadding, y + rh};
+    TRect label{x, y, x + measure.Width(node->text_), y + rh};
     HDC dc = canvas->Handle();
     if (node == selected_) {
       canvas->Brush()->SetColor(Focused() ? clHighlight : clBtnFace);
@@ -744,7 +633,7 @@ void TCustomTreeView::Paint() {
     SelectObject(dc, Font()->Handle());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColorToRGB(node == selected_ && Focused() ? clHighlightText : Font()->Color()));
-    TRect text{label.Left + kLabelPadding, label.Top, label.Right, label.Bottom};
+    TRect text{label.Left + TTreeViewLayout::kLabelPadding, label.Top, label.Right, label.Bottom};
     DrawText(dc, node->text_, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if (node == selected_ && Focused()) canvas->DrawFocusRect(label);
   }

@@ -15,6 +15,8 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/ImageList.h"
+#include "platform/controls/InPlaceEditor.h"
+#include "platform/controls/TreeViewLayout.h"
 #include "platform/windowing/ScrollBars.h"
 
 class TCustomTreeView;
@@ -87,6 +89,7 @@ class TTreeNode {
  private:
   friend class TTreeNodes;
   friend class TCustomTreeView;
+  friend class TTreeViewLayout;
   explicit TTreeNode(TCustomTreeView* Tree, TTreeNode* Parent) : tree_(Tree), parent_(Parent) {}
   std::vector<std::unique_ptr<TTreeNode>>& Siblings() const;
   void Changed();
@@ -132,7 +135,11 @@ class TTreeNodes {
  private:
   friend class TTreeNode;
   friend class TCustomTreeView;
+  friend class TTreeViewLayout;
   TTreeNode* InsertAt(TTreeNode* Parent, int Index, const std::string& S, void* Ptr);
+  // Node and its subtree are going: ends an edit of any of them and announces each (Delete),
+  // children before their parent.
+  void Removing(TTreeNode* Node);
   TCustomTreeView* owner_;
   std::vector<std::unique_ptr<TTreeNode>> roots_;
 };
@@ -187,7 +194,7 @@ class TCustomTreeView : public TCustomControl {
   // it), Escape drops it. F2 starts it on the selected node.
   [[nodiscard]] bool IsEditing() const { return editing_ != nullptr; }
   void EndEditing(bool Accept);
-  [[nodiscard]] TEdit* EditControl() const { return IsEditing() ? edit_ : nullptr; }
+  [[nodiscard]] TEdit* EditControl() const { return IsEditing() ? editor_.Edit() : nullptr; }
 
   TTVChangingEvent OnChanging;
   TTVChangedEvent OnChange;
@@ -230,23 +237,19 @@ class TCustomTreeView : public TCustomControl {
  private:
   friend class TTreeNode;
   friend class TTreeNodes;
+  friend class TTreeViewLayout;
   // Shown nodes in order (rebuilt when the tree changes shape).
-  [[nodiscard]] const std::vector<TTreeNode*>& Rows() const;
-  [[nodiscard]] int RowOf(const TTreeNode* Node) const;
-  [[nodiscard]] int NodeLeft(const TTreeNode* Node) const;
-  [[nodiscard]] int ContentWidth() const;
+  [[nodiscard]] const std::vector<TTreeNode*>& Rows() const { return layout_.Rows(); }
+  // The rows to show changed: scrolls back inside them and repaints (unless being updated).
   void ShapeChanged();
-  void NodeRemoving(TTreeNode* Node);
   bool DoExpand(TTreeNode* Node, bool Value);
-  void ScrollTo(int TopRow, int HorzPos);
-  void UpdateScrollBars();
-  void ScrollMessage(int Bar, int Code, int Thumb);
   void SelectRow(int Row);
 
   bool StartEditing(TTreeNode* Node);
 
   std::unique_ptr<TTreeNodes> items_;
-  TEdit* edit_ = nullptr;           // owned by the view as a component; hidden between edits
+  TTreeViewLayout layout_{*this};
+  TInPlaceEditor editor_;
   TTreeNode* editing_ = nullptr;    // the node being edited; cleared when it goes
   TTreeNode* selected_ = nullptr;  // owned by items_; cleared when it goes
   bool show_root_ = true;
@@ -257,12 +260,7 @@ class TCustomTreeView : public TCustomControl {
   int indent_ = 19;
   TCustomImageList* images_ = nullptr;
   TCustomImageList* state_images_ = nullptr;
-  int top_row_ = 0;
-  int horz_pos_ = 0;
   int update_count_ = 0;
-  bool in_scroll_update_ = false;
-  mutable bool rows_valid_ = false;
-  mutable std::vector<TTreeNode*> rows_;
 };
 
 class TTreeView : public TCustomTreeView {
