@@ -63,7 +63,7 @@ TvlVelmora::TvlVelmora(TComponent* AOwner) : TComponent(AOwner) {
   FMDIFamily = std::make_unique<TvlVelmoraMDIFamily>(*this);
   FFadeIn = std::make_unique<TvlVelmoraFadeIn>(*this);
   FLayerManager = new TvlLayerManager(this);
-  FMenuLayerManager = new TvlLayerManager(this);
+  FMenus = std::make_unique<TvlVelmoraMenus>(*this);
   FLogoBitMap = std::make_unique<TBitmap>();
   FDefCaptionFont = CaptionFont(clBtnText);
   FDefInActiveCaptionFont = CaptionFont(clBtnShadow);
@@ -83,8 +83,7 @@ TvlVelmora::TvlVelmora(TComponent* AOwner) : TComponent(AOwner) {
   FForm->SetAutoSize(false);
   FForm->SetAutoScroll(false);
   FForm->OnShortCut = [this](TMessage& Msg, bool& Handled) { FormShortCut(Msg, Handled); };
-  FSysMenu = new TPopupMenu(this);
-  CreateTrayMenu();
+  FMenus->CreateMenus();
   SkinMenu = new TvlSkinMenu(this, FForm);
   SkinMenu->AlphaBlend = FMenusAlphaBlend;
   SkinMenu->AlphaBlendValue = FMenusAlphaBlendValue;
@@ -160,7 +159,7 @@ void TvlVelmora::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TvlVelmora::SetSkinData(TvlSkinData* Value) {
   ReplaceReference(FSD, Value, FMSD);
-  FSysTrayMenu->SetSkinData(Value);
+  FMenus->TrayMenu()->SetSkinData(Value);
   if (FSD && !IsMDIChild()) FSkinnableForm = FSD->SkinnableForm();
   if (!Designing()) ApplySkin();
 }
@@ -351,7 +350,7 @@ void TvlVelmora::ApplySkin() {
   ActiveObject = OldActiveObject = MouseCaptureObject = -1;
   FSkinSupport = SkinUsable();
   if (FLayerManager->IsVisible) FLayerManager->Hide();
-  if (FMenuLayerManager->IsVisible) FMenuLayerManager->Hide();
+  FMenus->HideLayer();
   if (FBorderLayer->Visible()) FBorderLayer->Hide();
   if (FSkinSupport && FSkinnableForm) {
     CreateSkinObjects();
@@ -618,7 +617,7 @@ void MsgSyncPaint(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
 void MsgSysCommand(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
   if ((M.WParam & 0xFFF0) == SC_KEYMENU) {
     // Alt or F10 alone; Alt+Space (lParam ' ') is the form's shortcut, handled before.
-    if (M.LParam == 0) V.KeyMenu();
+    if (M.LParam == 0) V.Menus().KeyMenu();
     return;
   }
   if ((M.WParam & 0xFFF0) == SC_RESTORE && V.OnRestore) {
@@ -814,7 +813,7 @@ void TvlVelmora::WMNCActivate(TMessage& M, const TWndMethod& Next) {
   }
   FBorderLayerChangeSize = false;
   if (FLayerManager->IsVisible) FLayerManager->Hide();
-  if (FMenuLayerManager->IsVisible) FMenuLayerManager->Hide();
+  FMenus->HideLayer();
   FFormActive = M.WParam != 0;
   if (SkinMenu->FVisible) SkinMenu->Hide();
   if (!FFormActive) TestActiveObject(-1, -1, false);

@@ -19,6 +19,7 @@
 
 #include "lib/forms/VelmoraFadeIn.h"
 #include "lib/forms/VelmoraMDIFamily.h"
+#include "lib/forms/VelmoraMenus.h"
 #include "lib/forms/VelmoraSnap.h"
 #include "lib/forms/VelmoraWindowStates.h"
 #include "lib/forms/VelmoraObjects.h"
@@ -437,7 +438,9 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   [[nodiscard]] TMainMenu* MainMenu() const { return FMainMenu; }
   void SetMainMenu(TMainMenu* Value);
   // The menu of the tray icon: restore, a separator and close (owned).
-  [[nodiscard]] TvlSkinPopupMenu* SysTrayMenu() const { return FSysTrayMenu; }
+  [[nodiscard]] TvlSkinPopupMenu* SysTrayMenu() const;
+  // The menus' own state and steps: the system and tray menus, the routing, the menu mode.
+  [[nodiscard]] TvlVelmoraMenus& Menus() { return *FMenus; }
 
   // A skin popup menu of this form opens: outside the main-menu mode the application's keys and
   // wheel are routed to the open menus; OnSkinMenuOpen fires once.
@@ -456,8 +459,6 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // The first step of the window procedure: the messages of IsMenuCloseMessage close the open
   // skin menu (or leave the menu mode) and the caption hint.
   void CloseMenusOnInput(UINT Msg);
-  // Alt or F10 alone (SC_KEYMENU): enters the bar's keyboard menu mode, or leaves it.
-  void KeyMenu();
   // The form's shortcut handler (installed as its OnShortCut): OnShortCut first, Alt+Space opens
   // the system menu at its caption button, Alt with a letter opens a bar item, then the main
   // menu's shortcuts.
@@ -528,7 +529,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // What the caption objects take from the skinner's own parts (glow layers, timers, client
   // rectangle of the current frame size).
   [[nodiscard]] TvlCaptionObjectServices ObjectServices() const {
-    return TvlCaptionObjectServices{FLayerManager, FMenuLayerManager, MorphTimer, AnimateTimer, NewClRect};
+    return TvlCaptionObjectServices{FLayerManager, FMenus->Layer(), MorphTimer, AnimateTimer, NewClRect};
   }
 
   // State kept public for the tests and controls that read or set it directly.
@@ -580,8 +581,6 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   void SkinChangeEnd(TvlSkinData* Container);
   void Hook();
   void Unhook();
-  void MenuAppMessageHook(MSG& Msg, bool& Handled);
-  void CreateTrayMenu();
   // Form behaviour (VelmoraBehaviour.cpp).
   void WMShowWindowBefore(const TMessage& M);
   void WMShowWindowAfter(const TMessage& M);
@@ -617,10 +616,10 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   bool FClientInActiveDraw = false;
   bool FRollUpBeforeMaximize = false;
   HICON FIcon = nullptr;  // the small form icon (owned), made on first use
-  // The menu glow layer, the animation timer (25 ms) and the built-in system menu (owned).
-  TvlLayerManager* FMenuLayerManager = nullptr;
+  // The animation timer (25 ms, owned).
   TTimer* AnimateTimer = nullptr;
-  TPopupMenu* FSysMenu = nullptr;
+  // The menus: the system and tray menus, the menu glow layer, the routing of keys.
+  std::unique_ptr<TvlVelmoraMenus> FMenus;
 
   TCustomForm* FForm = nullptr;
   int FHookId = 0;  // the form's window-procedure hook, 0 when none
@@ -635,15 +634,12 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   TvlSkinMDITabsBar* FMDITabsBar = nullptr;
   std::unique_ptr<TvlVelmoraMDIFamily> FMDIFamily;
   TMainMenu* FMainMenu = nullptr;
-  TvlSkinPopupMenu* FSysTrayMenu = nullptr;
   TvlTrayIcon* FTrayIcon = nullptr;
   TvlSkinStatusBar* FStatusBar = nullptr;
   TvlClientInActivePanel* FInActivePanel = nullptr;  // owned (a component owned by this one)
   std::unique_ptr<TvlVelmoraFadeIn> FFadeIn;
   std::unique_ptr<TvlVelmoraSnap> FSnap = std::make_unique<TvlVelmoraSnap>();
   std::unique_ptr<TvlVelmoraWindowStates> FStates = std::make_unique<TvlVelmoraWindowStates>(*this);
-  bool FInAppHook = false;
-  bool FInShortCut = false;
   bool FUseRibbon = false;
   bool FSkinnableForm = true;
   bool FAlphaBlend = false;

@@ -68,7 +68,7 @@ void TvlVelmora::WMShowWindowBefore(const TMessage& M) {
   }
   if (!shown) {
     if (FLayerManager->IsVisible) FLayerManager->Hide();
-    if (FMenuLayerManager->IsVisible) FMenuLayerManager->Hide();
+    FMenus->HideLayer();
     return;
   }
   if (FStates->FirstShowPending()) {

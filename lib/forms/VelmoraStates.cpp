@@ -97,7 +97,7 @@ void TvlVelmora::SetTrayIcon(TvlTrayIcon* Value) {
     FTrayIcon->SetIconVisible(false);
     FTrayIcon->MinimizeToTray = false;
   }
-  if (!FTrayIcon->PopupMenu()) FTrayIcon->SetPopupMenu(FSysTrayMenu);
+  if (!FTrayIcon->PopupMenu()) FTrayIcon->SetPopupMenu(FMenus->TrayMenu());
   if (!FTrayIcon->OnDblClick) {
     // The tray icon may outlive this component.
     FTrayIcon->OnDblClick = [skinner = TWeak<TvlVelmora>(this)](TObject*) {
