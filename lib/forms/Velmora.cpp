@@ -151,7 +151,7 @@ void TvlVelmora::Notification(TComponent* AComponent, TOperation Operation) {
   if (AComponent == FMDITabsBar) FMDITabsBar = nullptr;
   if (AComponent == FMainMenu) FMainMenu = nullptr;
   if (AComponent == FInActivePanel) FInActivePanel = nullptr;
-  if (AComponent == FTrayIcon) FTrayIcon = nullptr;
+  FTray->Forget(AComponent);
   if (AComponent == FStatusBar) FStatusBar = nullptr;
 }
 
@@ -711,7 +711,7 @@ void TvlVelmora::SkinFormWindowProc(TMessage& M, const TWndMethod& Next) {
     case WM_TIMER: PassOnAfter(v, M, Next, [this, &M] { if (M.WParam == TvlVelmoraFadeIn::kTimerId) FFadeIn->Tick(); }); return;
     case WM_MOVING: WMMoving(M); break;
     case WM_SIZING: WMSizing(M, Next); return;
-    case WM_vlTrayRestoreForeground: TrayRestoreForeground(); break;
+    case WM_vlTrayRestoreForeground: FTray->RestoreForeground(); break;
     case WM_ENTERSIZEMOVE: MsgEnterSizeMove(v); break;
     case WM_EXITSIZEMOVE: MsgExitSizeMove(v); break;
     case WM_ERASEBKGND: WMEraseBkgnd(M); return;

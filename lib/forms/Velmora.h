@@ -21,6 +21,7 @@
 #include "lib/forms/VelmoraMDIFamily.h"
 #include "lib/forms/VelmoraMenus.h"
 #include "lib/forms/VelmoraSnap.h"
+#include "lib/forms/VelmoraTray.h"
 #include "lib/forms/VelmoraWindowStates.h"
 #include "lib/forms/VelmoraObjects.h"
 #include "lib/data/vlSkinData.h"
@@ -164,8 +165,10 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   [[nodiscard]] TWindowState WindowState() const { return FWindowState; }
   [[nodiscard]] bool RollUpState() const { return FRollUpState; }
   // The height before a roll-up while rolled up, else the frame's height.
-  [[nodiscard]] int RealHeight() const { return FRollUpState ? OldHeight : FFormHeight; }
-  void SetRealHeight(int Value) { OldHeight = Value; }
+  [[nodiscard]] int RealHeight() const { return FRollUpState ? FStates->UnrolledHeight() : FFormHeight; }
+  void SetRealHeight(int Value) { FStates->SetUnrolledHeight(Value); }
+  // The form was rolled up while maximized.
+  [[nodiscard]] bool MaxRollUpState() const { return FStates->MaxRollUp(); }
 
   // ---- Plain properties ----
 
@@ -392,7 +395,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // The tray icon the form minimizes to (cleared when it is freed). Setting one hides its icon
   // unless AlwaysShowInTray, gives it the tray menu when it has no menu and a double click that
   // restores when it has no handler.
-  [[nodiscard]] TvlTrayIcon* TrayIcon() const { return FTrayIcon; }
+  [[nodiscard]] TvlTrayIcon* TrayIcon() const { return FTray->Icon(); }
   void SetTrayIcon(TvlTrayIcon* Value);
 
   // ---- Form behaviour (VelmoraBehaviour.cpp) ----
@@ -555,7 +558,6 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // place and size as last seen, the move-or-size loop, activation and platform facts.
   int FFormWidth = 0, FFormHeight = 0, FFormLeft = 0, FFormTop = 0, FOldFormLeft = 0, FOldFormTop = 0;
   int OldActiveObject = -1, MouseCaptureObject = -1;
-  bool MaxRollUpState = false;
   bool FSizeMove = false, FSizing = false, FFullDrag = false;
   bool FBorderLayerChangeSize = false;
   bool FFormActive = false;
@@ -586,7 +588,6 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   void WMShowWindowAfter(const TMessage& M);
   void WMMoving(TMessage& M);
   void WMSizing(TMessage& M, const TWndMethod& Next);
-  void TrayRestoreForeground();
   void CaptionDoubleClick();
   // Window states (VelmoraStates.cpp): handed to the owned TvlVelmoraWindowStates.
   void DoMinimize();
@@ -611,10 +612,8 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   std::unique_ptr<TBitmap> RMTop, RMBottom, RMLeft, RMRight;
 
 
-  int OldHeight = 0;
   bool FInChangeSkinData = false;
   bool FClientInActiveDraw = false;
-  bool FRollUpBeforeMaximize = false;
   HICON FIcon = nullptr;  // the small form icon (owned), made on first use
   // The animation timer (25 ms, owned).
   TTimer* AnimateTimer = nullptr;
@@ -634,12 +633,12 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   TvlSkinMDITabsBar* FMDITabsBar = nullptr;
   std::unique_ptr<TvlVelmoraMDIFamily> FMDIFamily;
   TMainMenu* FMainMenu = nullptr;
-  TvlTrayIcon* FTrayIcon = nullptr;
   TvlSkinStatusBar* FStatusBar = nullptr;
   TvlClientInActivePanel* FInActivePanel = nullptr;  // owned (a component owned by this one)
   std::unique_ptr<TvlVelmoraFadeIn> FFadeIn;
   std::unique_ptr<TvlVelmoraSnap> FSnap = std::make_unique<TvlVelmoraSnap>();
   std::unique_ptr<TvlVelmoraWindowStates> FStates = std::make_unique<TvlVelmoraWindowStates>(*this);
+  std::unique_ptr<TvlVelmoraTray> FTray = std::make_unique<TvlVelmoraTray>(*this);
   bool FUseRibbon = false;
   bool FSkinnableForm = true;
   bool FAlphaBlend = false;

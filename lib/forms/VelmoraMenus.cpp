@@ -381,7 +381,7 @@ std::vector<TSystemEntry> StateEntries(TvlVelmora* V) {
        [V](TObject*) { V->SetWindowState(TWindowState::wsMaximized); }},
       {&kRestoreItem, state != TWindowState::wsNormal || V->RollUpState(),
        [V](TObject*) {
-         if (V->MaxRollUpState || (V->RollUpState() && V->WindowState() == TWindowState::wsNormal))
+         if (V->MaxRollUpState() || (V->RollUpState() && V->WindowState() == TWindowState::wsNormal))
            V->SetRollUpState(false);
          else
            V->SetWindowState(TWindowState::wsNormal);
