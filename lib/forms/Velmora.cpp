@@ -147,9 +147,8 @@ void TvlVelmora::Notification(TComponent* AComponent, TOperation Operation) {
   if (AComponent == FSystemMenu) FSystemMenu = nullptr;
   if (AComponent == FQuickImageList) FQuickImageList = nullptr;
   if (AComponent == FSkinHint) FSkinHint = nullptr;
-  if (AComponent == FMainMenuBar) FMainMenuBar = nullptr;
+  FMenus->Forget(AComponent);
   if (AComponent == FMDITabsBar) FMDITabsBar = nullptr;
-  if (AComponent == FMainMenu) FMainMenu = nullptr;
   if (AComponent == FInActivePanel) FInActivePanel = nullptr;
   FTray->Forget(AComponent);
   if (AComponent == FStatusBar) FStatusBar = nullptr;

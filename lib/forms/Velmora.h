@@ -432,13 +432,13 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
 
   // The skinned main menu bar of the form (cleared when it is freed); it takes the keyboard's
   // menu mode (Alt, F10) and the Alt accelerators.
-  [[nodiscard]] TvlSkinMainMenuBar* MainMenuBar() const { return FMainMenuBar; }
+  [[nodiscard]] TvlSkinMainMenuBar* MainMenuBar() const { return FMenus->Bar(); }
   void SetMainMenuBar(TvlSkinMainMenuBar* Value);
   // The MDI tabs bar the children are listed in (cleared when it is freed).
   [[nodiscard]] TvlSkinMDITabsBar* MDITabsBar() const { return FMDITabsBar; }
   void SetMDITabsBar(TvlSkinMDITabsBar* Value);
   // The menu searched for shortcuts when the bar has no menu (cleared when it is freed).
-  [[nodiscard]] TMainMenu* MainMenu() const { return FMainMenu; }
+  [[nodiscard]] TMainMenu* MainMenu() const { return FMenus->MainMenu(); }
   void SetMainMenu(TMainMenu* Value);
   // The menu of the tray icon: restore, a separator and close (owned).
   [[nodiscard]] TvlSkinPopupMenu* SysTrayMenu() const;
@@ -629,10 +629,8 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   std::unique_ptr<TvlQuickButtonItems> FQuickButtons;
   TPopupMenu* FSystemMenu = nullptr;
   TvlSkinHint* FSkinHint = nullptr;
-  TvlSkinMainMenuBar* FMainMenuBar = nullptr;
   TvlSkinMDITabsBar* FMDITabsBar = nullptr;
   std::unique_ptr<TvlVelmoraMDIFamily> FMDIFamily;
-  TMainMenu* FMainMenu = nullptr;
   TvlSkinStatusBar* FStatusBar = nullptr;
   TvlClientInActivePanel* FInActivePanel = nullptr;  // owned (a component owned by this one)
   std::unique_ptr<TvlVelmoraFadeIn> FFadeIn;

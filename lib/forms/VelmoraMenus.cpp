@@ -59,8 +59,8 @@ bool IsRunTimeSystemItem(const std::string& Name) {
 
 // ---- The skinner's menu members --------------------------------------------------------------------
 
-void TvlVelmora::SetMainMenuBar(TvlSkinMainMenuBar* Value) { ReplaceReference(FMainMenuBar, Value); }
-void TvlVelmora::SetMainMenu(TMainMenu* Value) { ReplaceReference(FMainMenu, Value); }
+void TvlVelmora::SetMainMenuBar(TvlSkinMainMenuBar* Value) { ReplaceReference(FMenus->FBar, Value); }
+void TvlVelmora::SetMainMenu(TMainMenu* Value) { ReplaceReference(FMenus->FMainMenu, Value); }
 TvlSkinPopupMenu* TvlVelmora::SysTrayMenu() const { return FMenus->TrayMenu(); }
 void TvlVelmora::SkinMenuOpen() { FMenus->Opened(); }
 void TvlVelmora::SkinMenuClose() { FMenus->Closed(); }
@@ -89,6 +89,11 @@ TvlVelmoraMenus::TvlVelmoraMenus(TvlVelmora& Owner) : V(Owner), FLayer(new TvlLa
 
 void TvlVelmoraMenus::HideLayer() {
   if (FLayer->IsVisible) FLayer->Hide();
+}
+
+void TvlVelmoraMenus::Forget(const TComponent* AComponent) {
+  if (AComponent == FBar) FBar = nullptr;
+  if (AComponent == FMainMenu) FMainMenu = nullptr;
 }
 
 // ---- Routing ------------------------------------------------------------------------------------------
@@ -161,7 +166,7 @@ void TvlVelmoraMenus::Closed() {
   }
   if (V.InMainMenu) {
     V.InMainMenu = false;
-    if (V.MainMenuBar()) V.MainMenuBar()->EndKeyboardMenu();
+    if (FBar) FBar->EndKeyboardMenu();
     if (V.OnMainMenuExit) V.OnMainMenuExit(&V);
   }
 }
@@ -173,14 +178,14 @@ void TvlVelmoraMenus::LeaveMainMenu() {
     V.SkinMenu->Hide();
     if (!alive) return;
   }
-  if (V.MainMenuBar()) V.MainMenuBar()->EndKeyboardMenu();
+  if (FBar) FBar->EndKeyboardMenu();
   UnhookAppMessages();
   if (V.OnMainMenuExit) V.OnMainMenuExit(&V);
 }
 
 void TvlVelmoraMenus::EndMenuInMainMenu() {
   V.InMenu = false;
-  if (V.MainMenuBar()) V.MainMenuBar()->ReturnToBar();
+  if (FBar) FBar->ReturnToBar();
   if (V.OnSkinMenuClose) V.OnSkinMenuClose(&V);
 }
 
@@ -198,7 +203,7 @@ void TvlVelmoraMenus::KeyMenu() {
     V.SkinMenuClose();
     if (!alive) return;
   }
-  if (V.MainMenuBar()) V.MainMenuBar()->BeginKeyboardMenu();
+  if (FBar) FBar->BeginKeyboardMenu();
 }
 
 void TvlVelmoraMenus::CloseOnInput(UINT Msg) {
@@ -223,9 +228,9 @@ void TvlVelmoraMenus::CloseOnInput(UINT Msg) {
 
 // ---- Keys in the menus ----------------------------------------------------------------------------------
 
-bool TvlVelmoraMenus::IsMenuBarKey(WORD Key) { return V.MainMenuBar() && V.MainMenuBar()->ActivateItemByAccel(Key); }
+bool TvlVelmoraMenus::IsMenuBarKey(WORD Key) { return FBar && FBar->ActivateItemByAccel(Key); }
 
-bool TvlVelmoraMenus::MenuBarEnterKey() { return V.MainMenuBar() && V.MainMenuBar()->OpenSelectedItem(); }
+bool TvlVelmoraMenus::MenuBarEnterKey() { return FBar && FBar->OpenSelectedItem(); }
 
 // The menus of an MDI child are the main form's: a key goes there while they are open.
 bool TvlVelmoraMenus::HandedToMainForm(WORD Key) {
@@ -263,11 +268,11 @@ void TvlVelmoraMenus::KeyDown(WORD Key) {
     return;
   }
   if (Key == VK_LEFT && V.InMainMenu && IsTopPopupLevel()) {
-    if (V.MainMenuBar()) V.MainMenuBar()->SelectPriorItem();
+    if (FBar) FBar->SelectPriorItem();
     return;
   }
   if (Key == VK_RIGHT && V.InMainMenu && CanMoveRightInMenu()) {
-    if (V.MainMenuBar()) V.MainMenuBar()->SelectNextItem();
+    if (FBar) FBar->SelectNextItem();
     return;
   }
   if (Key == VK_RETURN || Key == VK_DOWN) {
@@ -288,8 +293,7 @@ void TvlVelmoraMenus::KeyDown(WORD Key) {
 // ---- Shortcuts -----------------------------------------------------------------------------------------
 
 TMainMenu* TvlVelmoraMenus::ShortCutMenu() const {
-  TvlSkinMainMenuBar* bar = V.MainMenuBar();
-  return bar && bar->MainMenu() ? bar->MainMenu() : V.MainMenu();
+  return FBar && FBar->MainMenu() ? FBar->MainMenu() : FMainMenu;
 }
 
 void TvlVelmoraMenus::FormShortCut(TMessage& Msg, bool& Handled) {
@@ -324,13 +328,13 @@ void TvlVelmoraMenus::FormShortCut(TMessage& Msg, bool& Handled) {
     if (!alive) return;
     Handled = FInShortCut;
   }
-  if (FInShortCut || !V.MainMenuBar()) return;
+  if (FInShortCut || !FBar) return;
   ChildMenuShortCut(key, shift, altAlone, Handled);
 }
 
 // The merged menu of an MDI child on the bar: Alt with a bar accelerator, else its shortcuts.
 void TvlVelmoraMenus::ChildMenuShortCut(WORD Key, TShiftState Shift, bool AltAlone, bool& Handled) {
-  TMainMenu* child = V.MainMenuBar()->GetChildMainMenu();
+  TMainMenu* child = FBar->GetChildMainMenu();
   if (!child) return;
   TWeak<TvlVelmora> alive(&V);
   if (AltAlone && IsMenuBarKey(Key)) {

@@ -10,11 +10,13 @@
 #include "platform/core/Types.h"
 #include "platform/windowing/ShiftState.h"
 
+class TComponent;
 class TMainMenu;
 class TMenu;
 class TMenuItem;
 class TPopupMenu;
 class TvlLayerManager;
+class TvlSkinMainMenuBar;
 class TvlSkinPopupMenu;
 class TvlSkinPopupWindow;
 class TvlVelmora;
@@ -33,6 +35,11 @@ class TvlVelmoraMenus {
   [[nodiscard]] TvlSkinPopupMenu* TrayMenu() const { return FTrayMenu; }
   // The layer is hidden when it shows.
   void HideLayer();
+  // The menu bar linkage: the skinned main menu bar, and the menu searched for shortcuts when the
+  // bar has none. The skinner sets them and hears when they are freed (Forget).
+  [[nodiscard]] TvlSkinMainMenuBar* Bar() const { return FBar; }
+  [[nodiscard]] TMainMenu* MainMenu() const { return FMainMenu; }
+  void Forget(const TComponent* AComponent);
 
   // ---- Opening and closing ----
 
@@ -64,6 +71,8 @@ class TvlVelmoraMenus {
   void DoPopupMenu(TPopupMenu* Menu, int X, int Y);
 
  private:
+  friend class TvlVelmora;  // sets FBar and FMainMenu with their free notifications
+
   void AppMessageHook(MSG& Msg, bool& Handled);
   // The steps of KeyDown.
   bool HandedToMainForm(WORD Key);
@@ -81,6 +90,8 @@ class TvlVelmoraMenus {
   TvlLayerManager* FLayer = nullptr;      // the menu glow layer
   TPopupMenu* FSysMenu = nullptr;         // the built-in system menu
   TvlSkinPopupMenu* FTrayMenu = nullptr;  // restore, a separator, close
+  TvlSkinMainMenuBar* FBar = nullptr;
+  TMainMenu* FMainMenu = nullptr;
   bool FInAppHook = false;                // the application's message hook is ours
   bool FInShortCut = false;               // the last key was a menu shortcut
 };

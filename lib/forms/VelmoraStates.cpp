@@ -54,4 +54,7 @@ void TvlVelmora::MinimizeToTray() { FTray->MinimizeToTray(); }
 
 void TvlVelmora::RestoreFromTray() { FTray->RestoreFromTray(); }
 
-void TvlVelmora::SetTrayIcon(TvlTrayIcon* Value) { FTray->SetIcon(Value); }
+void TvlVelmora::SetTrayIcon(TvlTrayIcon* Value) {
+  ReplaceReference(FTray->FIcon, Value);
+  FTray->IconSet();
+}

@@ -8,12 +8,8 @@
 #include "platform/windowing/Input.h"
 #include "platform/windowing/Screen.h"
 
-void TvlVelmoraTray::SetIcon(TvlTrayIcon* Value) {
-  // The skinner hears when the icon is freed.
-  if (FIcon) FIcon->RemoveFreeNotification(&V);
-  FIcon = Value;
+void TvlVelmoraTray::IconSet() {
   if (!FIcon) return;
-  FIcon->FreeNotification(&V);
   if (!V.AlwaysShowInTray) {
     FIcon->SetIconVisible(false);
     FIcon->MinimizeToTray = false;

@@ -21,10 +21,10 @@ class TvlVelmoraTray {
   TvlVelmoraTray& operator=(const TvlVelmoraTray&) = delete;
 
   [[nodiscard]] TvlTrayIcon* Icon() const { return FIcon; }
-  // The icon the form minimizes to, nullptr for none. A new icon is hidden unless
+  // A new icon the form minimizes to (the skinner sets it): it is hidden unless
   // AlwaysShowInTray, gets the tray menu when it has no menu and a double click that restores
   // when it has no handler.
-  void SetIcon(TvlTrayIcon* Value);
+  void IconSet();
   // The icon was freed.
   void Forget(const TComponent* AComponent);
 
@@ -35,6 +35,8 @@ class TvlVelmoraTray {
   void RestoreForeground();
 
  private:
+  friend class TvlVelmora;  // sets FIcon with its free notification
+
   TvlVelmora& V;
   TvlTrayIcon* FIcon = nullptr;
 };
