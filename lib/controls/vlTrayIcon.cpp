@@ -23,8 +23,6 @@ namespace {
 
 constexpr UINT kIconId = 1;
 constexpr UINT kIconFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-// The main form's mark while the tray icon hid or showed it.
-constexpr std::intptr_t kTrayMark = -10000;
 
 // Texts of the record are cut to their field sizes, counted in characters.
 std::string Cut(const std::string& Text, std::size_t Chars) { return std::string(Utf8Left(Text, Chars)); }
@@ -365,7 +363,7 @@ void TvlTrayIcon::HideMainForm() {
   if (!OwnerControl() || !main) return;
   main->Hide();
   ShowWindow(Application()->Handle(), SW_HIDE);
-  main->Tag = kTrayMark;
+  main->Tag = vlTrayIconFormMark;
 }
 
 void TvlTrayIcon::ShowMainForm() {
@@ -376,7 +374,7 @@ void TvlTrayIcon::ShowMainForm() {
   if (Application()->Minimized()) Application()->Restore();
   main->Show();
   if (main->WindowState() == TWindowState::wsMinimized) main->SetWindowState(TWindowState::wsNormal);
-  main->Tag = kTrayMark;
+  main->Tag = vlTrayIconFormMark;
   if (main->HandleAllocated()) PostMessage(main->Handle(), WM_vlTrayRestoreForeground, 0, 0);
 }
 

@@ -9,6 +9,7 @@
 // window (minimizing, the notification area coming back) and its owner form's window (focus on
 // activation, the application shown again with the form). GUI thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,9 @@ constexpr UINT WM_vlTrayIconCallback = WM_USER + 1024;  // 2048
 
 enum class TvlBalloonHintIcon { vlbitNone, vlbitInfo, vlbitWarning, vlbitError };
 using TvlCycleEvent = std::function<void(TObject* Sender, int NextIndex)>;
+
+// The main form's Tag while the tray icon hid or showed it.
+constexpr std::intptr_t vlTrayIconFormMark = -10000;
 
 class TvlTrayIcon : public TComponent {
  public:

@@ -63,7 +63,7 @@ TvlVelmora::TvlVelmora(TComponent* AOwner) : TComponent(AOwner) {
   FMDIFamily = std::make_unique<TvlVelmoraMDIFamily>(*this);
   FFadeIn = std::make_unique<TvlVelmoraFadeIn>(*this);
   FLayerManager = new TvlLayerManager(this);
-  FMenuLayerManager = new TvlLayerManager(this);
+  FMenus = std::make_unique<TvlVelmoraMenus>(*this);
   FLogoBitMap = std::make_unique<TBitmap>();
   FDefCaptionFont = CaptionFont(clBtnText);
   FDefInActiveCaptionFont = CaptionFont(clBtnShadow);
@@ -80,8 +80,7 @@ TvlVelmora::TvlVelmora(TComponent* AOwner) : TComponent(AOwner) {
   FForm->SetAutoSize(false);
   FForm->SetAutoScroll(false);
   FForm->OnShortCut = [this](TMessage& Msg, bool& Handled) { FormShortCut(Msg, Handled); };
-  FSysMenu = new TPopupMenu(this);
-  CreateTrayMenu();
+  FMenus->CreateMenus();
   SkinMenu = new TvlSkinMenu(this, FForm);
   SkinMenu->AlphaBlend = FMenusAlphaBlend;
   SkinMenu->AlphaBlendValue = FMenusAlphaBlendValue;
@@ -143,11 +142,10 @@ void TvlVelmora::Notification(TComponent* AComponent, TOperation Operation) {
   if (AComponent == FSystemMenu) FSystemMenu = nullptr;
   if (AComponent == FQuickImageList) FQuickImageList = nullptr;
   if (AComponent == FSkinHint) FSkinHint = nullptr;
-  if (AComponent == FMainMenuBar) FMainMenuBar = nullptr;
+  FMenus->Forget(AComponent);
   if (AComponent == FMDITabsBar) FMDITabsBar = nullptr;
-  if (AComponent == FMainMenu) FMainMenu = nullptr;
   if (AComponent == FInActivePanel) FInActivePanel = nullptr;
-  if (AComponent == FTrayIcon) FTrayIcon = nullptr;
+  FTray->Forget(AComponent);
   if (AComponent == FStatusBar) FStatusBar = nullptr;
 }
 
@@ -155,7 +153,7 @@ void TvlVelmora::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TvlVelmora::SetSkinData(TvlSkinData* Value) {
   ReplaceReference(FSD, Value, FMSD);
-  FSysTrayMenu->SetSkinData(Value);
+  FMenus->TrayMenu()->SetSkinData(Value);
   if (FSD && !IsMDIChild()) FSkinnableForm = FSD->SkinnableForm();
   if (!Designing()) ApplySkin();
 }
@@ -332,7 +330,7 @@ void TvlVelmora::ApplySkin() {
   ActiveObject = OldActiveObject = MouseCaptureObject = -1;
   FSkinSupport = SkinUsable();
   if (FLayerManager->IsVisible) FLayerManager->Hide();
-  if (FMenuLayerManager->IsVisible) FMenuLayerManager->Hide();
+  FMenus->HideLayer();
   FBorder->HideIfShown();
   if (FSkinSupport && FSkinnableForm) {
     CreateSkinObjects();
@@ -616,7 +614,7 @@ void MsgSyncPaint(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
 void MsgSysCommand(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
   if ((M.WParam & 0xFFF0) == SC_KEYMENU) {
     // Alt or F10 alone; Alt+Space (lParam ' ') is the form's shortcut, handled before.
-    if (M.LParam == 0) V.KeyMenu();
+    if (M.LParam == 0) V.Menus().KeyMenu();
     return;
   }
   if ((M.WParam & 0xFFF0) == SC_RESTORE && V.OnRestore) {
@@ -697,7 +695,7 @@ void TvlVelmora::SkinFormWindowProc(TMessage& M, const TWndMethod& Next) {
     case WM_TIMER: PassOnAfter(v, M, Next, [this, &M] { if (M.WParam == TvlVelmoraFadeIn::kTimerId) FFadeIn->Tick(); }); return;
     case WM_MOVING: WMMoving(M); break;
     case WM_SIZING: WMSizing(M, Next); return;
-    case WM_vlTrayRestoreForeground: TrayRestoreForeground(); break;
+    case WM_vlTrayRestoreForeground: FTray->RestoreForeground(); break;
     case WM_ENTERSIZEMOVE: MsgEnterSizeMove(v); break;
     case WM_EXITSIZEMOVE: MsgExitSizeMove(v); break;
     case WM_ERASEBKGND: WMEraseBkgnd(M); return;
@@ -794,7 +792,7 @@ void TvlVelmora::WMNCActivate(TMessage& M, const TWndMethod& Next) {
   }
   FBorderLayerChangeSize = false;
   if (FLayerManager->IsVisible) FLayerManager->Hide();
-  if (FMenuLayerManager->IsVisible) FMenuLayerManager->Hide();
+  FMenus->HideLayer();
   FFormActive = M.WParam != 0;
   if (SkinMenu->FVisible) SkinMenu->Hide();
   if (!FFormActive) TestActiveObject(-1, -1, false);

@@ -20,7 +20,9 @@
 #include "lib/forms/VelmoraFadeIn.h"
 #include "lib/forms/VelmoraFrameGeometry.h"
 #include "lib/forms/VelmoraMDIFamily.h"
+#include "lib/forms/VelmoraMenus.h"
 #include "lib/forms/VelmoraSnap.h"
+#include "lib/forms/VelmoraTray.h"
 #include "lib/forms/VelmoraWindowStates.h"
 #include "lib/forms/VelmoraObjects.h"
 #include "lib/data/vlSkinData.h"
@@ -165,8 +167,10 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   [[nodiscard]] TWindowState WindowState() const { return FWindowState; }
   [[nodiscard]] bool RollUpState() const { return FRollUpState; }
   // The height before a roll-up while rolled up, else the frame's height.
-  [[nodiscard]] int RealHeight() const { return FRollUpState ? OldHeight : FFormHeight; }
-  void SetRealHeight(int Value) { OldHeight = Value; }
+  [[nodiscard]] int RealHeight() const { return FRollUpState ? FStates->UnrolledHeight() : FFormHeight; }
+  void SetRealHeight(int Value) { FStates->SetUnrolledHeight(Value); }
+  // The form was rolled up while maximized.
+  [[nodiscard]] bool MaxRollUpState() const { return FStates->MaxRollUp(); }
 
   // ---- Plain properties ----
 
@@ -408,7 +412,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // The tray icon the form minimizes to (cleared when it is freed). Setting one hides its icon
   // unless AlwaysShowInTray, gives it the tray menu when it has no menu and a double click that
   // restores when it has no handler.
-  [[nodiscard]] TvlTrayIcon* TrayIcon() const { return FTrayIcon; }
+  [[nodiscard]] TvlTrayIcon* TrayIcon() const { return FTray->Icon(); }
   void SetTrayIcon(TvlTrayIcon* Value);
 
   // ---- Form behaviour (VelmoraBehaviour.cpp) ----
@@ -445,16 +449,18 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
 
   // The skinned main menu bar of the form (cleared when it is freed); it takes the keyboard's
   // menu mode (Alt, F10) and the Alt accelerators.
-  [[nodiscard]] TvlSkinMainMenuBar* MainMenuBar() const { return FMainMenuBar; }
+  [[nodiscard]] TvlSkinMainMenuBar* MainMenuBar() const { return FMenus->Bar(); }
   void SetMainMenuBar(TvlSkinMainMenuBar* Value);
   // The MDI tabs bar the children are listed in (cleared when it is freed).
   [[nodiscard]] TvlSkinMDITabsBar* MDITabsBar() const { return FMDITabsBar; }
   void SetMDITabsBar(TvlSkinMDITabsBar* Value);
   // The menu searched for shortcuts when the bar has no menu (cleared when it is freed).
-  [[nodiscard]] TMainMenu* MainMenu() const { return FMainMenu; }
+  [[nodiscard]] TMainMenu* MainMenu() const { return FMenus->MainMenu(); }
   void SetMainMenu(TMainMenu* Value);
   // The menu of the tray icon: restore, a separator and close (owned).
-  [[nodiscard]] TvlSkinPopupMenu* SysTrayMenu() const { return FSysTrayMenu; }
+  [[nodiscard]] TvlSkinPopupMenu* SysTrayMenu() const;
+  // The menus' own state and steps: the system and tray menus, the routing, the menu mode.
+  [[nodiscard]] TvlVelmoraMenus& Menus() { return *FMenus; }
 
   // A skin popup menu of this form opens: outside the main-menu mode the application's keys and
   // wheel are routed to the open menus; OnSkinMenuOpen fires once.
@@ -473,8 +479,6 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // The first step of the window procedure: the messages of IsMenuCloseMessage close the open
   // skin menu (or leave the menu mode) and the caption hint.
   void CloseMenusOnInput(UINT Msg);
-  // Alt or F10 alone (SC_KEYMENU): enters the bar's keyboard menu mode, or leaves it.
-  void KeyMenu();
   // The form's shortcut handler (installed as its OnShortCut): OnShortCut first, Alt+Space opens
   // the system menu at its caption button, Alt with a letter opens a bar item, then the main
   // menu's shortcuts.
@@ -545,7 +549,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // What the caption objects take from the skinner's own parts (glow layers, timers, client
   // rectangle of the current frame size).
   [[nodiscard]] TvlCaptionObjectServices ObjectServices() const {
-    return TvlCaptionObjectServices{FLayerManager, FMenuLayerManager, MorphTimer, AnimateTimer, NewClRect};
+    return TvlCaptionObjectServices{FLayerManager, FMenus->Layer(), MorphTimer, AnimateTimer, NewClRect};
   }
 
   // State kept public for the tests and controls that read or set it directly.
@@ -569,7 +573,6 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // place and size as last seen, the move-or-size loop, activation and platform facts.
   int FFormWidth = 0, FFormHeight = 0, FFormLeft = 0, FFormTop = 0, FOldFormLeft = 0, FOldFormTop = 0;
   int OldActiveObject = -1, MouseCaptureObject = -1;
-  bool MaxRollUpState = false;
   bool FSizeMove = false, FSizing = false, FFullDrag = false;
   bool FBorderLayerChangeSize = false;
   bool FFormActive = false;
@@ -593,14 +596,11 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   void SkinChangeEnd(TvlSkinData* Container);
   void Hook();
   void Unhook();
-  void MenuAppMessageHook(MSG& Msg, bool& Handled);
-  void CreateTrayMenu();
   // Form behaviour (VelmoraBehaviour.cpp).
   void WMShowWindowBefore(const TMessage& M);
   void WMShowWindowAfter(const TMessage& M);
   void WMMoving(TMessage& M);
   void WMSizing(TMessage& M, const TWndMethod& Next);
-  void TrayRestoreForeground();
   void CaptionDoubleClick();
   // Window states (VelmoraStates.cpp): handed to the owned TvlVelmoraWindowStates.
   void DoMinimize();
@@ -612,15 +612,13 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   [[nodiscard]] TRect FrameClientRect() const;
 
 
-  int OldHeight = 0;
   bool FInChangeSkinData = false;
   bool FClientInActiveDraw = false;
-  bool FRollUpBeforeMaximize = false;
   HICON FIcon = nullptr;  // the small form icon (owned), made on first use
-  // The menu glow layer, the animation timer (25 ms) and the built-in system menu (owned).
-  TvlLayerManager* FMenuLayerManager = nullptr;
+  // The animation timer (25 ms, owned).
   TTimer* AnimateTimer = nullptr;
-  TPopupMenu* FSysMenu = nullptr;
+  // The menus: the system and tray menus, the menu glow layer, the routing of keys.
+  std::unique_ptr<TvlVelmoraMenus> FMenus;
 
   TCustomForm* FForm = nullptr;
   int FHookId = 0;  // the form's window-procedure hook, 0 when none
@@ -630,19 +628,14 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   std::unique_ptr<TvlQuickButtonItems> FQuickButtons;
   TPopupMenu* FSystemMenu = nullptr;
   TvlSkinHint* FSkinHint = nullptr;
-  TvlSkinMainMenuBar* FMainMenuBar = nullptr;
   TvlSkinMDITabsBar* FMDITabsBar = nullptr;
   std::unique_ptr<TvlVelmoraMDIFamily> FMDIFamily;
-  TMainMenu* FMainMenu = nullptr;
-  TvlSkinPopupMenu* FSysTrayMenu = nullptr;
-  TvlTrayIcon* FTrayIcon = nullptr;
   TvlSkinStatusBar* FStatusBar = nullptr;
   TvlClientInActivePanel* FInActivePanel = nullptr;  // owned (a component owned by this one)
   std::unique_ptr<TvlVelmoraFadeIn> FFadeIn;
   std::unique_ptr<TvlVelmoraSnap> FSnap = std::make_unique<TvlVelmoraSnap>();
   std::unique_ptr<TvlVelmoraWindowStates> FStates = std::make_unique<TvlVelmoraWindowStates>(*this);
-  bool FInAppHook = false;
-  bool FInShortCut = false;
+  std::unique_ptr<TvlVelmoraTray> FTray = std::make_unique<TvlVelmoraTray>(*this);
   bool FUseRibbon = false;
   bool FSkinnableForm = true;
   bool FAlphaBlend = false;

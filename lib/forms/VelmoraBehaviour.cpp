@@ -1,10 +1,11 @@
 // How a skinned form behaves besides its frame: the first-show placement, the fade-in when it is
 // shown, snapping to the work area's edges while dragged, the frame following a sizing
 // rectangle, the overlay over an inactive form's client area, the drop shadow and the two form
-// style operations, and the return from the notification area.
+// style operations.
 
 #include "lib/forms/Velmora.h"
 #include "lib/forms/VelmoraBorderLayer.h"
+#include "lib/forms/VelmoraTray.h"
 #include "lib/controls/vlClientInActivePanel.h"
 #include "lib/drawing/vlLayerManager.h"
 #include "lib/controls/vlSkinCtrls.h"
@@ -19,9 +20,6 @@
 #include "platform/windowing/WindowTree.h"
 
 namespace {
-
-// The tray icon's mark on the main form (it hid or showed the form).
-constexpr std::intptr_t kTrayMark = -10000;
 
 TRect MonitorArea(TCustomForm* Form, bool WorkArea) {
   TRect area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -68,7 +66,7 @@ void TvlVelmora::WMShowWindowBefore(const TMessage& M) {
   }
   if (!shown) {
     if (FLayerManager->IsVisible) FLayerManager->Hide();
-    if (FMenuLayerManager->IsVisible) FMenuLayerManager->Hide();
+    FMenus->HideLayer();
     return;
   }
   if (FStates->FirstShowPending()) {
@@ -92,7 +90,7 @@ void TvlVelmora::WMShowWindowAfter(const TMessage& M) {
     return;
   }
   if (FFadeIn->Wanted() || !UseLayeredBorder()) return;
-  if (FForm->Visible() || FForm->Tag == kTrayMark) FBorder->ShowActive();
+  if (FForm->Visible() || FForm->Tag == TvlVelmoraTray::kMark) FBorder->ShowActive();
 }
 
 // ---- Moving and sizing ----------------------------------------------------------------------------------
@@ -229,22 +227,4 @@ void TvlVelmora::SetFormStyle(TFormStyle Value) {
 void TvlVelmora::SetFormBorderStyle(TFormBorderStyle Value) {
   FForm->SetBorderStyle(Value);
   vlChangeChildrenSkinData(nullptr, FForm);
-}
-
-// ---- Back from the notification area ----------------------------------------------------------------------------
-
-void TvlVelmora::TrayRestoreForeground() {
-  if (FForm->Tag != kTrayMark) return;
-  if (UseLayeredBorder()) {
-    if (auto* main = dynamic_cast<TCustomForm*>(Application()->MainForm()); main && main->HandleAllocated())
-      SetForegroundWindow(main->Handle());
-    for (int i = 0; i < Screen()->FormCount(); ++i) {
-      TCustomForm* f = Screen()->Forms(i);
-      if (f->Visible() && f->FormStyle() == TFormStyle::fsStayOnTop && f->HandleAllocated()) {
-        SetForegroundWindow(f->Handle());
-        break;
-      }
-    }
-  }
-  FForm->Tag = 0;
 }

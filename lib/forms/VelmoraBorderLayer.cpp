@@ -8,13 +8,7 @@
 #include "lib/data/vlSkinData.h"
 #include "lib/forms/Velmora.h"
 #include "lib/forms/VelmoraLayer.h"
-
-namespace {
-
-// The Tag of a main form hidden in the notification area (the tray icon's mark).
-constexpr std::intptr_t kTrayMark = -10000;
-
-}  // namespace
+#include "lib/forms/VelmoraTray.h"
 
 TvlVelmoraBorderLayer::TvlVelmoraBorderLayer(TvlVelmora& AOwner)
     : V(AOwner), FLayer(new TvlFormLayerBorder(&AOwner)) {}
@@ -69,7 +63,7 @@ void TvlVelmoraBorderLayer::FollowActivation() {
   TCustomForm* form = V.Form();
   if (form->Visible() && InUse())
     FLayer->SetActive(V.FFormActive, true);
-  else if (!form->Visible() && form->Tag != kTrayMark)
+  else if (!form->Visible() && form->Tag != TvlVelmoraTray::kMark)
     HideIfShown();
 }
 

@@ -327,7 +327,7 @@ void TvlVelmora::CaptionDoubleClick() {
     SetWindowState(TWindowState::wsNormal);
   else if (CanResizeForm() && !maximized && !FRollUpState && FBorderIcons.Contains(TvlBorderIcon::biMaximize))
     SetWindowState(TWindowState::wsMaximized);
-  else if (CanResizeForm() && maximized && !MaxRollUpState)
+  else if (CanResizeForm() && maximized && !MaxRollUpState())
     SetWindowState(TWindowState::wsNormal);
   else
     SetRollUpState(!FRollUpState);

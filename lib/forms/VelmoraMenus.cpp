@@ -1,6 +1,9 @@
-// The form skinner's side of its menus: the system and tray menus, how popups open and close,
-// the routing of keys and the wheel to the open menus, the keyboard menu mode of the main menu
-// bar, the form's shortcuts, and the closing of menus and caption hints on outside input.
+// The form skinner's side of its menus (see VelmoraMenus.h): the system and tray menus, how
+// popups open and close, the routing of keys and the wheel to the open menus, the keyboard menu
+// mode of the main menu bar, the form's shortcuts, and the closing of menus and caption hints on
+// outside input. The skinner's menu members hand on to its TvlVelmoraMenus.
+
+#include "lib/forms/VelmoraMenus.h"
 
 #include <cstdint>
 #include <vector>
@@ -54,33 +57,66 @@ bool IsRunTimeSystemItem(const std::string& Name) {
 
 }  // namespace
 
-// ---- Properties -------------------------------------------------------------------------------
+// ---- The skinner's menu members --------------------------------------------------------------------
 
-void TvlVelmora::SetMainMenuBar(TvlSkinMainMenuBar* Value) { ReplaceReference(FMainMenuBar, Value); }
+void TvlVelmora::SetMainMenuBar(TvlSkinMainMenuBar* Value) { ReplaceReference(FMenus->FBar, Value); }
+void TvlVelmora::SetMainMenu(TMainMenu* Value) { ReplaceReference(FMenus->FMainMenu, Value); }
+TvlSkinPopupMenu* TvlVelmora::SysTrayMenu() const { return FMenus->TrayMenu(); }
+void TvlVelmora::SkinMenuOpen() { FMenus->Opened(); }
+void TvlVelmora::SkinMenuClose() { FMenus->Closed(); }
+void TvlVelmora::LeaveMainMenu() { FMenus->LeaveMainMenu(); }
+void TvlVelmora::EndSkinMenuInMainMenu() { FMenus->EndMenuInMainMenu(); }
+void TvlVelmora::MenuKeyDown(WORD Key) { FMenus->KeyDown(Key); }
+void TvlVelmora::CloseMenusOnInput(UINT Msg) { FMenus->CloseOnInput(Msg); }
+void TvlVelmora::FormShortCut(TMessage& Msg, bool& Handled) { FMenus->FormShortCut(Msg, Handled); }
+bool TvlVelmora::IsMenuBarKey(WORD Key) { return FMenus->IsMenuBarKey(Key); }
+bool TvlVelmora::MenuBarEnterKey() { return FMenus->MenuBarEnterKey(); }
+void TvlVelmora::HookAppMessages() { FMenus->HookAppMessages(); }
+void TvlVelmora::UnhookAppMessages() { FMenus->UnhookAppMessages(); }
+TMenuItem* TvlVelmora::GetSystemMenuItems() { return FMenus->SystemMenuItems(); }
+void TvlVelmora::BuildDefaultSystemMenu() { FMenus->BuildDefaultSystemMenu(); }
+void TvlVelmora::RebuildSystemMenu() { FMenus->RebuildSystemMenu(); }
+void TvlVelmora::PopupSystemMenu(int X, int Y) { FMenus->PopupSystemMenuFromRect(TRect{X, Y, X, Y}); }
+void TvlVelmora::PopupSystemMenuFromRect(TRect R) { FMenus->PopupSystemMenuFromRect(R); }
+void TvlVelmora::PopupSystemMenuAtButton() { FMenus->PopupSystemMenuAtButton(); }
+void TvlVelmora::PopupSkinMenu(TMenu* Menu, TPoint P) { FMenus->PopupSkinMenu(Menu, TRect{P.X, P.Y, P.X, P.Y}, false); }
+void TvlVelmora::PopupSkinMenu1(TMenu* Menu, TRect R, bool PopupUp) { FMenus->PopupSkinMenu(Menu, R, PopupUp); }
+void TvlVelmora::DoPopupMenu(TPopupMenu* Menu, int X, int Y) { FMenus->DoPopupMenu(Menu, X, Y); }
 
-void TvlVelmora::SetMainMenu(TMainMenu* Value) { ReplaceReference(FMainMenu, Value); }
+// ---- Construction ------------------------------------------------------------------------------------
+
+TvlVelmoraMenus::TvlVelmoraMenus(TvlVelmora& Owner) : V(Owner), FLayer(new TvlLayerManager(&Owner)) {}
+
+void TvlVelmoraMenus::HideLayer() {
+  if (FLayer->IsVisible) FLayer->Hide();
+}
+
+void TvlVelmoraMenus::Forget(const TComponent* AComponent) {
+  if (AComponent == FBar) FBar = nullptr;
+  if (AComponent == FMainMenu) FMainMenu = nullptr;
+}
 
 // ---- Routing ------------------------------------------------------------------------------------------
 
-void TvlVelmora::HookAppMessages() {
+void TvlVelmoraMenus::HookAppMessages() {
   if (FInAppHook) return;
   // Keyed: taken out by this key alone, whatever hooks others add or remove meanwhile.
-  Application()->AddMessageHook([this](MSG& Msg, bool& Handled) { MenuAppMessageHook(Msg, Handled); }, this);
+  Application()->AddMessageHook([this](MSG& Msg, bool& Handled) { AppMessageHook(Msg, Handled); }, &V);
   FInAppHook = true;
 }
 
-void TvlVelmora::UnhookAppMessages() {
+void TvlVelmoraMenus::UnhookAppMessages() {
   if (!FInAppHook) return;
   FInAppHook = false;
-  Application()->RemoveMessageHook(this);
+  Application()->RemoveMessageHook(&V);
 }
 
-void TvlVelmora::MenuAppMessageHook(MSG& Msg, bool& Handled) {
+void TvlVelmoraMenus::AppMessageHook(MSG& Msg, bool& Handled) {
   if (Msg.message == WM_KEYDOWN) {
     const auto key = static_cast<WORD>(Msg.wParam);
     Msg.message = 0;
     Handled = true;
-    MenuKeyDown(key);
+    V.MenuKeyDown(key);
   } else if (Msg.message == WM_MOUSEWHEEL) {
     // The wheel does nothing while a menu is open.
     Msg.message = 0;
@@ -90,23 +126,19 @@ void TvlVelmora::MenuAppMessageHook(MSG& Msg, bool& Handled) {
 
 // ---- Opening and closing ---------------------------------------------------------------------------
 
-void TvlVelmora::SkinMenuOpen() {
-  if (!InMainMenu) HookAppMessages();
-  if (InMenu) return;
-  InMenu = true;
-  if (OnSkinMenuOpen) OnSkinMenuOpen(this);
+void TvlVelmoraMenus::Opened() {
+  if (!V.InMainMenu) HookAppMessages();
+  if (V.InMenu) return;
+  V.InMenu = true;
+  if (V.OnSkinMenuOpen) V.OnSkinMenuOpen(&V);
 }
 
-void TvlVelmora::SkinMenuClose() {
-  if (FMenuLayerManager->IsVisible) FMenuLayerManager->Hide();
-  InMenu = false;
-  // The caption object whose menu was open is released.
-  for (auto& o : ObjectList) {
+bool TvlVelmoraMenus::ReleaseMenuObject() {
+  for (auto& o : V.ObjectList) {
     if (auto* b = dynamic_cast<TvlSkinButtonObject*>(o.get()); b && b->MenuItem && b->FDown) {
-      TWeak<TvlVelmora> alive(this);
+      TWeak<TvlVelmora> alive(&V);
       b->SetDown(false);
-      if (!alive) return;
-      break;
+      return static_cast<bool>(alive);
     }
     if (auto* a = dynamic_cast<TvlSkinAnimateObject*>(o.get()); a && a->MenuItem && a->FMenuTracking) {
       // The animation runs back from its last frame.
@@ -115,143 +147,159 @@ void TvlVelmora::SkinMenuClose() {
       a->FDown = false;
       a->FMenuTracking = false;
       a->Increment = false;
-      AnimateTimer->SetEnabled(true);
-      break;
+      V.ObjectServices().AnimateTimer->SetEnabled(true);
+      return true;
     }
   }
-  TWeak<TvlVelmora> alive(this);
+  return true;
+}
+
+void TvlVelmoraMenus::Closed() {
+  HideLayer();
+  V.InMenu = false;
+  if (!ReleaseMenuObject()) return;
+  TWeak<TvlVelmora> alive(&V);
   UnhookAppMessages();
-  if (OnSkinMenuClose) {
-    OnSkinMenuClose(this);
+  if (V.OnSkinMenuClose) {
+    V.OnSkinMenuClose(&V);
     if (!alive) return;
   }
-  if (InMainMenu) {
-    InMainMenu = false;
-    if (FMainMenuBar) FMainMenuBar->EndKeyboardMenu();
-    if (OnMainMenuExit) OnMainMenuExit(this);
+  if (V.InMainMenu) {
+    V.InMainMenu = false;
+    if (FBar) FBar->EndKeyboardMenu();
+    if (V.OnMainMenuExit) V.OnMainMenuExit(&V);
   }
 }
 
-void TvlVelmora::LeaveMainMenu() {
-  TWeak<TvlVelmora> alive(this);
-  InMainMenu = false;
-  if (SkinMenu->FVisible) {
-    SkinMenu->Hide();
+void TvlVelmoraMenus::LeaveMainMenu() {
+  TWeak<TvlVelmora> alive(&V);
+  V.InMainMenu = false;
+  if (V.SkinMenu->FVisible) {
+    V.SkinMenu->Hide();
     if (!alive) return;
   }
-  if (FMainMenuBar) FMainMenuBar->EndKeyboardMenu();
+  if (FBar) FBar->EndKeyboardMenu();
   UnhookAppMessages();
-  if (OnMainMenuExit) OnMainMenuExit(this);
+  if (V.OnMainMenuExit) V.OnMainMenuExit(&V);
 }
 
-void TvlVelmora::EndSkinMenuInMainMenu() {
-  InMenu = false;
-  if (FMainMenuBar) FMainMenuBar->ReturnToBar();
-  if (OnSkinMenuClose) OnSkinMenuClose(this);
+void TvlVelmoraMenus::EndMenuInMainMenu() {
+  V.InMenu = false;
+  if (FBar) FBar->ReturnToBar();
+  if (V.OnSkinMenuClose) V.OnSkinMenuClose(&V);
 }
 
-void TvlVelmora::KeyMenu() {
-  if (InMainMenu) {
+void TvlVelmoraMenus::KeyMenu() {
+  if (V.InMainMenu) {
     LeaveMainMenu();
     return;
   }
-  TWeak<TvlVelmora> alive(this);
-  if (SkinMenu->FVisible) {
-    SkinMenu->Hide();
+  TWeak<TvlVelmora> alive(&V);
+  if (V.SkinMenu->FVisible) {
+    V.SkinMenu->Hide();
     if (!alive) return;
   }
-  if (InMenu) {
-    SkinMenuClose();
+  if (V.InMenu) {
+    V.SkinMenuClose();
     if (!alive) return;
   }
-  if (FMainMenuBar) FMainMenuBar->BeginKeyboardMenu();
+  if (FBar) FBar->BeginKeyboardMenu();
 }
 
-bool TvlVelmora::IsMenuBarKey(WORD Key) { return FMainMenuBar && FMainMenuBar->ActivateItemByAccel(Key); }
-
-bool TvlVelmora::MenuBarEnterKey() { return FMainMenuBar && FMainMenuBar->OpenSelectedItem(); }
-
-void TvlVelmora::MenuKeyDown(WORD Key) {
-  TWeak<TvlVelmora> alive(this);
-  // The menus of an MDI child are the main form's.
-  if (FForm->FormStyle() == TFormStyle::fsMDIChild) {
-    TvlVelmora* main = vlFindSkinForm(dynamic_cast<TCustomForm*>(Application()->MainForm()));
-    if (main && main != this && (main->InMenu || main->InMainMenu || main->SkinMenu->FVisible)) {
-      main->MenuKeyDown(Key);
-      return;
-    }
-  }
-  const auto deepest = [this] { return SkinMenu->LastLevel(); };
-  if (InMainMenu && IsMenuBarKey(Key)) return;
-  if (!alive) return;
-  if (Key == VK_ESCAPE && InMainMenu && !InMenu) {
-    LeaveMainMenu();
-    return;
-  }
-  if (Key == VK_LEFT && InMainMenu && SkinMenu->LevelCount() <= 1) {
-    if (FMainMenuBar) FMainMenuBar->SelectPriorItem();
-    return;
-  }
-  if (Key == VK_RIGHT && InMainMenu) {
-    TvlSkinPopupWindow* last = deepest();
-    bool canMove = !last;
-    if (last) {
-      const int a = last->ActiveItem;
-      TvlSkinMenuItem* row = a >= 0 && a < static_cast<int>(last->ItemList.size())
-                                 ? last->ItemList[static_cast<std::size_t>(a)].get()
-                                 : nullptr;
-      canMove = !row || !row->MenuItem() || row->MenuItem()->Count() == 0;
-    }
-    if (canMove) {
-      if (FMainMenuBar) FMainMenuBar->SelectNextItem();
-      return;
-    }
-  }
-  if (Key == VK_RETURN || Key == VK_DOWN) {
-    if (MenuBarEnterKey()) return;
-    if (!alive) return;
-    if (SkinMenu->FVisible)
-      if (TvlSkinPopupWindow* level = deepest()) level->PopupKeyDown(Key);
-    return;
-  }
-  if (SkinMenu->FVisible) {
-    if (TvlSkinPopupWindow* level = deepest()) level->PopupKeyDown(Key);
-    if (!alive) return;
-  }
-  if (Key == VK_ESCAPE && SkinMenu->LevelCount() == 0) {
-    if (InMainMenu)
-      EndSkinMenuInMainMenu();
-    else
-      SkinMenuClose();
-  }
-}
-
-void TvlVelmora::CloseMenusOnInput(UINT Msg) {
+void TvlVelmoraMenus::CloseOnInput(UINT Msg) {
   if (!IsMenuCloseMessage(Msg)) return;
-  if (IsMDIParent() && !SkinMenu->FVisible) {
+  if (V.IsMDIParent() && !V.SkinMenu->FVisible) {
     // Input on the parent also closes what the active child's skinner has open.
     TvlVelmora* child = vlFindActiveMDIChildSkinForm();
-    TWeak<TvlVelmora> alive(this);
-    if (child != nullptr && child != this) child->CloseMenusOnInput(Msg);
+    TWeak<TvlVelmora> alive(&V);
+    if (child != nullptr && child != &V) child->CloseMenusOnInput(Msg);
     if (!alive) return;
   }
-  if (ShowObjectHint && FSkinHint) FSkinHint->HideHint();
-  if (InMainMenu && !InMenu) {
+  if (V.ShowObjectHint && V.SkinHint()) V.SkinHint()->HideHint();
+  if (V.InMainMenu && !V.InMenu) {
     LeaveMainMenu();
-  } else if (SkinMenu->FVisible) {
-    SkinMenu->Hide();
-  } else if (InMenu) {
-    SkinMenuClose();
+  } else if (V.SkinMenu->FVisible) {
+    V.SkinMenu->Hide();
+  } else if (V.InMenu) {
+    V.SkinMenuClose();
   }
-  if (IsMDIParent()) SendCancelModeToMDIControls();
+  if (V.IsMDIParent()) V.SendCancelModeToMDIControls();
+}
+
+// ---- Keys in the menus ----------------------------------------------------------------------------------
+
+bool TvlVelmoraMenus::IsMenuBarKey(WORD Key) { return FBar && FBar->ActivateItemByAccel(Key); }
+
+bool TvlVelmoraMenus::MenuBarEnterKey() { return FBar && FBar->OpenSelectedItem(); }
+
+// The menus of an MDI child are the main form's: a key goes there while they are open.
+bool TvlVelmoraMenus::HandedToMainForm(WORD Key) {
+  if (!V.IsMDIChild()) return false;
+  TvlVelmora* main = vlFindSkinForm(dynamic_cast<TCustomForm*>(Application()->MainForm()));
+  if (!main || main == &V || !(main->InMenu || main->InMainMenu || main->SkinMenu->FVisible)) return false;
+  main->MenuKeyDown(Key);
+  return true;
+}
+
+bool TvlVelmoraMenus::IsTopPopupLevel() const { return V.SkinMenu->LevelCount() <= 1; }
+
+// No popup is open, or the row selected in the deepest one has no submenu.
+bool TvlVelmoraMenus::CanMoveRightInMenu() const {
+  TvlSkinPopupWindow* last = V.SkinMenu->LastLevel();
+  if (!last) return true;
+  const int a = last->ActiveItem;
+  TvlSkinMenuItem* row =
+      a >= 0 && a < static_cast<int>(last->ItemList.size()) ? last->ItemList[static_cast<std::size_t>(a)].get() : nullptr;
+  return !row || !row->MenuItem() || row->MenuItem()->Count() == 0;
+}
+
+void TvlVelmoraMenus::KeyToDeepestLevel(WORD Key) {
+  if (!V.SkinMenu->FVisible) return;
+  if (TvlSkinPopupWindow* level = V.SkinMenu->LastLevel()) level->PopupKeyDown(Key);
+}
+
+void TvlVelmoraMenus::KeyDown(WORD Key) {
+  TWeak<TvlVelmora> alive(&V);
+  if (HandedToMainForm(Key)) return;
+  if (V.InMainMenu && IsMenuBarKey(Key)) return;
+  if (!alive) return;
+  if (Key == VK_ESCAPE && V.InMainMenu && !V.InMenu) {
+    LeaveMainMenu();
+    return;
+  }
+  if (Key == VK_LEFT && V.InMainMenu && IsTopPopupLevel()) {
+    if (FBar) FBar->SelectPriorItem();
+    return;
+  }
+  if (Key == VK_RIGHT && V.InMainMenu && CanMoveRightInMenu()) {
+    if (FBar) FBar->SelectNextItem();
+    return;
+  }
+  if (Key == VK_RETURN || Key == VK_DOWN) {
+    if (MenuBarEnterKey() || !alive) return;
+    KeyToDeepestLevel(Key);
+    return;
+  }
+  KeyToDeepestLevel(Key);
+  if (!alive) return;
+  if (Key == VK_ESCAPE && V.SkinMenu->LevelCount() == 0) {
+    if (V.InMainMenu)
+      V.EndSkinMenuInMainMenu();
+    else
+      V.SkinMenuClose();
+  }
 }
 
 // ---- Shortcuts -----------------------------------------------------------------------------------------
 
-void TvlVelmora::FormShortCut(TMessage& Msg, bool& Handled) {
-  TWeak<TvlVelmora> alive(this);
-  if (OnShortCut) {
-    OnShortCut(Msg, Handled);
+TMainMenu* TvlVelmoraMenus::ShortCutMenu() const {
+  return FBar && FBar->MainMenu() ? FBar->MainMenu() : FMainMenu;
+}
+
+void TvlVelmoraMenus::FormShortCut(TMessage& Msg, bool& Handled) {
+  TWeak<TvlVelmora> alive(&V);
+  if (V.OnShortCut) {
+    V.OnShortCut(Msg, Handled);
     if (Handled || !alive) return;
   }
   const auto key = static_cast<WORD>(Msg.WParam);
@@ -270,8 +318,7 @@ void TvlVelmora::FormShortCut(TMessage& Msg, bool& Handled) {
     FInShortCut = false;
     Handled = false;
   }
-  TMainMenu* menu = FMainMenuBar && FMainMenuBar->MainMenu() ? FMainMenuBar->MainMenu() : FMainMenu;
-  if (menu) {
+  if (TMainMenu* menu = ShortCutMenu()) {
     if (altAlone && key != VK_F4 && IsMenuBarKey(key)) {
       Handled = true;
       return;
@@ -281,24 +328,30 @@ void TvlVelmora::FormShortCut(TMessage& Msg, bool& Handled) {
     if (!alive) return;
     Handled = FInShortCut;
   }
-  if (FInShortCut || !FMainMenuBar) return;
-  if (TMainMenu* child = FMainMenuBar->GetChildMainMenu()) {
-    if (altAlone && IsMenuBarKey(key)) {
-      Handled = true;
-      return;
-    }
-    if (!alive) return;
-    FInShortCut = child->IsShortCut(key, shift);
-    if (alive) Handled = FInShortCut;
+  if (FInShortCut || !FBar) return;
+  ChildMenuShortCut(key, shift, altAlone, Handled);
+}
+
+// The merged menu of an MDI child on the bar: Alt with a bar accelerator, else its shortcuts.
+void TvlVelmoraMenus::ChildMenuShortCut(WORD Key, TShiftState Shift, bool AltAlone, bool& Handled) {
+  TMainMenu* child = FBar->GetChildMainMenu();
+  if (!child) return;
+  TWeak<TvlVelmora> alive(&V);
+  if (AltAlone && IsMenuBarKey(Key)) {
+    Handled = true;
+    return;
   }
+  if (!alive) return;
+  FInShortCut = child->IsShortCut(Key, Shift);
+  if (alive) Handled = FInShortCut;
 }
 
 // ---- The system menu ------------------------------------------------------------------------------------
 
-TMenuItem* TvlVelmora::GetSystemMenuItems() {
-  if (FSystemMenu) {
+TMenuItem* TvlVelmoraMenus::SystemMenuItems() {
+  if (TPopupMenu* own = V.SystemMenu()) {
     RebuildSystemMenu();
-    return FSystemMenu->Items();
+    return own->Items();
   }
   BuildDefaultSystemMenu();
   return FSysMenu->Items();
@@ -332,7 +385,7 @@ std::vector<TSystemEntry> StateEntries(TvlVelmora* V) {
        [V](TObject*) { V->SetWindowState(TWindowState::wsMaximized); }},
       {&kRestoreItem, state != TWindowState::wsNormal || V->RollUpState(),
        [V](TObject*) {
-         if (V->MaxRollUpState || (V->RollUpState() && V->WindowState() == TWindowState::wsNormal))
+         if (V->MaxRollUpState() || (V->RollUpState() && V->WindowState() == TWindowState::wsNormal))
            V->SetRollUpState(false);
          else
            V->SetWindowState(TWindowState::wsNormal);
@@ -354,20 +407,26 @@ TMenuItem* NewSystemItem(TvlVelmora* V, TMenu* Menu, const TSystemItem& Item, TN
   return i;
 }
 
-}  // namespace
-
-void TvlVelmora::BuildDefaultSystemMenu() {
-  TMenuItem* root = FSysMenu->Items();
-  while (root->Count() > 0) delete root->Items(root->Count() - 1);
-  for (TSystemEntry& e : StateEntries(this))
-    if (e.Shown) root->Add(NewSystemItem(this, FSysMenu, *e.Item, std::move(e.OnClick)));
-  if (root->Count() > 0) root->Add(NewItem(FSysMenu, "", "-", nullptr));
-  root->Add(NewSystemItem(this, FSysMenu, kCloseItem, [this](TObject*) { FForm->Close(); }));
+// The close item's command. The menus go with the skinner, which goes with its form.
+TNotifyEvent CloseForm(TvlVelmora& V) {
+  return [form = V.Form()](TObject*) { form->Close(); };
 }
 
-void TvlVelmora::RebuildSystemMenu() {
-  if (!UseDefaultSysMenu || !FSystemMenu) return;
-  TMenuItem* root = FSystemMenu->Items();
+}  // namespace
+
+void TvlVelmoraMenus::BuildDefaultSystemMenu() {
+  TMenuItem* root = FSysMenu->Items();
+  while (root->Count() > 0) delete root->Items(root->Count() - 1);
+  for (TSystemEntry& e : StateEntries(&V))
+    if (e.Shown) root->Add(NewSystemItem(&V, FSysMenu, *e.Item, std::move(e.OnClick)));
+  if (root->Count() > 0) root->Add(NewItem(FSysMenu, "", "-", nullptr));
+  root->Add(NewSystemItem(&V, FSysMenu, kCloseItem, CloseForm(V)));
+}
+
+void TvlVelmoraMenus::RebuildSystemMenu() {
+  TPopupMenu* own = V.SystemMenu();
+  if (!V.UseDefaultSysMenu || !own) return;
+  TMenuItem* root = own->Items();
   for (int i = 0; i < root->Count();) {
     if (IsRunTimeSystemItem(root->Items(i)->Name())) {
       delete root->Items(i);
@@ -377,23 +436,21 @@ void TvlVelmora::RebuildSystemMenu() {
     }
   }
   // Ahead of the application's items: minimize, restore, maximize, roll up, minimize to tray.
-  std::vector<TSystemEntry> entries = StateEntries(this);
+  std::vector<TSystemEntry> entries = StateEntries(&V);
   std::swap(entries[1], entries[2]);
   int at = 0;
   for (TSystemEntry& e : entries)
-    if (e.Shown) root->Insert(at++, NewSystemItem(this, FSystemMenu, *e.Item, std::move(e.OnClick)));
-  root->Add(NewSystemItem(this, FSystemMenu, kCloseItem, [this](TObject*) { FForm->Close(); }));
+    if (e.Shown) root->Insert(at++, NewSystemItem(&V, own, *e.Item, std::move(e.OnClick)));
+  root->Add(NewSystemItem(&V, own, kCloseItem, CloseForm(V)));
 }
 
-void TvlVelmora::PopupSystemMenu(int X, int Y) { PopupSystemMenuFromRect(TRect{X, Y, X, Y}); }
-
-void TvlVelmora::PopupSystemMenuFromRect(TRect R) {
-  TMenuItem* items = GetSystemMenuItems();
-  TvlVelmora* shower = this;
-  if (IsMDIChild()) {
+void TvlVelmoraMenus::PopupSystemMenuFromRect(TRect R) {
+  TMenuItem* items = SystemMenuItems();
+  TvlVelmora* shower = &V;
+  if (V.IsMDIChild()) {
     // An MDI child's menu shows through the main form's skinner; none without one.
     shower = vlFindSkinForm(dynamic_cast<TCustomForm*>(Application()->MainForm()));
-    if (!shower || shower == this) return;
+    if (!shower || shower == &V) return;
   }
   TWeak<TvlVelmora> alive(shower);
   shower->SkinMenuOpen();
@@ -402,8 +459,8 @@ void TvlVelmora::PopupSystemMenuFromRect(TRect R) {
   shower->SkinMenu->Popup(nullptr, skin, 0, R, items, false);
 }
 
-void TvlVelmora::PopupSystemMenuAtButton() {
-  for (auto& o : ObjectList) {
+void TvlVelmoraMenus::PopupSystemMenuAtButton() {
+  for (auto& o : V.ObjectList) {
     if (!o->Enabled) continue;
     TvlStdCommand command = TvlStdCommand::cmDefault;
     if (auto* b = dynamic_cast<TvlSkinStdButtonObject*>(o.get()))
@@ -416,40 +473,40 @@ void TvlVelmora::PopupSystemMenuAtButton() {
   }
 }
 
-void TvlVelmora::PopupSkinMenu(TMenu* Menu, TPoint P) { PopupSkinMenu1(Menu, TRect{P.X, P.Y, P.X, P.Y}, false); }
-
-void TvlVelmora::PopupSkinMenu1(TMenu* Menu, TRect R, bool PopupUp) {
+void TvlVelmoraMenus::PopupSkinMenu(TMenu* Menu, TRect R, bool PopupUp) {
   if (!Menu) return;
-  TWeak<TvlVelmora> alive(this);
-  SkinMenuOpen();
+  TWeak<TvlVelmora> alive(&V);
+  V.SkinMenuOpen();
   if (!alive) return;
-  SkinMenu->Popup(nullptr, FMSD ? FMSD : FSD, 0, R, Menu->Items(), PopupUp);
+  V.SkinMenu->Popup(nullptr, V.MenusSkinData() ? V.MenusSkinData() : V.SkinData(), 0, R, Menu->Items(), PopupUp);
 }
 
-void TvlVelmora::DoPopupMenu(TPopupMenu* Menu, int X, int Y) {
+void TvlVelmoraMenus::DoPopupMenu(TPopupMenu* Menu, int X, int Y) {
   if (!Menu) return;
-  TWeak<TvlVelmora> alive(this);
+  TWeak<TvlVelmora> alive(&V);
   if (Menu->OnPopup) {
-    Menu->OnPopup(this);
+    Menu->OnPopup(&V);
     if (!alive) return;
   }
-  if (SkinMenu->FVisible) {
-    SkinMenuClose();
+  if (V.SkinMenu->FVisible) {
+    V.SkinMenuClose();
     if (!alive) return;
   }
-  SkinMenuOpen();
+  V.SkinMenuOpen();
   if (!alive) return;
-  SkinMenu->Popup(nullptr, FSD, 0, TRect{X, Y, X, Y}, Menu->Items(), false);
+  V.SkinMenu->Popup(nullptr, V.SkinData(), 0, TRect{X, Y, X, Y}, Menu->Items(), false);
 }
 
 // ---- The tray menu ---------------------------------------------------------------------------------------
 
-void TvlVelmora::CreateTrayMenu() {
-  FSysTrayMenu = new TvlSkinPopupMenu(this);
-  FSysTrayMenu->FComponentForm = FForm;
+void TvlVelmoraMenus::CreateMenus() {
+  FSysMenu = new TPopupMenu(&V);
+  FTrayMenu = new TvlSkinPopupMenu(&V);
+  FTrayMenu->FComponentForm = V.Form();
   // Filled before any skin is set: the built-in captions.
-  TMenuItem* root = FSysTrayMenu->Items();
-  root->Add(NewSystemItem(this, FSysTrayMenu, kTrayRestoreItem, [this](TObject*) { RestoreFromTray(); }));
-  root->Add(NewItem(FSysTrayMenu, "", "-", nullptr));
-  root->Add(NewSystemItem(this, FSysTrayMenu, kTrayCloseItem, [this](TObject*) { FForm->Close(); }));
+  TMenuItem* root = FTrayMenu->Items();
+  TvlVelmora* v = &V;
+  root->Add(NewSystemItem(v, FTrayMenu, kTrayRestoreItem, [v](TObject*) { v->RestoreFromTray(); }));
+  root->Add(NewItem(FTrayMenu, "", "-", nullptr));
+  root->Add(NewSystemItem(v, FTrayMenu, kTrayCloseItem, CloseForm(V)));
 }

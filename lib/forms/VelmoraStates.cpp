@@ -27,17 +27,12 @@ void TvlVelmora::SetWindowState(TWindowState Value) {
   if (!keepState) FWindowState = Value;
   switch (Value) {
     case TWindowState::wsNormal:
-      if (old == TWindowState::wsMaximized && FRollUpState && !FRollUpBeforeMaximize) {
-        // Unrolled as the form leaves the maximized state it was rolled up in.
-        FRollUpState = false;
-        MaxRollUpState = false;
-      }
-      FRollUpBeforeMaximize = false;
+      FStates->RollUpBeforeRestore(old);
       DoRestore();
       break;
     case TWindowState::wsMinimized: DoMinimize(); break;
     case TWindowState::wsMaximized:
-      FRollUpBeforeMaximize = FRollUpState;
+      FStates->RollUpBeforeMaximize();
       DoMaximize();
       break;
   }
@@ -51,57 +46,15 @@ void TvlVelmora::DoMaximize() { FStates->Maximize(); }
 
 void TvlVelmora::DoRestore() { FStates->Restore(); }
 
-void TvlVelmora::SetRollUpState(bool Value) {
-  if (!FBorderIcons.Contains(TvlBorderIcon::biRollUp) || FWindowState == TWindowState::wsMinimized) return;
-  if (FRollUpState && FWindowState == TWindowState::wsMaximized && !MaxRollUpState) return;
-  if (FWindowState == TWindowState::wsMaximized) MaxRollUpState = Value;
-  FRollUpState = Value;
-  TWeak<TvlVelmora> alive(this);
-  if (Value) {
-    OldHeight = FForm->Height();
-    FForm->SetHeight(GetMinHeight());
-  } else if (ClientHeight != 0) {
-    FForm->SetClientHeight(ClientHeight);
-  } else {
-    FForm->SetHeight(OldHeight);
-  }
-  if (alive && OnChangeRollUpState) OnChangeRollUpState(this);
-}
+void TvlVelmora::SetRollUpState(bool Value) { FStates->SetRollUp(Value); }
 
 void TvlVelmora::SetStatusBar(TvlSkinStatusBar* Value) { ReplaceReference(FStatusBar, Value); }
 
-void TvlVelmora::MinimizeToTray() {
-  if (!FTrayIcon) return;
-  TWeak<TvlVelmora> alive(this);
-  FTrayIcon->MinimizeToTray = true;
-  Application()->Minimize();
-  if (alive && OnMinimizeToTray) OnMinimizeToTray(this);
-}
+void TvlVelmora::MinimizeToTray() { FTray->MinimizeToTray(); }
 
-void TvlVelmora::RestoreFromTray() {
-  if (!FTrayIcon) return;
-  TWeak<TvlVelmora> alive(this);
-  TWeak<TvlTrayIcon> tray(FTrayIcon);
-  FTrayIcon->MinimizeToTray = false;
-  FTrayIcon->ShowMainForm();
-  if (!alive || !tray) return;
-  if (Application()->Minimized()) Application()->Restore();
-  if (!AlwaysShowInTray) FTrayIcon->SetIconVisible(false);
-  if (alive && OnRestoreFromTray) OnRestoreFromTray(this);
-}
+void TvlVelmora::RestoreFromTray() { FTray->RestoreFromTray(); }
 
 void TvlVelmora::SetTrayIcon(TvlTrayIcon* Value) {
-  ReplaceReference(FTrayIcon, Value);
-  if (!FTrayIcon) return;
-  if (!AlwaysShowInTray) {
-    FTrayIcon->SetIconVisible(false);
-    FTrayIcon->MinimizeToTray = false;
-  }
-  if (!FTrayIcon->PopupMenu()) FTrayIcon->SetPopupMenu(FSysTrayMenu);
-  if (!FTrayIcon->OnDblClick) {
-    // The tray icon may outlive this component.
-    FTrayIcon->OnDblClick = [skinner = TWeak<TvlVelmora>(this)](TObject*) {
-      if (TvlVelmora* v = skinner.Get()) v->RestoreFromTray();
-    };
-  }
+  ReplaceReference(FTray->FIcon, Value);
+  FTray->IconSet();
 }

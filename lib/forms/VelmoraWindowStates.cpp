@@ -131,7 +131,7 @@ void TvlVelmoraWindowStates::MaximizeMDIChild() {
 
 void TvlVelmoraWindowStates::Restore() {
   TCustomForm* form = V.Form();
-  V.MaxRollUpState = false;
+  MaxRollUpState = false;
   const int w = form->Width(), h = form->Height();
   TRect to = IsNull(OldBoundsRect) ? form->BoundsRect() : OldBoundsRect;
   TWeak<TvlVelmora> alive(&V);
@@ -157,3 +157,34 @@ void TvlVelmoraWindowStates::Restore() {
   if (V.OnRestore) V.OnRestore(&V);
 }
 
+
+// ---- Roll-up --------------------------------------------------------------------------------------
+
+void TvlVelmoraWindowStates::SetRollUp(bool Value) {
+  if (!V.BorderIcons().Contains(TvlBorderIcon::biRollUp) || V.FWindowState == TWindowState::wsMinimized) return;
+  if (V.FRollUpState && V.FWindowState == TWindowState::wsMaximized && !MaxRollUpState) return;
+  if (V.FWindowState == TWindowState::wsMaximized) MaxRollUpState = Value;
+  V.FRollUpState = Value;
+  TCustomForm* form = V.Form();
+  TWeak<TvlVelmora> alive(&V);
+  if (Value) {
+    OldHeight = form->Height();
+    form->SetHeight(V.GetMinHeight());
+  } else if (V.ClientHeight != 0) {
+    form->SetClientHeight(V.ClientHeight);
+  } else {
+    form->SetHeight(OldHeight);
+  }
+  if (alive && V.OnChangeRollUpState) V.OnChangeRollUpState(&V);
+}
+
+void TvlVelmoraWindowStates::RollUpBeforeMaximize() { FRollUpBeforeMaximize = V.FRollUpState; }
+
+void TvlVelmoraWindowStates::RollUpBeforeRestore(TWindowState Old) {
+  if (Old == TWindowState::wsMaximized && V.FRollUpState && !FRollUpBeforeMaximize) {
+    // Unrolled as the form leaves the maximized state it was rolled up in.
+    V.FRollUpState = false;
+    MaxRollUpState = false;
+  }
+  FRollUpBeforeMaximize = false;
+}
