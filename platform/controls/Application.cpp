@@ -35,7 +35,6 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), previous_(g
   title_ = exe.substr(exe.rfind('/') + 1);
   const std::size_t dot = title_.rfind('.');
   if (dot != std::string::npos && dot > 0) title_.resize(dot);
-  hint_color_ = clInfoBk;
   g_current.store(this);
 }
 
@@ -158,9 +157,6 @@ std::string TApplication::ExeName() const {
 // ---- The application window -----------------------------------------------------------------------
 
 namespace {
-constexpr std::uintptr_t kHintShowTimer = 1;
-constexpr std::uintptr_t kHintHideTimer = 2;
-
 LRESULT ApplicationWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   auto* app = reinterpret_cast<TApplication*>(GetWindowLongPtr(hWnd, GWL_USERDATA));
   if (!app) return DefWindowProc(hWnd, Msg, wParam, lParam);
@@ -208,7 +204,7 @@ void TApplication::WndProc(TMessage& M) {
   }
   switch (M.Msg) {
     case WM_TIMER:
-      HintTimerExpired(M.WParam);
+      hints_.TimerExpired(M.WParam);
       return;
     case WM_ACTIVATEAPP:
       active_ = M.WParam != 0;
@@ -281,11 +277,6 @@ void TApplication::ShowException(const Exception& E) {
 
 // ---- Hints ----------------------------------------------------------------------------------------
 
-void TApplication::SetShowHint(bool Value) {
-  show_hint_ = Value;
-  if (!Value) CancelHint();
-}
-
 void TApplication::SetHint(const std::string& Value) {
   if (hint_ == Value) return;
   hint_ = Value;
@@ -306,207 +297,7 @@ bool TApplication::HasMessageHook(const void* Key) const {
                      [Key](const MessageHookEntry& e) { return e.key == Key; });
 }
 
-const THintWindowClass& TApplication::HintWindowClass() const {
-  return hint_classes_.empty() ? hint_window_class_ : hint_classes_.back().cls;
-}
-
-void TApplication::HintWindowClassChanging() {
-  // The window in use was made by the class that is going: the next hint makes a new one.
-  CancelHint();
-  delete hint_window_;
-  hint_window_ = nullptr;
-}
-
-void TApplication::SetHintWindowClass(THintWindowClass Value) {
-  if (hint_classes_.empty()) HintWindowClassChanging();
-  hint_window_class_ = std::move(Value);
-}
-
-void TApplication::InstallHintWindowClass(THintWindowClass Value, const void* Key) {
-  HintWindowClassChanging();
-  std::erase_if(hint_classes_, [Key](const HintClassEntry& e) { return e.key == Key; });
-  hint_classes_.push_back({Key, std::move(Value)});
-}
-
-void TApplication::RemoveHintWindowClass(const void* Key) {
-  auto it = std::find_if(hint_classes_.begin(), hint_classes_.end(),
-                         [Key](const HintClassEntry& e) { return e.key == Key; });
-  if (it == hint_classes_.end()) return;
-  if (std::next(it) == hint_classes_.end()) HintWindowClassChanging();  // the class in use goes
-  hint_classes_.erase(it);
-}
-
-THintWindow* TApplication::HintWindow() const { return hint_window_; }
-
-TControl* TApplication::HintControlAt(TControl* Control) const {
-  // The hint of a control without one comes from the nearest parent that has one.
-  for (TControl* c = Control; c; c = c->Parent()) {
-    if (!c->Hint().empty()) return c;
-  }
-  return nullptr;
-}
-
-void TApplication::StartHintTimer(int Ms) {
-  KillTimer(Handle(), kHintHideTimer);
-  SetTimer(Handle(), kHintShowTimer, static_cast<UINT>(std::max(Ms, 1)), nullptr);
-}
-
-void TApplication::StopHintTimer() {
-  if (!handle_) return;
-  KillTimer(handle_, kHintShowTimer);
-  KillTimer(handle_, kHintHideTimer);
-}
-
-void TApplication::HintTimerExpired(std::uintptr_t Id) {
-  KillTimer(handle_, Id);
-  if (Id == kHintShowTimer) {
-    TPoint p;
-    GetCursorPos(&p);
-    ActivateHint(p);
-  } else if (Id == kHintHideTimer) {
-    HideHint();
-  }
-}
-
-void TApplication::ActivateHint(TPoint CursorPos) {
-  TControl* control = HintControlAt(hint_control_.Get());
-  if (!control || !show_hint_ || !control->ShowHint()) return;
-  THintInfo info;
-  info.HintControl = control;
-  info.CursorPos = control->ScreenToClient(CursorPos);
-  info.CursorRect = control->ClientRect();
-  info.HintPos = Point(CursorPos.X, CursorPos.Y + GetSystemMetrics(SM_CYCURSOR) / 2 + 4);
-  info.HintMaxWidth = Screen()->Width();
-  info.HintColor = hint_color_;
-  info.HideTimeout = hint_hide_pause_;
-  info.HintStr = GetShortHint(control->Hint());
-  TWeak<TControl> alive(control);
-  const bool refused = control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0;
-  if (refused || !alive) return;
-  // A control that narrows the rectangle (a list's row) is asked again once the pointer leaves it.
-  const TPoint from = control->ClientToScreen(TPoint{info.CursorRect.Left, info.CursorRect.Top}),
-               to = control->ClientToScreen(TPoint{info.CursorRect.Right, info.CursorRect.Bottom});
-  hint_cursor_rect_ = TRect{from.X, from.Y, to.X, to.Y};
-  bool canShow = true;
-  if (OnShowHint) OnShowHint(info.HintStr, canShow, info);
-  if (!canShow || info.HintStr.empty()) return;
-  if (!hint_window_) {
-    const THintWindowClass& cls = HintWindowClass();
-    hint_window_ = cls ? cls(this) : new THintWindow(this);
-  }
-  hint_window_->SetColor(info.HintColor);
-  TRect r = hint_window_->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
-  r = Bounds(info.HintPos.X, info.HintPos.Y, r.Width(), r.Height());
-  hint_window_->ActivateHintData(r, info.HintStr, info.HintData);
-  hint_showing_ = true;
-  hint_recent_ = true;
-  if (info.HideTimeout > 0) SetTimer(Handle(), kHintHideTimer, static_cast<UINT>(info.HideTimeout), nullptr);
-}
-
-void TApplication::HideHint() {
-  StopHintTimer();
-  if (hint_window_ && hint_showing_) hint_window_->ReleaseHandle();
-  hint_showing_ = false;
-}
-
-void TApplication::CancelHint() {
-  HideHint();
-  hint_control_ = nullptr;
-  hint_cursor_rect_ = TRect{};
-}
-
-void TApplication::CheckHintCursorRect() {
-  if (hint_cursor_rect_.IsEmpty()) return;
-  TPoint p;
-  GetCursorPos(&p);
-  if (hint_cursor_rect_.Contains(p)) return;
-  hint_cursor_rect_ = TRect{};
-  const bool wasShowing = hint_showing_ || hint_recent_;
-  HideHint();
-  if (show_hint_ && !capture_control_) StartHintTimer(wasShowing ? hint_short_pause_ : hint_pause_);
-}
-
-// ---- Mouse and capture bookkeeping ------------------------------------------------------------
-
-TControl* TApplication::MouseControl() const { return mouse_control_.Get(); }
-TControl* TApplication::CaptureControl() const { return capture_control_.Get(); }
-
-void TApplication::SetCaptureControl(TControl* Control) {
-  TControl* old = capture_control_.Get();
-  capture_control_ = Control;
-  if (Control) {
-    auto* w = dynamic_cast<TWinControl*>(Control);
-    TWinControl* holder = w ? w : Control->Parent();
-    if (holder) SetCapture(holder->Handle());
-    CancelHint();
-  } else if (old) {
-    ReleaseCapture();
-    // The control the pointer reached while the mouse was held hears its enter now.
-    if (TControl* under = mouse_control_.Get(); under && !mouse_control_entered_) {
-      mouse_control_entered_ = true;
-      under->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(under));
-    }
-  }
-}
-
-void TApplication::NoteMouseControl(TControl* Target, TWinControl* Window) {
-  TControl* old = mouse_control_.Get();
-  if (old == Target) {
-    if (Target) CheckHintCursorRect();
-    return;
-  }
-  hint_cursor_rect_ = TRect{};
-  const bool oldEntered = mouse_control_entered_;
-  mouse_control_ = Target;
-  mouse_control_entered_ = false;
-  TRACKMOUSEEVENT tme;
-  tme.dwFlags = TME_LEAVE;
-  tme.hwndTrack = Window->Handle();
-  TrackMouseEvent(&tme);
-  TWeak<TControl> target(Target);
-  TControl* capture = capture_control_.Get();
-  if (old && oldEntered && (!capture || old == capture)) old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(old));
-  if (target && (!capture || target.Get() == capture)) {
-    mouse_control_entered_ = true;
-    target->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(target.Get()));
-  }
-  if (!target) return;
-  TControl* hintControl = HintControlAt(target.Get());
-  SetHint(hintControl ? GetLongHint(hintControl->Hint()) : std::string());
-  if (hintControl == HintControlAt(hint_control_.Get()) && hintControl) {
-    hint_control_ = target.Get();
-    return;
-  }
-  const bool wasShowing = hint_showing_ || hint_recent_;
-  HideHint();
-  hint_recent_ = false;
-  hint_control_ = target.Get();
-  if (hintControl && show_hint_ && hintControl->ShowHint() && !capture_control_) {
-    StartHintTimer(wasShowing ? hint_short_pause_ : hint_pause_);
-  }
-}
-
-void TApplication::NoteMouseLeft(TWinControl* Window) {
-  TControl* old = mouse_control_.Get();
-  if (!old || !(old == Window || old->Parent() == Window)) return;
-  mouse_control_ = nullptr;
-  if (mouse_control_entered_) old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(old));
-  mouse_control_entered_ = false;
-  CancelHint();
-  SetHint(std::string());
-}
-
-void TApplication::ControlDestroyed(TControl* Control) {
-  if (capture_control_.Get() == Control) {
-    capture_control_ = nullptr;
-    ReleaseCapture();
-  }
-  if (hint_control_.Get() == Control) CancelHint();
-  if (mouse_control_.Get() == Control) {
-    mouse_control_ = nullptr;
-    mouse_control_entered_ = false;
-  }
-}
+// ---- Hint texts -------------------------------------------------------------------------------
 
 std::string GetShortHint(const std::string& Hint) {
   const std::size_t bar = Hint.find('|');

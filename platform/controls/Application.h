@@ -11,6 +11,8 @@
 
 #include "platform/controls/Component.h"
 #include "platform/controls/Dialogs.h"  // the message box flags of MessageBox
+#include "platform/controls/HintController.h"
+#include "platform/controls/MouseTracker.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Types.h"
 #include "platform/windowing/Window.h"
@@ -42,8 +44,6 @@ struct THintInfo {
   void* HintData = nullptr;
 };
 using TShowHintEvent = std::function<void(std::string& HintStr, bool& CanShow, THintInfo& HintInfo)>;
-// Makes the application's hint window (owner: the application).
-using THintWindowClass = std::function<THintWindow*(TComponent* AOwner)>;
 // Sees the application window's messages first; true means handled.
 using TWindowHook = std::function<bool(TMessage& Message)>;
 
@@ -139,42 +139,41 @@ class TApplication : public TComponent {
   TNotifyEvent OnRestore;
 
   // ---- Hints ----
-  [[nodiscard]] bool ShowHint() const { return show_hint_; }
-  void SetShowHint(bool Value);
-  [[nodiscard]] int HintPause() const { return hint_pause_; }
-  void SetHintPause(int Value) { hint_pause_ = Value; }
-  [[nodiscard]] int HintHidePause() const { return hint_hide_pause_; }
-  void SetHintHidePause(int Value) { hint_hide_pause_ = Value; }
-  [[nodiscard]] int HintShortPause() const { return hint_short_pause_; }
-  void SetHintShortPause(int Value) { hint_short_pause_ = Value; }
-  [[nodiscard]] std::int32_t HintColor() const { return hint_color_; }
-  void SetHintColor(std::int32_t Value) { hint_color_ = Value; }
+  // The hint machinery; the members below forward to it.
+  [[nodiscard]] THintController& Hints() { return hints_; }
+  [[nodiscard]] bool ShowHint() const { return hints_.ShowHint(); }
+  void SetShowHint(bool Value) { hints_.SetShowHint(Value); }
+  [[nodiscard]] int HintPause() const { return hints_.Pause(); }
+  void SetHintPause(int Value) { hints_.SetPause(Value); }
+  [[nodiscard]] int HintHidePause() const { return hints_.HidePause(); }
+  void SetHintHidePause(int Value) { hints_.SetHidePause(Value); }
+  [[nodiscard]] int HintShortPause() const { return hints_.ShortPause(); }
+  void SetHintShortPause(int Value) { hints_.SetShortPause(Value); }
   // The long part (after "|") of the hint of the control under the mouse.
   [[nodiscard]] const std::string& Hint() const { return hint_; }
   void SetHint(const std::string& Value);
   // The class hints are made with now: the newest installed one, else the base class.
-  [[nodiscard]] const THintWindowClass& HintWindowClass() const;
+  [[nodiscard]] const THintWindowClass& HintWindowClass() const { return hints_.WindowClass(); }
   // Replaces the base hint window class; a hint window made by the class in use is freed
   // (and a shown hint hidden) whenever that class changes.
-  void SetHintWindowClass(THintWindowClass Value);
+  void SetHintWindowClass(THintWindowClass Value) { hints_.SetWindowClass(std::move(Value)); }
   // Installs a hint window class under Key over the base class and the ones installed before;
   // installing under a key present replaces it and makes it the newest. Removing a key brings
   // back what was in use before it, whatever the order of removal, so a hint component that
   // goes away restores the class that was there before it came.
-  void InstallHintWindowClass(THintWindowClass Value, const void* Key);
-  void RemoveHintWindowClass(const void* Key);
+  void InstallHintWindowClass(THintWindowClass Value, const void* Key) {
+    hints_.InstallWindowClass(std::move(Value), Key);
+  }
+  void RemoveHintWindowClass(const void* Key) { hints_.RemoveWindowClass(Key); }
   // The hint window now in use (nullptr before the first hint).
-  [[nodiscard]] THintWindow* HintWindow() const;
+  [[nodiscard]] THintWindow* HintWindow() const { return hints_.Window(); }
   // Shows the hint of the control under CursorPos (screen) now.
-  void ActivateHint(TPoint CursorPos);
+  void ActivateHint(TPoint CursorPos) { hints_.Activate(CursorPos); }
   // Hides the shown hint and forgets the hint control; the next control starts afresh.
-  void CancelHint();
+  void CancelHint() { hints_.Cancel(); }
   // Hides the shown hint but keeps the control (no reshow until the mouse moves to another).
-  void HideHint();
-  [[nodiscard]] bool HintShowing() const { return hint_showing_; }
-  // The pointer moved within the hint control: once it leaves the rectangle the shown hint was
-  // given for (THintInfo::CursorRect), the hint goes and the control is asked again.
-  void CheckHintCursorRect();
+  void HideHint() { hints_.Hide(); }
+  [[nodiscard]] bool HintShowing() const { return hints_.Showing(); }
   TShowHintEvent OnShowHint;
   TNotifyEvent OnHint;
 
@@ -183,14 +182,13 @@ class TApplication : public TComponent {
   // Window that saw the move. While a control holds the mouse only that control hears
   // CM_MOUSELEAVE and CM_MOUSEENTER as the pointer crosses its edge; a control the pointer
   // reached meanwhile hears its enter when the capture ends.
-  void NoteMouseControl(TControl* Target, TWinControl* Window);
-  void NoteMouseLeft(TWinControl* Window);
-  [[nodiscard]] TControl* MouseControl() const;
+  void NoteMouseControl(TControl* Target, TWinControl* Window) { mouse_.NoteMouseControl(Target, Window); }
+  void NoteMouseLeft(TWinControl* Window) { mouse_.NoteMouseLeft(Window); }
   // The control that holds the mouse while a button is down (its window has the capture).
-  [[nodiscard]] TControl* CaptureControl() const;
-  void SetCaptureControl(TControl* Control);
+  [[nodiscard]] TControl* CaptureControl() const { return mouse_.CaptureControl(); }
+  void SetCaptureControl(TControl* Control) { mouse_.SetCaptureControl(Control); }
   // Forgets a control that is being destroyed.
-  void ControlDestroyed(TControl* Control);
+  void ControlDestroyed(TControl* Control) { mouse_.ControlDestroyed(Control); }
   // The cursor set for the whole screen (crDefault: each control's own).
   [[nodiscard]] int ScreenCursor() const { return screen_cursor_; }
   void SetScreenCursor(int Value) { screen_cursor_ = Value; }
@@ -201,11 +199,6 @@ class TApplication : public TComponent {
   virtual void Idle(const MSG& Msg);
 
  private:
-  void HintTimerExpired(std::uintptr_t Id);
-  void StartHintTimer(int Ms);
-  void StopHintTimer();
-  [[nodiscard]] TControl* HintControlAt(TControl* Control) const;
-
   bool terminated_ = false;
   HWND handle_ = nullptr;
   struct HookEntry {
@@ -217,34 +210,14 @@ class TApplication : public TComponent {
   std::vector<TWeak<TCustomForm>> minimized_forms_;
   bool active_ = false;
   std::unique_ptr<TIcon> icon_;
-  bool show_hint_ = true;
-  int hint_pause_ = 500;
-  int hint_hide_pause_ = 2500;
-  int hint_short_pause_ = 50;
-  std::int32_t hint_color_;
   std::string hint_;
   struct MessageHookEntry {
     const void* key;
     std::shared_ptr<TMessageEvent> hook;
   };
   std::vector<MessageHookEntry> message_hooks_;
-  void HintWindowClassChanging();
-  THintWindowClass hint_window_class_;  // the base class
-  struct HintClassEntry {
-    const void* key;
-    THintWindowClass cls;
-  };
-  std::vector<HintClassEntry> hint_classes_;  // installed classes, the newest last
-  THintWindow* hint_window_ = nullptr;  // owned by this component
-  TWeak<TControl> hint_control_;
-  bool hint_showing_ = false;
-  bool hint_recent_ = false;  // a hint was shown a moment ago: the next one waits HintShortPause
-  TRect hint_cursor_rect_;    // screen rectangle the shown hint belongs to; empty when none
-  TWeak<TControl> mouse_control_;
-  // Whether mouse_control_ heard its CM_MOUSEENTER (it does not while another control holds
-  // the mouse; it hears it when the capture ends).
-  bool mouse_control_entered_ = false;
-  TWeak<TControl> capture_control_;
+  THintController hints_{*this};
+  TMouseTracker mouse_{hints_};
   int screen_cursor_ = 0;
   TWeak<TComponent> main_form_;
   std::string title_;

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr UINT_PTR kCaretTimer = 0xCA7;
-constexpr UINT kCaretBlinkMs = 530;
-
 // Upper or lower case of ASCII and Latin letters; other scripts stay as they are.
 std::string ApplyCase(const std::string& s, TEditCharCase mode) {
   if (mode == TEditCharCase::ecNormal) return s;
@@ -63,6 +60,68 @@ class TMeasureDC {
 
 }  // namespace
 
+// Where the edit's text lies in its window: the shown text, the formatting rectangle, the pixel
+// offsets of the characters and the horizontal scroll that keeps the caret in view.
+class TEditGeometry {
+ public:
+  explicit TEditGeometry(TCustomEdit& Edit) : e_(Edit) {}
+
+  // The text as drawn: a password character in place of each character.
+  [[nodiscard]] std::string DisplayText() const {
+    if (!e_.password_char_) return e_.text_;
+    std::string mark = Utf8Encode(e_.password_char_), out;
+    for (int i = 0, n = e_.Length(); i < n; ++i) out += mark;
+    return out;
+  }
+  // The formatting rectangle less the margins.
+  [[nodiscard]] TRect FormatRect() const {
+    TRect r = e_.has_format_rect_ ? e_.format_rect_ : e_.ClientRect();
+    if (!e_.has_format_rect_) r.Left += 1, r.Right -= 1, r.Top += 1;  // the border itself is the frame's (WS_BORDER)
+    r.Left += e_.left_margin_;
+    r.Right -= e_.right_margin_;
+    if (r.Right < r.Left) r.Right = r.Left;
+    return r;
+  }
+  // Pixel offset of character Index in the display text, from the text's start.
+  [[nodiscard]] int OffsetOf(int Index) const {
+    std::string t = DisplayText();
+    TMeasureDC dc(e_.Font());
+    return dc.Width(t.substr(0, Utf8ByteOffset(t, Index)));
+  }
+  // Client x where the text starts (alignment, scroll).
+  [[nodiscard]] int TextOrigin() const {
+    TRect r = FormatRect();
+    if (e_.alignment_ == TAlignment::taLeftJustify) return r.Left - e_.scroll_x_;
+    int w = OffsetOf(e_.Length());
+    if (w >= r.Width()) return r.Left - e_.scroll_x_;
+    return e_.alignment_ == TAlignment::taCenter ? r.Left + (r.Width() - w) / 2 : r.Right - w;
+  }
+  // The boundary between characters nearest to ClientX.
+  [[nodiscard]] int IndexAt(int ClientX) const {
+    int origin = TextOrigin();
+    int best = 0, bestDistance = std::abs(ClientX - origin);
+    for (int i = 1, n = e_.Length(); i <= n; ++i) {
+      int d = std::abs(ClientX - (origin + OffsetOf(i)));
+      if (d < bestDistance) best = i, bestDistance = d;
+    }
+    return best;
+  }
+  void ScrollCaretIntoView() {
+    TRect r = FormatRect();
+    int w = r.Width();
+    if (w <= 0) return;
+    int x = OffsetOf(e_.caret_);
+    int total = OffsetOf(e_.Length());
+    int& scroll = e_.scroll_x_;
+    if (x - scroll > w - 1) scroll = x - w + 1 + w / 4;  // jump on by a quarter, as edits do
+    if (x < scroll) scroll = std::max(0, x - w / 4);
+    scroll = std::clamp(scroll, 0, std::max(0, total - w + 1));
+  }
+
+ private:
+  TCustomEdit& e_;
+};
+
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
   SetControlStyle(TControlStyle{TControlStyleFlag::csClickEvents, TControlStyleFlag::csSetCaption,
                                 TControlStyleFlag::csDoubleClicks});
@@ -72,7 +131,7 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
   SetParentColor(false);
 }
 
-TCustomEdit::~TCustomEdit() { StopCaret(); }
+TCustomEdit::~TCustomEdit() { blink_.Stop(handle_); }
 
 void TCustomEdit::CreateParams(TCreateParams& P) {
   TWinControl::CreateParams(P);
@@ -122,13 +181,12 @@ void TCustomEdit::ClearSelection() {
 }
 
 void TCustomEdit::Undo() {
-  if (!can_undo_) return;
-  Snapshot redo{text_, anchor_, caret_};
-  Snapshot back = undo_;
+  if (!undo_.CanUndo()) return;
+  TEditState redo{text_, anchor_, caret_};
+  TEditState back = undo_.Saved();
   ApplyEdit(back.text, back.caret, false, false);
   SetSelection(back.anchor, back.caret);
-  undo_ = std::move(redo);  // undoing again redoes
-  can_undo_ = true;
+  undo_.Keep(std::move(redo));  // undoing again redoes
 }
 
 void TCustomEdit::CutToClipboard() {
@@ -276,21 +334,20 @@ class TEditMessages {
     if (!e_.setting_text_) e_.text_ = M.LParam ? std::string(reinterpret_cast<const char*>(M.LParam)) : std::string();
     e_.anchor_ = e_.caret_ = 0;
     e_.scroll_x_ = 0;
-    e_.can_undo_ = false;
-    e_.typing_ = false;
+    e_.undo_.Reset();
     e_.Invalidate();
     e_.TellChanged();
     M.Result = TRUE;
   }
   void SetFocus(bool Focused) {
-    e_.focused_ = Focused;
-    if (Focused) e_.RestartCaret();
-    else e_.StopCaret();
+    e_.blink_.SetFocused(Focused, e_.handle_);
     e_.Invalidate();
   }
-  void BlinkCaret() {
-    e_.caret_on_ = !e_.caret_on_;
+  // The window's timer Id fired: true when it was the caret's blink.
+  bool BlinkCaret(WPARAM Id) {
+    if (!e_.blink_.Blink(Id)) return false;
     e_.Invalidate();
+    return true;
   }
   // The selection's ends (into the DWORDs given) and, packed in 16 bits each, as the result.
   LRESULT GetSel(DWORD* Start, DWORD* End) const {
@@ -326,7 +383,7 @@ class TEditMessages {
       e_.has_format_rect_ = false;
     }
     e_.scroll_x_ = 0;
-    e_.ScrollCaretIntoView();
+    TEditGeometry(e_).ScrollCaretIntoView();
     if (Redraw) e_.Invalidate();
   }
   void SetMargins(WPARAM Which, LPARAM Margins) {
@@ -334,21 +391,19 @@ class TEditMessages {
     if (Which & EC_RIGHTMARGIN) e_.right_margin_ = static_cast<short>(HIWORD(static_cast<std::uintptr_t>(Margins)));
     e_.Invalidate();
   }
-  LRESULT KeyDown(WORD Key) {
-    e_.NativeKeyDown(Key);
-    return 0;
-  }
-  LRESULT Char(char32_t Ch) {
-    e_.NativeChar(Ch);
-    return 0;
-  }
+  // Caret moves, deleting and the clipboard and undo keys.
+  LRESULT KeyDown(WORD Key);
+  LRESULT Char(char32_t Ch);
+  // Placing the caret, selecting by dragging, and a double click's word.
+  void Mouse(TMessage& M);
+  void Paint(HDC DC);
   LRESULT SetReadOnly(bool ReadOnly) {
     e_.SetReadOnly(ReadOnly);
     return TRUE;
   }
   void Undo(TMessage& M) {
     if (e_.read_only_) return;
-    M.Result = e_.can_undo_ ? TRUE : FALSE;
+    M.Result = e_.undo_.CanUndo() ? TRUE : FALSE;
     e_.Undo();
   }
 
@@ -366,33 +421,30 @@ bool TCustomEdit::HandleNative(TMessage& M) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
-    case WM_LBUTTONUP: NativeMouse(M); return true;
+    case WM_LBUTTONUP: on.Mouse(M); return true;
     case WM_CAPTURECHANGED: selecting_ = false; return false;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: on.SetFocus(M.Msg == WM_SETFOCUS); return false;
-    case WM_TIMER:
-      if (M.WParam != kCaretTimer) return false;
-      on.BlinkCaret();
-      return true;
+    case WM_TIMER: return on.BlinkCaret(M.WParam);
     case WM_ERASEBKGND: M.Result = 1; return true;  // painted with the text, so nothing flickers
     case WM_PAINT:
-      PaintNative(M, [this](HDC DC) { NativePaint(DC); });
+      PaintNative(M, [&on](HDC DC) { on.Paint(DC); });
       M.Result = 0;
       return true;
     case EM_GETSEL: M.Result = on.GetSel(reinterpret_cast<DWORD*>(M.WParam), reinterpret_cast<DWORD*>(M.LParam)); return true;
     case EM_SETSEL: on.SetSel(static_cast<int>(static_cast<std::intptr_t>(M.WParam)), static_cast<int>(M.LParam)); return true;
     case EM_REPLACESEL: on.ReplaceSel(reinterpret_cast<const char*>(M.LParam), M.WParam != 0); return true;
     case EM_GETRECT:
-      if (auto* r = reinterpret_cast<TRect*>(M.LParam)) *r = FormatRect();
+      if (auto* r = reinterpret_cast<TRect*>(M.LParam)) *r = TEditGeometry(*this).FormatRect();
       return true;
     case EM_SETRECT:
     case EM_SETRECTNP: on.SetRect(reinterpret_cast<const TRect*>(M.LParam), M.Msg == EM_SETRECT); return true;
     case EM_SETMARGINS: on.SetMargins(M.WParam, M.LParam); return true;
     case EM_GETMARGINS: M.Result = MAKELPARAM(static_cast<WORD>(left_margin_), static_cast<WORD>(right_margin_)); return true;
-    case EM_CANUNDO: M.Result = can_undo_ ? TRUE : FALSE; return true;
+    case EM_CANUNDO: M.Result = undo_.CanUndo() ? TRUE : FALSE; return true;
     case EM_UNDO:
     case WM_UNDO: on.Undo(M); return true;
-    case EM_EMPTYUNDOBUFFER: can_undo_ = false; return true;
+    case EM_EMPTYUNDOBUFFER: undo_.Clear(); return true;
     case EM_SETREADONLY: M.Result = on.SetReadOnly(M.WParam != 0); return true;
     case EM_LIMITTEXT: SetMaxLength(static_cast<int>(M.WParam)); return true;
     case EM_SETPASSWORDCHAR: SetPasswordChar(static_cast<char32_t>(M.WParam)); return true;
@@ -409,62 +461,153 @@ bool TCustomEdit::HandleNative(TMessage& M) {
   }
 }
 
-void TCustomEdit::NativeKeyDown(WORD Key) {
+LRESULT TEditMessages::KeyDown(WORD Key) {
   const bool shift = IsKeyHeld(VK_SHIFT), ctrl = IsKeyHeld(VK_CONTROL);
-  auto move = [&](int to) { SetSelection(shift ? anchor_ : to, to); };
+  auto move = [&](int to) { e_.SetSelection(shift ? e_.anchor_ : to, to); };
   switch (Key) {
     case VK_LEFT:
-      if (!shift && SelLength()) SetSelection(SelStart(), SelStart());
-      else move(std::max(caret_ - 1, 0));
+      if (!shift && e_.SelLength()) e_.SetSelection(e_.SelStart(), e_.SelStart());
+      else move(std::max(e_.caret_ - 1, 0));
       break;
     case VK_RIGHT:
-      if (!shift && SelLength()) SetSelection(SelStart() + SelLength(), SelStart() + SelLength());
-      else move(std::min(caret_ + 1, Length()));
+      if (!shift && e_.SelLength()) e_.SetSelection(e_.SelStart() + e_.SelLength(), e_.SelStart() + e_.SelLength());
+      else move(std::min(e_.caret_ + 1, e_.Length()));
       break;
     case VK_HOME: move(0); break;
-    case VK_END: move(Length()); break;
+    case VK_END: move(e_.Length()); break;
     case VK_DELETE:
       if (shift) {
-        CutToClipboard();
-      } else if (!read_only_) {
-        if (!SelLength()) SetSelection(caret_, std::min(caret_ + 1, Length()));
-        UserReplace(std::string(), false);
+        e_.CutToClipboard();
+      } else if (!e_.read_only_) {
+        if (!e_.SelLength()) e_.SetSelection(e_.caret_, std::min(e_.caret_ + 1, e_.Length()));
+        e_.UserReplace(std::string(), false);
       }
       break;
     case VK_INSERT:
-      if (ctrl) CopyToClipboard();
-      else if (shift) PasteFromClipboard();
+      if (ctrl) e_.CopyToClipboard();
+      else if (shift) e_.PasteFromClipboard();
       break;
     default:
       if (ctrl && !shift) {
         switch (Key) {
-          case 'A': SelectAll(); break;
-          case 'C': CopyToClipboard(); break;
-          case 'X': CutToClipboard(); break;
-          case 'V': PasteFromClipboard(); break;
-          case 'Z': if (!read_only_) Undo(); break;
+          case 'A': e_.SelectAll(); break;
+          case 'C': e_.CopyToClipboard(); break;
+          case 'X': e_.CutToClipboard(); break;
+          case 'V': e_.PasteFromClipboard(); break;
+          case 'Z': if (!e_.read_only_) e_.Undo(); break;
           default: break;
         }
       }
       break;
   }
+  return 0;
 }
 
-void TCustomEdit::NativeChar(char32_t Ch) {
+LRESULT TEditMessages::Char(char32_t Ch) {
   if (Ch == 0x08) {  // Backspace
-    if (read_only_) return;
-    if (!SelLength()) {
-      if (caret_ == 0) return;
-      SetSelection(caret_, caret_ - 1);
+    if (e_.read_only_) return 0;
+    if (!e_.SelLength()) {
+      if (e_.caret_ == 0) return 0;
+      e_.SetSelection(e_.caret_, e_.caret_ - 1);
     }
-    UserReplace(std::string(), false);
-    return;
+    e_.UserReplace(std::string(), false);
+    return 0;
   }
-  if (Ch < 0x20 || Ch == 0x7F) return;  // control characters are keys, not text
+  if (Ch < 0x20 || Ch == 0x7F) return 0;  // control characters are keys, not text
   // Ctrl with a letter is a command (handled as its key), unless Alt makes it AltGr.
-  if (IsKeyHeld(VK_CONTROL) && !IsKeyHeld(VK_MENU)) return;
-  if (read_only_) return;
-  UserReplace(Utf8Encode(Ch), true);
+  if (IsKeyHeld(VK_CONTROL) && !IsKeyHeld(VK_MENU)) return 0;
+  if (e_.read_only_) return 0;
+  e_.UserReplace(Utf8Encode(Ch), true);
+  return 0;
+}
+
+void TEditMessages::Mouse(TMessage& M) {
+  const int x = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(M.LParam)));
+  switch (M.Msg) {
+    case WM_LBUTTONDOWN: {
+      if (GetFocus() != e_.handle_) e_.SetFocus();
+      int at = TEditGeometry(e_).IndexAt(x);
+      e_.SetSelection(IsKeyHeld(VK_SHIFT) ? e_.anchor_ : at, at);
+      e_.selecting_ = true;
+      SetCapture(e_.handle_);
+      break;
+    }
+    case WM_LBUTTONDBLCLK: {
+      // A word: the run of non-space characters around the point.
+      std::u32string chars;
+      for (int i = 0, n = e_.Length(); i < n; ++i) {
+        std::size_t a = Utf8ByteOffset(e_.text_, i), b = Utf8ByteOffset(e_.text_, i + 1);
+        chars += e_.text_[a] == ' ' && b == a + 1 ? U' ' : U'x';
+      }
+      int at = std::min(TEditGeometry(e_).IndexAt(x), e_.Length());
+      int s = at, e = at;
+      while (s > 0 && chars[static_cast<std::size_t>(s - 1)] != U' ') --s;
+      while (e < e_.Length() && chars[static_cast<std::size_t>(e)] != U' ') ++e;
+      e_.SetSelection(s, e);
+      break;
+    }
+    case WM_MOUSEMOVE:
+      if (e_.selecting_) e_.SetSelection(e_.anchor_, TEditGeometry(e_).IndexAt(x));
+      break;
+    case WM_LBUTTONUP:
+      if (e_.selecting_) {
+        e_.selecting_ = false;
+        if (GetCapture() == e_.handle_) ReleaseCapture();
+      }
+      break;
+    default:
+      break;
+  }
+  M.Result = 0;
+}
+
+void TEditMessages::Paint(HDC DC) {
+  TRect client = e_.ClientRect();
+  const bool grey = !e_.Enabled() || e_.read_only_;
+  HWND parent = GetParent(e_.handle_);
+  // The parent (or the edit itself, through reflection) chooses colours and background brush.
+  HBRUSH brush = nullptr;
+  SetBkMode(DC, OPAQUE);
+  if (parent) {
+    brush = reinterpret_cast<HBRUSH>(SendMessage(parent, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                                                 reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(e_.handle_)));
+  }
+  if (!brush) brush = GetSysColorBrush(grey ? COLOR_BTNFACE : COLOR_WINDOW);
+  // A hollow brush means the control below shows through (transparent painting).
+  if (brush != reinterpret_cast<HBRUSH>(GetStockObject(NULL_BRUSH))) FillRect(DC, &client, brush);
+
+  HGDIOBJ oldFont = SelectObject(DC, e_.Font()->Handle());
+  const TEditGeometry geometry(e_);
+  TRect r = geometry.FormatRect();
+  int saved = SaveDC(DC);
+  IntersectClipRect(DC, r.Left, r.Top, r.Right, r.Bottom);
+  const std::string shown = geometry.DisplayText();
+  const int origin = geometry.TextOrigin();
+  if (!e_.Enabled()) SetTextColor(DC, GetSysColor(COLOR_GRAYTEXT));
+  int bkMode = SetBkMode(DC, TRANSPARENT);
+  TextOut(DC, origin, r.Top, shown);
+  const bool showSelection = e_.SelLength() && (e_.blink_.Focused() || !e_.hide_selection_);
+  if (showSelection) {
+    int a = origin + geometry.OffsetOf(e_.SelStart()), b = origin + geometry.OffsetOf(e_.SelStart() + e_.SelLength());
+    TEXTMETRIC tm{};
+    GetTextMetrics(DC, &tm);
+    TRect sel{a, r.Top, b, r.Top + tm.tmHeight};
+    FillRect(DC, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+    COLORREF oldColour = SetTextColor(DC, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    std::size_t sa = Utf8ByteOffset(shown, e_.SelStart()), sb = Utf8ByteOffset(shown, e_.SelStart() + e_.SelLength());
+    TextOut(DC, a, r.Top, shown.substr(sa, sb - sa));
+    SetTextColor(DC, oldColour);
+  }
+  if (e_.CaretShown() && !e_.SelLength()) {
+    TEXTMETRIC tm{};
+    GetTextMetrics(DC, &tm);
+    int x = origin + geometry.OffsetOf(e_.caret_);
+    TRect caret{x, r.Top, x + 1, r.Top + tm.tmHeight};
+    FillRect(DC, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+  }
+  SetBkMode(DC, bkMode);
+  RestoreDC(DC, saved);
+  SelectObject(DC, oldFont);
 }
 
 void TCustomEdit::UserReplace(const std::string& Insert, bool CoalesceTyping) {
@@ -481,11 +624,7 @@ void TCustomEdit::UserReplace(const std::string& Insert, bool CoalesceTyping) {
 }
 
 void TCustomEdit::ApplyEdit(std::string NewText, int Caret, bool SaveUndo, bool Coalesce) {
-  if (SaveUndo && !(Coalesce && typing_ && can_undo_)) {
-    undo_ = Snapshot{text_, anchor_, caret_};
-    can_undo_ = true;
-  }
-  typing_ = Coalesce;
+  undo_.BeforeEdit(TEditState{text_, anchor_, caret_}, SaveUndo, Coalesce);
   const bool changed = NewText != text_;
   text_ = std::move(NewText);
   if (HandleAllocated()) {
@@ -494,8 +633,8 @@ void TCustomEdit::ApplyEdit(std::string NewText, int Caret, bool SaveUndo, bool 
     caption_sync_ = false;
   }
   anchor_ = caret_ = std::clamp(Caret, 0, Length());
-  ScrollCaretIntoView();
-  RestartCaret();
+  TEditGeometry(*this).ScrollCaretIntoView();
+  blink_.Restart(handle_);
   if (HandleAllocated()) Invalidate();
   if (changed) TellChanged();
 }
@@ -504,9 +643,9 @@ void TCustomEdit::SetSelection(int Anchor, int Caret) {
   int n = Length();
   anchor_ = std::clamp(Anchor, 0, n);
   caret_ = std::clamp(Caret, 0, n);
-  typing_ = false;
-  ScrollCaretIntoView();
-  RestartCaret();
+  undo_.EndTyping();
+  TEditGeometry(*this).ScrollCaretIntoView();
+  blink_.Restart(handle_);
   if (HandleAllocated()) Invalidate();
 }
 
@@ -521,161 +660,9 @@ void TCustomEdit::TellChanged() {
   }
 }
 
-void TCustomEdit::NativeMouse(TMessage& M) {
-  const int x = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(M.LParam)));
-  switch (M.Msg) {
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != handle_) SetFocus();
-      int at = IndexAt(x);
-      SetSelection(IsKeyHeld(VK_SHIFT) ? anchor_ : at, at);
-      selecting_ = true;
-      SetCapture(handle_);
-      break;
-    }
-    case WM_LBUTTONDBLCLK: {
-      // A word: the run of non-space characters around the point.
-      std::u32string chars;
-      for (int i = 0, n = Length(); i < n; ++i) {
-        std::size_t a = Utf8ByteOffset(text_, i), b = Utf8ByteOffset(text_, i + 1);
-        chars += text_[a] == ' ' && b == a + 1 ? U' ' : U'x';
-      }
-      int at = std::min(IndexAt(x), Length());
-      int s = at, e = at;
-      while (s > 0 && chars[static_cast<std::size_t>(s - 1)] != U' ') --s;
-      while (e < Length() && chars[static_cast<std::size_t>(e)] != U' ') ++e;
-      SetSelection(s, e);
-      break;
-    }
-    case WM_MOUSEMOVE:
-      if (selecting_) SetSelection(anchor_, IndexAt(x));
-      break;
-    case WM_LBUTTONUP:
-      if (selecting_) {
-        selecting_ = false;
-        if (GetCapture() == handle_) ReleaseCapture();
-      }
-      break;
-    default:
-      break;
-  }
-  M.Result = 0;
-}
-
-// ---- Geometry ----
-
-std::string TCustomEdit::DisplayText() const {
-  if (!password_char_) return text_;
-  std::string mark = Utf8Encode(password_char_), out;
-  for (int i = 0, n = Length(); i < n; ++i) out += mark;
-  return out;
-}
-
-TRect TCustomEdit::FormatRect() const {
-  TRect r = has_format_rect_ ? format_rect_ : ClientRect();
-  if (!has_format_rect_) r.Left += 1, r.Right -= 1, r.Top += 1;  // the border itself is the frame's (WS_BORDER)
-  r.Left += left_margin_;
-  r.Right -= right_margin_;
-  if (r.Right < r.Left) r.Right = r.Left;
-  return r;
-}
-
-int TCustomEdit::OffsetOf(int Index) const {
-  std::string t = DisplayText();
-  TMeasureDC dc(Font());
-  return dc.Width(t.substr(0, Utf8ByteOffset(t, Index)));
-}
-
-int TCustomEdit::TextOrigin() const {
-  TRect r = FormatRect();
-  if (alignment_ == TAlignment::taLeftJustify) return r.Left - scroll_x_;
-  int w = OffsetOf(Length());
-  if (w >= r.Width()) return r.Left - scroll_x_;
-  return alignment_ == TAlignment::taCenter ? r.Left + (r.Width() - w) / 2 : r.Right - w;
-}
-
-int TCustomEdit::IndexAt(int ClientX) const {
-  int origin = TextOrigin();
-  // The nearest boundary between characters.
-  int best = 0, bestDistance = std::abs(ClientX - origin);
-  for (int i = 1, n = Length(); i <= n; ++i) {
-    int d = std::abs(ClientX - (origin + OffsetOf(i)));
-    if (d < bestDistance) best = i, bestDistance = d;
-  }
-  return best;
-}
-
-int TCustomEdit::CaretX() { return TextOrigin() + OffsetOf(caret_); }
-
-void TCustomEdit::ScrollCaretIntoView() {
-  TRect r = FormatRect();
-  int w = r.Width();
-  if (w <= 0) return;
-  int x = OffsetOf(caret_);
-  int total = OffsetOf(Length());
-  if (x - scroll_x_ > w - 1) scroll_x_ = x - w + 1 + w / 4;  // jump on by a quarter, as edits do
-  if (x < scroll_x_) scroll_x_ = std::max(0, x - w / 4);
-  scroll_x_ = std::clamp(scroll_x_, 0, std::max(0, total - w + 1));
-}
-
-void TCustomEdit::RestartCaret() {
-  if (!focused_ || !HandleAllocated()) return;
-  caret_on_ = true;
-  SetTimer(handle_, kCaretTimer, kCaretBlinkMs, nullptr);
-}
-
-void TCustomEdit::StopCaret() {
-  caret_on_ = false;
-  if (HandleAllocated()) KillTimer(handle_, kCaretTimer);
-}
-
-// ---- Painting ----
-
-void TCustomEdit::NativePaint(HDC DC) {
-  TRect client = ClientRect();
-  const bool grey = !Enabled() || read_only_;
-  HWND parent = GetParent(handle_);
-  // The parent (or the edit itself, through reflection) chooses colours and background brush.
-  HBRUSH brush = nullptr;
-  SetBkMode(DC, OPAQUE);
-  if (parent) {
-    brush = reinterpret_cast<HBRUSH>(SendMessage(parent, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
-                                                 reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(handle_)));
-  }
-  if (!brush) brush = GetSysColorBrush(grey ? COLOR_BTNFACE : COLOR_WINDOW);
-  // A hollow brush means the control below shows through (transparent painting).
-  if (brush != reinterpret_cast<HBRUSH>(GetStockObject(NULL_BRUSH))) FillRect(DC, &client, brush);
-
-  HGDIOBJ oldFont = SelectObject(DC, Font()->Handle());
-  TRect r = FormatRect();
-  int saved = SaveDC(DC);
-  IntersectClipRect(DC, r.Left, r.Top, r.Right, r.Bottom);
-  const std::string shown = DisplayText();
-  const int origin = TextOrigin();
-  if (!Enabled()) SetTextColor(DC, GetSysColor(COLOR_GRAYTEXT));
-  int bkMode = SetBkMode(DC, TRANSPARENT);
-  TextOut(DC, origin, r.Top, shown);
-  const bool showSelection = SelLength() && (focused_ || !hide_selection_);
-  if (showSelection) {
-    int a = origin + OffsetOf(SelStart()), b = origin + OffsetOf(SelStart() + SelLength());
-    TEXTMETRIC tm{};
-    GetTextMetrics(DC, &tm);
-    TRect sel{a, r.Top, b, r.Top + tm.tmHeight};
-    FillRect(DC, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
-    COLORREF oldColour = SetTextColor(DC, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    std::size_t sa = Utf8ByteOffset(shown, SelStart()), sb = Utf8ByteOffset(shown, SelStart() + SelLength());
-    TextOut(DC, a, r.Top, shown.substr(sa, sb - sa));
-    SetTextColor(DC, oldColour);
-  }
-  if (CaretShown() && !SelLength()) {
-    TEXTMETRIC tm{};
-    GetTextMetrics(DC, &tm);
-    int x = origin + OffsetOf(caret_);
-    TRect caret{x, r.Top, x + 1, r.Top + tm.tmHeight};
-    FillRect(DC, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
-  }
-  SetBkMode(DC, bkMode);
-  RestoreDC(DC, saved);
-  SelectObject(DC, oldFont);
+int TCustomEdit::CaretX() {
+  const TEditGeometry geometry(*this);
+  return geometry.TextOrigin() + geometry.OffsetOf(caret_);
 }
 
 // ---- In-place label editor ----

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "platform/controls/Controls.h"
+#include "platform/controls/EditCaret.h"
+#include "platform/controls/EditUndo.h"
 #include "platform/core/Strings.h"
 
 constexpr UINT EM_GETSEL = 0x00B0;
@@ -75,9 +77,9 @@ class TCustomEdit : public TWinControl {
   void ClearSelection();
 
   // ---- Editing ----
-  [[nodiscard]] bool CanUndo() const { return can_undo_; }
+  [[nodiscard]] bool CanUndo() const { return undo_.CanUndo(); }
   void Undo();
-  void ClearUndo() { can_undo_ = false; }
+  void ClearUndo() { undo_.Clear(); }
   void CutToClipboard();
   void CopyToClipboard();
   void PasteFromClipboard();
@@ -111,7 +113,7 @@ class TCustomEdit : public TWinControl {
   TNotifyEvent OnChange;
 
   // The caret is drawn (the blink phase is on) - for tests and painting.
-  [[nodiscard]] bool CaretShown() const { return focused_ && caret_on_; }
+  [[nodiscard]] bool CaretShown() const { return blink_.Shown(); }
   // The client x of the caret (before the edit scrolls text it clips).
   [[nodiscard]] int CaretX();
 
@@ -137,18 +139,10 @@ class TCustomEdit : public TWinControl {
   [[nodiscard]] virtual bool MultiLineText() const { return false; }
 
  private:
-  struct Snapshot {
-    std::string text;
-    int anchor = 0;
-    int caret = 0;
-  };
   friend class TEditMessages;
+  friend class TEditGeometry;
   // The window's own handling; false when the message is not the edit's.
   bool HandleNative(TMessage& M);
-  void NativeKeyDown(WORD Key);
-  void NativeChar(char32_t Ch);
-  void NativeMouse(TMessage& M);
-  void NativePaint(HDC DC);
   // Replaces the selection with Insert as the user does (read-only, MaxLength, char case).
   void UserReplace(const std::string& Insert, bool CoalesceTyping);
   // Sets text and selection and tells the parent; saves undo when asked.
@@ -156,21 +150,11 @@ class TCustomEdit : public TWinControl {
   void SetSelection(int Anchor, int Caret);
   void TellChanged();
   [[nodiscard]] int Length() const;
-  [[nodiscard]] std::string DisplayText() const;
-  [[nodiscard]] TRect FormatRect() const;  // the formatting rectangle less the margins
-  // Pixel offset of character Index in the display text, from the text's start.
-  [[nodiscard]] int OffsetOf(int Index) const;
-  [[nodiscard]] int IndexAt(int ClientX) const;
-  [[nodiscard]] int TextOrigin() const;  // client x where the text starts (alignment, scroll)
-  void ScrollCaretIntoView();
-  void RestartCaret();
-  void StopCaret();
 
   int anchor_ = 0;  // selection end that stays put
   int caret_ = 0;   // selection end that moves (the caret)
-  Snapshot undo_;
-  bool can_undo_ = false;
-  bool typing_ = false;  // the last edit was typing, so the next typed character joins its undo
+  TEditUndo undo_;
+  TEditCaret blink_;  // the caret's focus and blink
   bool modified_ = false;
   bool read_only_ = false;
   int max_length_ = 0;
@@ -185,8 +169,6 @@ class TCustomEdit : public TWinControl {
   int left_margin_ = 0;
   int right_margin_ = 0;
   int scroll_x_ = 0;  // pixels of text scrolled off the left
-  bool focused_ = false;
-  bool caret_on_ = false;
   bool selecting_ = false;
   bool setting_text_ = false;  // WM_SETTEXT from the framework's own Text write
   bool caption_sync_ = false;  // WM_SETTEXT that only copies an edit into the window caption

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/controls/Application.h"
+#include "platform/controls/ModalRun.h"
 #include "platform/graphics/FontEngine.h"
 #include "platform/graphics/Icon.h"
 #include "platform/windowing/Input.h"
@@ -47,6 +48,34 @@ const char* MDIClientClass() {
   }();
   (void)registered;
   return "MDICLIENT";
+}
+
+// Centres a top-level form on the screen's work area, its main form or its owner, as its
+// Position asks; other positions leave it where it is.
+void PlaceOnScreen(TCustomForm& Form) {
+  if (Form.Parent()) return;  // a child form keeps its place in its parent
+  TRect area;
+  switch (Form.Position()) {
+    case TPosition::poScreenCenter:
+    case TPosition::poDesktopCenter:
+      area = Screen()->WorkAreaRect();
+      break;
+    case TPosition::poMainFormCenter:
+    case TPosition::poOwnerFormCenter: {
+      auto* anchor = Form.Position() == TPosition::poOwnerFormCenter ? dynamic_cast<TCustomForm*>(Form.Owner()) : nullptr;
+      if (!anchor) anchor = dynamic_cast<TCustomForm*>(Application()->MainForm());
+      if (anchor && anchor != &Form && anchor->HandleAllocated()) {
+        GetWindowRect(anchor->Handle(), &area);
+      } else {
+        area = Screen()->WorkAreaRect();
+      }
+      break;
+    }
+    default:
+      return;
+  }
+  Form.SetBounds(area.Left + (area.Width() - Form.Width()) / 2, area.Top + (area.Height() - Form.Height()) / 2,
+                 Form.Width(), Form.Height());
 }
 }  // namespace
 
@@ -354,38 +383,14 @@ void TCustomForm::SetWindowState(TWindowState Value) {
   }
 }
 
-void TCustomForm::PlaceOnScreen() {
-  if (placed_) return;
-  placed_ = true;
-  if (Parent()) return;  // a child form keeps its place in its parent
-  TRect area;
-  switch (position_) {
-    case TPosition::poScreenCenter:
-    case TPosition::poDesktopCenter:
-      area = Screen()->WorkAreaRect();
-      break;
-    case TPosition::poMainFormCenter:
-    case TPosition::poOwnerFormCenter: {
-      auto* anchor = position_ == TPosition::poOwnerFormCenter ? dynamic_cast<TCustomForm*>(Owner()) : nullptr;
-      if (!anchor) anchor = dynamic_cast<TCustomForm*>(Application()->MainForm());
-      if (anchor && anchor != this && anchor->HandleAllocated()) {
-        GetWindowRect(anchor->Handle(), &area);
-      } else {
-        area = Screen()->WorkAreaRect();
-      }
-      break;
-    }
-    default:
-      return;
-  }
-  SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(), Height());
-}
-
 void TCustomForm::VisibleChanged() {
   if (Loading() && !HandleAllocated()) return;
   if (Visible()) {
     HandleNeeded();
-    PlaceOnScreen();
+    if (!placed_) {
+      placed_ = true;
+      PlaceOnScreen(*this);
+    }
     DoShow();
     if (!Visible() || !HandleAllocated()) return;  // OnShow hid or freed the form's window
     int cmd = SW_SHOW;
@@ -514,116 +519,9 @@ void TCustomForm::Close() {
   }
 }
 
-void TCustomForm::CloseModal() {
-  TCloseAction action = TCloseAction::caNone;
-  if (CloseQuery()) {
-    action = TCloseAction::caHide;
-    DoClose(action);
-  }
-  if (action == TCloseAction::caNone) modal_result_ = mrNone;
-  else if (action == TCloseAction::caFree) Release();
-}
-
-HWND TCustomForm::ModalOwner() const {
-  if (Parent() || MDIParent()) return nullptr;  // not a top-level
-  auto usable = [this](HWND h) {
-    return h && h != handle_ && IsWindowVisible(h) && !(GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD);
-  };
-  HWND active = GetActiveWindow();
-  if (usable(active)) return active;
-  auto* main = dynamic_cast<TCustomForm*>(Application()->MainForm());
-  HWND mainHandle = main && main->HandleAllocated() ? main->handle_ : nullptr;
-  return usable(mainHandle) ? mainHandle : nullptr;
-}
-
-namespace {
-
-// What a modal form changes about the other windows while it is up: the visible, enabled
-// forms it disables and the owner it takes; Restore puts both back.
-struct TModalDisabling {
-  std::vector<HWND> disabled;
-  HWND owner = nullptr;
-  HWND previousOwner = nullptr;
-
-  static std::vector<HWND> OtherEnabledForms(const TCustomForm* form) {
-    std::vector<HWND> out;
-    for (int i = 0; i < Screen()->FormCount(); ++i) {
-      TCustomForm* f = Screen()->Forms(i);
-      if (f != form && f->HandleAllocated() && IsWindowVisible(f->Handle()) && IsWindowEnabled(f->Handle())) {
-        out.push_back(f->Handle());
-      }
-    }
-    return out;
-  }
-
-  // The window that was active owns the dialog while it is up: the desktop keeps the dialog
-  // above it, and a press on it (disabled below) brings the dialog back to the front.
-  void Begin(HWND dialog) {
-    if (owner && owner != previousOwner) SetWindowLongPtr(dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-    for (HWND h : disabled) EnableWindow(h, FALSE);
-  }
-
-  void Restore(const TWeak<TCustomForm>& self) const {
-    for (HWND h : disabled) {
-      if (IsWindow(h)) EnableWindow(h, TRUE);
-    }
-    if (self && self->HandleAllocated() && owner && owner != previousOwner) {
-      SetWindowLongPtr(self->Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(previousOwner));
-    }
-  }
-};
-
-}  // namespace
-
 TModalResult TCustomForm::ShowModal() {
   if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
-  Application()->CancelHint();
-  if (GetCapture()) SendMessage(GetCapture(), WM_CANCELMODE, 0, 0);
-  ReleaseCapture();
-  modal_ = true;
-  modal_result_ = mrNone;
-  TWeak<TCustomForm> self(this);
-  TModalDisabling others;
-  others.disabled = TModalDisabling::OtherEnabledForms(this);
-  HandleNeeded();
-  others.previousOwner = GetWindow(handle_, GW_OWNER);
-  others.owner = ModalOwner();
-  others.Begin(handle_);
-  auto end = [&others, self] {
-    others.Restore(self);
-    if (self) {
-      self->modal_ = false;
-      self->Hide();
-    }
-  };
-  TModalResult result = mrCancel;
-  try {
-    Show();
-    result = RunModalLoop(self);
-  } catch (...) {
-    end();
-    throw;
-  }
-  end();
-  return result;
-}
-
-TModalResult TCustomForm::RunModalLoop(const TWeak<TCustomForm>& self) {
-  while (self) {
-    Application()->HandleMessage();
-    if (!self) break;
-    if (Application()->Terminated()) modal_result_ = mrCancel;
-    if (modal_result_ != mrNone) {
-      CloseModal();
-      if (!self) break;
-      if (modal_result_ != mrNone) break;
-    }
-    if (!HandleAllocated()) {
-      modal_result_ = mrCancel;
-      break;
-    }
-  }
-  return self ? modal_result_ : mrCancel;
+  return TModalRun(*this).Execute();
 }
 
 void TCustomForm::DoShow() {

@@ -130,7 +130,6 @@ class TCustomForm : public TScrollingWinControl {
   // Frees the form from the message loop, after the current handler has returned.
   void Release();
   [[nodiscard]] virtual bool CloseQuery();
-  [[nodiscard]] bool Modal() const { return modal_; }
 
   // ---- MDI ----
   [[nodiscard]] HWND ClientHandle() const { return client_handle_; }
@@ -185,11 +184,7 @@ class TCustomForm : public TScrollingWinControl {
   virtual bool IsShortCut(TMessage& Message);
 
  private:
-  void PlaceOnScreen();
-  void CloseModal();
-  // ShowModal's loop: serves messages until a modal result holds (CloseModal may refuse it),
-  // the application ends or the window goes; mrCancel once the form was freed.
-  TModalResult RunModalLoop(const TWeak<TCustomForm>& self);
+  friend class TModalRun;
   [[nodiscard]] TCustomForm* MDIParent() const;
 
   TFormBorderStyle border_style_ = TFormBorderStyle::bsSizeable;
@@ -204,10 +199,7 @@ class TCustomForm : public TScrollingWinControl {
   bool key_preview_ = false;
   int help_context_ = 0;
   bool active_ = false;
-  // The top-level that owns this form while it is modal: the active window, else the main
-  // form; nullptr for a form inside another control or when none is shown.
-  [[nodiscard]] HWND ModalOwner() const;
-  bool modal_ = false;
+  bool modal_ = false;  // a TModalRun is running it
   bool placed_ = false;
   TModalResult modal_result_ = mrNone;
   HWND client_handle_ = nullptr;

@@ -152,26 +152,10 @@ class TCustomListBox : public TWinControl {
     TObject* object = nullptr;
     bool selected = false;
   };
+  friend class TListBoxGeometry;
+  friend class TListBoxView;
+  // The window's own handling; false when the message is not the list box's.
   bool HandleNative(TMessage& M);
-  // Storage operations: the native side of the LB_* messages.
-  int NativeInsert(int Index, const std::string& S);
-  int NativeDelete(int Index);
-  void NativeReset();
-  int NativeFind(int After, const std::string& Prefix) const;
-  void NativeMouse(UINT Msg, TPoint P, WPARAM Keys);
-  void NativeKey(WORD Key);
-  void NativePaint(HDC DC);
-  void NativeScroll(bool Vertical, int Code);
-  void MoveFocusTo(int Index, bool Extend, bool Toggle);
-  void SelectOnly(int Index);
-  void TellSelChange();
-  void UpdateScrollBars();
-  void ScrollIntoView(int Index);
-  [[nodiscard]] int RowsShown() const;     // whole rows in the client height (at least 1)
-  [[nodiscard]] int ColumnWidth() const;
-  [[nodiscard]] int ColumnCount() const;   // columns the items fill
-  [[nodiscard]] int MaxTopIndex() const;
-  void RedrawWithErase();
 
   std::unique_ptr<TStrings> strings_;
   std::unique_ptr<TCanvas> canvas_;
