@@ -23,7 +23,7 @@ void TControlChildren::InsertControl(TWinControl& Parent, TControl* Control) {
   Control->Perform(CM_PARENTFONTCHANGED, 0, 0);
   Control->Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
   Control->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
-  if (w && Parent.handle_ && !w->handle_) w->CreateHandle();
+  if (w && Parent.handle_ && !w->handle_) w->HandleNeeded();
   TControlLayout::AlignControl(Parent, Control);
   if (!w) Control->Invalidate();
 }

@@ -381,7 +381,7 @@ UINT TControl::DrawTextBiDiModeFlags(UINT Flags) const {
     if ((Flags & (DT_CENTER | DT_RIGHT)) == 0) Flags |= DT_RIGHT;
     else if (Flags & DT_RIGHT) Flags &= ~DT_RIGHT;
   }
-  if (UseRightToLeftReading()) Flags |= DT_RTLREADING;
+  if (bidi_mode_ != TBiDiMode::bdLeftToRight) Flags |= DT_RTLREADING;  // every right-to-left mode reads so
   return Flags;
 }
 

@@ -208,7 +208,6 @@ class TControl : public TComponent {
   [[nodiscard]] bool ParentBiDiMode() const { return parent_bidi_mode_; }
   void SetParentBiDiMode(bool Value);
   [[nodiscard]] bool UseRightToLeftAlignment() const { return bidi_mode_ == TBiDiMode::bdRightToLeft; }
-  [[nodiscard]] bool UseRightToLeftReading() const { return bidi_mode_ != TBiDiMode::bdLeftToRight; }
   // DrawText flags adjusted for right-to-left: left and right alignment swapped, RTL reading added.
   [[nodiscard]] UINT DrawTextBiDiModeFlags(UINT Flags) const;
   // The action this control follows; cleared when the action is freed.
@@ -426,7 +425,6 @@ class TWinControl : public TControl {
   virtual void CreateWnd();
   virtual void DestroyWnd();
   void DestroyHandle();
-  virtual void CreateHandle();
   // Lays out the children: Align first (top, bottom, left, right, client), then anchors.
   virtual void AlignControls(TControl* AControl, TRect& Rect);
   virtual void AdjustClientRect(TRect& Rect);

@@ -65,6 +65,22 @@ class TWinControlWindow {
  public:
   explicit TWinControlWindow(TWinControl& Control) : c_(Control) {}
 
+  // Makes the window (CreateWnd, marked csCreating meanwhile), then the children's, and lays
+  // the children out in it.
+  void CreateHandle() {
+    if (c_.handle_) return;
+    c_.SetControlState(c_.ControlState() + TControlState{TControlStateFlag::csCreating});
+    try {
+      c_.CreateWnd();
+    } catch (...) {
+      c_.SetControlState(c_.ControlState() - TControlState{TControlStateFlag::csCreating});
+      throw;
+    }
+    c_.SetControlState(c_.ControlState() - TControlState{TControlStateFlag::csCreating});
+    CreateChildHandles();
+    c_.last_client_ = TSize{c_.ClientWidth(), c_.ClientHeight()};
+    c_.Realign();
+  }
   // Makes the window from P; the control binds to it on its first message.
   void CreateWindowHandle(const TCreateParams& P) {
     TWinControl* previous = g_creating;
@@ -83,7 +99,7 @@ class TWinControlWindow {
     // Copy: a child's creation may add controls.
     std::vector<TControl*> children = c_.controls_;
     for (TControl* c : children) {
-      if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->handle_) w->CreateHandle();
+      if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->handle_) TWinControlWindow(*w).CreateHandle();
     }
   }
   // Takes the bounds the window has now (moved or sized from outside).
@@ -156,7 +172,7 @@ TWinControl* TWinControl::Root() {
 // ---- Window ---------------------------------------------------------------------------------------
 
 HWND TWinControl::Handle() {
-  if (!handle_) CreateHandle();
+  if (!handle_) TWinControlWindow(*this).CreateHandle();
   return handle_;
 }
 
@@ -178,21 +194,6 @@ void TWinControl::CreateParams(TCreateParams& P) {
   P.WindowClass.lpfnWndProc = DefWindowProc;
   P.WindowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
   P.WinClassName = ClassName();
-}
-
-void TWinControl::CreateHandle() {
-  if (handle_) return;
-  SetControlState(ControlState() + TControlState{TControlStateFlag::csCreating});
-  try {
-    CreateWnd();
-  } catch (...) {
-    SetControlState(ControlState() - TControlState{TControlStateFlag::csCreating});
-    throw;
-  }
-  SetControlState(ControlState() - TControlState{TControlStateFlag::csCreating});
-  TWinControlWindow(*this).CreateChildHandles();
-  last_client_ = TSize{ClientWidth(), ClientHeight()};
-  Realign();
 }
 
 void TWinControl::CreateWnd() {
@@ -244,7 +245,7 @@ void TWinControl::RecreateWnd() {
   const bool shown = topLevel && IsWindowVisible(handle_);
   const bool active = shown && GetActiveWindow() == handle_;
   DestroyHandle();
-  CreateHandle();
+  TWinControlWindow(*this).CreateHandle();
   if (shown && handle_ && !IsWindowVisible(handle_)) ShowWindow(handle_, active ? SW_SHOW : SW_SHOWNA);
 }
 
@@ -305,7 +306,7 @@ void TWinControl::VisibleChanged() {
   if (handle_) {
     ShowWindow(handle_, visible_ ? SW_SHOWNOACTIVATE : SW_HIDE);
   } else if (visible_ && parent_ && parent_->handle_) {
-    CreateHandle();
+    TWinControlWindow(*this).CreateHandle();
   }
 }
 
