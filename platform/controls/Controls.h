@@ -6,9 +6,10 @@
 //
 // Every message a control gets - from its window procedure or from Perform - runs through
 // WindowProc (replaceable; hooks may chain to the previous value), then WndProc, then Dispatch,
-// a thin switch from message number to a named virtual handler, and finally DefaultHandler (for
-// a windowed control: the window class's default procedure). Descendants override the handler
-// and call the base's handler to chain.
+// a thin switch from message number to a named handler, and finally DefaultHandler (for a
+// windowed control: the window class's default procedure). Descendants override the virtual
+// handlers and call the base's handler to chain; the messages no descendant takes part in are
+// answered by handler classes in the sources (Controls.cpp, WinControl.cpp).
 //
 // Controls are components made with new; a TWinControl being destroyed destroys its child
 // controls first, then its window. Everything here runs on the GUI thread.
