@@ -1,6 +1,8 @@
 // Layout of a windowed control's children: Align, anchors, and the DisableAlign/EnableAlign
 // bracket that defers it.
 
+#include "platform/controls/ControlAlign.h"
+
 #include <algorithm>
 
 #include "platform/controls/Controls.h"
@@ -25,27 +27,27 @@ void TWinControl::EnableAlign() {
   if (align_level_ == 0 && ControlState().Contains(TControlStateFlag::csAlignmentNeeded)) Realign();
 }
 
-void TWinControl::Realign() { AlignControl(nullptr); }
+void TWinControl::Realign() { TControlLayout::AlignControl(*this, nullptr); }
 
-void TWinControl::AlignControl(TControl* AControl) {
-  if (align_level_ > 0 || Loading()) {
-    SetControlState(ControlState() + TControlState{TControlStateFlag::csAlignmentNeeded});
+void TControlLayout::AlignControl(TWinControl& Parent, TControl* Control) {
+  if (Parent.align_level_ > 0 || Parent.Loading()) {
+    Parent.SetControlState(Parent.ControlState() + TControlState{TControlStateFlag::csAlignmentNeeded});
     return;
   }
   // Setting the children's bounds asks for alignment again; the bracket absorbs that.
-  ++align_level_;
-  SetControlState(ControlState() - TControlState{TControlStateFlag::csAlignmentNeeded});
-  TRect r = ClientRect();
-  AlignControls(AControl, r);
-  --align_level_;
-  if (ControlState().Contains(TControlStateFlag::csAlignmentNeeded)) {
+  ++Parent.align_level_;
+  Parent.SetControlState(Parent.ControlState() - TControlState{TControlStateFlag::csAlignmentNeeded});
+  TRect r = Parent.ClientRect();
+  Parent.AlignControls(Control, r);
+  --Parent.align_level_;
+  if (Parent.ControlState().Contains(TControlStateFlag::csAlignmentNeeded)) {
     // A child's size rule changed the layout while it was being made (AutoSize): once more.
-    SetControlState(ControlState() - TControlState{TControlStateFlag::csAlignmentNeeded});
-    ++align_level_;
-    r = ClientRect();
-    AlignControls(AControl, r);
-    --align_level_;
-    SetControlState(ControlState() - TControlState{TControlStateFlag::csAlignmentNeeded});
+    Parent.SetControlState(Parent.ControlState() - TControlState{TControlStateFlag::csAlignmentNeeded});
+    ++Parent.align_level_;
+    r = Parent.ClientRect();
+    Parent.AlignControls(Control, r);
+    --Parent.align_level_;
+    Parent.SetControlState(Parent.ControlState() - TControlState{TControlStateFlag::csAlignmentNeeded});
   }
 }
 
@@ -92,12 +94,12 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
   }
 }
 
-void TWinControl::AnchorChildren(int OldClientWidth, int OldClientHeight) {
+void TControlLayout::AnchorChildren(TWinControl& Parent, int OldClientWidth, int OldClientHeight) {
   if (OldClientWidth <= 0 && OldClientHeight <= 0) return;  // first layout: nothing to keep
-  const int dw = ClientWidth() - OldClientWidth, dh = ClientHeight() - OldClientHeight;
+  const int dw = Parent.ClientWidth() - OldClientWidth, dh = Parent.ClientHeight() - OldClientHeight;
   if (dw == 0 && dh == 0) return;
-  ++align_level_;
-  std::vector<TControl*> children = controls_;
+  ++Parent.align_level_;
+  std::vector<TControl*> children = Parent.controls_;
   for (TControl* c : children) {
     if (c->Align() != TAlign::alNone) continue;
     const TAnchors a = c->Anchors();
@@ -116,5 +118,5 @@ void TWinControl::AnchorChildren(int OldClientWidth, int OldClientHeight) {
     }
     c->SetBounds(left, top, std::max(0, width), std::max(0, height));
   }
-  --align_level_;
+  --Parent.align_level_;
 }

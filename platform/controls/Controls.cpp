@@ -4,6 +4,8 @@
 
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/ControlAlign.h"
+#include "platform/controls/ControlChildren.h"
 #include "platform/controls/DispatchGuard.h"
 #include "platform/windowing/MessageQueue.h"  // before Menus.h, which uses its types
 #include "platform/controls/Menus.h"
@@ -104,14 +106,17 @@ void TSizeConstraints::Changed() {
 TControl::TControl(TComponent* AOwner)
     : TComponent(AOwner), font_(std::make_unique<TFont>()), constraints_(std::make_unique<TSizeConstraints>()) {
   WindowProc = [this](TMessage& m) { WndProc(m); };
-  font_->OnChange = [this](TObject* s) { FontChanged(s); };
+  font_->OnChange = [this](TObject*) {
+    parent_font_ = false;  // a font set on the control stops following the parent's
+    Perform(CM_FONTCHANGED, 0, 0);
+  };
   constraints_->OnChange = [this](TObject*) { SetBounds(left_, top_, width_, height_); };
 }
 
 TControl::~TControl() {
   Destroying();
   Application()->ControlDestroyed(this);
-  if (parent_) parent_->RemoveControl(this);
+  if (parent_) TControlChildren::RemoveControl(*parent_, this);
   if (action_link_) action_link_->SetAction(nullptr);
 }
 
@@ -184,16 +189,31 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
 void TControl::SetParent(TWinControl* AParent) {
   if (AParent == parent_) return;
   if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
-  if (parent_) parent_->RemoveControl(this);
-  if (AParent) AParent->InsertControl(this);
+  if (parent_) TControlChildren::RemoveControl(*parent_, this);
+  if (AParent) TControlChildren::InsertControl(*AParent, this);
 }
 
+namespace {
+// Clamps a proposed size to the control's limits: Constraints' values, as OnConstrainedResize
+// leaves them.
+void ConstrainSize(TControl& Control, int& Width, int& Height) {
+  const TSizeConstraints* c = Control.Constraints();
+  int min_w = c->MinWidth(), min_h = c->MinHeight(), max_w = c->MaxWidth(), max_h = c->MaxHeight();
+  if (Control.OnConstrainedResize) Control.OnConstrainedResize(&Control, min_w, min_h, max_w, max_h);
+  ClampSize(Width, Height, min_w, min_h, max_w, max_h);
+}
+
+// Whether the size may change to Width x Height, which OnCanResize may alter or refuse.
+bool CanResize(TControl& Control, int& Width, int& Height) {
+  bool resize = true;
+  if (Control.OnCanResize) Control.OnCanResize(&Control, Width, Height, resize);
+  return resize;
+}
+}  // namespace
+
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  int min_w = constraints_->MinWidth(), min_h = constraints_->MinHeight();
-  int max_w = constraints_->MaxWidth(), max_h = constraints_->MaxHeight();
-  ConstrainedResize(min_w, min_h, max_w, max_h);
-  ClampSize(AWidth, AHeight, min_w, min_h, max_w, max_h);
-  if (!CanResize(AWidth, AHeight)) {
+  ConstrainSize(*this, AWidth, AHeight);
+  if (!CanResize(*this, AWidth, AHeight)) {
     AWidth = width_;
     AHeight = height_;
   }
@@ -257,18 +277,9 @@ void TControl::AdjustSize() {
 }
 
 bool TControl::CanAutoSize(int&, int&) { return false; }
-bool TControl::CanResize(int& NewWidth, int& NewHeight) {
-  bool resize = true;
-  if (OnCanResize) OnCanResize(this, NewWidth, NewHeight, resize);
-  return resize;
-}
-
-void TControl::ConstrainedResize(int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight) {
-  if (OnConstrainedResize) OnConstrainedResize(this, MinWidth, MinHeight, MaxWidth, MaxHeight);
-}
 
 void TControl::RequestAlign() {
-  if (parent_) parent_->AlignControl(this);
+  if (parent_) TControlLayout::AlignControl(*parent_, this);
 }
 
 void TControl::BringToFront() {
@@ -325,11 +336,6 @@ void TControl::SetText(const std::string& Value) {
   Perform(CM_TEXTCHANGED, 0, 0);
 }
 
-void TControl::FontChanged(TObject*) {
-  parent_font_ = false;
-  Perform(CM_FONTCHANGED, 0, 0);
-}
-
 void TControl::SetParentFont(bool Value) {
   if (parent_font_ == Value) return;
   parent_font_ = Value;
@@ -364,8 +370,6 @@ void TControl::SetParentShowHint(bool Value) {
   if (Value && parent_) Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
 }
 
-bool TControl::EffectiveShowHint() const { return show_hint_; }
-
 void TControl::SetCursor(TCursor Value) {
   if (cursor_ == Value) return;
   cursor_ = Value;
@@ -377,7 +381,7 @@ UINT TControl::DrawTextBiDiModeFlags(UINT Flags) const {
     if ((Flags & (DT_CENTER | DT_RIGHT)) == 0) Flags |= DT_RIGHT;
     else if (Flags & DT_RIGHT) Flags &= ~DT_RIGHT;
   }
-  if (UseRightToLeftReading()) Flags |= DT_RTLREADING;
+  if (bidi_mode_ != TBiDiMode::bdLeftToRight) Flags |= DT_RTLREADING;  // every right-to-left mode reads so
   return Flags;
 }
 
@@ -436,6 +440,73 @@ void TControl::RemoveWindowProcHook(int Id) {
                hooks_.end());
 }
 
+// The control's answers to the messages no descendant replaces: the mouse steps behind every
+// button's handler, the other buttons, cancel mode, and following the parent's font, colour,
+// hint and reading order.
+class TControlMessages {
+ public:
+  explicit TControlMessages(TControl& Control) : c_(Control) {}
+
+  // Takes the mouse (left button, csCaptureMouse) and notes a click in the making, then MouseDown.
+  void MouseDown(const TMessage& M, TMouseButton Button, TShiftState Extra) {
+    if (Button == TMouseButton::mbLeft && c_.control_style_.Contains(TControlStyleFlag::csCaptureMouse)) {
+      Application()->SetCaptureControl(&c_);
+    }
+    if (Button == TMouseButton::mbLeft && c_.control_style_.Contains(TControlStyleFlag::csClickEvents)) {
+      c_.control_state_.Include(TControlStateFlag::csClicked);
+    }
+    if (Button == TMouseButton::mbLeft) c_.control_state_.Include(TControlStateFlag::csLButtonDown);
+    c_.MouseDown(Button, MouseKeysToShiftState(M.WParam) + Extra, MouseX(M.LParam), MouseY(M.LParam));
+  }
+  // Lets the mouse go and clicks when a left press ends inside the control, then MouseUp.
+  void MouseUp(const TMessage& M, TMouseButton Button) {
+    const int x = MouseX(M.LParam), y = MouseY(M.LParam);
+    if (Button == TMouseButton::mbLeft) {
+      Application()->SetCaptureControl(nullptr);
+      const bool clicked = c_.control_state_.Contains(TControlStateFlag::csClicked);
+      c_.control_state_.Exclude(TControlStateFlag::csClicked);
+      c_.control_state_.Exclude(TControlStateFlag::csLButtonDown);
+      if (clicked && c_.ClientRect().Contains(Point(x, y))) c_.Click();
+    }
+    c_.MouseUp(Button, MouseKeysToShiftState(M.WParam), x, y);
+  }
+  void RButtonUp(const TMessage& M) {
+    MouseUp(M, TMouseButton::mbRight);
+    // A right click asks for the context menu (screen coordinates).
+    TPoint p = c_.ClientToScreen(Point(MouseX(M.LParam), MouseY(M.LParam)));
+    c_.Perform(WM_CONTEXTMENU, 0, MAKELPARAM(static_cast<WORD>(p.X), static_cast<WORD>(p.Y)));
+  }
+  void CancelMode() {
+    c_.control_state_.Exclude(TControlStateFlag::csClicked);
+    c_.control_state_.Exclude(TControlStateFlag::csLButtonDown);
+    Application()->SetCaptureControl(nullptr);
+  }
+  void ParentFontChanged() {
+    if (!c_.parent_font_ || !c_.parent_) return;
+    auto saved = c_.font_->OnChange;
+    c_.font_->OnChange = nullptr;
+    c_.font_->Assign(c_.parent_->Font());
+    c_.font_->OnChange = saved;
+    c_.Perform(CM_FONTCHANGED, 0, 0);
+  }
+  void ParentColorChanged() {
+    if (!c_.parent_color_ || !c_.parent_) return;
+    c_.color_ = c_.parent_->Color();
+    c_.Perform(CM_COLORCHANGED, 0, 0);
+  }
+  void ParentBiDiModeChanged() {
+    if (!c_.parent_bidi_mode_ || !c_.parent_ || c_.bidi_mode_ == c_.parent_->BiDiMode()) return;
+    c_.bidi_mode_ = c_.parent_->BiDiMode();  // not through SetBiDiMode: the control keeps following
+    c_.Perform(CM_BIDIMODECHANGED, 0, 0);
+  }
+  void ParentShowHintChanged() {
+    if (c_.parent_show_hint_ && c_.parent_) c_.show_hint_ = c_.parent_->ShowHint();
+  }
+
+ private:
+  TControl& c_;
+};
+
 void TControl::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_LBUTTONDOWN:
@@ -455,13 +526,13 @@ void TControl::Dispatch(TMessage& Message) {
     case WM_LBUTTONDOWN: WMLButtonDown(Message); break;
     case WM_LBUTTONUP: WMLButtonUp(Message); break;
     case WM_LBUTTONDBLCLK: WMLButtonDblClk(Message); break;
-    case WM_RBUTTONDOWN: WMRButtonDown(Message); break;
-    case WM_RBUTTONUP: WMRButtonUp(Message); break;
-    case WM_MBUTTONDOWN: WMMButtonDown(Message); break;
-    case WM_MBUTTONUP: WMMButtonUp(Message); break;
+    case WM_RBUTTONDOWN: TControlMessages(*this).MouseDown(Message, TMouseButton::mbRight, {}); break;
+    case WM_RBUTTONUP: TControlMessages(*this).RButtonUp(Message); break;
+    case WM_MBUTTONDOWN: TControlMessages(*this).MouseDown(Message, TMouseButton::mbMiddle, {}); break;
+    case WM_MBUTTONUP: TControlMessages(*this).MouseUp(Message, TMouseButton::mbMiddle); break;
     case WM_MOUSEMOVE: WMMouseMove(Message); break;
     case WM_CONTEXTMENU: WMContextMenu(Message); break;
-    case WM_CANCELMODE: WMCancelMode(Message); break;
+    case WM_CANCELMODE: TControlMessages(*this).CancelMode(); break;
     case CM_MOUSEENTER: CMMouseEnter(Message); break;
     case CM_MOUSELEAVE: CMMouseLeave(Message); break;
     case CM_ENABLEDCHANGED: CMEnabledChanged(Message); break;
@@ -469,15 +540,15 @@ void TControl::Dispatch(TMessage& Message) {
     case CM_TEXTCHANGED: CMTextChanged(Message); break;
     case CM_FONTCHANGED: CMFontChanged(Message); break;
     case CM_COLORCHANGED: CMColorChanged(Message); break;
-    case CM_PARENTFONTCHANGED: CMParentFontChanged(Message); break;
-    case CM_PARENTCOLORCHANGED: CMParentColorChanged(Message); break;
-    case CM_PARENTSHOWHINTCHANGED: CMParentShowHintChanged(Message); break;
+    case CM_PARENTFONTCHANGED: TControlMessages(*this).ParentFontChanged(); break;
+    case CM_PARENTCOLORCHANGED: TControlMessages(*this).ParentColorChanged(); break;
+    case CM_PARENTSHOWHINTCHANGED: TControlMessages(*this).ParentShowHintChanged(); break;
     case CM_CANCELMODE: CMCancelMode(Message); break;
-    case CM_HINTSHOW: CMHintShow(Message); break;
+    case CM_HINTSHOW: break;  // no answer of the control's own: the hint goes as prepared
     case CM_HITTEST: CMHitTest(Message); break;
     case CM_DIALOGCHAR: CMDialogChar(Message); break;
     case CM_BIDIMODECHANGED: CMBiDiModeChanged(Message); break;
-    case CM_PARENTBIDIMODECHANGED: CMParentBiDiModeChanged(Message); break;
+    case CM_PARENTBIDIMODECHANGED: TControlMessages(*this).ParentBiDiModeChanged(); break;
     default: DefaultHandler(Message); break;
   }
 }
@@ -487,48 +558,16 @@ void TControl::DefaultHandler(TMessage& Message) {
   if (Message.Msg == WM_GETTEXTLENGTH) Message.Result = static_cast<LRESULT>(text_.size());
 }
 
-void TControl::DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Extra) {
-  if (Button == TMouseButton::mbLeft && control_style_.Contains(TControlStyleFlag::csCaptureMouse)) {
-    Application()->SetCaptureControl(this);
-  }
-  if (Button == TMouseButton::mbLeft && control_style_.Contains(TControlStyleFlag::csClickEvents)) {
-    control_state_.Include(TControlStateFlag::csClicked);
-  }
-  if (Button == TMouseButton::mbLeft) control_state_.Include(TControlStateFlag::csLButtonDown);
-  MouseDown(Button, MouseKeysToShiftState(Message.WParam) + Extra, MouseX(Message.LParam), MouseY(Message.LParam));
-}
-
-void TControl::DoMouseUp(TMessage& Message, TMouseButton Button) {
-  const int x = MouseX(Message.LParam), y = MouseY(Message.LParam);
-  if (Button == TMouseButton::mbLeft) {
-    Application()->SetCaptureControl(nullptr);
-    const bool clicked = control_state_.Contains(TControlStateFlag::csClicked);
-    control_state_.Exclude(TControlStateFlag::csClicked);
-    control_state_.Exclude(TControlStateFlag::csLButtonDown);
-    if (clicked && ClientRect().Contains(Point(x, y))) Click();
-  }
-  MouseUp(Button, MouseKeysToShiftState(Message.WParam), x, y);
-}
-
-void TControl::WMLButtonDown(TMessage& M) { DoMouseDown(M, TMouseButton::mbLeft, {}); }
-void TControl::WMLButtonUp(TMessage& M) { DoMouseUp(M, TMouseButton::mbLeft); }
+void TControl::WMLButtonDown(TMessage& M) { TControlMessages(*this).MouseDown(M, TMouseButton::mbLeft, {}); }
+void TControl::WMLButtonUp(TMessage& M) { TControlMessages(*this).MouseUp(M, TMouseButton::mbLeft); }
 void TControl::WMLButtonDblClk(TMessage& M) {
   if (control_style_.Contains(TControlStyleFlag::csDoubleClicks)) {
-    DoMouseDown(M, TMouseButton::mbLeft, {TShiftStateFlag::ssDouble});
+    TControlMessages(*this).MouseDown(M, TMouseButton::mbLeft, {TShiftStateFlag::ssDouble});
     DblClick();
   } else {
-    DoMouseDown(M, TMouseButton::mbLeft, {});
+    TControlMessages(*this).MouseDown(M, TMouseButton::mbLeft, {});
   }
 }
-void TControl::WMRButtonDown(TMessage& M) { DoMouseDown(M, TMouseButton::mbRight, {}); }
-void TControl::WMRButtonUp(TMessage& M) {
-  DoMouseUp(M, TMouseButton::mbRight);
-  // A right click asks for the context menu (screen coordinates).
-  TPoint p = ClientToScreen(Point(MouseX(M.LParam), MouseY(M.LParam)));
-  Perform(WM_CONTEXTMENU, 0, MAKELPARAM(static_cast<WORD>(p.X), static_cast<WORD>(p.Y)));
-}
-void TControl::WMMButtonDown(TMessage& M) { DoMouseDown(M, TMouseButton::mbMiddle, {}); }
-void TControl::WMMButtonUp(TMessage& M) { DoMouseUp(M, TMouseButton::mbMiddle); }
 void TControl::WMMouseMove(TMessage& M) {
   MouseMove(MouseKeysToShiftState(M.WParam), MouseX(M.LParam), MouseY(M.LParam));
 }
@@ -559,12 +598,6 @@ void TControl::WMContextMenu(TMessage& M) {
   }
 }
 
-void TControl::WMCancelMode(TMessage&) {
-  control_state_.Exclude(TControlStateFlag::csClicked);
-  control_state_.Exclude(TControlStateFlag::csLButtonDown);
-  Application()->SetCaptureControl(nullptr);
-}
-
 void TControl::CMMouseEnter(TMessage&) {
   if (OnMouseEnter) OnMouseEnter(this);
 }
@@ -580,38 +613,12 @@ void TControl::CMFontChanged(TMessage&) {
 }
 void TControl::CMColorChanged(TMessage&) { Invalidate(); }
 
-void TControl::CMParentFontChanged(TMessage&) {
-  if (!parent_font_ || !parent_) return;
-  auto saved = font_->OnChange;
-  font_->OnChange = nullptr;
-  font_->Assign(parent_->Font());
-  font_->OnChange = saved;
-  Perform(CM_FONTCHANGED, 0, 0);
-}
-
-void TControl::CMParentColorChanged(TMessage&) {
-  if (!parent_color_ || !parent_) return;
-  color_ = parent_->Color();
-  Perform(CM_COLORCHANGED, 0, 0);
-}
-
 void TControl::CMBiDiModeChanged(TMessage&) { Invalidate(); }
-
-void TControl::CMParentBiDiModeChanged(TMessage&) {
-  if (!parent_bidi_mode_ || !parent_ || bidi_mode_ == parent_->BiDiMode()) return;
-  bidi_mode_ = parent_->BiDiMode();  // not through SetBiDiMode: the control keeps following
-  Perform(CM_BIDIMODECHANGED, 0, 0);
-}
-
-void TControl::CMParentShowHintChanged(TMessage&) {
-  if (parent_show_hint_ && parent_) show_hint_ = parent_->ShowHint();
-}
 
 void TControl::CMCancelMode(TMessage& M) {
   if (reinterpret_cast<TControl*>(M.LParam) != this) Perform(WM_CANCELMODE, 0, 0);
 }
 
-void TControl::CMHintShow(TMessage&) {}
 void TControl::CMHitTest(TMessage& M) { M.Result = HTCLIENT; }
 void TControl::CMDialogChar(TMessage&) {}
 

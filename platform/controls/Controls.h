@@ -6,9 +6,10 @@
 //
 // Every message a control gets - from its window procedure or from Perform - runs through
 // WindowProc (replaceable; hooks may chain to the previous value), then WndProc, then Dispatch,
-// a thin switch from message number to a named virtual handler, and finally DefaultHandler (for
-// a windowed control: the window class's default procedure). Descendants override the handler
-// and call the base's handler to chain.
+// a thin switch from message number to a named handler, and finally DefaultHandler (for a
+// windowed control: the window class's default procedure). Descendants override the virtual
+// handlers and call the base's handler to chain; the messages no descendant takes part in are
+// answered by handler classes in the sources (Controls.cpp, WinControl.cpp).
 //
 // Controls are components made with new; a TWinControl being destroyed destroys its child
 // controls first, then its window. Everything here runs on the GUI thread.
@@ -208,7 +209,6 @@ class TControl : public TComponent {
   [[nodiscard]] bool ParentBiDiMode() const { return parent_bidi_mode_; }
   void SetParentBiDiMode(bool Value);
   [[nodiscard]] bool UseRightToLeftAlignment() const { return bidi_mode_ == TBiDiMode::bdRightToLeft; }
-  [[nodiscard]] bool UseRightToLeftReading() const { return bidi_mode_ != TBiDiMode::bdLeftToRight; }
   // DrawText flags adjusted for right-to-left: left and right alignment swapped, RTL reading added.
   [[nodiscard]] UINT DrawTextBiDiModeFlags(UINT Flags) const;
   // The action this control follows; cleared when the action is freed.
@@ -266,12 +266,6 @@ class TControl : public TComponent {
   virtual void DoContextPopup(TPoint MousePos, bool& Handled);
   // The size AutoSize asks for; false keeps the current size.
   virtual bool CanAutoSize(int& NewWidth, int& NewHeight);
-  // Whether the size may change to NewWidth x NewHeight (which it may alter); the base asks
-  // OnCanResize.
-  virtual bool CanResize(int& NewWidth, int& NewHeight);
-  // The size limits about to be applied, Constraints' values first; the base asks
-  // OnConstrainedResize.
-  virtual void ConstrainedResize(int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight);
   virtual void AdjustSize();
   // Asks the parent to lay its children out again because this one changed.
   virtual void RequestAlign();
@@ -283,8 +277,6 @@ class TControl : public TComponent {
   // A windowed control moves its window here; the base only repaints the parent.
   virtual void BoundsChanged(const TRect& OldBounds);
   virtual void VisibleChanged();
-  // The effective ShowHint (through ParentShowHint).
-  [[nodiscard]] bool EffectiveShowHint() const;
   [[nodiscard]] bool Loading() const { return ComponentState().Contains(TComponentStateFlag::csLoading); }
   [[nodiscard]] bool IsDestroying() const { return ComponentState().Contains(TComponentStateFlag::csDestroying); }
 
@@ -292,13 +284,8 @@ class TControl : public TComponent {
   virtual void WMLButtonDown(TMessage& Message);
   virtual void WMLButtonUp(TMessage& Message);
   virtual void WMLButtonDblClk(TMessage& Message);
-  virtual void WMRButtonDown(TMessage& Message);
-  virtual void WMRButtonUp(TMessage& Message);
-  virtual void WMMButtonDown(TMessage& Message);
-  virtual void WMMButtonUp(TMessage& Message);
   virtual void WMMouseMove(TMessage& Message);
   virtual void WMContextMenu(TMessage& Message);
-  virtual void WMCancelMode(TMessage& Message);
   virtual void CMMouseEnter(TMessage& Message);
   virtual void CMMouseLeave(TMessage& Message);
   virtual void CMEnabledChanged(TMessage& Message);
@@ -306,15 +293,10 @@ class TControl : public TComponent {
   virtual void CMTextChanged(TMessage& Message);
   virtual void CMFontChanged(TMessage& Message);
   virtual void CMColorChanged(TMessage& Message);
-  virtual void CMParentFontChanged(TMessage& Message);
-  virtual void CMParentColorChanged(TMessage& Message);
-  virtual void CMParentShowHintChanged(TMessage& Message);
   virtual void CMCancelMode(TMessage& Message);
-  virtual void CMHintShow(TMessage& Message);
   virtual void CMHitTest(TMessage& Message);
   virtual void CMDialogChar(TMessage& Message);
   virtual void CMBiDiModeChanged(TMessage& Message);
-  virtual void CMParentBiDiModeChanged(TMessage& Message);
 
   // Caption with "&" marks: true when Key is the marked character of Text (case-insensitive).
   [[nodiscard]] static bool IsAccel(char32_t Key, const std::string& Text);
@@ -327,10 +309,9 @@ class TControl : public TComponent {
 
  private:
   friend class TWinControl;
+  friend class TControlMessages;  // the handlers no descendant replaces (Controls.cpp)
+  friend class TControlChildren;  // the parent's child list (ControlChildren.h)
   friend LRESULT ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
-  void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Extra);
-  void DoMouseUp(TMessage& Message, TMouseButton Button);
-  void FontChanged(TObject* Sender);
   LRESULT RunChain(TMessage& Message);
 
   TAlign align_ = TAlign::alNone;
@@ -392,13 +373,8 @@ class TWinControl : public TControl {
   [[nodiscard]] int ControlCount() const { return static_cast<int>(controls_.size()); }
   [[nodiscard]] TControl* Controls(int Index) const { return controls_.at(static_cast<std::size_t>(Index)); }
   [[nodiscard]] bool ContainsControl(const TControl* Control) const;
-  // The child control at a client point (windowless ones only unless AllowWinControls), topmost first.
-  [[nodiscard]] TControl* ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWinControls = false) const;
-  void InsertControl(TControl* AControl);
-  void RemoveControl(TControl* AControl);
-  // Sends a message to every child control.
+  // Sends a message to every child control until one answers it (a non-zero Result).
   void Broadcast(TMessage& Message);
-  void NotifyControls(UINT Msg);
 
   // ---- Alignment ----
   void DisableAlign();
@@ -414,8 +390,6 @@ class TWinControl : public TControl {
   [[nodiscard]] virtual bool CanFocus() const;
   [[nodiscard]] bool Focused() const;
   virtual void SetFocus();
-  // The windowed descendants in tab order, depth first.
-  void GetTabOrderList(std::vector<TWinControl*>& List) const;
   // The next (or previous) focusable control after CurControl among the descendants.
   [[nodiscard]] TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
                                              bool CheckParent) const;
@@ -450,19 +424,12 @@ class TWinControl : public TControl {
  protected:
   virtual void CreateParams(TCreateParams& Params);
   virtual void CreateWnd();
-  virtual void CreateWindowHandle(const TCreateParams& Params);
   virtual void DestroyWnd();
   void DestroyHandle();
-  virtual void CreateHandle();
   // Lays out the children: Align first (top, bottom, left, right, client), then anchors.
   virtual void AlignControls(TControl* AControl, TRect& Rect);
   virtual void AdjustClientRect(TRect& Rect);
-  void AlignControl(TControl* AControl);
-  // Paints the window: background erase is WM_ERASEBKGND's; this calls PaintWindow, then the
-  // windowless children.
-  virtual void PaintHandler(TMessage& Message);
   virtual void PaintWindow(HDC DC);
-  void PaintControls(HDC DC, TControl* First);
   // For a window that paints itself in DefaultHandler: runs Paint on the context a WM_PAINT
   // carries in WParam, else on the one BeginPaint gives (then EndPaint).
   void PaintNative(const TMessage& Message, const std::function<void(HDC)>& Paint);
@@ -494,6 +461,8 @@ class TWinControl : public TControl {
   [[nodiscard]] TWinControl* FocusedControl() const { return focused_control_.Get(); }
   void SetFocusedControlQuiet(TWinControl* Control) { focused_control_ = Control; }
 
+  // Paints the window: background erase is WM_ERASEBKGND's; this calls PaintWindow, then the
+  // windowless children.
   virtual void WMPaint(TMessage& Message);
   virtual void WMEraseBkgnd(TMessage& Message);
   virtual void WMSize(TMessage& Message);
@@ -501,14 +470,7 @@ class TWinControl : public TControl {
   virtual void WMSetFocus(TMessage& Message);
   virtual void WMKillFocus(TMessage& Message);
   virtual void WMKeyDown(TMessage& Message);
-  virtual void WMKeyUp(TMessage& Message);
   virtual void WMChar(TMessage& Message);
-  virtual void WMSetCursor(TMessage& Message);
-  virtual void WMMouseLeave(TMessage& Message);
-  virtual void WMCommand(TMessage& Message);
-  virtual void WMDrawItem(TMessage& Message);
-  virtual void WMCtlColor(TMessage& Message);
-  virtual void WMNCDestroy(TMessage& Message);
   virtual void CNCtlColor(TMessage& Message);
   void CMEnabledChanged(TMessage& Message) override;
   void CMTextChanged(TMessage& Message) override;
@@ -527,20 +489,12 @@ class TWinControl : public TControl {
   WNDPROC default_wnd_proc_ = nullptr;
 
  private:
-  // Offers a key to the root form first when it previews keys, then to this control (Handle
-  // runs the step on the control given); true once a step ate it (Key zeroed).
-  template <class K>
-  bool WithKeyPreview(K& Key, const std::function<void(TWinControl*)>& Handle);
-
   friend class TControl;
+  friend class TControlChildren;     // the child list (ControlChildren.h)
+  friend class TControlLayout;       // Align and anchors (ControlAlign.h)
+  friend class TWinControlMessages;  // the handlers no descendant replaces (WinControl.cpp)
+  friend class TWinControlWindow;    // making, binding and following the window (WinControl.cpp)
   friend LRESULT ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
-  bool IsControlMouseMsg(TMessage& Message);
-  // The control under a client point of this window's mouse message: a windowless child, this
-  // control, or (outside the client area, under a capture) the control of the window there.
-  TControl* ControlUnderPointer(TPoint Point);
-  void UpdateBoundsFromWindow();
-  void CreateChildHandles();
-  void AnchorChildren(int OldClientWidth, int OldClientHeight);
 
   std::vector<TControl*> controls_;      // z-order: first is the bottom
   std::vector<TWinControl*> tab_list_;   // windowed children in tab order

@@ -2,6 +2,8 @@
 #include <unordered_map>
 
 #include "platform/controls/Application.h"
+#include "platform/controls/ControlAlign.h"
+#include "platform/controls/ControlChildren.h"
 #include "platform/controls/Controls.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/windowing/Input.h"
@@ -57,6 +59,86 @@ TWinControl* FindControl(HWND Handle) {
   return it != table.end() ? it->second : nullptr;
 }
 
+// Making the window of a control, binding it to the control, and following the window's own
+// moves and its end.
+class TWinControlWindow {
+ public:
+  explicit TWinControlWindow(TWinControl& Control) : c_(Control) {}
+
+  // Makes the window (CreateWnd, marked csCreating meanwhile), then the children's, and lays
+  // the children out in it.
+  void CreateHandle() {
+    if (c_.handle_) return;
+    c_.SetControlState(c_.ControlState() + TControlState{TControlStateFlag::csCreating});
+    try {
+      c_.CreateWnd();
+    } catch (...) {
+      c_.SetControlState(c_.ControlState() - TControlState{TControlStateFlag::csCreating});
+      throw;
+    }
+    c_.SetControlState(c_.ControlState() - TControlState{TControlStateFlag::csCreating});
+    CreateChildHandles();
+    c_.last_client_ = TSize{c_.ClientWidth(), c_.ClientHeight()};
+    c_.Realign();
+  }
+  // Makes the window from P; the control binds to it on its first message.
+  void CreateWindowHandle(const TCreateParams& P) {
+    TWinControl* previous = g_creating;
+    g_creating = &c_;
+    HWND h = CreateWindowEx(P.ExStyle, P.WinClassName.c_str(), P.Caption.c_str(), P.Style, P.X, P.Y, P.Width,
+                            P.Height, P.WndParent, nullptr, nullptr, P.Param);
+    g_creating = previous;
+    if (h && !c_.handle_) {
+      // A class of the platform: its procedure saw the first messages; bind now.
+      c_.handle_ = h;
+      ControlTable()[h] = &c_;
+    }
+  }
+  // The windows of the windowed children that have none yet.
+  void CreateChildHandles() {
+    // Copy: a child's creation may add controls.
+    std::vector<TControl*> children = c_.controls_;
+    for (TControl* c : children) {
+      if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->handle_) TWinControlWindow(*w).CreateHandle();
+    }
+  }
+  // Takes the bounds the window has now (moved or sized from outside).
+  void UpdateBoundsFromWindow() {
+    if (!c_.handle_) return;
+    TRect r;
+    GetWindowRect(c_.handle_, &r);
+    if (HWND parent = GetParent(c_.handle_); parent && (GetWindowLongPtr(c_.handle_, GWL_STYLE) & WS_CHILD)) {
+      MapWindowPoints(nullptr, parent, &r, 1);
+    }
+    const bool sized = r.Width() != c_.width_ || r.Height() != c_.height_;
+    c_.left_ = r.Left;
+    c_.top_ = r.Top;
+    c_.width_ = r.Width();
+    c_.height_ = r.Height();
+    FollowClientSize();
+    if (sized && !c_.Loading()) c_.Resize();
+  }
+  // After a change of bounds: when the client area changed size, the children follow their
+  // anchors and the layout runs again.
+  void FollowClientSize() {
+    const TSize now{c_.ClientWidth(), c_.ClientHeight()};
+    if (now == c_.last_client_) return;
+    const TSize old = c_.last_client_;
+    c_.last_client_ = now;
+    TControlLayout::AnchorChildren(c_, old.cx, old.cy);
+    c_.Realign();
+  }
+  // The window is gone: the control forgets it.
+  void NCDestroy(TMessage& M) {
+    c_.DefaultHandler(M);
+    ControlTable().erase(c_.handle_);
+    c_.handle_ = nullptr;
+  }
+
+ private:
+  TWinControl& c_;
+};
+
 // ---- Life ---------------------------------------------------------------------------------------
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) { color_ = clBtnFace; }
@@ -64,7 +146,7 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) { color_ = clBtn
 TWinControl::~TWinControl() {
   Destroying();
   if (TWinControl* root = Root(); root != this && root->focused_control_.Get() == this) root->focused_control_ = nullptr;
-  if (parent_) parent_->RemoveControl(this);
+  if (parent_) TControlChildren::RemoveControl(*parent_, this);
   while (!controls_.empty()) delete controls_.back();
   if (handle_) {
     // Messages sent while the window goes away must not reach a half-destroyed control.
@@ -90,7 +172,7 @@ TWinControl* TWinControl::Root() {
 // ---- Window ---------------------------------------------------------------------------------------
 
 HWND TWinControl::Handle() {
-  if (!handle_) CreateHandle();
+  if (!handle_) TWinControlWindow(*this).CreateHandle();
   return handle_;
 }
 
@@ -114,29 +196,6 @@ void TWinControl::CreateParams(TCreateParams& P) {
   P.WinClassName = ClassName();
 }
 
-void TWinControl::CreateHandle() {
-  if (handle_) return;
-  SetControlState(ControlState() + TControlState{TControlStateFlag::csCreating});
-  try {
-    CreateWnd();
-  } catch (...) {
-    SetControlState(ControlState() - TControlState{TControlStateFlag::csCreating});
-    throw;
-  }
-  SetControlState(ControlState() - TControlState{TControlStateFlag::csCreating});
-  CreateChildHandles();
-  last_client_ = TSize{ClientWidth(), ClientHeight()};
-  Realign();
-}
-
-void TWinControl::CreateChildHandles() {
-  // Copy: a child's creation may add controls.
-  std::vector<TControl*> children = controls_;
-  for (TControl* c : children) {
-    if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->handle_) w->CreateHandle();
-  }
-}
-
 void TWinControl::CreateWnd() {
   TCreateParams p;
   CreateParams(p);
@@ -156,23 +215,10 @@ void TWinControl::CreateWnd() {
   } else {
     default_wnd_proc_ = existing.lpfnWndProc;  // a class of the platform: subclassed below
   }
-  CreateWindowHandle(p);
+  TWinControlWindow(*this).CreateWindowHandle(p);
   if (!handle_) throw EInvalidOperation("Error creating window of control '" + Name() + "'");
   if (reinterpret_cast<WNDPROC>(GetWindowLongPtr(handle_, GWL_WNDPROC)) != ControlWindowProc) {
     SetWindowLongPtr(handle_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlWindowProc));
-  }
-}
-
-void TWinControl::CreateWindowHandle(const TCreateParams& P) {
-  TWinControl* previous = g_creating;
-  g_creating = this;
-  HWND h = CreateWindowEx(P.ExStyle, P.WinClassName.c_str(), P.Caption.c_str(), P.Style, P.X, P.Y, P.Width,
-                          P.Height, P.WndParent, nullptr, nullptr, P.Param);
-  g_creating = previous;
-  if (h && !handle_) {
-    // A class of the platform: its procedure saw the first messages; bind now.
-    handle_ = h;
-    ControlTable()[h] = this;
   }
 }
 
@@ -199,14 +245,8 @@ void TWinControl::RecreateWnd() {
   const bool shown = topLevel && IsWindowVisible(handle_);
   const bool active = shown && GetActiveWindow() == handle_;
   DestroyHandle();
-  CreateHandle();
+  TWinControlWindow(*this).CreateHandle();
   if (shown && handle_ && !IsWindowVisible(handle_)) ShowWindow(handle_, active ? SW_SHOW : SW_SHOWNA);
-}
-
-void TWinControl::WMNCDestroy(TMessage& M) {
-  DefaultHandler(M);
-  ControlTable().erase(handle_);
-  handle_ = nullptr;
 }
 
 // ---- Children -------------------------------------------------------------------------------------
@@ -218,67 +258,12 @@ bool TWinControl::ContainsControl(const TControl* Control) const {
   return false;
 }
 
-TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWinControls) const {
-  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-    TControl* c = *it;
-    if (!AllowWinControls && dynamic_cast<TWinControl*>(c)) continue;
-    if (!c->visible_ || (!AllowDisabled && !c->Enabled())) continue;
-    if (c->BoundsRect().Contains(Pos)) {
-      TMessage hit{CM_HITTEST, 0, MAKELPARAM(static_cast<WORD>(Pos.X - c->left_), static_cast<WORD>(Pos.Y - c->top_)), 0};
-      c->RunChain(hit);
-      if (hit.Result != 0) return c;
-    }
-  }
-  return nullptr;
-}
-
-void TWinControl::InsertControl(TControl* AControl) {
-  AControl->parent_ = this;
-  controls_.push_back(AControl);
-  auto* w = dynamic_cast<TWinControl*>(AControl);
-  if (w) {
-    tab_list_.push_back(w);
-    if (w->handle_) {
-      if (handle_) ::SetParent(w->handle_, handle_);
-      else w->DestroyHandle();
-    }
-  }
-  AControl->Perform(CM_PARENTCOLORCHANGED, 0, 0);
-  AControl->Perform(CM_PARENTFONTCHANGED, 0, 0);
-  AControl->Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
-  AControl->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
-  if (w && handle_ && !w->handle_) w->CreateHandle();
-  AlignControl(AControl);
-  if (!w) AControl->Invalidate();
-}
-
-void TWinControl::RemoveControl(TControl* AControl) {
-  auto found = std::find(controls_.begin(), controls_.end(), AControl);
-  if (found == controls_.end()) return;
-  const bool wasVisible = AControl->visible_;
-  const TRect old = AControl->BoundsRect();
-  auto* w = dynamic_cast<TWinControl*>(AControl);
-  if (w && w->handle_ && !w->ComponentState().Contains(TComponentStateFlag::csDestroying)) w->DestroyHandle();
-  controls_.erase(std::find(controls_.begin(), controls_.end(), AControl));
-  tab_list_.erase(std::remove_if(tab_list_.begin(), tab_list_.end(),
-                                 [AControl](TWinControl* t) { return static_cast<TControl*>(t) == AControl; }),
-                  tab_list_.end());
-  AControl->parent_ = nullptr;
-  if (handle_ && wasVisible) InvalidateRect(handle_, &old, TRUE);
-  if (!ComponentState().Contains(TComponentStateFlag::csDestroying)) Realign();
-}
-
 void TWinControl::Broadcast(TMessage& Message) {
   std::vector<TControl*> children = controls_;
   for (TControl* c : children) {
     c->RunChain(Message);
     if (Message.Result != 0) return;
   }
-}
-
-void TWinControl::NotifyControls(UINT Msg) {
-  std::vector<TControl*> children = controls_;
-  for (TControl* c : children) c->Perform(Msg, 0, 0);
 }
 
 // ---- Geometry -------------------------------------------------------------------------------------
@@ -305,40 +290,12 @@ void TWinControl::BoundsChanged(const TRect&) {
   if (handle_) {
     SetWindowPos(handle_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  const TSize now{ClientWidth(), ClientHeight()};
-  if (now != last_client_) {
-    const TSize old = last_client_;
-    last_client_ = now;
-    AnchorChildren(old.cx, old.cy);
-    Realign();
-  }
-}
-
-void TWinControl::UpdateBoundsFromWindow() {
-  if (!handle_) return;
-  TRect r;
-  GetWindowRect(handle_, &r);
-  if (HWND parent = GetParent(handle_); parent && (GetWindowLongPtr(handle_, GWL_STYLE) & WS_CHILD)) {
-    MapWindowPoints(nullptr, parent, &r, 1);
-  }
-  const bool sized = r.Width() != width_ || r.Height() != height_;
-  left_ = r.Left;
-  top_ = r.Top;
-  width_ = r.Width();
-  height_ = r.Height();
-  const TSize now{ClientWidth(), ClientHeight()};
-  if (now != last_client_) {
-    const TSize old = last_client_;
-    last_client_ = now;
-    AnchorChildren(old.cx, old.cy);
-    Realign();
-  }
-  if (sized && !Loading()) Resize();
+  TWinControlWindow(*this).FollowClientSize();
 }
 
 void TWinControl::WMSize(TMessage& M) {
   DefaultHandler(M);
-  UpdateBoundsFromWindow();
+  TWinControlWindow(*this).UpdateBoundsFromWindow();
 }
 
 void TWinControl::WMWindowPosChanged(TMessage& M) {
@@ -349,7 +306,7 @@ void TWinControl::VisibleChanged() {
   if (handle_) {
     ShowWindow(handle_, visible_ ? SW_SHOWNOACTIVATE : SW_HIDE);
   } else if (visible_ && parent_ && parent_->handle_) {
-    CreateHandle();
+    TWinControlWindow(*this).CreateHandle();
   }
 }
 
@@ -383,20 +340,18 @@ void TWinControl::PaintTo(HDC DC, int X, int Y) {
   RestoreDC(DC, saved);
 }
 
-void TWinControl::WMPaint(TMessage& M) { PaintHandler(M); }
-
-void TWinControl::PaintHandler(TMessage& M) {
+void TWinControl::WMPaint(TMessage& M) {
   if (M.WParam) {
     HDC dc = reinterpret_cast<HDC>(M.WParam);
     PaintWindow(dc);
-    PaintControls(dc, nullptr);
+    TControlChildren::PaintControls(*this, dc, nullptr);
     return;
   }
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(handle_, &ps);
   if (!dc) return;
   PaintWindow(dc);
-  PaintControls(dc, nullptr);
+  TControlChildren::PaintControls(*this, dc, nullptr);
   EndPaint(handle_, &ps);
 }
 
@@ -418,22 +373,6 @@ void TWinControl::NativeFirst(TMessage& M, const std::function<void()>& Framewor
   Framework();
 }
 
-void TWinControl::PaintControls(HDC DC, TControl* First) {
-  auto start = controls_.begin();
-  if (First) start = std::find(controls_.begin(), controls_.end(), First);
-  std::vector<TControl*> children(start, controls_.end());
-  for (TControl* c : children) {
-    if (dynamic_cast<TWinControl*>(c) || !c->visible_) continue;
-    const TRect b = c->BoundsRect();
-    if (!RectVisible(DC, &b)) continue;
-    const int saved = SaveDC(DC);
-    OffsetViewportOrgEx(DC, c->left_, c->top_, nullptr);
-    IntersectClipRect(DC, 0, 0, c->width_, c->height_);
-    c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
-    RestoreDC(DC, saved);
-  }
-}
-
 void TWinControl::WMEraseBkgnd(TMessage& M) {
   HDC dc = reinterpret_cast<HDC>(M.WParam);
   TRect r = ClientRect();
@@ -443,48 +382,131 @@ void TWinControl::WMEraseBkgnd(TMessage& M) {
 
 // ---- Message routing ------------------------------------------------------------------------------
 
-void TWinControl::WndProc(TMessage& M) {
-  if (M.Msg >= WM_MOUSEFIRST && M.Msg < WM_MOUSEWHEEL) {
+// A windowed control's answers to the messages no descendant replaces: handing mouse messages
+// to the windowless child under the pointer, the cursor, key-up, and passing WM_COMMAND,
+// WM_DRAWITEM and WM_CTLCOLOR* back to the child control they are about.
+class TWinControlMessages {
+ public:
+  explicit TWinControlMessages(TWinControl& Control) : c_(Control) {}
+
+  // Tells the application which control the pointer is over, then hands the message to the
+  // windowless child under it (or holding the mouse); true when a child took it.
+  bool RouteMouse(TMessage& M) {
     if (M.Msg == WM_MOUSEMOVE) {
       TPoint p{MouseX(M.LParam), MouseY(M.LParam)};
-      Application()->NoteMouseControl(ControlUnderPointer(p), this);
+      Application()->NoteMouseControl(ControlUnderPointer(p), &c_);
     }
-    if (IsControlMouseMsg(M)) return;
+    return IsControlMouseMsg(M);
   }
+  void KeyUp(TMessage& M) {
+    WORD key = static_cast<WORD>(M.WParam);
+    if (c_.DoKeyUp(key, KeyboardStateToShiftState())) return;
+    M.WParam = key;
+    c_.DefaultHandler(M);
+  }
+  // Over the client area: the screen cursor, else the cursor of the windowless child under the
+  // pointer, else the control's own; crDefault leaves it to the window class.
+  void SetCursor(TMessage& M) {
+    if (reinterpret_cast<HWND>(M.WParam) == c_.handle_ && LOWORD(static_cast<std::uintptr_t>(M.LParam)) == HTCLIENT) {
+      TCursor cursor = Application()->ScreenCursor();
+      if (cursor == crDefault) {
+        TPoint p;
+        GetCursorPos(&p);
+        TControl* under = TControlChildren::ControlAtPos(c_, c_.ScreenToClient(p), false);
+        cursor = under && under->Cursor() != crDefault ? under->Cursor() : c_.Cursor();
+      }
+      if (cursor != crDefault) {
+        ::SetCursor(CursorHandle(cursor));
+        M.Result = 1;
+        return;
+      }
+    }
+    c_.DefaultHandler(M);
+  }
+  void MouseLeave(TMessage& M) {
+    Application()->NoteMouseLeft(&c_);
+    c_.DefaultHandler(M);
+  }
+  void Command(TMessage& M) {
+    if (TWinControl* child = FindControl(reinterpret_cast<HWND>(M.LParam)); child && child != &c_) {
+      M.Result = child->Perform(CN_COMMAND, M.WParam, M.LParam);
+      return;
+    }
+    c_.DefaultHandler(M);
+  }
+  // To the windowed child whose control id the message carries.
+  void DrawItem(TMessage& M) {
+    for (TControl* c : c_.controls_) {
+      auto* w = dynamic_cast<TWinControl*>(c);
+      if (w && w->handle_ && static_cast<WPARAM>(GetWindowLongPtr(w->handle_, GWL_ID)) == M.WParam && M.WParam != 0) {
+        M.Result = w->Perform(CN_DRAWITEM, M.WParam, M.LParam);
+        return;
+      }
+    }
+    c_.DefaultHandler(M);
+  }
+  void CtlColor(TMessage& M) {
+    if (TWinControl* child = FindControl(reinterpret_cast<HWND>(M.LParam)); child && child != &c_) {
+      M.Result = child->Perform(CN_BASE + M.Msg, M.WParam, M.LParam);
+      return;
+    }
+    c_.DefaultHandler(M);
+  }
+
+  // Offers a key to the root form first when it previews keys, then to Control (Handle runs the
+  // step on the control given); true once a step ate it (Key zeroed).
+  template <class K>
+  static bool WithKeyPreview(TWinControl& Control, K& Key, const std::function<void(TWinControl*)>& Handle) {
+    TWinControl* root = Control.Root();
+    if (root != &Control && root->KeyPreviewEnabled()) {
+      Handle(root);
+      if (Key == 0) return true;
+    }
+    Handle(&Control);
+    return Key == 0;
+  }
+
+ private:
+  // The control under a client point of this window's mouse message: a windowless child, this
+  // control, or (outside the client area, under a capture) the control of the window there.
+  TControl* ControlUnderPointer(TPoint p) {
+    TWinControl* window = &c_;
+    if (!c_.ClientRect().Contains(p)) {
+      // A point outside the client area reaches a window only while it holds the capture: the
+      // control under the pointer belongs to whatever window lies there.
+      const TPoint screen = c_.ClientToScreen(p);
+      window = FindControl(WindowFromPoint(screen));
+      if (!window) return nullptr;
+      p = window->ScreenToClient(screen);
+      if (!window->ClientRect().Contains(p)) return nullptr;
+    }
+    TControl* child = TControlChildren::ControlAtPos(*window, p, false);
+    return child ? child : window;
+  }
+  // Runs a mouse message on the windowless child holding the mouse, else on the one under the
+  // pointer, in its own coordinates; false when neither is a windowless child of this control.
+  bool IsControlMouseMsg(TMessage& M) {
+    TControl* capture = Application()->CaptureControl();
+    TControl* target = nullptr;
+    const TPoint p{MouseX(M.LParam), MouseY(M.LParam)};
+    if (capture) {
+      if (capture->Parent() != &c_ || dynamic_cast<TWinControl*>(capture)) return false;
+      target = capture;
+    } else {
+      target = TControlChildren::ControlAtPos(c_, p, false);
+    }
+    if (!target) return false;
+    M.Result = target->Perform(M.Msg, M.WParam,
+                               MAKELPARAM(static_cast<WORD>(p.X - target->Left()), static_cast<WORD>(p.Y - target->Top())));
+    return true;
+  }
+
+  TWinControl& c_;
+};
+
+void TWinControl::WndProc(TMessage& M) {
+  if (M.Msg >= WM_MOUSEFIRST && M.Msg < WM_MOUSEWHEEL && TWinControlMessages(*this).RouteMouse(M)) return;
   TControl::WndProc(M);
-}
-
-TControl* TWinControl::ControlUnderPointer(TPoint p) {
-  TWinControl* window = this;
-  if (!ClientRect().Contains(p)) {
-    // A point outside the client area reaches a window only while it holds the capture: the
-    // control under the pointer belongs to whatever window lies there.
-    const TPoint screen = ClientToScreen(p);
-    window = FindControl(WindowFromPoint(screen));
-    if (!window) return nullptr;
-    p = window->ScreenToClient(screen);
-    if (!window->ClientRect().Contains(p)) return nullptr;
-  }
-  TControl* child = window->ControlAtPos(p, false);
-  return child ? child : window;
-}
-
-bool TWinControl::IsControlMouseMsg(TMessage& M) {
-  TControl* capture = Application()->CaptureControl();
-  TControl* target = nullptr;
-  const TPoint p{MouseX(M.LParam), MouseY(M.LParam)};
-  if (capture) {
-    if (capture->parent_ != this || dynamic_cast<TWinControl*>(capture)) return false;
-    target = capture;
-  } else {
-    target = ControlAtPos(p, false);
-  }
-  if (!target) return false;
-  TMessage forwarded{M.Msg, M.WParam,
-                     MAKELPARAM(static_cast<WORD>(p.X - target->left_), static_cast<WORD>(p.Y - target->top_)), 0};
-  target->RunChain(forwarded);
-  M.Result = forwarded.Result;
-  return true;
 }
 
 void TWinControl::Dispatch(TMessage& M) {
@@ -499,30 +521,30 @@ void TWinControl::Dispatch(TMessage& M) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: WMKeyDown(M); break;
     case WM_KEYUP:
-    case WM_SYSKEYUP: WMKeyUp(M); break;
+    case WM_SYSKEYUP: TWinControlMessages(*this).KeyUp(M); break;
     case WM_CHAR:
     case WM_SYSCHAR: WMChar(M); break;
-    case WM_SETCURSOR: WMSetCursor(M); break;
-    case WM_MOUSELEAVE: WMMouseLeave(M); break;
-    case WM_COMMAND: WMCommand(M); break;
-    case WM_DRAWITEM: WMDrawItem(M); break;
+    case WM_SETCURSOR: TWinControlMessages(*this).SetCursor(M); break;
+    case WM_MOUSELEAVE: TWinControlMessages(*this).MouseLeave(M); break;
+    case WM_COMMAND: TWinControlMessages(*this).Command(M); break;
+    case WM_DRAWITEM: TWinControlMessages(*this).DrawItem(M); break;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORSCROLLBAR: WMCtlColor(M); break;
+    case WM_CTLCOLORSCROLLBAR: TWinControlMessages(*this).CtlColor(M); break;
     case CN_CTLCOLOREDIT:
     case CN_CTLCOLORSTATIC:
     case CN_CTLCOLORBTN:
     case CN_CTLCOLORLISTBOX:
     case CN_CTLCOLORSCROLLBAR: CNCtlColor(M); break;
-    case WM_NCDESTROY: WMNCDestroy(M); break;
+    case WM_NCDESTROY: TWinControlWindow(*this).NCDestroy(M); break;
     case CM_ENTER: CMEnter(M); break;
     case CM_EXIT: CMExit(M); break;
     case CM_DIALOGKEY: CMDialogKey(M); break;
     case CM_FOCUSCHANGED: CMFocusChanged(M); break;
     case CM_WANTSPECIALKEY: CMWantSpecialKey(M); break;
-    case CM_SHOWHINTCHANGED: NotifyControls(CM_PARENTSHOWHINTCHANGED); break;
+    case CM_SHOWHINTCHANGED: TControlChildren::NotifyControls(*this, CM_PARENTSHOWHINTCHANGED); break;
     default: TControl::Dispatch(M); break;
   }
 }
@@ -549,44 +571,17 @@ void TWinControl::CMTextChanged(TMessage& M) {
 
 void TWinControl::CMFontChanged(TMessage& M) {
   TControl::CMFontChanged(M);
-  NotifyControls(CM_PARENTFONTCHANGED);
+  TControlChildren::NotifyControls(*this, CM_PARENTFONTCHANGED);
 }
 
 void TWinControl::CMColorChanged(TMessage& M) {
   TControl::CMColorChanged(M);
-  NotifyControls(CM_PARENTCOLORCHANGED);
+  TControlChildren::NotifyControls(*this, CM_PARENTCOLORCHANGED);
 }
 
 void TWinControl::CMBiDiModeChanged(TMessage& M) {
   TControl::CMBiDiModeChanged(M);
-  NotifyControls(CM_PARENTBIDIMODECHANGED);
-}
-
-void TWinControl::WMCommand(TMessage& M) {
-  if (TWinControl* child = FindControl(reinterpret_cast<HWND>(M.LParam)); child && child != this) {
-    M.Result = child->Perform(CN_COMMAND, M.WParam, M.LParam);
-    return;
-  }
-  DefaultHandler(M);
-}
-
-void TWinControl::WMDrawItem(TMessage& M) {
-  for (TControl* c : controls_) {
-    auto* w = dynamic_cast<TWinControl*>(c);
-    if (w && w->handle_ && static_cast<WPARAM>(GetWindowLongPtr(w->handle_, GWL_ID)) == M.WParam && M.WParam != 0) {
-      M.Result = w->Perform(CN_DRAWITEM, M.WParam, M.LParam);
-      return;
-    }
-  }
-  DefaultHandler(M);
-}
-
-void TWinControl::WMCtlColor(TMessage& M) {
-  if (TWinControl* child = FindControl(reinterpret_cast<HWND>(M.LParam)); child && child != this) {
-    M.Result = child->Perform(CN_BASE + M.Msg, M.WParam, M.LParam);
-    return;
-  }
-  DefaultHandler(M);
+  TControlChildren::NotifyControls(*this, CM_PARENTBIDIMODECHANGED);
 }
 
 void TWinControl::CNCtlColor(TMessage& M) {
@@ -594,29 +589,6 @@ void TWinControl::CNCtlColor(TMessage& M) {
   SetTextColor(dc, ColorToRGB(font_->Color()));
   SetBkColor(dc, ColorToRGB(color_));
   M.Result = reinterpret_cast<LRESULT>(Brush()->Handle());
-}
-
-void TWinControl::WMSetCursor(TMessage& M) {
-  if (static_cast<HWND>(reinterpret_cast<HWND>(M.WParam)) == handle_ && LOWORD(static_cast<std::uintptr_t>(M.LParam)) == HTCLIENT) {
-    TCursor cursor = Application()->ScreenCursor();
-    if (cursor == crDefault) {
-      TPoint p;
-      GetCursorPos(&p);
-      TControl* under = ControlAtPos(ScreenToClient(p), false);
-      cursor = under && under->Cursor() != crDefault ? under->Cursor() : Cursor();
-    }
-    if (cursor != crDefault) {
-      ::SetCursor(CursorHandle(cursor));
-      M.Result = 1;
-      return;
-    }
-  }
-  DefaultHandler(M);
-}
-
-void TWinControl::WMMouseLeave(TMessage& M) {
-  Application()->NoteMouseLeft(this);
-  DefaultHandler(M);
 }
 
 // ---- Focus ------------------------------------------------------------------------------------------
@@ -663,17 +635,10 @@ void TWinControl::SetFocus() {
   }
 }
 
-void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) const {
-  for (TWinControl* c : tab_list_) {
-    List.push_back(c);
-    c->GetTabOrderList(List);
-  }
-}
-
 TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
                                           bool CheckParent) const {
   std::vector<TWinControl*> list;
-  GetTabOrderList(list);
+  TControlChildren::GetTabOrderList(*this, list);
   if (list.empty()) return nullptr;
   const int n = static_cast<int>(list.size());
   auto it = std::find(list.begin(), list.end(), CurControl);
@@ -732,27 +697,16 @@ bool TWinControl::WantsKey(WORD Key) {
   return false;
 }
 
-template <class K>
-bool TWinControl::WithKeyPreview(K& Key, const std::function<void(TWinControl*)>& Handle) {
-  TWinControl* root = Root();
-  if (root != this && root->KeyPreviewEnabled()) {
-    Handle(root);
-    if (Key == 0) return true;
-  }
-  Handle(this);
-  return Key == 0;
-}
-
 bool TWinControl::DoKeyDown(WORD& Key, TShiftState Shift) {
-  return WithKeyPreview(Key, [&](TWinControl* C) { C->KeyDown(Key, Shift); });
+  return TWinControlMessages::WithKeyPreview(*this, Key, [&](TWinControl* C) { C->KeyDown(Key, Shift); });
 }
 
 bool TWinControl::DoKeyUp(WORD& Key, TShiftState Shift) {
-  return WithKeyPreview(Key, [&](TWinControl* C) { C->KeyUp(Key, Shift); });
+  return TWinControlMessages::WithKeyPreview(*this, Key, [&](TWinControl* C) { C->KeyUp(Key, Shift); });
 }
 
 bool TWinControl::DoKeyPress(char32_t& Key) {
-  return WithKeyPreview(Key, [&](TWinControl* C) { C->KeyPress(Key); });
+  return TWinControlMessages::WithKeyPreview(*this, Key, [&](TWinControl* C) { C->KeyPress(Key); });
 }
 
 void TWinControl::KeyDown(WORD& Key, TShiftState Shift) {
@@ -772,13 +726,6 @@ void TWinControl::WMKeyDown(TMessage& M) {
   if (Root()->Perform(CM_ISSHORTCUT, key, M.LParam) != 0) return;
   if (DoKeyDown(key, shift)) return;
   if (IsNavigationKey(key) && !WantsKey(key) && Root()->Perform(CM_DIALOGKEY, key, M.LParam) != 0) return;
-  M.WParam = key;
-  DefaultHandler(M);
-}
-
-void TWinControl::WMKeyUp(TMessage& M) {
-  WORD key = static_cast<WORD>(M.WParam);
-  if (DoKeyUp(key, KeyboardStateToShiftState())) return;
   M.WParam = key;
   DefaultHandler(M);
 }
