@@ -427,7 +427,8 @@ void TvlSkinCustomSlider::RebuildLayout() {
   const TRect s = GetSliderRect();
   const int length = std::max(0, (g.Horizontal() ? s.Width() : s.Height()) - 2 * kInset);
   if (g.SkinnedLook())
-    BuildSkinRuler(FRuler.get(), Picture, SkinEdgeSize, g.Horizontal() ? HRulerRect : VRulerRect, g.Horizontal(), length);
+    BuildSkinRuler(FRuler.get(), Picture, SkinEdgeSize, g.Horizontal() ? HRulerRect : VRulerRect, g.Horizontal(),
+                   length);
   else
     BuildOwnRuler(FRuler.get(), g.OwnRuler(), FEdgeSize, g.Horizontal(), length);
   const TSize thumb = g.ThumbSize();
