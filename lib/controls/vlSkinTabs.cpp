@@ -50,6 +50,44 @@ int vlskintabs_detail::NotFullyShown(const TPageControl* Control) {
   return n;
 }
 
+namespace {
+
+// The tab element at Index of the skin, nullptr when there is none of that class.
+TvlDataSkinTabControl* TabElement(TvlSkinData* SD, int Index) {
+  return dynamic_cast<TvlDataSkinTabControl*>(vlControlElement(SD, Index));
+}
+
+// Background of the pages area of PC (the sheets' and the control's own erase): the skin's
+// background picture or the element's client part, stretched or tiled over W x H; the button face
+// without either.
+void PaintPagesBG(TvlSkinPageControl* PC, TCanvas* C, int W, int H) {
+  PC->GetSkinData();
+  TBitmap piece;
+  if (PC->SkinIndex() >= 0) {
+    TBitmap* bg = vlSkinPicture(PC->SkinData(), PC->BGPictureIndex);
+    bool have = false;
+    if (bg != nullptr) {
+      piece.Assign(bg);
+      have = true;
+    } else if (PC->Picture != nullptr) {
+      const TRect &sr = PC->SkinRect, &cr = PC->ClRect;
+      const TRect cl{sr.Left + cr.Left, sr.Top + cr.Top, sr.Left + cr.Right, sr.Top + cr.Bottom};
+      have = CopyPiece(&piece, PC->Picture, cl);
+    }
+    if (have) {
+      TBitmap over;
+      if (PC->StretchEffect) StretchOver(&over, &piece, W, H, PC->StretchType);
+      else TileOver(&over, &piece, W, H);
+      C->Draw(0, 0, &over);
+      return;
+    }
+  }
+  C->Brush()->SetColor(clBtnFace);
+  C->FillRect(TRect{0, 0, W, H});
+}
+
+}  // namespace
+
 // ---- Tab sheet -----------------------------------------------------------------------------------
 
 TvlSkinCustomTabSheet::TvlSkinCustomTabSheet(TComponent* AOwner)
@@ -80,7 +118,7 @@ void TvlSkinCustomTabSheet::PaintBG(HDC DC) {
   if (!FWallPaper->Empty()) {
     TileOver(&b, FWallPaper.get(), Width(), Height());
   } else if (pc != nullptr) {
-    pc->PaintPagesBG(b.Canvas(), Width(), Height());
+    PaintPagesBG(pc, b.Canvas(), Width(), Height());
   } else {
     b.Canvas()->Brush()->SetColor(clBtnFace);
     b.Canvas()->FillRect(TRect{0, 0, Width(), Height()});
@@ -142,15 +180,6 @@ void TvlSkinPageControl::SetSkinData(TvlSkinData* Value) {
   if (FSD != nullptr) FSD->FreeNotification(this);
   if (FSD != nullptr && !FSD->Empty) ChangeSkinData();
 }
-
-namespace {
-
-// The tab element at Index of the skin, nullptr when there is none of that class.
-TvlDataSkinTabControl* TabElement(TvlSkinData* SD, int Index) {
-  return dynamic_cast<TvlDataSkinTabControl*>(vlControlElement(SD, Index));
-}
-
-}  // namespace
 
 void TvlSkinPageControl::GetSkinData() {
   BGPictureIndex = -1;
@@ -476,36 +505,10 @@ void TvlSkinPageControl::WMEraseBkgnd(TMessage& Message) {
   }
   TBitmap b;
   PrepareBitmap(&b, Width(), Height());
-  PaintPagesBG(b.Canvas(), Width(), Height());
+  PaintPagesBG(this, b.Canvas(), Width(), Height());
   TCanvas c;
   c.SetHandle(reinterpret_cast<HDC>(Message.WParam));
   c.Draw(0, 0, &b);
   c.SetHandle(nullptr);
   Message.Result = 1;
-}
-
-void TvlSkinPageControl::PaintPagesBG(TCanvas* C, int W, int H) {
-  GetSkinData();
-  TBitmap piece;
-  if (FIndex >= 0) {
-    TBitmap* bg = vlSkinPicture(FSD, BGPictureIndex);
-    bool have = false;
-    if (bg != nullptr) {
-      piece.Assign(bg);
-      have = true;
-    } else if (Picture != nullptr) {
-      const TRect cl{SkinRect.Left + ClRect.Left, SkinRect.Top + ClRect.Top, SkinRect.Left + ClRect.Right,
-                     SkinRect.Top + ClRect.Bottom};
-      have = CopyPiece(&piece, Picture, cl);
-    }
-    if (have) {
-      TBitmap over;
-      if (StretchEffect) StretchOver(&over, &piece, W, H, StretchType);
-      else TileOver(&over, &piece, W, H);
-      C->Draw(0, 0, &over);
-      return;
-    }
-  }
-  C->Brush()->SetColor(clBtnFace);
-  C->FillRect(TRect{0, 0, W, H});
 }

@@ -198,8 +198,6 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
   friend class TvlSkinTabStrip;
   friend class TvlSkinTabPainter;
   void PlacePages();
-  // Background of the pages area (the sheets' and this control's own erase).
-  void PaintPagesBG(TCanvas* C, int W, int H);
 
   bool FMouseWheelSupport = false;
   bool FTabExtendedDraw = false;
