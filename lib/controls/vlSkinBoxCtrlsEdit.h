@@ -218,46 +218,31 @@ class TvlSkinCustomEdit : public TvlCustomEdit, public TvlSkinClient {
   void GetSkinData();
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
-  void WndProc(TMessage& Message) override;
+  void WndProc(TMessage& M) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;
-  void WMSetFocus(TMessage& Message) override;
-  void WMKillFocus(TMessage& Message) override;
-  void WMMouseMove(TMessage& Message) override;
-  void WMEraseBkgnd(TMessage& Message) override;
-  void WMPaint(TMessage& Message) override;
-  void WMSize(TMessage& Message) override;
-  void CMMouseEnter(TMessage& Message) override;
-  void CMMouseLeave(TMessage& Message) override;
-  void CMEnabledChanged(TMessage& Message) override;
-  void CMFontChanged(TMessage& Message) override;
+  void WMSetFocus(TMessage& M) override;
+  void WMKillFocus(TMessage& M) override;
+  void WMMouseMove(TMessage& M) override;
+  void WMEraseBkgnd(TMessage& M) override;
+  void WMPaint(TMessage& M) override;
+  void WMSize(TMessage& M) override;
+  void CMMouseEnter(TMessage& M) override;
+  void CMMouseLeave(TMessage& M) override;
+  void CMEnabledChanged(TMessage& M) override;
+  void CMFontChanged(TMessage& M) override;
 
  private:
+  // The frame, background, image buttons and text painting, and the non-client input (frame
+  // widths, hit zones, the buttons' hover, press and click): steps in the unit's source.
+  friend class TvlSkinEditPainter;
+  friend class TvlSkinEditFrameInput;
+
   [[nodiscard]] bool Skinned() const { return FIndex != -1; }
   [[nodiscard]] bool ActiveLook() { return FMouseIn || Focused(); }
   void UpdateImageButtons(bool SetTextRect);
-  void DrawImageButtons(TCanvas* Canvas);
-  void PaintEditBackground(TCanvas* Canvas);
-  // Background, image buttons and text of the text area into DC (client coordinates).
-  void PaintClient(HDC DC);
-  void PaintDisabledText(HDC DC);
   void RepaintFrame();
-  // Looks the element up, lays the rectangles out and sizes B to the control; false for an
-  // empty control.
-  bool StartFrameBitmap(TBitmap& B);
-  // The frame bitmap of the control's size for the present state.
-  void DrawFrame(TCanvas* Canvas);
-  void DrawStretchedFrame(TCanvas* Canvas);
-  void DrawSkinButton(TCanvas* Canvas, const TRect& R);
-  void PaintFrame(HDC DC, bool ClipTextArea);
   void ApplyStateFontColor();
-  void ApplyCharset();
-  void WMNCCalcSize(TMessage& Message);
-  void WMNCHitTest(TMessage& Message);
-  void WMNCMouseMove(TMessage& Message);
-  void WMNCLButtonDown(TMessage& Message, bool Double);
-  void WMNCLButtonUp(TMessage& Message);
-  void SetImageMouseIn(TvlCBButtonX& Button, bool Value);
   // The focus came or went: frame, background and (away from the pointer) the text colour.
   void FocusChanged(TColor TextColour);
   void DefaultFontChanged();

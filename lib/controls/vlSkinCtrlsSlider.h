@@ -141,17 +141,12 @@ class TvlSkinCustomSlider : public TvlSkinControl {
   void CMEnabledChanged(TMessage& Message) override;
 
  private:
-  [[nodiscard]] bool Horizontal() const { return FOrientation == TvlSliderOrientation::soHorizontal; }
-  // A slider element with a picture is found.
-  [[nodiscard]] bool SkinnedLook() const { return FIndex != -1 && FSliderElement && Picture; }
-  [[nodiscard]] bool SkinThumb() const { return SkinnedLook() && UseSkinThumb; }
-  [[nodiscard]] TSize ThumbSize() const;
+  // The look and geometry queries (orientation, thumb size, travel, a value's place) and the
+  // thumb's moves and the ruler tracking: steps in the unit's source.
+  friend class TvlSliderGeometry;
+  friend class TvlSliderTracking;
+
   void SetRange(int AMin, int AMax);
-  void MoveThumbTo(int P);
-  void InvalidateThumb();
-  void Jump(TvlJumpMode Mode);
-  void RepeatStep();
-  void StopTracking();
 
   TvlSliderImages FUserImages;
   std::array<std::unique_ptr<TBitmap>, 4> FImages;

@@ -50,6 +50,44 @@ int vlskintabs_detail::NotFullyShown(const TPageControl* Control) {
   return n;
 }
 
+namespace {
+
+// The tab element at Index of the skin, nullptr when there is none of that class.
+TvlDataSkinTabControl* TabElement(TvlSkinData* SD, int Index) {
+  return dynamic_cast<TvlDataSkinTabControl*>(vlControlElement(SD, Index));
+}
+
+// Background of the pages area of PC (the sheets' and the control's own erase): the skin's
+// background picture or the element's client part, stretched or tiled over W x H; the button face
+// without either.
+void PaintPagesBG(TvlSkinPageControl* PC, TCanvas* C, int W, int H) {
+  PC->GetSkinData();
+  TBitmap piece;
+  if (PC->SkinIndex() >= 0) {
+    TBitmap* bg = vlSkinPicture(PC->SkinData(), PC->BGPictureIndex);
+    bool have = false;
+    if (bg != nullptr) {
+      piece.Assign(bg);
+      have = true;
+    } else if (PC->Picture != nullptr) {
+      const TRect &sr = PC->SkinRect, &cr = PC->ClRect;
+      const TRect cl{sr.Left + cr.Left, sr.Top + cr.Top, sr.Left + cr.Right, sr.Top + cr.Bottom};
+      have = CopyPiece(&piece, PC->Picture, cl);
+    }
+    if (have) {
+      TBitmap over;
+      if (PC->StretchEffect) StretchOver(&over, &piece, W, H, PC->StretchType);
+      else TileOver(&over, &piece, W, H);
+      C->Draw(0, 0, &over);
+      return;
+    }
+  }
+  C->Brush()->SetColor(clBtnFace);
+  C->FillRect(TRect{0, 0, W, H});
+}
+
+}  // namespace
+
 // ---- Tab sheet -----------------------------------------------------------------------------------
 
 TvlSkinCustomTabSheet::TvlSkinCustomTabSheet(TComponent* AOwner)
@@ -80,7 +118,7 @@ void TvlSkinCustomTabSheet::PaintBG(HDC DC) {
   if (!FWallPaper->Empty()) {
     TileOver(&b, FWallPaper.get(), Width(), Height());
   } else if (pc != nullptr) {
-    pc->PaintPagesBG(b.Canvas(), Width(), Height());
+    PaintPagesBG(pc, b.Canvas(), Width(), Height());
   } else {
     b.Canvas()->Brush()->SetColor(clBtnFace);
     b.Canvas()->FillRect(TRect{0, 0, Width(), Height()});
@@ -115,15 +153,13 @@ void TvlSkinCustomTabSheet::WndProc(TMessage& Message) {
 // ---- Page control: skin --------------------------------------------------------------------------
 
 TvlSkinPageControl::TvlSkinPageControl(TComponent* AOwner)
-    : TPageControl(AOwner), FTempImages(std::make_unique<TCustomImageList>(nullptr)),
-      FDefaultFont(std::make_unique<TFont>()) {
+    : TPageControl(AOwner), FDefaultFont(std::make_unique<TFont>()) {
   FDefaultFont->SetName("Arial");
   FDefaultFont->SetStyle({});
   FDefaultFont->SetColor(clBtnText);
   FDefaultFont->SetHeight(14);
   Font()->Assign(FDefaultFont.get());
-  FTempImages->SetSize(1, 1);
-  TPageControl::SetImages(FTempImages.get());
+  TPageControl::SetImages(FStrip.ReservedRoomList());
 }
 
 TvlSkinPageControl::~TvlSkinPageControl() {
@@ -135,7 +171,7 @@ void TvlSkinPageControl::Notification(TComponent* AComponent, TOperation Operati
   if (Operation != TOperation::opRemove) return;
   if (AComponent == FSD) FSD = nullptr;
   if (AComponent == FImages) SetImages(nullptr);
-  if (AComponent == FSkinUpDown) FSkinUpDown = nullptr;
+  FStrip.Forget(AComponent);
 }
 
 void TvlSkinPageControl::SetSkinData(TvlSkinData* Value) {
@@ -145,14 +181,10 @@ void TvlSkinPageControl::SetSkinData(TvlSkinData* Value) {
   if (FSD != nullptr && !FSD->Empty) ChangeSkinData();
 }
 
-TvlDataSkinTabControl* TvlSkinPageControl::Element() const {
-  return dynamic_cast<TvlDataSkinTabControl*>(vlControlElement(FSD, FIndex));
-}
-
 void TvlSkinPageControl::GetSkinData() {
   BGPictureIndex = -1;
   FIndex = vlFindControlElement(FSD, FSkinDataName);
-  TvlDataSkinTabControl* e = Element();
+  TvlDataSkinTabControl* e = TabElement(FSD, FIndex);
   if (e == nullptr) {
     FIndex = -1;
     return;
@@ -186,42 +218,11 @@ void TvlSkinPageControl::GetSkinData() {
   ButtonTransparentColor = e->ButtonTransparentColor;
 }
 
-int TvlSkinPageControl::RequestedTabHeight() const {
-  // The tab control keeps the size set last as its TabHeight; only a height set from outside
-  // counts as asked for.
-  return TabHeight() == FItemHeightSet ? 0 : TabHeight();
-}
-
-int TvlSkinPageControl::ItemHeightNow() const {
-  if (RequestedTabHeight() > 0) return RequestedTabHeight();
-  if (FIndex < 0) return FDefaultItemHeight;
-  return RectHeight(TabRect) > 0 ? RectHeight(TabRect) : FDefaultItemHeight;
-}
-
-void TvlSkinPageControl::SetItemSize() {
-  if (FHideTabs) return;
-  const int h = ItemHeightNow();
-  FItemHeightSet = h;
-  Perform(TCM_SETITEMSIZE, 0, MAKELPARAM(static_cast<WORD>(TabWidth()), static_cast<WORD>(h)));
-}
-
-void TvlSkinPageControl::SetReservedRoom(int Delta) {
-  const bool vertical = TabsVertical(this);
-  int w = FTempImages->Width(), h = FTempImages->Height();
-  if (vertical) h = std::max(1, h + Delta);
-  else w = std::max(1, w + Delta);
-  FTempImages->SetSize(w, h);
-  TPageControl::SetImages(nullptr);
-  TPageControl::SetImages(FTempImages.get());
-}
-
 void TvlSkinPageControl::ChangeSkinData() {
   GetSkinData();
-  TvlDataSkinTabControl* e = Element();
+  TvlDataSkinTabControl* e = TabElement(FSD, FIndex);
   if (FShowCloseButtons) {
-    const int size = (e != nullptr && !IsNullRect(CloseButtonRect)) ? RectWidth(CloseButtonRect) : 14;
-    SetReservedRoom(size - FCloseSize);
-    FCloseSize = size;
+    FStrip.SetCloseSize((e != nullptr && !IsNullRect(CloseButtonRect)) ? RectWidth(CloseButtonRect) : 14);
   }
   if (e == nullptr) {
     Font()->Assign(FDefaultFont.get());
@@ -230,30 +231,24 @@ void TvlSkinPageControl::ChangeSkinData() {
     ApplyElementFont(Font(), FSD, FontName, FontStyle, FontHeight, FontColor, FDefaultFont.get(), UseSkinFont);
     Font()->SetColor(FontColor);
   }
-  SetItemSize();
-  if (FSkinUpDown != nullptr) {
-    delete FSkinUpDown;
-    FSkinUpDown = nullptr;
-  }
+  FStrip.SetItemSize();
+  FStrip.DropUpDown();
   PlacePages();
-  CheckUpDown();
+  FStrip.CheckUpDown();
   Invalidate();
   if (ActivePage() != nullptr) ActivePage()->Invalidate();
 }
 
 void TvlSkinPageControl::UpDateTabs() {
-  SetItemSize();
-  if (MultiLine() && FSkinUpDown != nullptr) {
-    delete FSkinUpDown;
-    FSkinUpDown = nullptr;
-  }
+  FStrip.SetItemSize();
+  if (MultiLine()) FStrip.DropUpDown();
   PlacePages();
 }
 
 void TvlSkinPageControl::SetDefaultItemHeight(int Value) {
   FDefaultItemHeight = Value;
   if (FIndex < 0) {
-    SetItemSize();
+    FStrip.SetItemSize();
     PlacePages();
   }
 }
@@ -324,7 +319,7 @@ int TvlSkinPageControl::TabsOffset() const {
 void TvlSkinPageControl::SetShowCloseButtons(bool Value) {
   if (Value == FShowCloseButtons) return;
   FShowCloseButtons = Value;
-  SetReservedRoom(Value ? FCloseSize : -FCloseSize);
+  FStrip.SetReservedRoom(Value ? FStrip.CloseSize() : -FStrip.CloseSize());
   Invalidate();
 }
 
@@ -336,17 +331,11 @@ void TvlSkinPageControl::SetImages(TCustomImageList* Value) {
   FImages = Value;
   if (FImages != nullptr) FImages->FreeNotification(this);
   const int now = FImages == nullptr ? 0 : (vertical ? FImages->Height() : FImages->Width());
-  SetReservedRoom(now - old);
+  FStrip.SetReservedRoom(now - old);
   Invalidate();
 }
 
 // ---- Page control: tabs ----------------------------------------------------------------------------
-
-TRect TvlSkinPageControl::ItemRect(int Index) {
-  TRect r{};
-  Perform(TCM_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&r));
-  return r;
-}
 
 void TvlSkinPageControl::HideTabs() {
   if (FOldTabHeight != -1 || VisibleTabCount(this) == 0) return;
@@ -357,10 +346,7 @@ void TvlSkinPageControl::HideTabs() {
   SetMultiLine(false);
   FOldTabHeight = TabHeight();
   SetTabHeight(1);
-  if (FSkinUpDown != nullptr) {
-    delete FSkinUpDown;
-    FSkinUpDown = nullptr;
-  }
+  FStrip.DropUpDown();
   PlacePages();
 }
 
@@ -374,9 +360,9 @@ void TvlSkinPageControl::ShowTabs() {
   SetTabHeight(old);
   if (old <= 0) {
     GetSkinData();
-    SetItemSize();
+    FStrip.SetItemSize();
   }
-  if (!MultiLine()) CheckUpDown();
+  if (!MultiLine()) FStrip.CheckUpDown();
   PlacePages();
 }
 
@@ -384,10 +370,7 @@ void TvlSkinPageControl::HideBorderAndTabs() {
   SetTabPosition(TTabPosition::tpTop);
   FHideTabs = true;
   FHideBorder = true;
-  if (FSkinUpDown != nullptr) {
-    delete FSkinUpDown;
-    FSkinUpDown = nullptr;
-  }
+  FStrip.DropUpDown();
   PlacePages();
 }
 
@@ -433,63 +416,25 @@ void TvlSkinPageControl::TabsLaidOut() {
   // The skinned up-down stands in for the platform's scroller.
   if (const HWND scroller = ScrollerHandle(); scroller != nullptr)
     for (int i = 0; i < ControlCount(); ++i)
-      if (auto* w = dynamic_cast<TWinControl*>(Controls(i)); w != nullptr && w != FSkinUpDown &&
+      if (auto* w = dynamic_cast<TWinControl*>(Controls(i)); w != nullptr && w != FStrip.UpDown() &&
                                                              w->HandleAllocated() && w->Handle() == scroller)
         w->Hide();
   if (FIndex < 0 && FSD != nullptr) GetSkinData();
   PlacePages();
-  if (!MultiLine() && HandleAllocated() && !FCheckingUpDown) {
-    FCheckingUpDown = true;
-    CheckUpDown();
-    FCheckingUpDown = false;
-  }
+  FStrip.CheckUpDownAfterLayout();
 }
 
 void TvlSkinPageControl::Change() {
-  if (FSkinUpDown != nullptr) FSkinUpDown->SetPosition(HiddenOnTheLeft(this));
+  if (FStrip.UpDown() != nullptr) FStrip.UpDown()->SetPosition(HiddenOnTheLeft(this));
   TPageControl::Change();
   PlacePages();
   if (ActivePage() != nullptr) ActivePage()->Invalidate();
 }
 
-void TvlSkinPageControl::CheckUpDown() {
-  const int notShown = NotFullyShown(this);
-  if ((notShown == 0 || MultiLine()) && FSkinUpDown != nullptr) {
-    delete FSkinUpDown;
-    FSkinUpDown = nullptr;
-  }
-  if (notShown > 0 && !MultiLine() && FSkinUpDown == nullptr && !FHideTabs && !TabsVertical(this)) {
-    FSkinUpDown = new TvlSkinUpDown(this);
-    FSkinUpDown->SetParent(this);
-    FSkinUpDown->UseSkinSize = false;
-    FSkinUpDown->SetOrientation(TUDOrientation::udHorizontal);
-    FSkinUpDown->SetMin(0);
-    FSkinUpDown->SetMax(notShown);
-    FSkinUpDown->Increment = 1;
-    FSkinUpDown->SetBounds(0, 0, 2 * FDefaultItemHeight, FDefaultItemHeight);
-    if (!UpDown.empty()) FSkinUpDown->SetSkinDataName(UpDown);
-    FSkinUpDown->SetSkinData(FSD);
-    FSkinUpDown->SetPosition(HiddenOnTheLeft(this));
-    FSkinUpDown->OnChange = [this](TObject* Sender) { UpDownChange(Sender); };
-  }
-  if (FSkinUpDown != nullptr) {
-    FSkinUpDown->SetMax(notShown);
-    const int top = TabPosition() == TTabPosition::tpTop ? 0 : Height() - FSkinUpDown->Height();
-    FSkinUpDown->SetBounds(Width() - FSkinUpDown->Width(), top, FSkinUpDown->Width(), FSkinUpDown->Height());
-    FSkinUpDown->Show();
-  }
-}
-
-void TvlSkinPageControl::UpDownChange(TObject*) {
-  if (FSkinUpDown == nullptr) return;
-  FSkinUpDown->SetMax(NotFullyShown(this));
-  Perform(WM_HSCROLL, static_cast<WPARAM>(MAKELPARAM(SB_THUMBPOSITION, static_cast<WORD>(FSkinUpDown->Position()))), 0);
-}
-
 // ---- Page control: messages ------------------------------------------------------------------------
 
 void TvlSkinPageControl::WndProc(TMessage& Message) {
-  const bool shifted = Shifted();
+  const bool shifted = FStrip.Shifted();
   switch (Message.Msg) {
     case WM_vlPaintFrameToDC: Message.Result = vlPaintFrameToDCAnswer; return;
     case WM_vlParentMoved:
@@ -527,7 +472,7 @@ void TvlSkinPageControl::WndProc(TMessage& Message) {
       if (!Loading()) Invalidate();
       break;
     case WM_SIZE:
-      if (!MultiLine()) CheckUpDown();
+      if (!MultiLine()) FStrip.CheckUpDown();
       PlacePages();
       break;
     case WM_HSCROLL: Invalidate(); break;
@@ -560,36 +505,10 @@ void TvlSkinPageControl::WMEraseBkgnd(TMessage& Message) {
   }
   TBitmap b;
   PrepareBitmap(&b, Width(), Height());
-  PaintPagesBG(b.Canvas(), Width(), Height());
+  PaintPagesBG(this, b.Canvas(), Width(), Height());
   TCanvas c;
   c.SetHandle(reinterpret_cast<HDC>(Message.WParam));
   c.Draw(0, 0, &b);
   c.SetHandle(nullptr);
   Message.Result = 1;
-}
-
-void TvlSkinPageControl::PaintPagesBG(TCanvas* C, int W, int H) {
-  GetSkinData();
-  TBitmap piece;
-  if (FIndex >= 0) {
-    TBitmap* bg = vlSkinPicture(FSD, BGPictureIndex);
-    bool have = false;
-    if (bg != nullptr) {
-      piece.Assign(bg);
-      have = true;
-    } else if (Picture != nullptr) {
-      const TRect cl{SkinRect.Left + ClRect.Left, SkinRect.Top + ClRect.Top, SkinRect.Left + ClRect.Right,
-                     SkinRect.Top + ClRect.Bottom};
-      have = CopyPiece(&piece, Picture, cl);
-    }
-    if (have) {
-      TBitmap over;
-      if (StretchEffect) StretchOver(&over, &piece, W, H, StretchType);
-      else TileOver(&over, &piece, W, H);
-      C->Draw(0, 0, &over);
-      return;
-    }
-  }
-  C->Brush()->SetColor(clBtnFace);
-  C->FillRect(TRect{0, 0, W, H});
 }

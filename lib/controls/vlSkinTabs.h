@@ -20,6 +20,7 @@
 #include "lib/controls/vlSkinCtrls.h"
 #include "lib/data/vlSkinData.h"
 #include "lib/data/vlSkinDescription.h"
+#include "lib/controls/vlSkinTabStrip.h"
 #include "platform/controls/TabControl.h"
 
 class TvlSkinPageControl;
@@ -138,15 +139,15 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
   void SetDefaultItemHeight(int Value);
 
   // The private list handed to the tab control: every tab reserves room for one of its images.
-  [[nodiscard]] TCustomImageList* ReservedRoomList() const { return FTempImages.get(); }
+  [[nodiscard]] TCustomImageList* ReservedRoomList() const { return FStrip.ReservedRoomList(); }
   // Room reserved for a close button.
-  [[nodiscard]] int CloseSize() const { return FCloseSize; }
+  [[nodiscard]] int CloseSize() const { return FStrip.CloseSize(); }
   // The scroll up-down of a single row, nullptr while the row fits.
-  [[nodiscard]] TvlSkinUpDown* SkinUpDown() const { return FSkinUpDown; }
-  // The tab under the mouse: visible-tab index (-1 none) and page index.
-  [[nodiscard]] int HotTabIndex() const { return FActiveTabIndex; }
+  [[nodiscard]] TvlSkinUpDown* SkinUpDown() const { return FStrip.UpDown(); }
+  // The tab under the mouse: visible-tab index, -1 none.
+  [[nodiscard]] int HotTabIndex() const { return FStrip.HotTabIndex(); }
   // Item rectangle of visible tab Index (shifted by the tabs offset).
-  [[nodiscard]] TRect ItemRect(int Index);
+  [[nodiscard]] TRect ItemRect(int Index) const { return FStrip.ItemRect(Index); }
   // The pages' area and the frame around it.
   [[nodiscard]] TRect PagesRect() const;
   [[nodiscard]] TRect FrameRect() const;
@@ -192,29 +193,11 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
 
  private:
   friend class TvlSkinCustomTabSheet;
-  [[nodiscard]] TvlDataSkinTabControl* Element() const;
-  [[nodiscard]] bool Shifted() const { return FTabsInCenter || FTabsOffset > 0; }
-  [[nodiscard]] TRect SelectedTabRect();
-  [[nodiscard]] int RequestedTabHeight() const;
-  [[nodiscard]] int ItemHeightNow() const;
-  void SetItemSize();
-  void SetReservedRoom(int Delta);
+  // The tab strip's state and steps (places, reserved room, the up-down, the hot tab and its
+  // close button) and the painting steps (in the unit's painting source).
+  friend class TvlSkinTabStrip;
+  friend class TvlSkinTabPainter;
   void PlacePages();
-  // Background of the pages area (the sheets' and this control's own erase).
-  void PaintPagesBG(TCanvas* C, int W, int H);
-  void PaintFrame(TCanvas* C);
-  void PaintTabs(TCanvas* C);
-  void FillTabStrip(TBitmap* Strip, const TRect& Area);
-  void DrawTab(int Page, TRect R, bool Hot, bool Selected, TCanvas* C);
-  // Steps of DrawTab: the face of a tab BW x BH (upright) into B, and its caption into BC.
-  void PaintSkinnedTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected);
-  void DrawTabCaption(int Page, TCanvas* BC, TRect Text, int ImageOffset, bool Hot, bool Selected);
-  void DrawCloseButton(TCanvas* C, TRect Q, int BW, int BH, TvlSkinCustomTabSheet* Page);
-  void TrackTab(int X, int Y);
-  [[nodiscard]] bool PointOnCloseButton(int X, int Y);
-  void CloseActivePage();
-  void CheckUpDown();
-  void UpDownChange(TObject* Sender);
 
   bool FMouseWheelSupport = false;
   bool FTabExtendedDraw = false;
@@ -226,22 +209,17 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
   TTabPosition FOLdTabPosition = TTabPosition::tpTop;
   bool FOldMultiLine = false;
   int FOldTabHeight = -1;
-  int FCloseSize = 14;
   bool FFreeOnClose = false;
   bool FShowCloseButtons = false;
   bool FTabsBGTransparent = false;
-  int FActiveTab = -1, FOldActiveTab = -1, FActiveTabIndex = -1, FOldActiveTabIndex = -1;
   TCustomImageList* FImages = nullptr;
-  std::unique_ptr<TCustomImageList> FTempImages;
   bool FTabsInCenter = false;
   int FTabsOffset = 0;
   TvlSkinData* FSD = nullptr;
   std::string FSkinDataName = "tab";
   int FIndex = -1;
-  TvlSkinUpDown* FSkinUpDown = nullptr;
   std::unique_ptr<TFont> FDefaultFont;
   int FDefaultItemHeight = 20;
   bool FPlacing = false;
-  int FItemHeightSet = 0;
-  bool FCheckingUpDown = false;
+  TvlSkinTabStrip FStrip{*this};
 };
