@@ -26,6 +26,10 @@ namespace {
 constexpr const char* kMessageCaption = "提示";
 constexpr const char* kNoFileInFolder = "在该目录没有发现可以用的视频或音频文件！";
 constexpr const char* kNothingToRemove = "请先选择您需要删除的项目！";
+// Delete pressed in the list after a batch: the converter keeps a finished batch's tasks until
+// the list is cleared, so single rows cannot go (删除 is greyed out then; the key is not).
+constexpr const char* kBatchEndedKeepsRows =
+    "这批文件已经转换完毕，不能单独删除其中的文件。\n请点击“清空”清空列表，再添加要转换的文件。";
 constexpr const char* kNothingToRename = "请先选中您需要重命名的项目！";
 constexpr const char* kListFull = "列表中最多只能有501个文件，请先转换或删除一些文件再添加！";
 
@@ -355,6 +359,10 @@ void TForm1::btnRemoveClick() {
   }
   // While a batch runs the tasks write into the rows by their places.
   if (conversion_->RowsLocked()) return;
+  if (Convexa->Working()) {
+    ShowJobMessage(kBatchEndedKeepsRows);
+    return;
+  }
   // Last row first; each removal renumbers the later tasks, so every number read is current.
   for (int row : rows) {
     const int number = jobs_.Remove(row);

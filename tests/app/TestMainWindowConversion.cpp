@@ -230,6 +230,33 @@ TEST_F(MainWindowConversionTest, PauseResumeAndStopFromTheToolBar) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"clip1.mp4", "clip0.mp4", "clip2.mp4"}));
 }
 
+// A finished batch keeps its tasks until the list is cleared: Delete in the list (删除 itself is
+// greyed out) removes no row and no task, says so in Chinese, and 清空 then empties both.
+TEST_F(MainWindowConversionTest, DeleteAfterTheBatchKeepsRowsAndTasksAndSaysToClear) {
+  TWatchdog watchdog("delete after a batch", 120000);
+  for (const char* name : {"first.mp4", "second.mp4"}) ASSERT_NO_FATAL_FAILURE(Add(Copy(fixtures::Mp4(), name), kAviPreset));
+  main->vlSkinButton2->Click();  // 开始
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_FALSE(main->N13->Enabled() || main->vlSkinButton7->Enabled());
+  dialogs.messages.clear();
+  const std::vector<std::string> names = Names();
+
+  main->SelectRow(1);
+  main->lvFiles->SetFocus();
+  display->KeyDown(VK_DELETE);
+  display->KeyUp(VK_DELETE);
+  Pump(100);
+  EXPECT_EQ(Names(), names);
+  EXPECT_EQ(main->Convexa->TasksCount(), 2);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_NE(dialogs.messages[0].find("请点击“清空”"), std::string::npos) << dialogs.messages[0];
+
+  main->vlSkinButton8->Click();  // 清空
+  EXPECT_EQ(main->Jobs().Count(), 0);
+  EXPECT_EQ(main->Convexa->TasksCount(), 0);
+  EXPECT_FALSE(main->Convexa->Working());
+}
+
 // A row given a preset whose encoder the libraries lack (picked while the row was selected, which
 // the add's own check never saw) fails its own task with one warning naming the cause; the other
 // task converts, and the batch end shows nothing more.
