@@ -14,6 +14,7 @@
 #include "Src/AVUtilStubs.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpegLogger.h"
+#include "Src/FFmpegOutputs.h"
 #include "Src/UnicodeProtocol.h"
 #include "platform/core/SysUtils.h"
 
@@ -587,33 +588,6 @@ void TCustomFFmpeg::CloseOpenedDecoders() {
 
 // ---- releasing ----
 
-void TCustomFFmpeg::ReleaseOutputFiles() {
-  // Join mode registers one file several times; each is released once.
-  std::vector<std::shared_ptr<TOutputFileSetup>> files;
-  for (auto& file : Foutput_files)
-    if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
-  Foutput_files.clear();
-  for (auto& file : files) {
-    AVFormatContext* ctx = file->ctx;
-    const bool writesFile = ctx && ctx->oformat && !(ctx->oformat->flags & AVFMT_NOFILE);
-    file->CloseIO();
-    const std::string name = LocalFileName(file->file_name);
-    const bool created = file->created_file && writesFile && !name.empty();
-    // The file stays claimed until the empty one is gone: a new output of the same name must not
-    // be opened in between.
-    const TOutputFileClaim claim(std::move(file->claim));
-    file.reset();
-    // Only a local file this job created and left empty goes; pipes, devices, network names and
-    // files that were there before stay.
-    if (created) {
-      std::error_code error;
-      const std::filesystem::path path(name);
-      if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0 && !error)
-        std::filesystem::remove(path, error);
-    }
-  }
-}
-
 void TCustomFFmpeg::CloseInputFiles() {
   for (AVFormatContext*& ctx : Finput_files) {
     // A byte-stream input's I/O context is ours: the libraries leave it to us.
@@ -633,7 +607,7 @@ void TCustomFFmpeg::CloseInputFiles() {
 void TCustomFFmpeg::FreeResources() {
   if (!FFLoader().Loaded(ConverterLibraries)) return;
   FreeFFOptions(FOptions);
-  ReleaseOutputFiles();
+  TEngineOutputs(*this).ReleaseAll();
   CloseInputFiles();
   Foutput_codecs.clear();
   Fintra_matrix.clear();

@@ -21,8 +21,8 @@
 // termination record); a failure of the run becomes FatalMessage, reported through OnTerminate.
 //
 // Source files of this unit: FFmpeg.cpp (object, run control, resources), FFmpegOptions.cpp (the
-// option table and value handlers), FFmpegInputs.cpp, FFmpegOutputs.cpp, FFmpegPresets.cpp,
-// FFmpegTargets.cpp, FFmpegFilters.cpp (video filter graph), FFmpegStreams.cpp (byte streams as
+// option table and value handlers), FFmpegInputs.cpp, FFmpegOutputs.cpp (the output steps,
+// TEngineOutputs in FFmpegOutputs.h), FFmpegPresets.cpp, FFmpegTargets.cpp, FFmpegFilters.cpp (video filter graph), FFmpegStreams.cpp (byte streams as
 // inputs and outputs); the run itself in FFmpegTranscode.cpp, FFmpegTranscodeSetup.cpp,
 // FFmpegMainLoop.cpp, FFmpegPacketLoop.cpp (the packet loop, FFmpegPacketLoop.h), FFmpegAudio.cpp,
 // FFmpegVideo.cpp and FFmpegReport.cpp (FFmpegTranscode.h).
@@ -745,6 +745,8 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
  private:
   friend class TConvertThread;
   friend class TDoTerminateThread;
+  friend class TEngineOutputs;  // FFmpegOutputs.h
+  friend class TEngineInputs;   // FFmpegInputs.h
   // Stop(true)'s wait for the worker; false when the caller is itself a worker waiting in a stop
   // and this worker is one too (the worker is then not joined here).
   bool WaitForWorker();
@@ -758,30 +760,11 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   bool SetPrivateOption(const std::string& AName, const std::string& AValue);
   void ApplyPresetText(const std::string& AOptName, const std::string& ALookedUp, const std::string& AText);
   void ListFormats(bool APixelFormats);
-  // Add one stream of their kind to AFile as the option fields describe it, using up the kind's
-  // codec name, copy flag, language and bitstream filters. Raise FFmpegException (an encoder that
-  // is unknown or missing, a rate-control override that cannot be read) and leave AFile as it was:
-  // a stream joins the output only once it is complete.
-  void NewVideoStream(TOutputFileSetup& AFile);
-  void NewAudioStream(TOutputFileSetup& AFile);
-  void NewSubtitleStream(TOutputFileSetup& AFile);
-  // The streams of a new output of AFormat, by kind: those the format or the options ask for and
-  // the inputs can give (the first input only with AJoin); raises naming the kind that failed.
-  void AddOutputStreams(TOutputFileSetup& AFile, const AVOutputFormat* AFormat, bool AJoin);
-  // How a new output will be written: a registered byte stream's I/O context, or a local file
-  // checked (writable, not protected) and claimed; it is opened when the run starts.
-  void PrepareOutputIO(TOutputFileSetup& AFile, const AVOutputFormat* AFormat);
-  // Makes AFile's stream for the complete AStream (its id from the "streamid" map, its language
-  // tag) and hands AStream over to AFile; raises "Could not alloc stream".
-  TOutputStreamSetup& AttachStream(TOutputFileSetup& AFile, std::unique_ptr<TOutputStreamSetup> AStream,
-                                   const std::string& ALanguage);
-  void ChooseEncoder(TOutputStreamSetup& AStream, AVFormatContext* AOutput, std::string& ACodecName);
   // Stores the set (caller holds PostHookLock); switching phPreview off frees the preview window.
   void DoSetPostHooks(TPostHooks AHooks);
   // Frees the preview window and resets the post-hook picture converter (no run
   // may be under way).
   void ResetPostContext();
-  void ReleaseOutputFiles();
   void CloseInputFiles();
   void ResetInputOptions();
   struct TOpening;
