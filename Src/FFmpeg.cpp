@@ -14,6 +14,7 @@
 #include "Src/AVUtilStubs.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpegLogger.h"
+#include "Src/FFmpegInputs.h"
 #include "Src/FFmpegOutputs.h"
 #include "Src/UnicodeProtocol.h"
 #include "platform/core/SysUtils.h"
@@ -588,27 +589,11 @@ void TCustomFFmpeg::CloseOpenedDecoders() {
 
 // ---- releasing ----
 
-void TCustomFFmpeg::CloseInputFiles() {
-  for (AVFormatContext*& ctx : Finput_files) {
-    // A byte-stream input's I/O context is ours: the libraries leave it to us.
-    AVIOContext* streamIO = (ctx && (ctx->flags & AVFMT_FLAG_CUSTOM_IO) && ctx->pb && IsStreamIO(ctx->pb)) ? ctx->pb
-                                                                                                          : nullptr;
-    CloseInputFile(&ctx);
-    FreeStreamIO(&streamIO);
-  }
-  Finput_files.clear();
-  Finput_files_ts_offset.clear();
-  Finput_codecs.clear();
-  FInputURLs.clear();
-  FInputReopens.clear();
-  FInputsReleased = false;
-}
-
 void TCustomFFmpeg::FreeResources() {
   if (!FFLoader().Loaded(ConverterLibraries)) return;
   FreeFFOptions(FOptions);
   TEngineOutputs(*this).ReleaseAll();
-  CloseInputFiles();
+  TEngineInputs(*this).CloseAll();
   Foutput_codecs.clear();
   Fintra_matrix.clear();
   Finter_matrix.clear();

@@ -21,11 +21,12 @@
 // termination record); a failure of the run becomes FatalMessage, reported through OnTerminate.
 //
 // Source files of this unit: FFmpeg.cpp (object, run control, resources), FFmpegOptions.cpp (the
-// option table and value handlers), FFmpegInputs.cpp, FFmpegOutputs.cpp (the output steps,
-// TEngineOutputs in FFmpegOutputs.h), FFmpegPresets.cpp, FFmpegTargets.cpp, FFmpegFilters.cpp (video filter graph), FFmpegStreams.cpp (byte streams as
-// inputs and outputs); the run itself in FFmpegTranscode.cpp, FFmpegTranscodeSetup.cpp,
-// FFmpegMainLoop.cpp, FFmpegPacketLoop.cpp (the packet loop, FFmpegPacketLoop.h), FFmpegAudio.cpp,
-// FFmpegVideo.cpp and FFmpegReport.cpp (FFmpegTranscode.h).
+// option table and value handlers), FFmpegInputs.cpp and FFmpegOutputs.cpp (with their set-up
+// steps, TEngineInputs in FFmpegInputs.h and TEngineOutputs in FFmpegOutputs.h),
+// FFmpegPresets.cpp, FFmpegTargets.cpp, FFmpegFilters.cpp (video filter graph), FFmpegStreams.cpp
+// (byte streams as inputs and outputs); the run itself in FFmpegTranscode.cpp,
+// FFmpegTranscodeSetup.cpp, FFmpegMainLoop.cpp, FFmpegPacketLoop.cpp (the packet loop,
+// FFmpegPacketLoop.h), FFmpegAudio.cpp, FFmpegVideo.cpp and FFmpegReport.cpp (FFmpegTranscode.h).
 
 #include <cstdint>  // before the library headers, which need its constant macros
 
@@ -765,16 +766,7 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   // Frees the preview window and resets the post-hook picture converter (no run
   // may be under way).
   void ResetPostContext();
-  void CloseInputFiles();
   void ResetInputOptions();
-  struct TOpening;
-  // Opens the file of AHow into AOpening.Context as AHow says: the context's options, the forced
-  // format and decoders, the program, the stream information, the seek to the start asked for.
-  // Answers the timestamp the input starts at. Raises FFmpegException with the reason.
-  int64_t OpenInputContext(const TInputReopen& AHow, TOpening& AOpening);
-  // One input let go of, opened again (see ReopenInputs).
-  AVFormatContext* OpenInputAgain(const TInputReopen& AHow);
-
   // ==== The set-up thread; read by the worker during the run, released at its end ====
   const int FMaxFiles;
   std::vector<AVFormatContext*> Finput_files;  // entries are nullptr while the inputs are let go of
