@@ -730,13 +730,7 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   // FreeResources).
   virtual void Transcode();
   void RunConversion();
-  // A run that was stopped: FatalMessage says which outputs are incomplete (FatalException stays
-  // false).
-  void NoteStopped(const std::vector<std::string>& AOutputs);
-  void ClearFailure();
   void DoTerminate();
-  // Runs AStep, turning an Exception into the job's fatal message.
-  void GuardedStep(const std::function<void()>& AStep);
   void LogMessage(int ALevel, const std::string& AText);
 
   // ==== Run flags: any thread (atomic) ====
@@ -748,9 +742,7 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   friend class TDoTerminateThread;
   friend class TEngineOutputs;  // FFmpegOutputs.h
   friend class TEngineInputs;   // FFmpegInputs.h
-  // Stop(true)'s wait for the worker; false when the caller is itself a worker waiting in a stop
-  // and this worker is one too (the worker is then not joined here).
-  bool WaitForWorker();
+  friend class TRunControl;     // FFmpeg.cpp
   void SetCodecName(int& AStreamCopy, std::string& AField, const std::string& AValue);
   void OptFrameCrop(int AValue, int& ABand, int& ASize, bool AVertical);
   void ParseMatrixCoeffs(std::vector<uint16_t>& AMatrix, const std::string& AText);
