@@ -743,15 +743,12 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   friend class TEngineOutputs;  // FFmpegOutputs.h
   friend class TEngineInputs;   // FFmpegInputs.h
   friend class TRunControl;     // FFmpeg.cpp
+  friend class TOptionFallback;  // FFmpegOptions.cpp
+  friend class TPresetText;      // FFmpegPresets.cpp
   void SetCodecName(int& AStreamCopy, std::string& AField, const std::string& AValue);
   void OptFrameCrop(int AValue, int& ABand, int& ASize, bool AVertical);
   void ParseMatrixCoeffs(std::vector<uint16_t>& AMatrix, const std::string& AText);
   int64_t ParseTimeOrDie(const std::string& AOptName, const std::string& AText, bool AIsDuration);
-  // What the option set made of a name and value that no handler of the table takes.
-  enum class TOptionUse { Applied, Refused, Unknown };
-  TOptionUse UseDefaultOption(const std::string& AName, const std::string& AValue);
-  bool SetPrivateOption(const std::string& AName, const std::string& AValue);
-  void ApplyPresetText(const std::string& AOptName, const std::string& ALookedUp, const std::string& AText);
   void ListFormats(bool APixelFormats);
   // Stores the set (caller holds PostHookLock); switching phPreview off frees the preview window.
   void DoSetPostHooks(TPostHooks AHooks);
