@@ -740,9 +740,9 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
  private:
   friend class TConvertThread;
   friend class TDoTerminateThread;
-  friend class TEngineOutputs;  // FFmpegOutputs.h
-  friend class TEngineInputs;   // FFmpegInputs.h
-  friend class TRunControl;     // FFmpeg.cpp
+  friend class TEngineOutputs;   // FFmpegOutputs.h
+  friend class TEngineInputs;    // FFmpegInputs.h
+  friend class TRunControl;      // FFmpeg.cpp
   friend class TOptionFallback;  // FFmpegOptions.cpp
   friend class TPresetText;      // FFmpegPresets.cpp
   void SetCodecName(int& AStreamCopy, std::string& AField, const std::string& AValue);
