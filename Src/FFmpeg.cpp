@@ -14,6 +14,8 @@
 #include "Src/AVUtilStubs.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpegLogger.h"
+#include "Src/FFmpegInputs.h"
+#include "Src/FFmpegOutputs.h"
 #include "Src/UnicodeProtocol.h"
 #include "platform/core/SysUtils.h"
 
@@ -118,6 +120,93 @@ class TDoTerminateThread : public TThread {
   TCustomFFmpeg* FOwner;
   std::shared_ptr<TCustomFFmpeg::TRunSignals> FSignals;
 };
+
+// The run control's own steps: the stop's wait for the worker, and the steps of a run whose
+// failure becomes the job's fatal message (or is cleared, or becomes what a stop left). Made on the
+// spot for the engine it works on; holds nothing of its own.
+class TRunControl {
+ public:
+  explicit TRunControl(TCustomFFmpeg& AEngine) : FEngine(AEngine) {}
+  // Stop(true)'s wait for the worker; false when the caller is itself a worker waiting in a stop
+  // and this worker is one too (the worker is then not joined here).
+  bool WaitForWorker();
+  // Runs AStep, turning an Exception into the job's fatal message.
+  void GuardedStep(const std::function<void()>& AStep);
+  void ClearFailure();
+  // A run that was stopped: FatalMessage says which outputs are incomplete (FatalException stays
+  // false).
+  void NoteStopped(const std::vector<std::string>& AOutputs);
+
+ private:
+  TCustomFFmpeg& FEngine;
+};
+
+bool TRunControl::WaitForWorker() {
+  TCustomFFmpeg::TRunSignals* own = TCustomFFmpeg::tWorkerSignals;
+  struct TMark {
+    TCustomFFmpeg::TRunSignals* Own;
+    explicit TMark(TCustomFFmpeg::TRunSignals* AOwn) : Own(AOwn) {
+      if (Own) ++Own->WaitingInStop;
+    }
+    ~TMark() {
+      if (Own) --Own->WaitingInStop;
+    }
+  } mark(own);
+  // A read blocked in the system (a stalled pipe or device) does not see the stop by itself: it
+  // is woken until the worker ends. While the worker goes on reading and writing (the encoders
+  // draining, the trailers), the outputs are finished normally; only a worker that stands still
+  // has them given up.
+  uint64_t progress = FEngine.FSignals->Progress.load();
+  auto moved = std::chrono::steady_clock::now();
+  while (WaitServingCalls(FEngine.FSignals->StopEvent, 100) == TWaitResult::wrTimeout) {
+    if (own && FEngine.FSignals->WaitingInStop.load() > 0) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (const uint64_t seen = FEngine.FSignals->Progress.load(); seen != progress) {
+      progress = seen;
+      moved = now;
+    } else if (now - moved >= kStuckGrace) {
+      FEngine.FSignals->AbortIO = true;
+    }
+    FEngine.FSignals->WakeReader();
+  }
+  return true;
+}
+
+void TRunControl::GuardedStep(const std::function<void()>& AStep) {
+  try {
+    AStep();
+  } catch (const Exception& e) {
+    GetLogger()->Log(&FEngine, TLogLevel::llQuiet, e.Message);
+    std::lock_guard<std::mutex> guard(FEngine.FFatalLock);
+    FEngine.FFatalException = true;
+    FEngine.FFatalMessage = e.Message;
+  }
+}
+
+void TRunControl::ClearFailure() {
+  std::lock_guard<std::mutex> guard(FEngine.FFatalLock);
+  FEngine.FFatalException = false;
+  FEngine.FFatalMessage.clear();
+}
+
+void TRunControl::NoteStopped(const std::vector<std::string>& AOutputs) {
+  // What the stop left behind: the files still there hold only the part converted so far (an
+  // output that had received nothing was deleted).
+  std::string kept;
+  int count = 0;
+  for (const std::string& name : AOutputs) {
+    const std::string local = LocalFileName(name);
+    std::error_code error;
+    if (!local.empty() && !std::filesystem::exists(local, error)) continue;
+    kept += (count++ ? ", '" : "'") + name + "'";
+  }
+  std::lock_guard<std::mutex> guard(FEngine.FFatalLock);
+  if (count == 0)
+    FEngine.FFatalMessage = "Conversion stopped before anything was written";
+  else
+    FEngine.FFatalMessage = Printf("Conversion stopped: the output file%s %s %s incomplete", count > 1 ? "s" : "",
+                                   kept.c_str(), count > 1 ? "are" : "is");
+}
 
 void TCustomFFmpeg::TRunSignals::EnterRead() {
   std::lock_guard<std::mutex> guard(ReaderLock);
@@ -265,7 +354,7 @@ TThread* TCustomFFmpeg::StartConvert(bool AUseThread, TThreadPriority APriority)
   }
   if (!refusal.empty()) {
     FreeResources();
-    GuardedStep([&] { throw FFmpegException(refusal); });
+    TRunControl(*this).GuardedStep([&] { throw FFmpegException(refusal); });
     DoTerminate();
     return nullptr;
   }
@@ -323,43 +412,12 @@ void TCustomFFmpeg::Stop(bool AWaitFor) {
     // The worker itself (a handler of one of its events) cannot wait for its own end.
     if (FWorker->ThreadID() == GetCurrentThreadId()) return;
   }
-  if (!AWaitFor || !WaitForWorker()) return;
+  if (!AWaitFor || !TRunControl(*this).WaitForWorker()) return;
   TOwnedThread worker;
   {
     std::lock_guard<std::mutex> guard(FThreadLock);
     worker = std::move(FWorker);
   }
-}
-
-bool TCustomFFmpeg::WaitForWorker() {
-  TRunSignals* own = TCustomFFmpeg::tWorkerSignals;
-  struct TMark {
-    TRunSignals* Own;
-    explicit TMark(TRunSignals* AOwn) : Own(AOwn) {
-      if (Own) ++Own->WaitingInStop;
-    }
-    ~TMark() {
-      if (Own) --Own->WaitingInStop;
-    }
-  } mark(own);
-  // A read blocked in the system (a stalled pipe or device) does not see the stop by itself: it
-  // is woken until the worker ends. While the worker goes on reading and writing (the encoders
-  // draining, the trailers), the outputs are finished normally; only a worker that stands still
-  // has them given up.
-  uint64_t progress = FSignals->Progress.load();
-  auto moved = std::chrono::steady_clock::now();
-  while (WaitServingCalls(FSignals->StopEvent, 100) == TWaitResult::wrTimeout) {
-    if (own && FSignals->WaitingInStop.load() > 0) return false;
-    const auto now = std::chrono::steady_clock::now();
-    if (const uint64_t seen = FSignals->Progress.load(); seen != progress) {
-      progress = seen;
-      moved = now;
-    } else if (now - moved >= kStuckGrace) {
-      FSignals->AbortIO = true;
-    }
-    FSignals->WakeReader();
-  }
-  return true;
 }
 
 bool TCustomFFmpeg::OnOwnWorker() const { return TCustomFFmpeg::tWorkerSignals == FSignals.get(); }
@@ -418,17 +476,6 @@ void TCustomFFmpeg::WaitForCancel() {
   notifier = std::move(FNotifier);
 }
 
-void TCustomFFmpeg::GuardedStep(const std::function<void()>& AStep) {
-  try {
-    AStep();
-  } catch (const Exception& e) {
-    GetLogger()->Log(this, TLogLevel::llQuiet, e.Message);
-    std::lock_guard<std::mutex> guard(FFatalLock);
-    FFatalException = true;
-    FFatalMessage = e.Message;
-  }
-}
-
 void TCustomFFmpeg::RunConversion() {
   FFinished = false;
   std::vector<std::string> outputs;
@@ -436,42 +483,18 @@ void TCustomFFmpeg::RunConversion() {
     if (std::find(outputs.begin(), outputs.end(), file->file_name) == outputs.end()) outputs.push_back(file->file_name);
   // Inputs let go of until the run are opened again first: one that is gone or changed fails it.
   // An opening cut short by a stop fails only because of the stop, which is no failure.
-  GuardedStep([this] { ReopenInputs(); });
-  if (FBroken) ClearFailure();
-  if (!FInputsReleased) GuardedStep([this] { Transcode(); });
+  TRunControl run(*this);
+  run.GuardedStep([this] { ReopenInputs(); });
+  if (FBroken) run.ClearFailure();
+  if (!FInputsReleased) run.GuardedStep([this] { Transcode(); });
   // A stop that found the worker standing still gave the outputs up (the unfinished ones are
   // gone): the write failure that followed is the stop's doing, not the job's.
-  if (FBroken && FSignals->AbortIO) ClearFailure();
-  GuardedStep([this] { CloseOpenedEncoders(); });
-  GuardedStep([this] { CloseOpenedDecoders(); });
-  GuardedStep([this] { FreeResources(); });
-  if (FBroken && !FFatalException) NoteStopped(outputs);
+  if (FBroken && FSignals->AbortIO) run.ClearFailure();
+  run.GuardedStep([this] { CloseOpenedEncoders(); });
+  run.GuardedStep([this] { CloseOpenedDecoders(); });
+  run.GuardedStep([this] { FreeResources(); });
+  if (FBroken && !FFatalException) run.NoteStopped(outputs);
   DoTerminate();
-}
-
-void TCustomFFmpeg::ClearFailure() {
-  std::lock_guard<std::mutex> guard(FFatalLock);
-  FFatalException = false;
-  FFatalMessage.clear();
-}
-
-void TCustomFFmpeg::NoteStopped(const std::vector<std::string>& AOutputs) {
-  // What the stop left behind: the files still there hold only the part converted so far (an
-  // output that had received nothing was deleted).
-  std::string kept;
-  int count = 0;
-  for (const std::string& name : AOutputs) {
-    const std::string local = LocalFileName(name);
-    std::error_code error;
-    if (!local.empty() && !std::filesystem::exists(local, error)) continue;
-    kept += (count++ ? ", '" : "'") + name + "'";
-  }
-  std::lock_guard<std::mutex> guard(FFatalLock);
-  if (count == 0)
-    FFatalMessage = "Conversion stopped before anything was written";
-  else
-    FFatalMessage = Printf("Conversion stopped: the output file%s %s %s incomplete", count > 1 ? "s" : "",
-                           kept.c_str(), count > 1 ? "are" : "is");
 }
 
 void TCustomFFmpeg::DoTerminate() {
@@ -587,54 +610,11 @@ void TCustomFFmpeg::CloseOpenedDecoders() {
 
 // ---- releasing ----
 
-void TCustomFFmpeg::ReleaseOutputFiles() {
-  // Join mode registers one file several times; each is released once.
-  std::vector<std::shared_ptr<TOutputFileSetup>> files;
-  for (auto& file : Foutput_files)
-    if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
-  Foutput_files.clear();
-  for (auto& file : files) {
-    AVFormatContext* ctx = file->ctx;
-    const bool writesFile = ctx && ctx->oformat && !(ctx->oformat->flags & AVFMT_NOFILE);
-    file->CloseIO();
-    const std::string name = LocalFileName(file->file_name);
-    const bool created = file->created_file && writesFile && !name.empty();
-    // The file stays claimed until the empty one is gone: a new output of the same name must not
-    // be opened in between.
-    const TOutputFileClaim claim(std::move(file->claim));
-    file.reset();
-    // Only a local file this job created and left empty goes; pipes, devices, network names and
-    // files that were there before stay.
-    if (created) {
-      std::error_code error;
-      const std::filesystem::path path(name);
-      if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0 && !error)
-        std::filesystem::remove(path, error);
-    }
-  }
-}
-
-void TCustomFFmpeg::CloseInputFiles() {
-  for (AVFormatContext*& ctx : Finput_files) {
-    // A byte-stream input's I/O context is ours: the libraries leave it to us.
-    AVIOContext* streamIO = (ctx && (ctx->flags & AVFMT_FLAG_CUSTOM_IO) && ctx->pb && IsStreamIO(ctx->pb)) ? ctx->pb
-                                                                                                          : nullptr;
-    CloseInputFile(&ctx);
-    FreeStreamIO(&streamIO);
-  }
-  Finput_files.clear();
-  Finput_files_ts_offset.clear();
-  Finput_codecs.clear();
-  FInputURLs.clear();
-  FInputReopens.clear();
-  FInputsReleased = false;
-}
-
 void TCustomFFmpeg::FreeResources() {
   if (!FFLoader().Loaded(ConverterLibraries)) return;
   FreeFFOptions(FOptions);
-  ReleaseOutputFiles();
-  CloseInputFiles();
+  TEngineOutputs(*this).ReleaseAll();
+  TEngineInputs(*this).CloseAll();
   Foutput_codecs.clear();
   Fintra_matrix.clear();
   Finter_matrix.clear();

@@ -21,11 +21,12 @@
 // termination record); a failure of the run becomes FatalMessage, reported through OnTerminate.
 //
 // Source files of this unit: FFmpeg.cpp (object, run control, resources), FFmpegOptions.cpp (the
-// option table and value handlers), FFmpegInputs.cpp, FFmpegOutputs.cpp, FFmpegPresets.cpp,
-// FFmpegTargets.cpp, FFmpegFilters.cpp (video filter graph), FFmpegStreams.cpp (byte streams as
-// inputs and outputs); the run itself in FFmpegTranscode.cpp, FFmpegTranscodeSetup.cpp,
-// FFmpegMainLoop.cpp, FFmpegPacketLoop.cpp (the packet loop, FFmpegPacketLoop.h), FFmpegAudio.cpp,
-// FFmpegVideo.cpp and FFmpegReport.cpp (FFmpegTranscode.h).
+// option table and value handlers), FFmpegInputs.cpp and FFmpegOutputs.cpp (with their set-up
+// steps, TEngineInputs in FFmpegInputs.h and TEngineOutputs in FFmpegOutputs.h),
+// FFmpegPresets.cpp, FFmpegTargets.cpp, FFmpegFilters.cpp (video filter graph), FFmpegStreams.cpp
+// (byte streams as inputs and outputs); the run itself in FFmpegTranscode.cpp,
+// FFmpegTranscodeSetup.cpp, FFmpegMainLoop.cpp, FFmpegPacketLoop.cpp (the packet loop,
+// FFmpegPacketLoop.h), FFmpegAudio.cpp, FFmpegVideo.cpp and FFmpegReport.cpp (FFmpegTranscode.h).
 
 #include <cstdint>  // before the library headers, which need its constant macros
 
@@ -729,13 +730,7 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   // FreeResources).
   virtual void Transcode();
   void RunConversion();
-  // A run that was stopped: FatalMessage says which outputs are incomplete (FatalException stays
-  // false).
-  void NoteStopped(const std::vector<std::string>& AOutputs);
-  void ClearFailure();
   void DoTerminate();
-  // Runs AStep, turning an Exception into the job's fatal message.
-  void GuardedStep(const std::function<void()>& AStep);
   void LogMessage(int ALevel, const std::string& AText);
 
   // ==== Run flags: any thread (atomic) ====
@@ -745,53 +740,22 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
  private:
   friend class TConvertThread;
   friend class TDoTerminateThread;
-  // Stop(true)'s wait for the worker; false when the caller is itself a worker waiting in a stop
-  // and this worker is one too (the worker is then not joined here).
-  bool WaitForWorker();
+  friend class TEngineOutputs;   // FFmpegOutputs.h
+  friend class TEngineInputs;    // FFmpegInputs.h
+  friend class TRunControl;      // FFmpeg.cpp
+  friend class TOptionFallback;  // FFmpegOptions.cpp
+  friend class TPresetText;      // FFmpegPresets.cpp
   void SetCodecName(int& AStreamCopy, std::string& AField, const std::string& AValue);
   void OptFrameCrop(int AValue, int& ABand, int& ASize, bool AVertical);
   void ParseMatrixCoeffs(std::vector<uint16_t>& AMatrix, const std::string& AText);
   int64_t ParseTimeOrDie(const std::string& AOptName, const std::string& AText, bool AIsDuration);
-  // What the option set made of a name and value that no handler of the table takes.
-  enum class TOptionUse { Applied, Refused, Unknown };
-  TOptionUse UseDefaultOption(const std::string& AName, const std::string& AValue);
-  bool SetPrivateOption(const std::string& AName, const std::string& AValue);
-  void ApplyPresetText(const std::string& AOptName, const std::string& ALookedUp, const std::string& AText);
   void ListFormats(bool APixelFormats);
-  // Add one stream of their kind to AFile as the option fields describe it, using up the kind's
-  // codec name, copy flag, language and bitstream filters. Raise FFmpegException (an encoder that
-  // is unknown or missing, a rate-control override that cannot be read) and leave AFile as it was:
-  // a stream joins the output only once it is complete.
-  void NewVideoStream(TOutputFileSetup& AFile);
-  void NewAudioStream(TOutputFileSetup& AFile);
-  void NewSubtitleStream(TOutputFileSetup& AFile);
-  // The streams of a new output of AFormat, by kind: those the format or the options ask for and
-  // the inputs can give (the first input only with AJoin); raises naming the kind that failed.
-  void AddOutputStreams(TOutputFileSetup& AFile, const AVOutputFormat* AFormat, bool AJoin);
-  // How a new output will be written: a registered byte stream's I/O context, or a local file
-  // checked (writable, not protected) and claimed; it is opened when the run starts.
-  void PrepareOutputIO(TOutputFileSetup& AFile, const AVOutputFormat* AFormat);
-  // Makes AFile's stream for the complete AStream (its id from the "streamid" map, its language
-  // tag) and hands AStream over to AFile; raises "Could not alloc stream".
-  TOutputStreamSetup& AttachStream(TOutputFileSetup& AFile, std::unique_ptr<TOutputStreamSetup> AStream,
-                                   const std::string& ALanguage);
-  void ChooseEncoder(TOutputStreamSetup& AStream, AVFormatContext* AOutput, std::string& ACodecName);
   // Stores the set (caller holds PostHookLock); switching phPreview off frees the preview window.
   void DoSetPostHooks(TPostHooks AHooks);
   // Frees the preview window and resets the post-hook picture converter (no run
   // may be under way).
   void ResetPostContext();
-  void ReleaseOutputFiles();
-  void CloseInputFiles();
   void ResetInputOptions();
-  struct TOpening;
-  // Opens the file of AHow into AOpening.Context as AHow says: the context's options, the forced
-  // format and decoders, the program, the stream information, the seek to the start asked for.
-  // Answers the timestamp the input starts at. Raises FFmpegException with the reason.
-  int64_t OpenInputContext(const TInputReopen& AHow, TOpening& AOpening);
-  // One input let go of, opened again (see ReopenInputs).
-  AVFormatContext* OpenInputAgain(const TInputReopen& AHow);
-
   // ==== The set-up thread; read by the worker during the run, released at its end ====
   const int FMaxFiles;
   std::vector<AVFormatContext*> Finput_files;  // entries are nullptr while the inputs are let go of

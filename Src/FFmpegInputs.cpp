@@ -8,6 +8,7 @@
 #include "Src/AVFormatStubs.h"
 #include "Src/AVUtilStubs.h"
 #include "Src/FFmpeg.h"
+#include "Src/FFmpegInputs.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/UnicodeProtocol.h"
 
@@ -133,8 +134,7 @@ void TCustomFFmpeg::ResetInputOptions() {
   Fvideo_channel = 0;
 }
 
-// An input being opened, released unless it is taken over.
-struct TCustomFFmpeg::TOpening {
+struct TEngineInputs::TOpening {
   AVFormatContext* Context = nullptr;
   AVIOContext* StreamIO = nullptr;  // a registered byte stream's I/O context, ours to free
   bool Opened = false;              // Context went through OpenInputFile
@@ -302,7 +302,9 @@ TInputReopen DescribeInput(TCustomFFmpeg& AEngine, const std::string& AFileName)
 
 }  // namespace
 
-int64_t TCustomFFmpeg::OpenInputContext(const TInputReopen& AHow, TOpening& AOpening) {
+// ---- the input steps ----
+
+int64_t TEngineInputs::OpenContext(const TInputReopen& AHow, TOpening& AOpening) {
   AOpening.Context = av::avformat_alloc_context();
   if (!AOpening.Context) throw FFmpegException(OutOfMemoryText);
   AVFormatContext*& ic = AOpening.Context;
@@ -313,8 +315,8 @@ int64_t TCustomFFmpeg::OpenInputContext(const TInputReopen& AHow, TOpening& AOpe
   ic->subtitle_codec_id = AHow.SubtitleId;
   ic->flags |= AVFMT_FLAG_NONBLOCK;
   // A stop gives up a read that waits for bytes (a stalled pipe or network input).
-  ic->interrupt_callback.callback = InputInterrupt;
-  ic->interrupt_callback.opaque = this;
+  ic->interrupt_callback.callback = TCustomFFmpeg::InputInterrupt;
+  ic->interrupt_callback.opaque = &FEngine;
 
   // A registered byte stream is read through an I/O context of ours.
   if (const int streamId = TStreamRegistry::ParseStreamName(AHow.FileName)) {
@@ -340,18 +342,57 @@ int64_t TCustomFFmpeg::OpenInputContext(const TInputReopen& AHow, TOpening& AOpe
     std::lock_guard<TCriticalSection> guard(CodecLock());
     result = av::avformat_find_stream_info(ic, nullptr);
   }
-  if (result < 0 && Fverbose >= 0) {
+  if (result < 0 && FEngine.Fverbose >= 0) {
     const std::string text = Printf("%s: could not find codec parameters", AHow.FileName.c_str());
-    GetLogger()->Log(this, TLogLevel::llVerbose, text);
+    GetLogger()->Log(&FEngine, TLogLevel::llVerbose, text);
     throw FFmpegException(text);
   }
 
   int64_t timestamp = AHow.StartTime;
   if (ic->start_time != AV_NOPTS_VALUE) timestamp += ic->start_time;
-  if (AHow.StartTime != 0 && av::av_seek_frame(ic, -1, timestamp, AVSEEK_FLAG_BACKWARD) < 0 && Fverbose > 0)
-    GetLogger()->Log(this, TLogLevel::llVerbose,
+  if (AHow.StartTime != 0 && av::av_seek_frame(ic, -1, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
+      FEngine.Fverbose > 0)
+    GetLogger()->Log(&FEngine, TLogLevel::llVerbose,
                      Printf("%s: could not seek to position %0.3f", AHow.FileName.c_str(), timestamp / 1000000.0));
   return timestamp;
+}
+
+AVFormatContext* TEngineInputs::OpenAgain(const TInputReopen& AHow) {
+  // The set-up was made for the file as it was: one that was written to or replaced since is
+  // not converted as if it were the same.
+  if (AHow.Stamp) {
+    const std::optional<TFileStamp> now = TFileStamp::Of(LocalFileName(AHow.FileName));
+    if (!now) throw FFmpegException(AVErrorText(AHow.FileName, AVERROR(ENOENT)));
+    if (!(*now == *AHow.Stamp)) throw FFmpegException(ChangedFileText(AHow.FileName));
+  }
+  TOpening opening;
+  (void)OpenContext(AHow, opening);
+  AVFormatContext* ic = opening.Context;
+  bool same = ic->nb_streams == AHow.Streams.size();
+  for (unsigned i = 0; same && i < ic->nb_streams; ++i) {
+    AVCodecParameters* par = ic->streams[i]->codecpar;
+    same = par->codec_type == AHow.Streams[i].first && par->codec_id == AHow.Streams[i].second;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->format < 0) par->format = 0;
+    ic->streams[i]->discard = AHow.Discards[i];
+  }
+  if (!same) throw FFmpegException(ChangedFileText(AHow.FileName));
+  return opening.Take();
+}
+
+void TEngineInputs::CloseAll() {
+  for (AVFormatContext*& ctx : FEngine.Finput_files) {
+    // A byte-stream input's I/O context is ours: the libraries leave it to us.
+    AVIOContext* streamIO = (ctx && (ctx->flags & AVFMT_FLAG_CUSTOM_IO) && ctx->pb && IsStreamIO(ctx->pb)) ? ctx->pb
+                                                                                                          : nullptr;
+    CloseInputFile(&ctx);
+    FreeStreamIO(&streamIO);
+  }
+  FEngine.Finput_files.clear();
+  FEngine.Finput_files_ts_offset.clear();
+  FEngine.Finput_codecs.clear();
+  FEngine.FInputURLs.clear();
+  FEngine.FInputReopens.clear();
+  FEngine.FInputsReleased = false;
 }
 
 int TCustomFFmpeg::OptInputFile(const std::string& AFileName) {
@@ -365,8 +406,8 @@ int TCustomFFmpeg::OptInputFile(const std::string& AFileName) {
     throw FFmpegException(Printf("Too many input files (this job takes at most %d)", FMaxFiles));
   ReopenInputs();
   TInputReopen how = DescribeInput(*this, AFileName);
-  TOpening opening;
-  const int64_t timestamp = OpenInputContext(how, opening);
+  TEngineInputs::TOpening opening;
+  const int64_t timestamp = TEngineInputs(*this).OpenContext(how, opening);
   AVFormatContext* const ic = opening.Context;
   Fopt_programid = 0;
   Fstart_time = 0;
@@ -411,9 +452,10 @@ bool TCustomFFmpeg::ReleaseInputs() {
 
 void TCustomFFmpeg::ReopenInputs() {
   if (!FInputsReleased) return;
+  TEngineInputs steps(*this);
   std::vector<AVFormatContext*> opened;
   try {
-    for (const TInputReopen& how : FInputReopens) opened.push_back(OpenInputAgain(how));
+    for (const TInputReopen& how : FInputReopens) opened.push_back(steps.OpenAgain(how));
   } catch (...) {
     for (AVFormatContext*& ctx : opened) CloseInputFile(&ctx);
     throw;
@@ -429,28 +471,6 @@ bool TCustomFFmpeg::InputFilesUnchanged() const {
     if (!now || !(*now == *how.Stamp)) return false;
   }
   return true;
-}
-
-AVFormatContext* TCustomFFmpeg::OpenInputAgain(const TInputReopen& AHow) {
-  // The set-up was made for the file as it was: one that was written to or replaced since is
-  // not converted as if it were the same.
-  if (AHow.Stamp) {
-    const std::optional<TFileStamp> now = TFileStamp::Of(LocalFileName(AHow.FileName));
-    if (!now) throw FFmpegException(AVErrorText(AHow.FileName, AVERROR(ENOENT)));
-    if (!(*now == *AHow.Stamp)) throw FFmpegException(ChangedFileText(AHow.FileName));
-  }
-  TOpening opening;
-  (void)OpenInputContext(AHow, opening);
-  AVFormatContext* ic = opening.Context;
-  bool same = ic->nb_streams == AHow.Streams.size();
-  for (unsigned i = 0; same && i < ic->nb_streams; ++i) {
-    AVCodecParameters* par = ic->streams[i]->codecpar;
-    same = par->codec_type == AHow.Streams[i].first && par->codec_id == AHow.Streams[i].second;
-    if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->format < 0) par->format = 0;
-    ic->streams[i]->discard = AHow.Discards[i];
-  }
-  if (!same) throw FFmpegException(ChangedFileText(AHow.FileName));
-  return opening.Take();
 }
 
 const std::string& TCustomFFmpeg::InputFileName(int AIndex) const { return FInputReopens.at(AIndex).FileName; }

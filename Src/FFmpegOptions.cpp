@@ -293,56 +293,46 @@ void OptTag(uint32_t& AField, const std::string& AValue, const char* AKind) {
 
 // ---- dispatcher ----
 
-void TCustomFFmpeg::ParseOption(const std::string& AName, const std::string& AValue) {
-  const auto& table = OptionTable();
-  auto it = table.find(AName);
-  if (it != table.end()) {
-    it->second(*this, AName, AValue);
-    return;
-  }
-  switch (UseDefaultOption(AName, AValue)) {
-    case TOptionUse::Applied: return;
-    case TOptionUse::Refused:
-      // An option given without a value changes nothing.
-      if (Trim(AValue).empty()) return;
-      throw InvalidValue(AName, AValue);
-    case TOptionUse::Unknown: throw FFmpegException(Printf("Unrecognized option \"%s\"", AName.c_str()));
-  }
-}
+// What the option set makes of a name and value that no handler of the table takes: a generic
+// option of the libraries, or a private option of an encoder or a muxer kept for the next stream
+// or output. Made on the spot for the engine it works on; holds nothing of its own.
+class TOptionFallback {
+ public:
+  explicit TOptionFallback(TCustomFFmpeg& AEngine) : FEngine(AEngine) {}
+  enum class TUse { Applied, Refused, Unknown };
+  TUse Use(const std::string& AName, const std::string& AValue);
 
-const AVCodec* EncoderOfCodec(const std::string& AName) {
-  const AVCodecDescriptor* descriptor = av::avcodec_descriptor_get_by_name(AName.c_str());
-  return descriptor ? av::avcodec_find_encoder(descriptor->id) : nullptr;
-}
+ private:
+  // Keeps a private option of the encoder named for a kind, of some encoder of a kind or of some
+  // muxer; false when none has it.
+  bool SetPrivate(const std::string& AName, const std::string& AValue);
 
-// ---- generic options ----
+  TCustomFFmpeg& FEngine;
+};
 
-bool TCustomFFmpeg::OptDefault(const std::string& AName, const std::string& AValue) {
-  return UseDefaultOption(AName, AValue) == TOptionUse::Applied;
-}
-
-TCustomFFmpeg::TOptionUse TCustomFFmpeg::UseDefaultOption(const std::string& AName, const std::string& AValue) {
-  if (SetFFOption(FOptions, AName, AValue)) return TOptionUse::Applied;
+TOptionFallback::TUse TOptionFallback::Use(const std::string& AName, const std::string& AValue) {
+  if (SetFFOption(FEngine.FOptions, AName, AValue)) return TUse::Applied;
   // A generic option that refused its value stays refused (SetFFOption logged it); a name the
   // generic set does not know may be a private option of an encoder or a muxer.
-  if (HasFFOption(FOptions, AName)) return TOptionUse::Refused;
-  if (SetPrivateOption(AName, AValue)) return TOptionUse::Applied;
-  return IsPrivateOption(AName) ? TOptionUse::Refused : TOptionUse::Unknown;
+  if (HasFFOption(FEngine.FOptions, AName)) return TUse::Refused;
+  if (SetPrivate(AName, AValue)) return TUse::Applied;
+  return IsPrivateOption(AName) ? TUse::Refused : TUse::Unknown;
 }
 
-bool TCustomFFmpeg::SetPrivateOption(const std::string& AName, const std::string& AValue) {
+bool TOptionFallback::SetPrivate(const std::string& AName, const std::string& AValue) {
   if (AName.empty() || AValue.empty() || !av::av_opt_find) return false;
   auto hasOption = [&](const AVClass* const* AClass) {
     return *AClass && av::av_opt_find(const_cast<const AVClass**>(AClass), AName.c_str(), nullptr, 0,
                                       AV_OPT_SEARCH_FAKE_OBJ) != nullptr;
   };
   auto keep = [&](int AKind) {
-    AVDictionary* dict = FCodecOpts[AKind].release();
+    AVDictionary* dict = FEngine.FCodecOpts[AKind].release();
     av::av_dict_set(&dict, AName.c_str(), AValue.c_str(), 0);
-    FCodecOpts[AKind].reset(dict);
+    FEngine.FCodecOpts[AKind].reset(dict);
   };
   // The encoder named for a media kind: its private options go to the next stream of that kind.
-  const std::string* names[3] = {&Fvideo_codec_name, &Faudio_codec_name, &Fsubtitle_codec_name};
+  const std::string* names[3] = {&FEngine.Fvideo_codec_name, &FEngine.Faudio_codec_name,
+                                 &FEngine.Fsubtitle_codec_name};
   for (int kind = 0; kind < 3; ++kind) {
     if (names[kind]->empty()) continue;
     const AVCodec* codec = FindEncoderNamed(*names[kind]);
@@ -366,13 +356,41 @@ bool TCustomFFmpeg::SetPrivateOption(const std::string& AName, const std::string
   void* opaque = nullptr;
   while (const AVOutputFormat* format = av::av_muxer_iterate(&opaque)) {
     if (hasOption(&format->priv_class)) {
-      AVDictionary* dict = FMuxerOpts.release();
+      AVDictionary* dict = FEngine.FMuxerOpts.release();
       av::av_dict_set(&dict, AName.c_str(), AValue.c_str(), 0);
-      FMuxerOpts.reset(dict);
+      FEngine.FMuxerOpts.reset(dict);
       return true;
     }
   }
   return false;
+}
+
+void TCustomFFmpeg::ParseOption(const std::string& AName, const std::string& AValue) {
+  const auto& table = OptionTable();
+  auto it = table.find(AName);
+  if (it != table.end()) {
+    it->second(*this, AName, AValue);
+    return;
+  }
+  switch (TOptionFallback(*this).Use(AName, AValue)) {
+    case TOptionFallback::TUse::Applied: return;
+    case TOptionFallback::TUse::Refused:
+      // An option given without a value changes nothing.
+      if (Trim(AValue).empty()) return;
+      throw InvalidValue(AName, AValue);
+    case TOptionFallback::TUse::Unknown: throw FFmpegException(Printf("Unrecognized option \"%s\"", AName.c_str()));
+  }
+}
+
+const AVCodec* EncoderOfCodec(const std::string& AName) {
+  const AVCodecDescriptor* descriptor = av::avcodec_descriptor_get_by_name(AName.c_str());
+  return descriptor ? av::avcodec_find_encoder(descriptor->id) : nullptr;
+}
+
+// ---- generic options ----
+
+bool TCustomFFmpeg::OptDefault(const std::string& AName, const std::string& AValue) {
+  return TOptionFallback(*this).Use(AName, AValue) == TOptionFallback::TUse::Applied;
 }
 
 bool TCustomFFmpeg::SetIntOption(const std::string& AName, int AValue) {

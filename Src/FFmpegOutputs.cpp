@@ -15,6 +15,7 @@
 #include "Src/AVFormatStubs.h"
 #include "Src/AVUtilStubs.h"
 #include "Src/FFmpeg.h"
+#include "Src/FFmpegOutputs.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/FileIdentity.h"
 #include "Src/UnicodeProtocol.h"
@@ -437,11 +438,11 @@ int TCustomFFmpeg::OptOutputFile(const std::string& AFileName, bool AJoin) {
   oc->interrupt_callback.callback = OutputInterrupt;
   oc->interrupt_callback.opaque = this;
 
-  AddOutputStreams(*file, format, AJoin);
+  TEngineOutputs(*this).AddStreams(*file, format, AJoin);
   AttachOutputMetadata(oc, *this);
   if ((format->flags & AVFMT_NEEDNUMBER) && !av::av_filename_number_test(oc->url))
     throw FFmpegException(AFileName + ": Number syntax expected in filename");
-  PrepareOutputIO(*file, format);
+  TEngineOutputs(*this).PrepareIO(*file, format);
   oc->max_delay = static_cast<int>(Fmux_max_delay * 1000000);
   oc->flags |= AVFMT_FLAG_NONBLOCK;
   file->muxer_opts = MuxerOptionsFor(this, format, FMuxerOpts.release(), *this);
@@ -461,48 +462,56 @@ int TCustomFFmpeg::OptOutputFile(const std::string& AFileName, bool AJoin) {
   return NbOutputFiles();
 }
 
-void TCustomFFmpeg::AddOutputStreams(TOutputFileSetup& AFile, const AVOutputFormat* AFormat, bool AJoin) {
+
+// ---- the output steps ----
+
+void TEngineOutputs::AddStreams(TOutputFileSetup& AFile, const AVOutputFormat* AFormat, bool AJoin) {
   const std::string& fileName = AFile.file_name;
-  bool useVideo = AFormat->video_codec != AV_CODEC_ID_NONE || Fvideo_stream_copy || !Fvideo_codec_name.empty();
-  bool useAudio = AFormat->audio_codec != AV_CODEC_ID_NONE || Faudio_stream_copy || !Faudio_codec_name.empty();
-  bool useSubtitle =
-      AFormat->subtitle_codec != AV_CODEC_ID_NONE || Fsubtitle_stream_copy || !Fsubtitle_codec_name.empty();
-  if (!Finput_files.empty()) {
+  const TEngineOptions& options = FEngine;
+  bool useVideo = AFormat->video_codec != AV_CODEC_ID_NONE || options.Fvideo_stream_copy ||
+                  !options.Fvideo_codec_name.empty();
+  bool useAudio = AFormat->audio_codec != AV_CODEC_ID_NONE || options.Faudio_stream_copy ||
+                  !options.Faudio_codec_name.empty();
+  bool useSubtitle = AFormat->subtitle_codec != AV_CODEC_ID_NONE || options.Fsubtitle_stream_copy ||
+                     !options.Fsubtitle_codec_name.empty();
+  if (!FEngine.Finput_files.empty()) {
     bool hasVideo = false, hasAudio = false, hasSubtitle = false;
     std::vector<std::string> empty;
     try {
-      CheckAudioVideoSubInputs(Finput_files, hasVideo, hasAudio, AJoin, hasSubtitle, &empty);
+      CheckAudioVideoSubInputs(FEngine.Finput_files, hasVideo, hasAudio, AJoin, hasSubtitle, &empty);
     } catch (const Exception& e) {
       throw FFmpegException("Could not tell which kinds of streams the inputs hold: " + e.Message);
     }
     for (const std::string& stream : empty)
-      GetLogger()->Log(this, TLogLevel::llWarning,
+      GetLogger()->Log(&FEngine, TLogLevel::llWarning,
                        Printf("Input stream %s carries no data and is left out of %s", stream.c_str(), fileName.c_str()));
     useVideo = useVideo && hasVideo;
     useAudio = useAudio && hasAudio;
     // Whether the format can carry the inputs' subtitles is decided below, with a reason.
     useSubtitle = hasSubtitle;
   }
-  if (Fvideo_disable) useVideo = false;
-  if (Faudio_disable) useAudio = false;
-  if (Fsubtitle_disable) useSubtitle = false;
-  if (useSubtitle && !Fsubtitle_stream_copy && Fsubtitle_codec_name.empty()) {
+  if (FEngine.Fvideo_disable) useVideo = false;
+  if (FEngine.Faudio_disable) useAudio = false;
+  if (FEngine.Fsubtitle_disable) useSubtitle = false;
+  if (useSubtitle && !FEngine.Fsubtitle_stream_copy && FEngine.Fsubtitle_codec_name.empty()) {
     // The format's subtitle codec (SubtitleCodecOf), and only for inputs whose
     // subtitles are of its kind (text or pictures); otherwise the output goes without them.
-    const std::string why = SubtitleLeftOutBecause(Finput_files, AFormat, FileNameToAVName(fileName), AJoin);
+    const std::string why =
+        SubtitleLeftOutBecause(FEngine.Finput_files, AFormat, FileNameToAVName(fileName), AJoin);
     if (!why.empty()) {
-      GetLogger()->Log(this, TLogLevel::llInfo, Printf("Subtitles are left out of %s: %s", fileName.c_str(), why.c_str()));
+      GetLogger()->Log(&FEngine, TLogLevel::llInfo,
+                       Printf("Subtitles are left out of %s: %s", fileName.c_str(), why.c_str()));
       useSubtitle = false;
     }
   }
   struct TStep {
     bool Use;
-    void (TCustomFFmpeg::*Create)(TOutputFileSetup&);
+    void (TEngineOutputs::*Create)(TOutputFileSetup&);
     const char* Kind;
   };
-  for (const TStep& step : {TStep{useVideo, &TCustomFFmpeg::NewVideoStream, "video"},
-                            TStep{useAudio, &TCustomFFmpeg::NewAudioStream, "audio"},
-                            TStep{useSubtitle, &TCustomFFmpeg::NewSubtitleStream, "subtitle"}}) {
+  for (const TStep& step : {TStep{useVideo, &TEngineOutputs::NewVideoStream, "video"},
+                            TStep{useAudio, &TEngineOutputs::NewAudioStream, "audio"},
+                            TStep{useSubtitle, &TEngineOutputs::NewSubtitleStream, "subtitle"}}) {
     if (!step.Use) continue;
     try {
       (this->*step.Create)(AFile);
@@ -513,7 +522,7 @@ void TCustomFFmpeg::AddOutputStreams(TOutputFileSetup& AFile, const AVOutputForm
   }
 }
 
-void TCustomFFmpeg::PrepareOutputIO(TOutputFileSetup& AFile, const AVOutputFormat* AFormat) {
+void TEngineOutputs::PrepareIO(TOutputFileSetup& AFile, const AVOutputFormat* AFormat) {
   const std::string& fileName = AFile.file_name;
   AVFormatContext* oc = AFile.ctx;
   if (const int streamId = TStreamRegistry::ParseStreamName(fileName)) {
@@ -532,7 +541,7 @@ void TCustomFFmpeg::PrepareOutputIO(TOutputFileSetup& AFile, const AVOutputForma
   const std::string local = LocalFileName(fileName);
   if (local.empty()) return;
   if (const int refused = CheckOutputWritable(local); refused < 0) throw FFmpegException(AVErrorText(fileName, refused));
-  const std::string protectedBy = ProtectedFileText(fileName, Finput_files, FProtectedFiles);
+  const std::string protectedBy = ProtectedFileText(fileName, FEngine.Finput_files, FEngine.FProtectedFiles);
   if (!protectedBy.empty()) throw FFmpegException(protectedBy);
   // Another output writing the same file (of a task converting beside this one, say) would mix
   // its bytes with this one's: the file stays the first one's. The claim is held from now on,
@@ -541,6 +550,204 @@ void TCustomFFmpeg::PrepareOutputIO(TOutputFileSetup& AFile, const AVOutputForma
     throw FFmpegException(Printf("%s: the file is already the output of another task", fileName.c_str()));
 }
 
+TOutputStreamSetup& TEngineOutputs::AttachStream(TOutputFileSetup& AFile, std::unique_ptr<TOutputStreamSetup> AStream,
+                                               const std::string& ALanguage) {
+  AFile.streams.reserve(AFile.streams.size() + 1);  // nothing fails once the stream exists
+  AVStream* st = av::avformat_new_stream(AFile.ctx, nullptr);
+  if (!st) throw FFmpegException("Could not alloc stream");
+  const size_t index = static_cast<size_t>(st->index);
+  if (index < FEngine.Fstreamid_map.size()) st->id = FEngine.Fstreamid_map[index];
+  st->codecpar->codec_type = AStream->type;
+  if (!ALanguage.empty()) av::av_dict_set(&st->metadata, "language", ALanguage.c_str(), 0);
+  AStream->st = st;
+  AFile.streams.push_back(std::move(AStream));
+  return *AFile.streams.back();
+}
+
+void TEngineOutputs::ChooseEncoder(TOutputStreamSetup& AStream, AVFormatContext* AOutput, std::string& ACodecName) {
+  const AVMediaType type = AStream.type;
+  AVCodecID id = AV_CODEC_ID_NONE;
+  const AVCodecContext* defaults = FEngine.FOptions.avcodec_opts[type];
+  if (!ACodecName.empty()) {
+    AStream.codec = FEngine.FindCodecOrDie(ACodecName, type, defaults ? defaults->strict_std_compliance : 0, true);
+    AStream.codec_named = true;
+  } else {
+    id = type == AVMEDIA_TYPE_SUBTITLE ? SubtitleCodecOf(AOutput->oformat, AOutput->url)
+                                       : av::av_guess_codec(AOutput->oformat, nullptr, AOutput->url, nullptr, type);
+    AStream.codec = av::avcodec_find_encoder(id);
+    // The format's own codec without an encoder in the installed libraries: say which.
+    if (!AStream.codec)
+      throw FFmpegException(Printf("No %s encoder for codec '%s' is available in the installed media libraries",
+                                   EncoderKind(type), av::avcodec_get_name(id)));
+  }
+  AStream.enc = av::avcodec_alloc_context3(AStream.codec);
+  if (!AStream.enc) throw FFmpegException(OutOfMemoryText);
+  // The encoder's private block (tens of KiB for some encoders) is made again with its defaults
+  // when the encoder opens, where the stream's private options (codec_opts) are applied to it.
+  // A listed job keeps only the generic settings until then.
+  if (AStream.enc->priv_data) {
+    if (AStream.codec && AStream.codec->priv_class) av::av_opt_free(AStream.enc->priv_data);
+    av::av_freep(&AStream.enc->priv_data);
+  }
+  AStream.enc->codec_type = type;
+  AStream.enc->codec_id = AStream.codec ? AStream.codec->id : id;
+}
+
+void TEngineOutputs::NewVideoStream(TOutputFileSetup& AFile) {
+  AVFormatContext* oc = AFile.ctx;
+  auto stream = std::make_unique<TOutputStreamSetup>();
+  stream->type = AVMEDIA_TYPE_VIDEO;
+  const AVRational sar = SampleAspect(FEngine.Fframe_aspect_ratio, FEngine.Fframe_width, FEngine.Fframe_height);
+  try {
+    if (FEngine.Fvideo_stream_copy) {
+      stream->stream_copy = true;
+      stream->enc = av::avcodec_alloc_context3(nullptr);
+      if (!stream->enc) throw FFmpegException(OutOfMemoryText);
+      stream->enc->codec_type = AVMEDIA_TYPE_VIDEO;
+      stream->enc->sample_aspect_ratio = sar;
+    } else {
+      ChooseEncoder(*stream, oc, FEngine.Fvideo_codec_name);
+      AVCodecContext* enc = stream->enc;
+      ApplyFFOptions(FEngine.FOptions, enc, FEngine.FOptions.avcodec_opts[AVMEDIA_TYPE_VIDEO],
+                     AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_VIDEO_PARAM);
+      HandOverPrivateOptions(&FEngine, *stream, FEngine.FCodecOpts[KindIndex(stream->type)].release());
+      ApplyPictureOptions(*stream, FEngine, sar);
+      ParseRcOverride(*stream, FEngine.Fvideo_rc_override_string);
+      ApplyVideoRateControl(enc, FEngine);
+    }
+    AVCodecContext* enc = stream->enc;
+    if (FEngine.Fvideo_codec_tag) enc->codec_tag = FEngine.Fvideo_codec_tag;
+    ApplyVideoHeaderFlags(enc, oc, FEngine.Fvideo_global_header, FEngine.FOptions);
+    const AVCodec* named = stream->codec_named ? stream->codec : nullptr;
+    stream->bitstream_filters = std::move(FEngine.Fvideo_bitstream_filters);
+    AttachStream(AFile, std::move(stream), FEngine.Fvideo_language).st->sample_aspect_ratio = sar;
+    FEngine.Foutput_codecs.push_back(named);
+  } catch (...) {
+    FEngine.Fvideo_codec_name.clear();
+    FEngine.Fvideo_bitstream_filters.clear();
+    throw;
+  }
+  FEngine.Fvideo_bitstream_filters.clear();
+  FEngine.Fvideo_language.clear();
+  FEngine.Fvideo_disable = false;
+  FEngine.Fvideo_codec_name.clear();
+  FEngine.Fvideo_stream_copy = 0;
+  FEngine.Fframe_pix_fmt = -1;
+}
+
+void TEngineOutputs::NewAudioStream(TOutputFileSetup& AFile) {
+  AVFormatContext* oc = AFile.ctx;
+  auto stream = std::make_unique<TOutputStreamSetup>();
+  stream->type = AVMEDIA_TYPE_AUDIO;
+  try {
+    if (FEngine.Faudio_stream_copy) {
+      stream->stream_copy = true;
+      stream->enc = av::avcodec_alloc_context3(nullptr);
+      if (!stream->enc) throw FFmpegException(OutOfMemoryText);
+      stream->enc->codec_type = AVMEDIA_TYPE_AUDIO;
+      av::av_channel_layout_default(&stream->enc->ch_layout, FEngine.Faudio_channels);
+      stream->enc->sample_rate = FEngine.Faudio_sample_rate;
+    } else {
+      ChooseEncoder(*stream, oc, FEngine.Faudio_codec_name);
+      AVCodecContext* enc = stream->enc;
+      ApplyFFOptions(FEngine.FOptions, enc, FEngine.FOptions.avcodec_opts[AVMEDIA_TYPE_AUDIO],
+                     AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_AUDIO_PARAM);
+      HandOverPrivateOptions(&FEngine, *stream, FEngine.FCodecOpts[KindIndex(stream->type)].release());
+      if (FEngine.Faudio_qscale > -99999) {
+        enc->flags |= AV_CODEC_FLAG_QSCALE;
+        enc->global_quality = static_cast<int>(FF_QP2LAMBDA * FEngine.Faudio_qscale);
+      }
+      stream->from_input = FEngine.Finput_defaults;
+      stream->from_input.frame_rate = false;
+      SetEncoderAudioFormat(&FEngine, *stream,
+                            TAudioFormat{FEngine.Faudio_sample_rate, FEngine.Faudio_channels,
+                                         FEngine.Fchannel_layout, FEngine.Faudio_sample_fmt});
+    }
+    AVCodecContext* enc = stream->enc;
+    if (FEngine.Faudio_codec_tag) enc->codec_tag = FEngine.Faudio_codec_tag;
+    if (oc->oformat->flags & AVFMT_GLOBALHEADER) {
+      enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+      if (FEngine.FOptions.avcodec_opts[AVMEDIA_TYPE_AUDIO])
+        FEngine.FOptions.avcodec_opts[AVMEDIA_TYPE_AUDIO]->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    enc->time_base = AVRational{1, FEngine.Faudio_sample_rate > 0 ? FEngine.Faudio_sample_rate : 1};
+    const AVCodec* named = stream->codec_named ? stream->codec : nullptr;
+    stream->bitstream_filters = std::move(FEngine.Faudio_bitstream_filters);
+    AttachStream(AFile, std::move(stream), FEngine.Faudio_language);
+    FEngine.Foutput_codecs.push_back(named);
+  } catch (...) {
+    FEngine.Faudio_codec_name.clear();
+    FEngine.Faudio_language.clear();
+    FEngine.Faudio_bitstream_filters.clear();
+    throw;
+  }
+  FEngine.Faudio_bitstream_filters.clear();
+  FEngine.Faudio_language.clear();
+  FEngine.Faudio_disable = false;
+  FEngine.Faudio_codec_name.clear();
+  FEngine.Faudio_stream_copy = 0;
+}
+
+void TEngineOutputs::NewSubtitleStream(TOutputFileSetup& AFile) {
+  AVFormatContext* oc = AFile.ctx;
+  auto stream = std::make_unique<TOutputStreamSetup>();
+  stream->type = AVMEDIA_TYPE_SUBTITLE;
+  try {
+    if (FEngine.Fsubtitle_stream_copy) {
+      stream->stream_copy = true;
+      stream->enc = av::avcodec_alloc_context3(nullptr);
+      if (!stream->enc) throw FFmpegException(OutOfMemoryText);
+      stream->enc->codec_type = AVMEDIA_TYPE_SUBTITLE;
+    } else {
+      ChooseEncoder(*stream, oc, FEngine.Fsubtitle_codec_name);
+      ApplyFFOptions(FEngine.FOptions, stream->enc, FEngine.FOptions.avcodec_opts[AVMEDIA_TYPE_SUBTITLE],
+                     AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_SUBTITLE_PARAM);
+      HandOverPrivateOptions(&FEngine, *stream, FEngine.FCodecOpts[KindIndex(stream->type)].release());
+    }
+    if (FEngine.Fsubtitle_codec_tag) stream->enc->codec_tag = FEngine.Fsubtitle_codec_tag;
+    const AVCodec* codec = stream->stream_copy ? nullptr : stream->codec;
+    stream->bitstream_filters = std::move(FEngine.Fsubtitle_bitstream_filters);
+    AttachStream(AFile, std::move(stream), FEngine.Fsubtitle_language);
+    FEngine.Foutput_codecs.push_back(codec);
+  } catch (...) {
+    FEngine.Fsubtitle_codec_name.clear();
+    FEngine.Fsubtitle_language.clear();
+    FEngine.Fsubtitle_bitstream_filters.clear();
+    throw;
+  }
+  FEngine.Fsubtitle_bitstream_filters.clear();
+  FEngine.Fsubtitle_language.clear();
+  FEngine.Fsubtitle_disable = false;
+  FEngine.Fsubtitle_codec_name.clear();
+  FEngine.Fsubtitle_stream_copy = 0;
+}
+
+void TEngineOutputs::ReleaseAll() {
+  // Join mode registers one file several times; each is released once.
+  std::vector<std::shared_ptr<TOutputFileSetup>> files;
+  for (auto& file : FEngine.Foutput_files)
+    if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+  FEngine.Foutput_files.clear();
+  for (auto& file : files) {
+    AVFormatContext* ctx = file->ctx;
+    const bool writesFile = ctx && ctx->oformat && !(ctx->oformat->flags & AVFMT_NOFILE);
+    file->CloseIO();
+    const std::string name = LocalFileName(file->file_name);
+    const bool created = file->created_file && writesFile && !name.empty();
+    // The file stays claimed until the empty one is gone: a new output of the same name must not
+    // be opened in between.
+    const TOutputFileClaim claim(std::move(file->claim));
+    file.reset();
+    // Only a local file this job created and left empty goes; pipes, devices, network names and
+    // files that were there before stay.
+    if (created) {
+      std::error_code error;
+      const std::filesystem::path path(name);
+      if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0 && !error)
+        std::filesystem::remove(path, error);
+    }
+  }
+}
 
 void TCustomFFmpeg::OpenOutputFiles() {
   // Join mode registers one file several times; it is opened once (its I/O context is then set).
@@ -563,60 +770,17 @@ void TCustomFFmpeg::SetProtectedFiles(std::vector<TProtectedFile> AFiles) { FPro
 
 void TCustomFFmpeg::OptNewVideoStream() {
   if (Foutput_files.empty()) throw FFmpegException("At least one output file must be specified");
-  NewVideoStream(*Foutput_files.back());
+  TEngineOutputs(*this).NewVideoStream(*Foutput_files.back());
 }
 
 void TCustomFFmpeg::OptNewAudioStream() {
   if (Foutput_files.empty()) throw FFmpegException("At least one output file must be specified");
-  NewAudioStream(*Foutput_files.back());
+  TEngineOutputs(*this).NewAudioStream(*Foutput_files.back());
 }
 
 void TCustomFFmpeg::OptNewSubtitleStream() {
   if (Foutput_files.empty()) throw FFmpegException("At least one output file must be specified");
-  NewSubtitleStream(*Foutput_files.back());
-}
-
-TOutputStreamSetup& TCustomFFmpeg::AttachStream(TOutputFileSetup& AFile, std::unique_ptr<TOutputStreamSetup> AStream,
-                                               const std::string& ALanguage) {
-  AFile.streams.reserve(AFile.streams.size() + 1);  // nothing fails once the stream exists
-  AVStream* st = av::avformat_new_stream(AFile.ctx, nullptr);
-  if (!st) throw FFmpegException("Could not alloc stream");
-  const size_t index = static_cast<size_t>(st->index);
-  if (index < Fstreamid_map.size()) st->id = Fstreamid_map[index];
-  st->codecpar->codec_type = AStream->type;
-  if (!ALanguage.empty()) av::av_dict_set(&st->metadata, "language", ALanguage.c_str(), 0);
-  AStream->st = st;
-  AFile.streams.push_back(std::move(AStream));
-  return *AFile.streams.back();
-}
-
-void TCustomFFmpeg::ChooseEncoder(TOutputStreamSetup& AStream, AVFormatContext* AOutput, std::string& ACodecName) {
-  const AVMediaType type = AStream.type;
-  AVCodecID id = AV_CODEC_ID_NONE;
-  const AVCodecContext* defaults = FOptions.avcodec_opts[type];
-  if (!ACodecName.empty()) {
-    AStream.codec = FindCodecOrDie(ACodecName, type, defaults ? defaults->strict_std_compliance : 0, true);
-    AStream.codec_named = true;
-  } else {
-    id = type == AVMEDIA_TYPE_SUBTITLE ? SubtitleCodecOf(AOutput->oformat, AOutput->url)
-                                       : av::av_guess_codec(AOutput->oformat, nullptr, AOutput->url, nullptr, type);
-    AStream.codec = av::avcodec_find_encoder(id);
-    // The format's own codec without an encoder in the installed libraries: say which.
-    if (!AStream.codec)
-      throw FFmpegException(Printf("No %s encoder for codec '%s' is available in the installed media libraries",
-                                   EncoderKind(type), av::avcodec_get_name(id)));
-  }
-  AStream.enc = av::avcodec_alloc_context3(AStream.codec);
-  if (!AStream.enc) throw FFmpegException(OutOfMemoryText);
-  // The encoder's private block (tens of KiB for some encoders) is made again with its defaults
-  // when the encoder opens, where the stream's private options (codec_opts) are applied to it.
-  // A listed job keeps only the generic settings until then.
-  if (AStream.enc->priv_data) {
-    if (AStream.codec && AStream.codec->priv_class) av::av_opt_free(AStream.enc->priv_data);
-    av::av_freep(&AStream.enc->priv_data);
-  }
-  AStream.enc->codec_type = type;
-  AStream.enc->codec_id = AStream.codec ? AStream.codec->id : id;
+  TEngineOutputs(*this).NewSubtitleStream(*Foutput_files.back());
 }
 
 void SetEncoderAudioFormat(TObject* AEngine, TOutputStreamSetup& AStream, const TAudioFormat& AFormat) {
@@ -658,130 +822,3 @@ void SetEncoderFrameRate(TOutputStreamSetup& AStream, AVRational ARate, bool AFo
   AStream.enc->framerate = rate;
 }
 
-void TCustomFFmpeg::NewVideoStream(TOutputFileSetup& AFile) {
-  AVFormatContext* oc = AFile.ctx;
-  auto stream = std::make_unique<TOutputStreamSetup>();
-  stream->type = AVMEDIA_TYPE_VIDEO;
-  const AVRational sar = SampleAspect(Fframe_aspect_ratio, Fframe_width, Fframe_height);
-  try {
-    if (Fvideo_stream_copy) {
-      stream->stream_copy = true;
-      stream->enc = av::avcodec_alloc_context3(nullptr);
-      if (!stream->enc) throw FFmpegException(OutOfMemoryText);
-      stream->enc->codec_type = AVMEDIA_TYPE_VIDEO;
-      stream->enc->sample_aspect_ratio = sar;
-    } else {
-      ChooseEncoder(*stream, oc, Fvideo_codec_name);
-      AVCodecContext* enc = stream->enc;
-      ApplyFFOptions(FOptions, enc, FOptions.avcodec_opts[AVMEDIA_TYPE_VIDEO],
-                     AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_VIDEO_PARAM);
-      HandOverPrivateOptions(this, *stream, FCodecOpts[KindIndex(stream->type)].release());
-      ApplyPictureOptions(*stream, *this, sar);
-      ParseRcOverride(*stream, Fvideo_rc_override_string);
-      ApplyVideoRateControl(enc, *this);
-    }
-    AVCodecContext* enc = stream->enc;
-    if (Fvideo_codec_tag) enc->codec_tag = Fvideo_codec_tag;
-    ApplyVideoHeaderFlags(enc, oc, Fvideo_global_header, FOptions);
-    const AVCodec* named = stream->codec_named ? stream->codec : nullptr;
-    stream->bitstream_filters = std::move(Fvideo_bitstream_filters);
-    AttachStream(AFile, std::move(stream), Fvideo_language).st->sample_aspect_ratio = sar;
-    Foutput_codecs.push_back(named);
-  } catch (...) {
-    Fvideo_codec_name.clear();
-    Fvideo_bitstream_filters.clear();
-    throw;
-  }
-  Fvideo_bitstream_filters.clear();
-  Fvideo_language.clear();
-  Fvideo_disable = false;
-  Fvideo_codec_name.clear();
-  Fvideo_stream_copy = 0;
-  Fframe_pix_fmt = -1;
-}
-
-void TCustomFFmpeg::NewAudioStream(TOutputFileSetup& AFile) {
-  AVFormatContext* oc = AFile.ctx;
-  auto stream = std::make_unique<TOutputStreamSetup>();
-  stream->type = AVMEDIA_TYPE_AUDIO;
-  try {
-    if (Faudio_stream_copy) {
-      stream->stream_copy = true;
-      stream->enc = av::avcodec_alloc_context3(nullptr);
-      if (!stream->enc) throw FFmpegException(OutOfMemoryText);
-      stream->enc->codec_type = AVMEDIA_TYPE_AUDIO;
-      av::av_channel_layout_default(&stream->enc->ch_layout, Faudio_channels);
-      stream->enc->sample_rate = Faudio_sample_rate;
-    } else {
-      ChooseEncoder(*stream, oc, Faudio_codec_name);
-      AVCodecContext* enc = stream->enc;
-      ApplyFFOptions(FOptions, enc, FOptions.avcodec_opts[AVMEDIA_TYPE_AUDIO],
-                     AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_AUDIO_PARAM);
-      HandOverPrivateOptions(this, *stream, FCodecOpts[KindIndex(stream->type)].release());
-      if (Faudio_qscale > -99999) {
-        enc->flags |= AV_CODEC_FLAG_QSCALE;
-        enc->global_quality = static_cast<int>(FF_QP2LAMBDA * Faudio_qscale);
-      }
-      stream->from_input = Finput_defaults;
-      stream->from_input.frame_rate = false;
-      SetEncoderAudioFormat(this, *stream,
-                            TAudioFormat{Faudio_sample_rate, Faudio_channels, Fchannel_layout, Faudio_sample_fmt});
-    }
-    AVCodecContext* enc = stream->enc;
-    if (Faudio_codec_tag) enc->codec_tag = Faudio_codec_tag;
-    if (oc->oformat->flags & AVFMT_GLOBALHEADER) {
-      enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-      if (FOptions.avcodec_opts[AVMEDIA_TYPE_AUDIO])
-        FOptions.avcodec_opts[AVMEDIA_TYPE_AUDIO]->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    enc->time_base = AVRational{1, Faudio_sample_rate > 0 ? Faudio_sample_rate : 1};
-    const AVCodec* named = stream->codec_named ? stream->codec : nullptr;
-    stream->bitstream_filters = std::move(Faudio_bitstream_filters);
-    AttachStream(AFile, std::move(stream), Faudio_language);
-    Foutput_codecs.push_back(named);
-  } catch (...) {
-    Faudio_codec_name.clear();
-    Faudio_language.clear();
-    Faudio_bitstream_filters.clear();
-    throw;
-  }
-  Faudio_bitstream_filters.clear();
-  Faudio_language.clear();
-  Faudio_disable = false;
-  Faudio_codec_name.clear();
-  Faudio_stream_copy = 0;
-}
-
-void TCustomFFmpeg::NewSubtitleStream(TOutputFileSetup& AFile) {
-  AVFormatContext* oc = AFile.ctx;
-  auto stream = std::make_unique<TOutputStreamSetup>();
-  stream->type = AVMEDIA_TYPE_SUBTITLE;
-  try {
-    if (Fsubtitle_stream_copy) {
-      stream->stream_copy = true;
-      stream->enc = av::avcodec_alloc_context3(nullptr);
-      if (!stream->enc) throw FFmpegException(OutOfMemoryText);
-      stream->enc->codec_type = AVMEDIA_TYPE_SUBTITLE;
-    } else {
-      ChooseEncoder(*stream, oc, Fsubtitle_codec_name);
-      ApplyFFOptions(FOptions, stream->enc, FOptions.avcodec_opts[AVMEDIA_TYPE_SUBTITLE],
-                     AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_SUBTITLE_PARAM);
-      HandOverPrivateOptions(this, *stream, FCodecOpts[KindIndex(stream->type)].release());
-    }
-    if (Fsubtitle_codec_tag) stream->enc->codec_tag = Fsubtitle_codec_tag;
-    const AVCodec* codec = stream->stream_copy ? nullptr : stream->codec;
-    stream->bitstream_filters = std::move(Fsubtitle_bitstream_filters);
-    AttachStream(AFile, std::move(stream), Fsubtitle_language);
-    Foutput_codecs.push_back(codec);
-  } catch (...) {
-    Fsubtitle_codec_name.clear();
-    Fsubtitle_language.clear();
-    Fsubtitle_bitstream_filters.clear();
-    throw;
-  }
-  Fsubtitle_bitstream_filters.clear();
-  Fsubtitle_language.clear();
-  Fsubtitle_disable = false;
-  Fsubtitle_codec_name.clear();
-  Fsubtitle_stream_copy = 0;
-}

@@ -196,6 +196,20 @@ bool TranslateLegacyPresetOption(const std::string& AKey, const std::string& AVa
   return false;
 }
 
+// Applies the text of a preset, one "key=value" a line, to the engine it is made for: codec
+// choices, generic options, and options of older presets translated into today's (private ones
+// kept for the next stream of the preset's kind). Holds nothing of its own.
+class TPresetText {
+ public:
+  explicit TPresetText(TCustomFFmpeg& AEngine) : FEngine(AEngine) {}
+  // AOptName is the preset option ("vpre", "apre", "spre", "fpre"), ALookedUp the name the text
+  // was found by (for the messages). Raises FFmpegException naming the line that cannot be used.
+  void Apply(const std::string& AOptName, const std::string& ALookedUp, const std::string& AText);
+
+ private:
+  TCustomFFmpeg& FEngine;
+};
+
 void TCustomFFmpeg::OptPreset(const std::string& AOptName, const std::string& AValue) {
   if (AOptName.empty() || AValue.empty()) return;
   std::string lookedUp = AValue;
@@ -216,7 +230,7 @@ void TCustomFFmpeg::OptPreset(const std::string& AOptName, const std::string& AV
     if (!FileExists(AValue)) throw FFmpegException(Printf("Preset \"%s\" not found", AValue.c_str()));
     if (ReadWholeFile(AValue, text) != 0) throw EFOpenError("Cannot read preset file " + AValue);
   }
-  ApplyPresetText(AOptName, lookedUp, text);
+  TPresetText(*this).Apply(AOptName, lookedUp, text);
 }
 
 namespace {
@@ -237,8 +251,7 @@ std::string WithLineFeeds(const std::string& AText) {
 
 }  // namespace
 
-void TCustomFFmpeg::ApplyPresetText(const std::string& AOptName, const std::string& ALookedUp,
-                                    const std::string& AText) {
+void TPresetText::Apply(const std::string& AOptName, const std::string& ALookedUp, const std::string& AText) {
   const std::string text = WithLineFeeds(AText);
   const int kind = AOptName[0] == 'a' ? 1 : AOptName[0] == 's' ? 2 : 0;
   size_t start = 0;
@@ -254,15 +267,15 @@ void TCustomFFmpeg::ApplyPresetText(const std::string& AOptName, const std::stri
     if (key.empty() || value.empty())
       throw FFmpegException(Printf("%s: Invalid syntax: \"%s\"", ALookedUp.c_str(), line.c_str()));
     if (SameText(key, "acodec")) {
-      OptAudioCodec(value);
+      FEngine.OptAudioCodec(value);
       continue;
     }
     if (SameText(key, "vcodec")) {
-      OptVideoCodec(value);
+      FEngine.OptVideoCodec(value);
       continue;
     }
     if (SameText(key, "scodec")) {
-      OptSubtitleCodec(value);
+      FEngine.OptSubtitleCodec(value);
       continue;
     }
     auto invalid = [&] {
@@ -272,20 +285,20 @@ void TCustomFFmpeg::ApplyPresetText(const std::string& AOptName, const std::stri
     std::vector<TTranslatedOption> translated;
     std::vector<std::string> skipped;
     if (!TranslateLegacyPresetOption(key, value, translated, skipped)) {
-      if (!OptDefault(key, value)) throw invalid();
+      if (!FEngine.OptDefault(key, value)) throw invalid();
       continue;
     }
     for (const std::string& name : skipped)
-      GetLogger()->Log(this, TLogLevel::llInfo,
+      GetLogger()->Log(&FEngine, TLogLevel::llInfo,
                        Printf("%s: option %s has no successor in the installed libraries, skipped",
                               ALookedUp.c_str(), name.c_str()));
     for (const TTranslatedOption& option : translated) {
       if (option.Target == TTranslatedOption::TTarget::Generic) {
-        if (!OptDefault(option.Name, option.Value)) throw invalid();
+        if (!FEngine.OptDefault(option.Name, option.Value)) throw invalid();
       } else {
-        AVDictionary* dict = FCodecOpts[kind].release();
+        AVDictionary* dict = FEngine.FCodecOpts[kind].release();
         av::av_dict_set(&dict, option.Name.c_str(), option.Value.c_str(), 0);
-        FCodecOpts[kind].reset(dict);
+        FEngine.FCodecOpts[kind].reset(dict);
       }
     }
   }
