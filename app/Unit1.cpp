@@ -303,6 +303,10 @@ void TForm1::FormCloseQuery(bool& CanClose) {
 }
 
 void TForm1::WndProc(TMessage& Message) {
+  if (Message.Msg == kRefocusRenameEditor) {
+    RefocusRenameEditor();
+    return;
+  }
   TForm::WndProc(Message);
   if ((Message.Msg == WM_WINDOWPOSCHANGING || Message.Msg == WM_WINDOWPOSCHANGED) && preview_)
     preview_->WindowMoved();

@@ -204,6 +204,8 @@ class TForm1 : public TForm, private IConversionView {
   // True when the editor closed.
   bool CommitRename();
   void CancelRename();
+  // The editor still open after a refused name takes the keyboard back (posted by CommitRename).
+  void RefocusRenameEditor();
   // The controls that need rows (remove, clear, start, rename).
   void EnableRowCommands(bool Enabled);
   // Selects a row of the list (-1: none), as a click does.
@@ -323,8 +325,10 @@ class TForm1 : public TForm, private IConversionView {
   // measured alone).
   int input_widest_ = 0;
   int input_measured_rows_ = 0;
+  // Posted to the window: RefocusRenameEditor.
+  static constexpr UINT kRefocusRenameEditor = WM_APP + 1;
   int rename_row_ = -1;            // the row the name editor is open on, -1 when closed
-  bool rename_telling_ = false;    // a message about a bad name is up  // the view follows the model's selection; no handlers run
+  bool rename_telling_ = false;    // a message about a bad name is up
 };
 
 // The question asked before a batch replaces the existing output files Names.

@@ -463,7 +463,10 @@ bool TForm1::CommitRename() {
     rename_telling_ = true;
     ShowJobMessage(why);
     rename_telling_ = false;
-    if (edt->Visible() && edt->CanFocus()) edt->SetFocus();
+    // The editor takes the keyboard back once the input that left it is done: a click on another
+    // row goes on to select that row, which gives the list the focus, and an editor focused
+    // before that would be left (and its name refused) a second time.
+    if (HandleAllocated()) PostMessage(Handle(), kRefocusRenameEditor, 0, 0);
     return false;
   }
   const std::string name = text + chain_->OutputExtension();
@@ -473,6 +476,10 @@ bool TForm1::CommitRename() {
   if (jobs_.SubItem(row, TJobSubItem::jsOutputName) != before) FollowRowOutput(row);
   CancelRename();
   return true;
+}
+
+void TForm1::RefocusRenameEditor() {
+  if (rename_row_ >= 0 && edt->Visible() && edt->CanFocus()) edt->SetFocus();
 }
 
 void TForm1::CancelRename() {

@@ -576,6 +576,24 @@ TEST_F(MainWindowJobsTest, RenameEditorAnswersEnterAndEscapeAndStaysOnItsRow) {
   EXPECT_FALSE(editor->Visible());
   EXPECT_EQ(Column(jsOutputName)[0], "好名字.mpg") << "the row the editor was opened on";
   EXPECT_EQ(Column(jsOutputName)[1], before[1]) << "the selected row keeps its name";
+
+  // A click on another row leaves the editor with a name it cannot take: the click's focus
+  // change and the selection it makes say why once, the editor stays on its row and gets the
+  // keyboard back.
+  open(0);
+  display->Text("x/y");
+  dialogs.messages.clear();
+  const TRect other = main->lvFiles->ItemRect(1, TDisplayCode::drBounds);
+  display->Click(main->lvFiles->ClientToScreen(TPoint{other.Left + 20, other.Top + other.Height() / 2}));
+  skinned_test_form::Pump();
+  EXPECT_EQ(main->Jobs().ItemIndex(), 1) << "the click selects the row";
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_NE(dialogs.messages[0].find("不能包含“/”"), std::string::npos) << dialogs.messages[0];
+  EXPECT_TRUE(editor->Visible());
+  EXPECT_EQ(editor->Top(), editorTop) << "the editor stays on its row";
+  EXPECT_TRUE(editor->Focused());
+  EXPECT_EQ(editor->Text(), "x/y");
+  EXPECT_EQ(Column(jsOutputName)[1], before[1]);
 }
 
 // Keys of the job list: Delete removes the selected jobs as 删除 does; Ctrl+A selects every row.
