@@ -73,6 +73,9 @@ struct TMainWindowSetup {
   IConverterDialogs* Dialogs = nullptr;
   // What a finished batch may do; nullptr: the system's own (opener, power-off, end sound).
   IAfterRunActions* AfterRun = nullptr;
+  // The resource names of the program's skins: the windows' and the tool buttons'.
+  std::string MainSkin = "VL_SKIN_MAIN";
+  std::string ToolSkin = "VL_SKIN_TOOLS";
 };
 
 class TForm1 : public TForm, private IConversionView {
@@ -244,7 +247,8 @@ class TForm1 : public TForm, private IConversionView {
 
   // Unit1Layout.cpp
   void BuildControls();
-  void BuildSkins();
+  // Answers a log line for each skin that could not be loaded (the log is built after).
+  [[nodiscard]] std::vector<std::string> BuildSkins();
   void BuildMenus();
   void BuildToolBar();
   void BuildJobListPanel();
