@@ -1,5 +1,7 @@
 #include "app/Unit1.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "app/OptionLists.h"
@@ -125,16 +127,28 @@ TFFLogger* MakeLogger(TComponent* Owner) {
   }
 }
 
-// A skin list holding the program's embedded skin of that resource name (empty when the program
-// has none).
-void AddEmbeddedSkin(TvlCompressedSkinList* List, const char* ResourceName) {
+// The log's line for a skin that could not be loaded (Skin names it), with the library's reason
+// on the same line.
+std::string SkinFailureLine(const char* Skin, std::string Reason) {
+  std::replace_if(Reason.begin(), Reason.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return std::string(Skin) + "的皮肤无法载入，已改用程序自带的外观；重新安装本程序可恢复皮肤。（" + Reason + "）";
+}
+
+constexpr const char* kMainSkinName = "窗口和菜单";
+constexpr const char* kToolSkinName = "工具按钮和选项";
+
+// A skin list holding the program's embedded skin of that resource name. Without the resource,
+// or with one that is no skin container, the item stays empty, the windows keep their built-in
+// look, and the answer is the reason.
+std::optional<std::string> AddEmbeddedSkin(TvlCompressedSkinList* List, const std::string& ResourceName) {
   TvlSkinListItem* item = List->Skins()->Add();
   try {
     TResourceStream stream(HInstance(), ResourceName, RT_RCDATA);
     item->ReadSkin(&stream);
-  } catch (const Exception&) {
-    // Without the resource the item stays empty and the windows keep their built-in look.
+  } catch (const std::exception& E) {
+    return E.what();
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -152,8 +166,9 @@ TForm1::TForm1(TComponent* AOwner, TMainWindowSetup Setup) : TForm(AOwner), setu
     FFLoggerLog(Sender, Thread, Level, Message);
   };
 
-  BuildSkins();
+  const std::vector<std::string> skinFailures = BuildSkins();
   BuildControls();
+  for (const std::string& line : skinFailures) AddLog(line);
   folder_.OnChange = [this] { Video_OutPut_Folder_Edit->SetText(folder_.Text()); };
   BuildPreview();
 
@@ -229,11 +244,14 @@ void TForm1::BuildPreview() {
   FFPlayer = &preview_->Player();
 }
 
-void TForm1::BuildSkins() {
+std::vector<std::string> TForm1::BuildSkins() {
+  std::vector<std::string> failures;
   vlCompressedSkinList1 = new TvlCompressedSkinList(this);
-  AddEmbeddedSkin(vlCompressedSkinList1, "VL_SKIN_MAIN");
+  if (auto why = AddEmbeddedSkin(vlCompressedSkinList1, setup_.MainSkin))
+    failures.push_back(SkinFailureLine(kMainSkinName, *why));
   vlCompressedSkinList2 = new TvlCompressedSkinList(this);
-  AddEmbeddedSkin(vlCompressedSkinList2, "VL_SKIN_TOOLS");
+  if (auto why = AddEmbeddedSkin(vlCompressedSkinList2, setup_.ToolSkin))
+    failures.push_back(SkinFailureLine(kToolSkinName, *why));
   // The form data sets skin index 1 before the one-skin list is attached, so no skin is loaded
   // until the skin setting is read.
   vlSkinData1 = new TvlSkinData(this);
@@ -253,7 +271,13 @@ void TForm1::BuildSkins() {
   }
   vlSkinData1->SetResourceStrData(vlResourceStrData1);
   vlSkinData2 = new TvlSkinData(this);
-  vlSkinData2->SetSkinList(vlCompressedSkinList2);
+  // Attaching the list loads the tool skin; a skin that fails leaves the controls their
+  // built-in look.
+  try {
+    vlSkinData2->SetSkinList(vlCompressedSkinList2);
+  } catch (const std::exception& E) {
+    failures.push_back(SkinFailureLine(kToolSkinName, E.what()));
+  }
   vlVelmora1 = SetUpSkinnedForm(this, kApplicationTitle, TFormBorderStyle::bsSingle, TPosition::poDesktopCenter,
                                 kMainClientWidth, kMainClientHeight, vlSkinData1);
   // Long option lists scroll in their drop-down.
@@ -261,6 +285,7 @@ void TForm1::BuildSkins() {
   vlSkinHint1 = new TvlSkinHint(this);
   vlSkinHint1->SetSkinData(vlSkinData1);
   ShowCaptionHints(vlVelmora1, vlSkinHint1);
+  return failures;
 }
 
 // ---- Creation and close ------------------------------------------------------------------------
@@ -303,6 +328,10 @@ void TForm1::FormCloseQuery(bool& CanClose) {
 }
 
 void TForm1::WndProc(TMessage& Message) {
+  if (Message.Msg == kRefocusRenameEditor) {
+    RefocusRenameEditor();
+    return;
+  }
   TForm::WndProc(Message);
   if ((Message.Msg == WM_WINDOWPOSCHANGING || Message.Msg == WM_WINDOWPOSCHANGED) && preview_)
     preview_->WindowMoved();
@@ -377,17 +406,25 @@ void TForm1::Button21Click() {
 }
 
 void TForm1::Button3Click() {
+  // A skin that fails to load leaves the windows their built-in look and says so in the log.
+  const auto load = [this](int Index) {
+    try {
+      vlSkinData1->SetSkinIndex(Index);
+    } catch (const std::exception& E) {
+      AddLog(SkinFailureLine(kMainSkinName, E.what()));
+    }
+  };
   const TOptionFile options = Options();
   if (options.Exists()) {
     const std::string stored = options.Read("Skin", "SetSkin");
     int index = 0;
     // A value that is no whole number counts as missing.
     if (!TOptionFile::IsMissing(stored) && TryStrToInt(stored, index)) {
-      vlSkinData1->SetSkinIndex(index);
+      load(index);
       return;
     }
   }
   // The skin is loaded also when the options file cannot be written.
-  vlSkinData1->SetSkinIndex(0);
+  load(0);
   options.Write("Skin", "SetSkin", "0");
 }

@@ -73,6 +73,9 @@ struct TMainWindowSetup {
   IConverterDialogs* Dialogs = nullptr;
   // What a finished batch may do; nullptr: the system's own (opener, power-off, end sound).
   IAfterRunActions* AfterRun = nullptr;
+  // The resource names of the program's skins: the windows' and the tool buttons'.
+  std::string MainSkin = "VL_SKIN_MAIN";
+  std::string ToolSkin = "VL_SKIN_TOOLS";
 };
 
 class TForm1 : public TForm, private IConversionView {
@@ -204,6 +207,8 @@ class TForm1 : public TForm, private IConversionView {
   // True when the editor closed.
   bool CommitRename();
   void CancelRename();
+  // The editor still open after a refused name takes the keyboard back (posted by CommitRename).
+  void RefocusRenameEditor();
   // The controls that need rows (remove, clear, start, rename).
   void EnableRowCommands(bool Enabled);
   // Selects a row of the list (-1: none), as a click does.
@@ -242,7 +247,8 @@ class TForm1 : public TForm, private IConversionView {
 
   // Unit1Layout.cpp
   void BuildControls();
-  void BuildSkins();
+  // Answers a log line for each skin that could not be loaded (the log is built after).
+  [[nodiscard]] std::vector<std::string> BuildSkins();
   void BuildMenus();
   void BuildToolBar();
   void BuildJobListPanel();
@@ -323,8 +329,10 @@ class TForm1 : public TForm, private IConversionView {
   // measured alone).
   int input_widest_ = 0;
   int input_measured_rows_ = 0;
+  // Posted to the window: RefocusRenameEditor.
+  static constexpr UINT kRefocusRenameEditor = WM_APP + 1;
   int rename_row_ = -1;            // the row the name editor is open on, -1 when closed
-  bool rename_telling_ = false;    // a message about a bad name is up  // the view follows the model's selection; no handlers run
+  bool rename_telling_ = false;    // a message about a bad name is up
 };
 
 // The question asked before a batch replaces the existing output files Names.

@@ -39,13 +39,19 @@ bool IsRegularFile(const std::string& Path) {
   return !Path.empty() && ::stat(Path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Why a name cannot be given to an output file (empty, a folder part, "." or ".."), with what
-// to do next; empty for a name that can.
-std::string WhyNotAFileName(const std::string& Name) {
+// The longest file name the file systems take, in bytes.
+constexpr std::size_t kMaxFileNameBytes = 255;
+
+// Why a typed name cannot be given to an output file (empty, a folder part, "." or ".."; or,
+// as FileName, the file's name with its extension and any number that keeps it apart from
+// the others, longer than a file system takes), with what to do next; empty for a name that can.
+std::string WhyNotAFileName(const std::string& Name, const std::string& FileName) {
   constexpr const char* kNext = "请修改后按回车确认，或按Esc取消。";
   if (Name.empty()) return std::string("输出文件名不能为空，") + kNext;
   if (Name.find_first_of("/\\") != std::string::npos) return std::string("输出文件名不能包含“/”或“\\”，") + kNext;
   if (Name == "." || Name == "..") return std::string("输出文件名不能是“.”或“..”，") + kNext;
+  if (FileName.size() > kMaxFileNameBytes)
+    return std::string("输出文件名太长：连同扩展名最多255个字节（一个汉字占3个字节），") + kNext;
   return {};
 }
 
@@ -459,20 +465,27 @@ bool TForm1::CommitRename() {
   }
   // A name that cannot be taken is not: the user is told why, and the editor stays on its row.
   const std::string text = edt->Text();
-  if (const std::string why = WhyNotAFileName(text); !why.empty()) {
+  const std::string name =
+      ExtractFileName(chain_->UniqueJobOutput(folder_.Text() + "/" + text + chain_->OutputExtension(), row));
+  if (const std::string why = WhyNotAFileName(text, name); !why.empty()) {
     rename_telling_ = true;
     ShowJobMessage(why);
     rename_telling_ = false;
-    if (edt->Visible() && edt->CanFocus()) edt->SetFocus();
+    // The editor takes the keyboard back once the input that left it is done: a click on another
+    // row goes on to select that row, which gives the list the focus, and an editor focused
+    // before that would be left (and its name refused) a second time.
+    if (HandleAllocated()) PostMessage(Handle(), kRefocusRenameEditor, 0, 0);
     return false;
   }
-  const std::string name = text + chain_->OutputExtension();
   const std::string before = jobs_.SubItem(row, TJobSubItem::jsOutputName);
-  jobs_.SetSubItem(row, TJobSubItem::jsOutputName,
-                   ExtractFileName(chain_->UniqueJobOutput(folder_.Text() + "/" + name, row)));
+  jobs_.SetSubItem(row, TJobSubItem::jsOutputName, name);
   if (jobs_.SubItem(row, TJobSubItem::jsOutputName) != before) FollowRowOutput(row);
   CancelRename();
   return true;
+}
+
+void TForm1::RefocusRenameEditor() {
+  if (rename_row_ >= 0 && edt->Visible() && edt->CanFocus()) edt->SetFocus();
 }
 
 void TForm1::CancelRename() {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/core/Exceptions.h"
 
@@ -314,6 +315,18 @@ std::string Range(std::int32_t low, std::int32_t high) {
   return "outside " + std::to_string(low) + ".." + std::to_string(high);
 }
 
+// A rectangle or point read with Read and checked with Check. A text that is no such value (a
+// part without a digit, too few parts, a part past 32 bits) is refused with the reader's reason.
+template <typename T, typename Read, typename Check>
+std::pair<T, std::optional<std::string>> ReadChecked(Read read, Check check) {
+  try {
+    const T value = read();
+    return {value, check(value)};
+  } catch (const EConvertError& E) {
+    return {T{}, E.Message};
+  }
+}
+
 }  // namespace
 
 TvlSkinLogSink vlSetSkinLogSink(TvlSkinLogSink Sink) {
@@ -387,11 +400,13 @@ void TvlSkinKeys::Read(TCustomIniFile* IniFile, const std::string& Section) cons
           } else if constexpr (std::is_same_v<T, bool>) *field = ReadIniBoolean(IniFile, Section, key);
           else if constexpr (std::is_same_v<T, std::string>) *field = IniFile->ReadString(Section, key, e.TextDefault);
           else if constexpr (std::is_same_v<T, TRect>) {
-            const TRect value = ReadIniRect(IniFile, Section, key);
-            keep(value, TRect{}, vlRectRefusal(value));
+            const auto [value, refusal] =
+                ReadChecked<TRect>([&] { return ReadIniRect(IniFile, Section, key); }, vlRectRefusal);
+            keep(value, TRect{}, refusal);
           } else if constexpr (std::is_same_v<T, TPoint>) {
-            const TPoint value = ReadIniPoint(IniFile, Section, key);
-            keep(value, TPoint{}, vlPointRefusal(value));
+            const auto [value, refusal] =
+                ReadChecked<TPoint>([&] { return ReadIniPoint(IniFile, Section, key); }, vlPointRefusal);
+            keep(value, TPoint{}, refusal);
           }
           else if constexpr (std::is_same_v<T, TFontStyles>) *field = ReadIniFontStyles(IniFile, Section, key);
           else if constexpr (std::is_same_v<T, TAlignment>) *field = ReadIniAlignment(IniFile, Section, key);

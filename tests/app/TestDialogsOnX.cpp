@@ -2,8 +2,9 @@
 // pointer and key events, read back through the server): a typed full path opens a file in the
 // open dialog and is what the folder picker answers; keys typed while a dialog is still filling
 // its list arrive in order; the places carry their Chinese names and dot folders stay hidden;
-// the main window's rename editor answers Enter, Escape and a name it cannot take, and the job
-// list's input column names the file.
+// the main window's rename editor answers Enter, Escape and a name it cannot take (told once in
+// the skinned message box when a click on another row left it), and the job list's input column
+// names the file.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/SkinnedDialogs.h"
 #include "app/Unit1.h"
 #include "lib/controls/vlSkinBoxCtrlsEdit.h"
 #include "lib/controls/vlSkinCtrlsButtons.h"
@@ -395,6 +397,98 @@ TEST_F(MainWindowOnXTest, TheJobListNamesFilesAndItsRenameEditorAnswersKeys) {
         EXPECT_TRUE(PumpUntil([&] { return !editor->Visible(); }));
         EXPECT_EQ(OutputName(0), "good.mpg") << "the row the editor was opened on";
         EXPECT_EQ(OutputName(1), second);
+        Close();
+      },
+      1280, 1024);
+}
+
+// The program's skinned message boxes, each noted as it is shown; the open dialog answers Files.
+class TNotedSkinnedDialogs : public TSkinnedDialogs {
+ public:
+  bool OpenFiles(TOpenDialogState& Dialog) override {
+    Dialog.FileName = Files.front();
+    Dialog.Files = Files;
+    return true;
+  }
+  void ShowMessage(const std::string& Text, const std::string& Caption, TMsgDlgType Type) override {
+    shown.push_back(Text);
+    TSkinnedDialogs::ShowMessage(Text, Caption, Type);
+  }
+  std::vector<std::string> Files;
+  std::vector<std::string> shown;
+};
+
+// A name the editor cannot take, left by a click on another row: the skinned message box says
+// why once (its 确定 pressed with the Return key), the click selects the row, and the editor
+// stays open on its own row with the keyboard.
+TEST_F(MainWindowOnXTest, ARefusedNameLeftByAClickIsToldOnce) {
+  if (test_programs::FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  test_x_server::OnX(
+      [&](TX11Display* x11, const std::string& server) {
+        TNotedSkinnedDialogs boxes;
+        setup.Dialogs = &boxes;
+        StartWithFolders();
+        boxes.SetSkinData(main->vlSkinData1);
+        for (const char* name : {"one.mp4", "two.mp4"}) {
+          boxes.Files.push_back((clips / name).string());
+          fs::copy_file(fixtures::Container("av.mp4"), boxes.Files.back());
+        }
+        main->Button8Click();
+        ASSERT_EQ(main->Jobs().Count(), 2);
+        main->SetBounds(0, 0, main->Width(), main->Height());
+        main->Show();
+        ASSERT_TRUE(PumpUntil([&] { return main->Active(); }));
+        const auto run = [&](std::vector<std::string> Args) {
+          const int status = RunOn(server, std::move(Args));
+          x11->Sync();
+          return status;
+        };
+
+        TvlSkinEdit* editor = main->edt;
+        main->SelectRow(0);
+        Pump();
+        ASSERT_EQ(run(ClickOn(main->vlSkinButton21)), 0) << "xdotool could not click";
+        ASSERT_TRUE(PumpUntil([&] { return editor->Visible() && editor->Focused(); }));
+        const int top = editor->Top();
+        const std::string before = OutputName(0);
+        run({"xdotool", "type", "--delay", "1", "--", "x/y"});
+        ASSERT_TRUE(PumpUntil([&] { return editor->Text() == "x/y"; }));
+
+        // Every box that comes up is answered with Return once it is the active window.
+        TModalWaker waker(std::chrono::milliseconds(50));
+        waker.Wake(main->Handle());
+        TCustomForm* answered = nullptr;
+        Application()->OnIdle = [&](TObject*, bool& Done) {
+          Done = true;
+          TCustomForm* active = Screen()->ActiveForm();
+          if (!active || active == main || active == answered || active->ModalResult() != mrNone) return;
+          answered = active;
+          run({"xdotool", "key", "Return"});
+        };
+        const TRect other = main->lvFiles->ItemRect(1, TDisplayCode::drBounds);
+        const TPoint onOther = main->lvFiles->ClientToScreen(TPoint{other.Left + 20, (other.Top + other.Bottom) / 2});
+        run({"xdotool", "mousemove", std::to_string(onOther.X), std::to_string(onOther.Y), "click", "1"});
+        // The box comes up and goes inside the click's handling; then the editor has the keyboard.
+        const bool settled = PumpUntil([&] {
+          return !boxes.shown.empty() && Screen()->ActiveForm() == main && main->Jobs().ItemIndex() == 1 &&
+                 editor->Focused();
+        });
+        Application()->OnIdle = nullptr;
+        waker.Stop();
+        ASSERT_TRUE(settled);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].find("不能包含“/”"), std::string::npos) << boxes.shown[0];
+        EXPECT_TRUE(editor->Visible());
+        EXPECT_EQ(editor->Top(), top) << "the editor stays on its row";
+        EXPECT_EQ(editor->Text(), "x/y");
+        EXPECT_EQ(OutputName(0), before);
+
+        run({"xdotool", "key", "ctrl+a"});
+        run({"xdotool", "type", "--delay", "1", "--", "good"});
+        run({"xdotool", "key", "Return"});
+        EXPECT_TRUE(PumpUntil([&] { return !editor->Visible(); }));
+        EXPECT_EQ(OutputName(0), "good.mpg") << "the row the editor was opened on";
+        EXPECT_EQ(boxes.shown.size(), 1u);
         Close();
       },
       1280, 1024);

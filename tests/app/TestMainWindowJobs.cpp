@@ -369,8 +369,9 @@ TEST_F(MainWindowJobsTest, RemoveMoveAndClearKeepRowsRecordsAndTasksInStep) {
 }
 
 // The inline editor takes the name without its extension; the preset's extension is added; a
-// name with a folder part, "." or ".." is not taken, nor is an empty one (a message says why and
-// the editor stays), and a name another row has is numbered.
+// name with a folder part, "." or ".." is not taken, nor is an empty one, nor one longer than
+// 255 bytes as the file would be named (a message says why and the editor stays), and a name
+// another row has is numbered.
 TEST_F(MainWindowJobsTest, RenameTheOutputFile) {
   Add(Clip("one.mp4"));
   Add(Clip("two.mp4"));
@@ -378,14 +379,28 @@ TEST_F(MainWindowJobsTest, RenameTheOutputFile) {
   EXPECT_TRUE(main->edt->Visible());
   EXPECT_EQ(main->edt->Text(), "two");
   main->CancelRename();
+  // With ".mpg", 251 bytes make the longest name; a Chinese character takes three.
+  const std::string longest(251, 'a'), tooLong(252, 'a');
+  std::string chinese83, chinese84;
+  for (int i = 0; i < 83; ++i) chinese83 += "影";
+  chinese84 = chinese83 + "影";
   const struct {
-    const char* typed;
-    const char* name;  // the row's output name afterwards
-    bool editorShown;
+    std::string typed;
+    std::string name;     // the row's output name afterwards
+    const char* refusal;  // a part of the message saying why the name is not taken, or none
   } cases[] = {
-      {"clip", "clip.mpg", false}, {"", "clip.mpg", true},     {"a/b", "clip.mpg", true},
-      {".", "clip.mpg", true},     {"..", "clip.mpg", true},   {"x\\y", "clip.mpg", true},
-      {"one", "one_1.mpg", false}, {"电影 1", "电影 1.mpg", false},
+      {"clip", "clip.mpg", nullptr},
+      {"", "clip.mpg", "不能为空"},
+      {"a/b", "clip.mpg", "不能包含“/”或“\\”"},
+      {".", "clip.mpg", "不能是“.”或“..”"},
+      {"..", "clip.mpg", "不能是“.”或“..”"},
+      {"x\\y", "clip.mpg", "不能包含“/”或“\\”"},
+      {"one", "one_1.mpg", nullptr},
+      {"电影 1", "电影 1.mpg", nullptr},
+      {chinese84, "电影 1.mpg", "太长"},
+      {chinese83, chinese83 + ".mpg", nullptr},
+      {tooLong, chinese83 + ".mpg", "太长"},
+      {longest, longest + ".mpg", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -395,11 +410,26 @@ TEST_F(MainWindowJobsTest, RenameTheOutputFile) {
     main->edt->SetText(c.typed);
     main->edtExit();
     EXPECT_EQ(Column(jsOutputName)[1], c.name);
-    EXPECT_EQ(main->edt->Visible(), c.editorShown);
-    ASSERT_EQ(dialogs.messages.size(), c.editorShown ? 1u : 0u);
-    if (c.editorShown) EXPECT_EQ(dialogs.messages[0].rfind("提示|输出文件名不能", 0), 0u) << dialogs.messages[0];
+    EXPECT_EQ(main->edt->Visible(), c.refusal != nullptr);
+    ASSERT_EQ(dialogs.messages.size(), c.refusal ? 1u : 0u);
+    if (c.refusal) {
+      EXPECT_EQ(dialogs.messages[0].rfind("提示|输出文件名", 0), 0u) << dialogs.messages[0];
+      EXPECT_NE(dialogs.messages[0].find(c.refusal), std::string::npos) << dialogs.messages[0];
+      EXPECT_NE(dialogs.messages[0].find("请修改后按回车确认"), std::string::npos) << dialogs.messages[0];
+    }
   }
   EXPECT_EQ(Column(jsOutputName)[0], "one.mpg");
+  // The number that keeps a name apart from another row's counts too.
+  main->CancelRename();
+  main->SelectRow(0);
+  main->vlSkinButton21Click();
+  dialogs.messages.clear();
+  main->edt->SetText(longest);
+  main->edtExit();
+  EXPECT_EQ(Column(jsOutputName)[0], "one.mpg");
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_NE(dialogs.messages[0].find("太长"), std::string::npos) << dialogs.messages[0];
+  main->CancelRename();
   dialogs.messages.clear();
 
   main->SelectRow(-1);
@@ -576,6 +606,24 @@ TEST_F(MainWindowJobsTest, RenameEditorAnswersEnterAndEscapeAndStaysOnItsRow) {
   EXPECT_FALSE(editor->Visible());
   EXPECT_EQ(Column(jsOutputName)[0], "好名字.mpg") << "the row the editor was opened on";
   EXPECT_EQ(Column(jsOutputName)[1], before[1]) << "the selected row keeps its name";
+
+  // A click on another row leaves the editor with a name it cannot take: the click's focus
+  // change and the selection it makes say why once, the editor stays on its row and gets the
+  // keyboard back.
+  open(0);
+  display->Text("x/y");
+  dialogs.messages.clear();
+  const TRect other = main->lvFiles->ItemRect(1, TDisplayCode::drBounds);
+  display->Click(main->lvFiles->ClientToScreen(TPoint{other.Left + 20, other.Top + other.Height() / 2}));
+  skinned_test_form::Pump();
+  EXPECT_EQ(main->Jobs().ItemIndex(), 1) << "the click selects the row";
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_NE(dialogs.messages[0].find("不能包含“/”"), std::string::npos) << dialogs.messages[0];
+  EXPECT_TRUE(editor->Visible());
+  EXPECT_EQ(editor->Top(), editorTop) << "the editor stays on its row";
+  EXPECT_TRUE(editor->Focused());
+  EXPECT_EQ(editor->Text(), "x/y");
+  EXPECT_EQ(Column(jsOutputName)[1], before[1]);
 }
 
 // Keys of the job list: Delete removes the selected jobs as 删除 does; Ctrl+A selects every row.

@@ -503,6 +503,15 @@ TEST(SkinData, PayloadVariantsLoad) {
     EXPECT_EQ(skin.SkinName, "Hostile");
     EXPECT_EQ(skin.FActivePictures.size(), c.pictures);
   }
+
+  // A rectangle that is no rectangle leaves its element out; the rest of the skin loads.
+  std::string badRect = kDescription;
+  badRect.replace(badRect.find("skinrect=0,0,2,2"), 16, "skinrect=1,2");
+  TvlSkinData skin(nullptr);
+  LoadContainer(skin, Container(Compress(Payload(3, 1, {picture}, badRect))));
+  EXPECT_FALSE(skin.Empty);
+  EXPECT_EQ(skin.FActivePictures.size(), 1u);
+  EXPECT_EQ(skin.GetControlIndex("edit"), -1);
 }
 
 TEST(SkinData, HostileSkinsFailCleanlyAndKeepTheOldSkin) {
@@ -514,8 +523,6 @@ TEST(SkinData, HostileSkinsFailCleanlyAndKeepTheOldSkin) {
   Bytes corrupt = good;
   corrupt[good.size() / 2] ^= 0xFF;
   corrupt[good.size() / 2 + 1] ^= 0xA5;
-  std::string badRect = kDescription;
-  badRect.replace(badRect.find("skinrect=0,0,2,2"), 16, "skinrect=1,2");
   struct Case {
     const char* name;
     Bytes container;
@@ -532,7 +539,6 @@ TEST(SkinData, HostileSkinsFailCleanlyAndKeepTheOldSkin) {
       {"fewer pictures than counted", Container(Compress(Payload(3, 3, {picture}, kDescription)))},
       {"bad BMP", Container(Compress(Payload(3, 1, {Bytes(40, 0x11)}, kDescription)))},
       {"BMP with a lying size", Container(Compress(Payload(3, 1, {lyingBmp}, kDescription)))},
-      {"malformed rectangle", Container(Compress(Payload(3, 1, {picture}, badRect)))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

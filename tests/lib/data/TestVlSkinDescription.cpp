@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "lib/data/vlDataSkinControls.h"
 #include "lib/data/vlDataSkinObjects.h"
@@ -348,9 +349,18 @@ TEST(SkinDescriptionKinds, DefaultsAndDerivedValuesOfControls) {
   EXPECT_EQ(dynamic_cast<TvlDataSkinCheckListBox*>(checklist.get())->ItemCheckRect, (TRect{0, 0, 9, 9}));
   EXPECT_EQ(vlControlTypeWord(checklist.get()), "checklistbox");
 
+  // A rectangle that is no rectangle is refused as the element's value, not thrown out of the
+  // skin's load.
   auto bad = IniOf("[x]\nskinrect=1,2\n");
   auto label = vlCreateControlDescription("label", "x");
-  EXPECT_THROW(label->LoadFromFile(bad.get()), EConvertError);
+  std::vector<std::string> refusals;
+  const TvlSkinLogSink previous = vlSetSkinLogSink([&](const std::string& line) { refusals.push_back(line); });
+  label->LoadFromFile(bad.get());
+  vlSetSkinLogSink(previous);
+  EXPECT_EQ(label->SkinRect, TRect{});
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_NE(refusals[0].find("'x' key 'skinrect' refused: '1,2' is not a valid integer value"), std::string::npos)
+      << refusals[0];
 }
 
 TEST(SkinDescriptionKinds, DerivedValuesOfObjects) {

@@ -96,10 +96,15 @@ const std::vector<HostileCase>& Cases() {
       {"huge size", "hscrollbar", "thumbminsize", "100000", Fallback::ElementDropped},
       {"picture index below -1", "slider", "pictureindex", kMin, Fallback::ElementDropped},
       {"huge offset", "groupbox", "frameleftoffset", kMax, Fallback::ElementDropped},
+      {"rectangle past the 32-bit range", "panel", "skinrect", "0,4294967295,0,0", Fallback::ElementDropped},
+      {"rectangle with a part that is no number", "button", "skinrect", "0,0,x,24", Fallback::ElementDropped},
+      {"rectangle of three parts", "listbox", "clientrect", "4,4,56", Fallback::ElementDropped},
+      {"point past the 32-bit range", "groupbox", "lefttoppoint", "99999999999,0", Fallback::ElementDropped},
       {"rectangle at the int limits in an up-down", "hupdown", "skinrect", "0," + kMin + ",36," + kMax, Fallback::ElementDropped},
       {"form client rectangle at the int limits", "FORMINFO", "clientrect", kMin + "," + kMin + "," + kMax + "," + kMax,
        Fallback::KeyDefault},
       {"form corner past the coordinate range", "FORMINFO", "rightbottompoint", "70000,70000", Fallback::KeyDefault},
+      {"form client rectangle past the 32-bit range", "FORMINFO", "clientrect", "0,0,4294967295,9", Fallback::KeyDefault},
       {"negative border width", "FORMINFO", "borderwidth", "-4", Fallback::KeyDefault},
   };
   return cases;
