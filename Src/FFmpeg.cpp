@@ -225,7 +225,8 @@ void TCustomFFmpeg::TRunSignals::WakeReader() {
 }
 
 int TCustomFFmpeg::InputInterrupt(void* AOpaque) {
-  const auto* self = static_cast<const TCustomFFmpeg*>(AOpaque);
+  auto* self = static_cast<TCustomFFmpeg*>(AOpaque);
+  if (self->FReopeningInputs.load(std::memory_order_relaxed)) self->RunPointReached(TRunPoint::rpInputRead);
   return self->FBroken.load() || self->FSignals->AbortIO.load() ? 1 : 0;
 }
 
@@ -482,11 +483,19 @@ void TCustomFFmpeg::RunConversion() {
   for (const auto& file : Foutput_files)
     if (std::find(outputs.begin(), outputs.end(), file->file_name) == outputs.end()) outputs.push_back(file->file_name);
   // Inputs let go of until the run are opened again first: one that is gone or changed fails it.
-  // An opening cut short by a stop fails only because of the stop, which is no failure.
+  // A stop asked by then ends the run here, as stopped. It may have cut the libraries' reading of
+  // an input short, leaving a stream without its parameters or an input not opened at all; what
+  // failed because of that failed only because of the stop, which is no failure.
   TRunControl run(*this);
+  RunPointReached(TRunPoint::rpStarted);
+  FReopeningInputs = true;
   run.GuardedStep([this] { ReopenInputs(); });
-  if (FBroken) run.ClearFailure();
-  if (!FInputsReleased) run.GuardedStep([this] { Transcode(); });
+  FReopeningInputs = false;
+  RunPointReached(TRunPoint::rpInputsOpen);
+  if (FBroken)
+    run.ClearFailure();
+  else if (!FInputsReleased)
+    run.GuardedStep([this] { Transcode(); });
   // A stop that found the worker standing still gave the outputs up (the unfinished ones are
   // gone): the write failure that followed is the stop's doing, not the job's.
   if (FBroken && FSignals->AbortIO) run.ClearFailure();

@@ -714,6 +714,17 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   // Largest stream index the per-stream tables take (the libraries' own stream limit per file).
   static constexpr int MaxStreamsPerFile = 1000;
 
+  // The points a run passes before its first packet, in order. A stop may land at any of them;
+  // the run then ends as stopped, whatever the stop cut short.
+  enum class TRunPoint {
+    rpStarted,         // on the worker, nothing opened yet
+    rpInputRead,       // the libraries, opening an input again, ask whether to give up (often)
+    rpInputsOpen,      // the inputs are open again
+    rpCodecsOpen,      // decoders and encoders are open
+    rpOutputsOpen,     // the output files are open (created or emptied)
+    rpHeadersWritten,  // every output has its header; the packet loop comes next
+  };
+
   // ==== Set by the owner before a run (the component: set-up thread) ====
   int64_t ReportInterval = 500000;   // microseconds between progress reports
   int64_t PreviewInterval = 100000;  // microseconds between post-hook pictures
@@ -729,6 +740,11 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   // opened. An output this job created that received no packet is left empty (and so deleted by
   // FreeResources).
   virtual void Transcode();
+  // Called on the worker at each point of the run's opening (TRunPoint), with no lock of the
+  // engine's held; rpInputRead comes from inside the libraries, while they probe an input under
+  // CodecLock(). Nothing here: a descendant that watches runs overrides it (a test holds the run
+  // at one point and stops it there). It may call Stop, nothing else of the engine.
+  virtual void RunPointReached(TRunPoint APoint) {}
   void RunConversion();
   void DoTerminate();
   void LogMessage(int ALevel, const std::string& AText);
@@ -743,6 +759,7 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   friend class TEngineOutputs;   // FFmpegOutputs.h
   friend class TEngineInputs;    // FFmpegInputs.h
   friend class TRunControl;      // FFmpeg.cpp
+  friend class TTranscoder;      // FFmpegTranscode.h
   friend class TOptionFallback;  // FFmpegOptions.cpp
   friend class TPresetText;      // FFmpegPresets.cpp
   void SetCodecName(int& AStreamCopy, std::string& AField, const std::string& AValue);
@@ -775,6 +792,8 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   TFrameHookChain FFirstHook;
   std::unique_ptr<TRGBConvertContext> FHookContext;
   std::unique_ptr<TRGBConvertContext> FPostContext;  // for post-hook pictures
+  // The run is opening its inputs again: the interrupt checks of the libraries are run points.
+  std::atomic<bool> FReopeningInputs{false};
 
   // ==== Under PostHookLock() ====
   TPostHooks FPostHooks;
