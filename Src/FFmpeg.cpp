@@ -136,6 +136,8 @@ class TRunControl {
   // A run that was stopped: FatalMessage says which outputs are incomplete (FatalException stays
   // false).
   void NoteStopped(const std::vector<std::string>& AOutputs);
+  // A run that failed and deleted the incomplete files AOutputs: its fatal message says so.
+  void NoteDeleted(const std::vector<std::string>& AOutputs);
 
  private:
   TCustomFFmpeg& FEngine;
@@ -206,6 +208,16 @@ void TRunControl::NoteStopped(const std::vector<std::string>& AOutputs) {
   else
     FEngine.FFatalMessage = Printf("Conversion stopped: the output file%s %s %s incomplete", count > 1 ? "s" : "",
                                    kept.c_str(), count > 1 ? "are" : "is");
+}
+
+void TRunControl::NoteDeleted(const std::vector<std::string>& AOutputs) {
+  if (AOutputs.empty()) return;
+  std::string names;
+  for (const std::string& name : AOutputs) names += (names.empty() ? "'" : ", '") + name + "'";
+  const bool several = AOutputs.size() > 1;
+  std::lock_guard<std::mutex> guard(FEngine.FFatalLock);
+  FEngine.FFatalMessage += Printf("; the incomplete output file%s %s %s deleted", several ? "s" : "", names.c_str(),
+                                  several ? "were" : "was");
 }
 
 void TCustomFFmpeg::TRunSignals::EnterRead() {
@@ -501,6 +513,8 @@ void TCustomFFmpeg::RunConversion() {
   if (FBroken && FSignals->AbortIO) run.ClearFailure();
   run.GuardedStep([this] { CloseOpenedEncoders(); });
   run.GuardedStep([this] { CloseOpenedDecoders(); });
+  // A failed run leaves no part of a conversion under a name a whole one would have.
+  if (FFatalException) run.NoteDeleted(TEngineOutputs(*this).DeleteCreatedFiles());
   run.GuardedStep([this] { FreeResources(); });
   if (FBroken && !FFatalException) run.NoteStopped(outputs);
   DoTerminate();
