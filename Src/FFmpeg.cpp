@@ -136,6 +136,8 @@ class TRunControl {
   // A run that was stopped: FatalMessage says which outputs are incomplete (FatalException stays
   // false).
   void NoteStopped(const std::vector<std::string>& AOutputs);
+  // A run that failed and deleted the incomplete files AOutputs: its fatal message says so.
+  void NoteDeleted(const std::vector<std::string>& AOutputs);
 
  private:
   TCustomFFmpeg& FEngine;
@@ -208,6 +210,16 @@ void TRunControl::NoteStopped(const std::vector<std::string>& AOutputs) {
                                    kept.c_str(), count > 1 ? "are" : "is");
 }
 
+void TRunControl::NoteDeleted(const std::vector<std::string>& AOutputs) {
+  if (AOutputs.empty()) return;
+  std::string names;
+  for (const std::string& name : AOutputs) names += (names.empty() ? "'" : ", '") + name + "'";
+  const bool several = AOutputs.size() > 1;
+  std::lock_guard<std::mutex> guard(FEngine.FFatalLock);
+  FEngine.FFatalMessage += Printf("; the incomplete output file%s %s %s deleted", several ? "s" : "", names.c_str(),
+                                  several ? "were" : "was");
+}
+
 void TCustomFFmpeg::TRunSignals::EnterRead() {
   std::lock_guard<std::mutex> guard(ReaderLock);
   Reader = pthread_self();
@@ -225,7 +237,8 @@ void TCustomFFmpeg::TRunSignals::WakeReader() {
 }
 
 int TCustomFFmpeg::InputInterrupt(void* AOpaque) {
-  const auto* self = static_cast<const TCustomFFmpeg*>(AOpaque);
+  auto* self = static_cast<TCustomFFmpeg*>(AOpaque);
+  if (self->FReopeningInputs.load(std::memory_order_relaxed)) self->RunPointReached(TRunPoint::rpInputRead);
   return self->FBroken.load() || self->FSignals->AbortIO.load() ? 1 : 0;
 }
 
@@ -482,16 +495,26 @@ void TCustomFFmpeg::RunConversion() {
   for (const auto& file : Foutput_files)
     if (std::find(outputs.begin(), outputs.end(), file->file_name) == outputs.end()) outputs.push_back(file->file_name);
   // Inputs let go of until the run are opened again first: one that is gone or changed fails it.
-  // An opening cut short by a stop fails only because of the stop, which is no failure.
+  // A stop asked by then ends the run here, as stopped. It may have cut the libraries' reading of
+  // an input short, leaving a stream without its parameters or an input not opened at all; what
+  // failed because of that failed only because of the stop, which is no failure.
   TRunControl run(*this);
+  RunPointReached(TRunPoint::rpStarted);
+  FReopeningInputs = true;
   run.GuardedStep([this] { ReopenInputs(); });
-  if (FBroken) run.ClearFailure();
-  if (!FInputsReleased) run.GuardedStep([this] { Transcode(); });
+  FReopeningInputs = false;
+  RunPointReached(TRunPoint::rpInputsOpen);
+  if (FBroken)
+    run.ClearFailure();
+  else if (!FInputsReleased)
+    run.GuardedStep([this] { Transcode(); });
   // A stop that found the worker standing still gave the outputs up (the unfinished ones are
   // gone): the write failure that followed is the stop's doing, not the job's.
   if (FBroken && FSignals->AbortIO) run.ClearFailure();
   run.GuardedStep([this] { CloseOpenedEncoders(); });
   run.GuardedStep([this] { CloseOpenedDecoders(); });
+  // A failed run leaves no part of a conversion under a name a whole one would have.
+  if (FFatalException) run.NoteDeleted(TEngineOutputs(*this).DeleteCreatedFiles());
   run.GuardedStep([this] { FreeResources(); });
   if (FBroken && !FFatalException) run.NoteStopped(outputs);
   DoTerminate();

@@ -212,11 +212,15 @@ struct TOutputFileSetup {
   std::vector<std::unique_ptr<TOutputStreamSetup>> streams;  // index = stream index
   std::string file_name;                // the name as the caller gave it
   bool created_file = false;            // this job created the local file (it did not exist before)
+  TFileIdentity created;                // which file that is on disk (set with created_file)
   bool stream_io = false;               // ctx->pb writes to a registered byte stream
   TOutputFileClaim claim;               // a local file: held while this output may write it
   // Flushes and closes the output's byte stream, whichever kind it is. 0, or the error of a write
   // that failed (the disk is full, …).
   int CloseIO();
+  // The local file this job created is still there under its name: the very file it made, not
+  // one put in its place since (moved there, or made anew after ours was moved away).
+  [[nodiscard]] bool NamesCreatedFile() const;
 };
 
 // The registry behind the "stream:<id>:<private data>" names of byte streams handed to the
@@ -635,7 +639,8 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   // output leaves the job as it was.
   int OptOutputFile(const std::string& AFileName, bool AJoin = false);
   // Opens every output file not yet open for writing (an existing file is replaced: whether that
-  // may happen is the caller's choice), unless it is one of the job's inputs or of the protected
+  // may happen is the caller's choice; a missing one is made first, so that the job knows the file
+  // it made from one that was there), unless it is one of the job's inputs or of the protected
   // files. Raises FFmpegException with the reason. The run calls it once its codecs are open,
   // right before the headers are written, so a run that fails earlier touches no file.
   void OpenOutputFiles();
@@ -692,7 +697,9 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   [[nodiscard]] bool Finished() const { return FFinished.load(); }
   [[nodiscard]] bool FatalException() const { return FFatalException.load(); }
   // Why the run failed; for a run that was stopped (FatalException false) what the stop left:
-  // "Conversion stopped: the output file '…' is incomplete", or that nothing was written.
+  // "Conversion stopped: the output file '…' is incomplete", or that nothing was written. A
+  // failed run deletes the output files it created in that run, and when one of them held a part
+  // of the conversion its text ends with "; the incomplete output file '…' was deleted".
   [[nodiscard]] std::string FatalMessage() const;
   [[nodiscard]] bool Converting() const { return FConverting.load(); }
   [[nodiscard]] bool Terminated() const { return FTerminated.load(); }
@@ -714,6 +721,17 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   // Largest stream index the per-stream tables take (the libraries' own stream limit per file).
   static constexpr int MaxStreamsPerFile = 1000;
 
+  // The points a run passes before its first packet, in order. A stop may land at any of them;
+  // the run then ends as stopped, whatever the stop cut short.
+  enum class TRunPoint {
+    rpStarted,         // on the worker, nothing opened yet
+    rpInputRead,       // the libraries, opening an input again, ask whether to give up (often)
+    rpInputsOpen,      // the inputs are open again
+    rpCodecsOpen,      // decoders and encoders are open
+    rpOutputsOpen,     // the output files are open (created or emptied)
+    rpHeadersWritten,  // every output has its header; the packet loop comes next
+  };
+
   // ==== Set by the owner before a run (the component: set-up thread) ====
   int64_t ReportInterval = 500000;   // microseconds between progress reports
   int64_t PreviewInterval = 100000;  // microseconds between post-hook pictures
@@ -729,6 +747,11 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   // opened. An output this job created that received no packet is left empty (and so deleted by
   // FreeResources).
   virtual void Transcode();
+  // Called on the worker at each point of the run's opening (TRunPoint), with no lock of the
+  // engine's held; rpInputRead comes from inside the libraries, while they probe an input under
+  // CodecLock(). Nothing here: a descendant that watches runs overrides it (a test holds the run
+  // at one point and stops it there). It may call Stop, nothing else of the engine.
+  virtual void RunPointReached(TRunPoint APoint) {}
   void RunConversion();
   void DoTerminate();
   void LogMessage(int ALevel, const std::string& AText);
@@ -743,6 +766,7 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   friend class TEngineOutputs;   // FFmpegOutputs.h
   friend class TEngineInputs;    // FFmpegInputs.h
   friend class TRunControl;      // FFmpeg.cpp
+  friend class TTranscoder;      // FFmpegTranscode.h
   friend class TOptionFallback;  // FFmpegOptions.cpp
   friend class TPresetText;      // FFmpegPresets.cpp
   void SetCodecName(int& AStreamCopy, std::string& AField, const std::string& AValue);
@@ -775,6 +799,8 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   TFrameHookChain FFirstHook;
   std::unique_ptr<TRGBConvertContext> FHookContext;
   std::unique_ptr<TRGBConvertContext> FPostContext;  // for post-hook pictures
+  // The run is opening its inputs again: the interrupt checks of the libraries are run points.
+  std::atomic<bool> FReopeningInputs{false};
 
   // ==== Under PostHookLock() ====
   TPostHooks FPostHooks;

@@ -1,5 +1,6 @@
 // Creating the output files of a job and their streams.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +132,22 @@ const char* EncoderKind(AVMediaType AType) {
 }
 
 int KindIndex(AVMediaType AType) { return AType == AVMEDIA_TYPE_VIDEO ? 0 : AType == AVMEDIA_TYPE_AUDIO ? 1 : 2; }
+
+// Makes the local file AName, which must not exist yet (a link there, even a dangling one, counts
+// as a file): the file it is on disk, or nothing when something is there already or the file
+// cannot be made (the open that follows says why).
+std::optional<TFileIdentity> CreateNewFile(const std::string& AName) {
+  const int fd = ::open(AName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  ::close(fd);
+  if (!known) {
+    ::unlink(AName.c_str());
+    return std::nullopt;
+  }
+  return TFileIdentity{st.st_dev, st.st_ino, {}};
+}
 
 // The files outputs have claimed (TOutputFileClaim keys).
 struct TClaimedFiles {
@@ -722,31 +739,65 @@ void TEngineOutputs::NewSubtitleStream(TOutputFileSetup& AFile) {
   FEngine.Fsubtitle_stream_copy = 0;
 }
 
-void TEngineOutputs::ReleaseAll() {
-  // Join mode registers one file several times; each is released once.
+namespace {
+
+// Each output file of the job once (join mode registers one file several times).
+std::vector<std::shared_ptr<TOutputFileSetup>> DistinctOutputs(
+    const std::vector<std::shared_ptr<TOutputFileSetup>>& AOutputs) {
   std::vector<std::shared_ptr<TOutputFileSetup>> files;
-  for (auto& file : FEngine.Foutput_files)
+  for (const auto& file : AOutputs)
     if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+  return files;
+}
+
+// Deletes the local file AFile created, when it is still the file under its name and, with
+// AOnlyEmpty, holds nothing. Answers whether a file holding something was deleted.
+bool DeleteCreatedFile(TOutputFileSetup& AFile, bool AOnlyEmpty) {
+  AVFormatContext* ctx = AFile.ctx;
+  if (!ctx || !ctx->oformat || (ctx->oformat->flags & AVFMT_NOFILE) || !AFile.NamesCreatedFile()) return false;
+  const std::string name = LocalFileName(AFile.file_name);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(name, error);
+  if (error || (AOnlyEmpty && size > 0)) return false;
+  if (!std::filesystem::remove(name, error)) return false;
+  AFile.created_file = false;
+  return size > 0;
+}
+
+}  // namespace
+
+bool TOutputFileSetup::NamesCreatedFile() const {
+  if (!created_file || stream_io) return false;
+  const std::string name = LocalFileName(file_name);
+  if (name.empty()) return false;
+  struct stat st {};
+  // Not followed: a link put in the file's place is not the file.
+  return ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == created.Device &&
+         st.st_ino == created.Inode;
+}
+
+void TEngineOutputs::ReleaseAll() {
+  std::vector<std::shared_ptr<TOutputFileSetup>> files = DistinctOutputs(FEngine.Foutput_files);
   FEngine.Foutput_files.clear();
   for (auto& file : files) {
-    AVFormatContext* ctx = file->ctx;
-    const bool writesFile = ctx && ctx->oformat && !(ctx->oformat->flags & AVFMT_NOFILE);
     file->CloseIO();
-    const std::string name = LocalFileName(file->file_name);
-    const bool created = file->created_file && writesFile && !name.empty();
-    // The file stays claimed until the empty one is gone: a new output of the same name must not
-    // be opened in between.
+    // Only a local file this job created and left empty goes; pipes, devices, network names,
+    // files that were there before and files put in the place of ours stay. The file stays
+    // claimed until the empty one is gone: a new output of the same name must not be opened in
+    // between.
+    (void)DeleteCreatedFile(*file, true);
     const TOutputFileClaim claim(std::move(file->claim));
     file.reset();
-    // Only a local file this job created and left empty goes; pipes, devices, network names and
-    // files that were there before stay.
-    if (created) {
-      std::error_code error;
-      const std::filesystem::path path(name);
-      if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0 && !error)
-        std::filesystem::remove(path, error);
-    }
   }
+}
+
+std::vector<std::string> TEngineOutputs::DeleteCreatedFiles() {
+  std::vector<std::string> deleted;
+  for (auto& file : DistinctOutputs(FEngine.Foutput_files)) {
+    file->CloseIO();
+    if (DeleteCreatedFile(*file, false)) deleted.push_back(file->file_name);
+  }
+  return deleted;
 }
 
 void TCustomFFmpeg::OpenOutputFiles() {
@@ -757,12 +808,16 @@ void TCustomFFmpeg::OpenOutputFiles() {
     if (file.stream_io || oc->pb || (oc->oformat->flags & AVFMT_NOFILE)) continue;
     const std::string protectedBy = ProtectedFileText(file.file_name, Finput_files, FProtectedFiles);
     if (!protectedBy.empty()) throw FFmpegException(protectedBy);
+    // A file that is not there is made here, so that this job knows for sure the file it made
+    // (and may delete it again) from one that was there before or was made by someone else
+    // meanwhile, whose name it only shares.
     const std::string local = LocalFileName(file.file_name);
-    std::error_code error;
-    const bool existed = local.empty() || std::filesystem::exists(local, error);
+    if (const std::optional<TFileIdentity> made = local.empty() ? std::nullopt : CreateNewFile(local)) {
+      file.created_file = true;
+      file.created = *made;
+    }
     const int result = OpenOutputFile(oc, file.file_name, nullptr);
     if (result < 0) throw FFmpegException(AVErrorText(file.file_name, result));
-    file.created_file = !existed;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Src/FFmpeg.h"
 
@@ -30,6 +31,10 @@ class TEngineOutputs {
   // Releases every output of the job once (join mode lists one file several times) and deletes
   // the local files this job created and left empty; each stays claimed until then.
   void ReleaseAll();
+  // After a failed run: closes every output and deletes each local file this job created that is
+  // still the file under its name (never one that was there before the run or was put in its
+  // place). Answers the names of those deleted that held something.
+  std::vector<std::string> DeleteCreatedFiles();
 
  private:
   // Makes AFile's stream for the complete AStream (its id from the "streamid" map, its language

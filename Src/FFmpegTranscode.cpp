@@ -72,12 +72,15 @@ void TTranscoder::Open() {
   // Decoders first: a text subtitle encoder is opened with its decoder's style header.
   OpenDecoders();
   OpenEncoders();
+  E.RunPointReached(TCustomFFmpeg::TRunPoint::rpCodecsOpen);
   InitInputTimestamps();
   ApplyMetadataMaps();
   CopyAllChapters();
   E.OpenOutputFiles();
+  E.RunPointReached(TCustomFFmpeg::TRunPoint::rpOutputsOpen);
   WriteHeaders();
   DumpStreamMapping();
+  E.RunPointReached(TCustomFFmpeg::TRunPoint::rpHeadersWritten);
 }
 
 void TTranscoder::Finish(const std::string& ACause) {

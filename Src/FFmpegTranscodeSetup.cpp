@@ -471,7 +471,8 @@ void TTranscoder::DiscardEmptyOutputs() {
 
 void TTranscoder::EmptyOutput(TOutputFileSetup& AFile) {
   AFile.CloseIO();
-  const std::string name = LocalFileName(AFile.file_name);
+  // Only the file this job made: one put in its place meanwhile is someone else's.
+  if (!AFile.NamesCreatedFile()) return;
   std::error_code error;
-  if (!name.empty() && std::filesystem::is_regular_file(name, error)) std::filesystem::resize_file(name, 0, error);
+  std::filesystem::resize_file(LocalFileName(AFile.file_name), 0, error);
 }

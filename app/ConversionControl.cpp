@@ -231,7 +231,7 @@ void TConversionControl::ConvexaTerminate(const TTerminateInfo& Info) {
 void TConversionControl::RowFailed(int Row, const std::string& LibraryText) {
   const std::string reason = FailureReason(LibraryText, folder_.FileOutPutPath(), jobs_.Row(Row).Caption);
   SetText(Row, jsProgress, kFailedProgress);
-  jobs_.SetHint(Row, reason);
+  jobs_.SetHint(Row, reason + OutputNote(LibraryText));
   failures_.push_back({jobs_.Row(Row).Caption, reason, LibraryText});
 }
 

@@ -141,7 +141,8 @@ class TConversionControl {
   void Enable(TConversionCommand Command, bool Enabled) { view_.SetCommandEnabled(Command, Enabled); }
   void BatchEnded();
   void Warn(const std::string& Text);
-  // The row shows "失败" with the reason of LibraryText as its hint, and joins the batch's list.
+  // The row shows "失败" with the reason of LibraryText (and its OutputNote) as its hint, and joins
+  // the batch's list.
   void RowFailed(int Row, const std::string& LibraryText);
   [[nodiscard]] std::optional<int> RowOfTask(int TaskIndex) const;
   [[nodiscard]] std::string RowOutputPath(int Row) const;

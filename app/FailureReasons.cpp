@@ -47,6 +47,8 @@ std::string FailureReason(const std::string& Text, const std::string& OutputFold
   // An input kept in the output folder is still an input.
   const bool input = !InputFile.empty() && Has(Text, InputFile);
   const bool output = !input && AboutFolder(Text, OutputFolder);
+  // The output is an input of the batch under another name (a link, another spelling).
+  if (Has(Text, "is the same file as input file") || Has(Text, "an input of this batch")) return kSameAsInputReason;
   if (const std::string encoder = QuotedAfter(Text, "Unknown encoder"); !encoder.empty())
     return kNoEncoderReason + CodecName(encoder) + " 编码器";
   if (const std::string decoder = QuotedAfter(Text, "Unknown decoder"); !decoder.empty())
@@ -74,7 +76,14 @@ std::string FailureAdvice(const std::string& Reason) {
   if (Reason == kInputGoneReason) return "请确认文件还在原来的位置，清空列表后重新添加。";
   if (Reason == kInputUnreadableReason) return "请检查文件的读取权限后重新添加。";
   if (Reason == kDiskFullReason) return "请清理磁盘空间或选择其他输出目录，然后再试一次。";
+  if (Reason == kSameAsInputReason) return "请给输出文件改名或选择其他输出目录，然后再试一次。";
   return "请查看下面的详细信息，或换一种输出格式再试。";
+}
+
+std::string OutputNote(const std::string& LibraryText) {
+  // The converter's words for a failed run that deleted what it had written.
+  return Has(LibraryText, "the incomplete output file") && Has(LibraryText, " deleted") ? kOutputDeletedNote
+                                                                                         : std::string();
 }
 
 std::string FailureMessage(const std::string& Heading, const std::vector<TFileFailure>& Failures,
@@ -85,7 +94,7 @@ std::string FailureMessage(const std::string& Heading, const std::vector<TFileFa
     if (!Text.empty() && std::find(List.begin(), List.end(), Text) == List.end()) List.push_back(Text);
   };
   for (const TFileFailure& failure : Failures) {
-    message += "\n" + ExtractFileName(failure.File) + "：" + failure.Reason;
+    message += "\n" + ExtractFileName(failure.File) + "：" + failure.Reason + OutputNote(failure.Detail);
     once(advice, FailureAdvice(failure.Reason));
     once(details, failure.Detail);
   }

@@ -24,7 +24,12 @@ struct TFileFailure {
 // What the user can do about a reason FailureReason gave.
 [[nodiscard]] std::string FailureAdvice(const std::string& Reason);
 
-// The message of an add or a batch: Heading, one line per file ("name：reason"), the advice of
+// What became of the output of a failed conversion, as the end of its line: kOutputDeletedNote
+// when the library text says the incomplete file was deleted, else nothing.
+[[nodiscard]] std::string OutputNote(const std::string& LibraryText);
+
+// The message of an add or a batch: Heading, one line per file ("name：reason" and its
+// OutputNote), the advice of
 // each kind of reason once, then "详细信息：" and the libraries' texts, each once.
 // AfterList, when given, is a line of its own after the files.
 [[nodiscard]] std::string FailureMessage(const std::string& Heading, const std::vector<TFileFailure>& Failures,
@@ -44,6 +49,9 @@ inline constexpr const char* kInputChangedReason = "文件在添加到列表后�
 inline constexpr const char* kInputUnreadableReason = "没有读取该文件的权限";
 inline constexpr const char* kDiskFullReason = "磁盘空间不足";
 inline constexpr const char* kGeneralReason = "转换时出错";
+inline constexpr const char* kSameAsInputReason = "输出文件与输入文件相同，不能覆盖输入文件";
+// The end of a failed file's line when its incomplete output was deleted.
+inline constexpr const char* kOutputDeletedNote = "，未完成的输出文件已删除";
 // Prefixes of the reasons that name a folder or a codec.
 inline constexpr const char* kOutputNotWritableReason = "输出目录不可写: ";
 inline constexpr const char* kOutputMissingReason = "输出目录不存在: ";

@@ -1,6 +1,6 @@
 // The converter component and the user's files: an output never replaces an input of its batch
-// (however its name is spelt), describing an output touches nothing on disk, and two tasks never
-// write one file.
+// (however its name is spelt), describing an output touches nothing on disk, two tasks never
+// write one file, and a failed task deletes the file it made and no other.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "ConvexaTestSupport.h"
 #include "platform/Watchdog.h"
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
@@ -205,6 +206,84 @@ TEST_F(ConvexaFiles, AFullDiskIsNamedInTheTasksMessage) {
   EXPECT_TRUE(Record(0).Exception);
   EXPECT_EQ(Record(0).ExceptionMsg, "Could not finish writing output file #0 '/dev/full': No space left on device");
   EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+// A task that runs AAtHeaders on its worker once its outputs have their headers.
+class TTaskWithHeadersHook : public TFFmpeg {
+ public:
+  TTaskWithHeadersHook(int AMaxFiles, std::function<void()> AAtHeaders)
+      : TFFmpeg(AMaxFiles), FAtHeaders(std::move(AAtHeaders)) {}
+
+ protected:
+  void RunPointReached(TRunPoint APoint) override {
+    if (APoint == TRunPoint::rpHeadersWritten && FAtHeaders) FAtHeaders();
+  }
+
+ private:
+  std::function<void()> FAtHeaders;
+};
+
+// A task that fails because its disk is full deletes the file it made in that run, and says so;
+// a file that was there before the run, or one put in the place of the task's own while it ran,
+// is someone else's and stays.
+TEST_F(ConvexaFiles, AFailedTaskDeletesTheIncompleteFileItMadeAndNoOther) {
+  TWatchdog watchdog("failing on a full disk", 120000);
+  TSmallDisk disk("convexa-full-disk", 32);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  const std::string out = disk.File("out.avi");
+  const std::string theirs = "a file of someone else's";
+  enum class TBefore { Nothing, UsersFile, ReplacedWhileRunning };
+  const struct {
+    const char* What;
+    TBefore Before;
+  } cases[] = {
+      {"a new file", TBefore::Nothing},
+      {"the user's older file of that name", TBefore::UsersFile},
+      {"a file put in the place of the task's own", TBefore::ReplacedWhileRunning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::optional<TFileIdentity> before;
+    if (c.Before == TBefore::UsersFile) {
+      std::ofstream(out) << theirs;
+      before = TFileIdentity::Of(out);
+    }
+    convexa->Factory = [&](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+      if (c.Before != TBefore::ReplacedWhileRunning) return std::make_unique<TFFmpeg>(AMaxFiles);
+      // The task's file moves away and goes on filling the disk; another takes its name.
+      return std::make_unique<TTaskWithHeadersHook>(AMaxFiles, [&] {
+        fs::rename(out, disk.File("moved.avi"));
+        std::ofstream(out) << theirs;
+      });
+    };
+    ASSERT_EQ(convexa->AddTask(input), 0) << convexa->LastErrMsg();
+    ASSERT_TRUE(convexa->SetOutputFile(0, out, "")) << convexa->LastErrMsg();
+    ended = false;
+    records.clear();
+    RunBatch();
+    const TTerminateInfo record = Record(0);
+    EXPECT_TRUE(record.Exception);
+    EXPECT_FALSE(record.Finished);
+    EXPECT_NE(record.ExceptionMsg.find("No space left on device"), std::string::npos) << record.ExceptionMsg;
+    const std::string deleted = "; the incomplete output file '" + out + "' was deleted";
+    switch (c.Before) {
+      case TBefore::Nothing:
+        EXPECT_TRUE(record.ExceptionMsg.ends_with(deleted)) << record.ExceptionMsg;
+        EXPECT_FALSE(fs::exists(out));
+        break;
+      case TBefore::UsersFile:
+        EXPECT_EQ(record.ExceptionMsg.find("deleted"), std::string::npos) << record.ExceptionMsg;
+        EXPECT_EQ(TFileIdentity::Of(out), before) << "the user's file is still there, never deleted";
+        break;
+      case TBefore::ReplacedWhileRunning:
+        EXPECT_EQ(record.ExceptionMsg.find("deleted"), std::string::npos) << record.ExceptionMsg;
+        EXPECT_EQ(Contents(out), theirs);
+        break;
+    }
+    convexa->ClearTasks();
+    for (const auto& entry : fs::directory_iterator(disk.Path())) fs::remove(entry.path());
+  }
+  EXPECT_EQ(Contents(input), original);
 }
 
 // Descriptors of this process open on a file in AFolder.

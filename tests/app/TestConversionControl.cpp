@@ -19,6 +19,7 @@
 #include "tests/Src/ConvexaTestSupport.h"
 #include "tests/app/MemoryConversionView.h"
 #include "tests/app/PresetJobs.h"
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
@@ -382,6 +383,45 @@ TEST_F(ConversionControlTest, ARowWhoseInputIsGoneIsSkippedAndTheOthersKeepTheir
   ASSERT_EQ(view.warnings.size(), 1u) << "the user is told why the row stays as it is";
   EXPECT_TRUE(view.warnings[0].starts_with("以下 1 个文件转换失败：\ngone.mp4：文件不存在或已被移走\n")) << view.warnings[0];
   EXPECT_TRUE(view.warnings[0].ends_with("\n" + view.log[0].substr(std::string("***无法打开此文件（请确认文件还在原处并且可以读取）：").size())))
+      << view.warnings[0];
+}
+
+// A row whose conversion fails on a full disk says so, and that the part it wrote is gone.
+TEST_F(ConversionControlTest, ARowThatFailsOnAFullDiskSaysItsIncompleteFileWasDeleted) {
+  TWatchdog watchdog("full output disk", 60000);
+  TSmallDisk disk("conversion-full-disk", 32);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  presets->folder.SetFolder(disk.Path().string());
+  ASSERT_GE(presets->AddJob(fixtures::Mp4(), 1500), 0);
+  control->Start();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(Column(0, jsProgress), "失败");
+  EXPECT_EQ(jobs().Row(0).Hint, "磁盘空间不足，未完成的输出文件已删除");
+  EXPECT_TRUE(fs::is_empty(disk.Path()));
+  ASSERT_EQ(view.warnings.size(), 1u);
+  EXPECT_TRUE(view.warnings[0].starts_with("以下 1 个文件转换失败：\nav.mp4：磁盘空间不足，未完成的输出文件已删除\n\n"
+                                           "请清理磁盘空间或选择其他输出目录，然后再试一次。\n"))
+      << view.warnings[0];
+}
+
+// A row whose output is another row's input (a link in the output folder leads there) is refused
+// with that reason and what to do; the input stays whole and the other row converts.
+TEST_F(ConversionControlTest, ARowWhoseOutputIsAnotherRowsInputSaysSo) {
+  TWatchdog watchdog("output that is an input", 60000);
+  const std::string first = Copy(fixtures::Mp4(), "first.mp4"), second = Copy(fixtures::Mp4(), "second.mp4");
+  ASSERT_GE(presets->AddJob(first, 1500), 0);
+  ASSERT_GE(presets->AddJob(second, 1500), 0);
+  fs::create_symlink(second, Output(0));
+  const uintmax_t size = fs::file_size(second);
+  control->Start();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(Column(0, jsProgress), "失败");
+  EXPECT_EQ(jobs().Row(0).Hint, kSameAsInputReason);
+  EXPECT_EQ(Column(1, jsProgress), "100%");
+  EXPECT_EQ(fs::file_size(second), size);
+  ASSERT_EQ(view.warnings.size(), 1u);
+  EXPECT_TRUE(view.warnings[0].starts_with("以下 1 个文件转换失败：\nfirst.mp4：输出文件与输入文件相同，不能覆盖输入文件\n\n"
+                                           "请给输出文件改名或选择其他输出目录，然后再试一次。\n"))
       << view.warnings[0];
 }
 

@@ -26,6 +26,15 @@ TEST(FailureReasonsTest, LibraryTextsBecomeReasonsInWords) {
       {"Could not open '/home/用户/输出/a.mp4': Permission denied", "输出目录不可写: /home/用户/输出"},
       {"/home/用户/输出/a.mp4: No such file or directory", "输出目录不存在: /home/用户/输出"},
       {"Could not write to output file #0: No space left on device", kDiskFullReason},
+      {"Could not finish writing output file #0 '/home/用户/输出/a.mp4': No space left on device; the incomplete "
+       "output file '/home/用户/输出/a.mp4' was deleted",
+       kDiskFullReason},
+      {"Output file '/home/用户/输出/a.mpg' is the same file as input file #0 '/clips/a.mpg'; a file cannot be "
+       "replaced by its own conversion",
+       kSameAsInputReason},
+      {"Output file '/home/用户/输出/a.mpg' is the same file as '/clips/b.mpg', an input of this batch; it is not "
+       "replaced",
+       kSameAsInputReason},
       {"Unknown encoder 'libopencore_amrnb'", "此系统的 FFmpeg 没有 AMR-NB 编码器"},
       {"Unknown encoder 'libx264'", "此系统的 FFmpeg 没有 H.264 编码器"},
       {"Unknown encoder 'wmav9'", "此系统的 FFmpeg 没有 WMAV9 编码器"},
@@ -70,6 +79,29 @@ TEST(FailureReasonsTest, OneMessageListsEveryFileThenTheAdviceOnceThenTheLibrari
   EXPECT_EQ(AddFailureHeading(1), "以下 1 个文件没有添加到列表：");
 }
 
+// A file whose failed conversion deleted its incomplete output says so on its line, after the
+// reason; a stop's text or another failure's adds nothing.
+TEST(FailureReasonsTest, AFailedFilesLineSaysItsIncompleteOutputWasDeleted) {
+  const std::string deleted = "Could not finish writing output file #0 '/out/a.avi': No space left on device; the "
+                              "incomplete output file '/out/a.avi' was deleted";
+  EXPECT_EQ(OutputNote(deleted), "，未完成的输出文件已删除");
+  EXPECT_EQ(OutputNote("Could not finish writing output file #0 '/dev/full': No space left on device"), "");
+  EXPECT_EQ(OutputNote("Conversion stopped: the output file '/out/a.avi' is incomplete"), "");
+  const std::vector<TFileFailure> failures = {
+      {"/clips/a.mp4", kDiskFullReason, deleted},
+      {"/clips/b.mp4", kDiskFullReason, "Could not write to output file #0: No space left on device"},
+  };
+  EXPECT_EQ(FailureMessage(BatchFailureHeading(2), failures),
+            "以下 2 个文件转换失败：\n"
+            "a.mp4：磁盘空间不足，未完成的输出文件已删除\n"
+            "b.mp4：磁盘空间不足\n"
+            "\n"
+            "请清理磁盘空间或选择其他输出目录，然后再试一次。\n"
+            "\n"
+            "详细信息：\n" +
+                deleted + "\nCould not write to output file #0: No space left on device");
+}
+
 // Every reason comes with what to do next; a reason the table does not know gets the general one.
 TEST(FailureReasonsTest, EachReasonHasItsAdvice) {
   const struct {
@@ -83,6 +115,7 @@ TEST(FailureReasonsTest, EachReasonHasItsAdvice) {
       {kInputGoneReason, "请确认文件还在原来的位置，清空列表后重新添加。"},
       {kInputUnreadableReason, "请检查文件的读取权限后重新添加。"},
       {kDiskFullReason, "请清理磁盘空间或选择其他输出目录，然后再试一次。"},
+      {kSameAsInputReason, "请给输出文件改名或选择其他输出目录，然后再试一次。"},
       {kGeneralReason, "请查看下面的详细信息，或换一种输出格式再试。"},
   };
   for (const auto& c : cases) EXPECT_EQ(FailureAdvice(c.reason), c.advice) << c.reason;
