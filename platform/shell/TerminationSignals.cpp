@@ -45,9 +45,7 @@ void Install(int Signal, struct sigaction* Previous) {
 
 // The application's answer to a caught signal: its main form closes as when the user closes it;
 // without one, the loop ends.
-void CloseTheProgram() {
-  TApplication* app = Application();
-  if (!app) return;
+void CloseTheProgram(TApplication* app) {
   if (auto* main = dynamic_cast<TCustomForm*>(app->MainForm())) main->Close();
   else app->Terminate();
 }
@@ -56,13 +54,15 @@ void CloseTheProgram() {
 
 TTerminationSignals::TTerminationSignals() {
   if (::pipe2(pipe_, O_CLOEXEC) != 0) return;
-  target_ = Application()->Handle();
+  app_ = Application();
+  target_ = app_->Handle();
   message_ = RegisterWindowMessage("TerminationSignal");
   const UINT message = message_;
-  Application()->HookMainWindow(
-      [message](TMessage& M) {
+  TApplication* app = app_;
+  app_->HookMainWindow(
+      [message, app](TMessage& M) {
         if (M.Msg != message) return false;
-        CloseTheProgram();
+        CloseTheProgram(app);
         return true;
       },
       this);
@@ -81,7 +81,7 @@ TTerminationSignals::~TTerminationSignals() {
   watcher_.join();
   ::close(pipe_[0]);
   ::close(pipe_[1]);
-  if (Application()) Application()->UnhookMainWindow(this);
+  app_->UnhookMainWindow(this);
 }
 
 void TTerminationSignals::Keep() {

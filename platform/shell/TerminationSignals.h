@@ -17,11 +17,13 @@
 
 #include "platform/core/Types.h"
 
+class TApplication;
+
 class TTerminationSignals {
  public:
   // GUI thread, with the application made. Installs the handlers; one object at a time.
   TTerminationSignals();
-  // Puts the previous handlers back and ends the thread.
+  // Puts the previous handlers back and ends the thread; before the application goes.
   ~TTerminationSignals();
   TTerminationSignals(const TTerminationSignals&) = delete;
   TTerminationSignals& operator=(const TTerminationSignals&) = delete;
@@ -34,6 +36,7 @@ class TTerminationSignals {
   void Watch();
 
   int pipe_[2] = {-1, -1};
+  TApplication* app_ = nullptr;
   HWND target_ = nullptr;
   UINT message_ = 0;
   std::thread watcher_;
