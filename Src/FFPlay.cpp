@@ -16,6 +16,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/windowing/Window.h"
 #include "platform/windowing/WindowTree.h"
+#include "platform/shell/TerminationSignals.h"
 
 using namespace playback;
 
@@ -158,6 +159,9 @@ bool TCustomPlayer::AttachSDLToWindow(HWND AHandle) {
   // No timer subsystem: the player sets no SDL timers, and SDL's timer thread would wake every
   // millisecond for as long as SDL is up.
   const bool ok = sdl::SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) == 0;
+  // SDL catches SIGTERM and SIGINT where nothing else does and then swallows them: the
+  // program's own handlers stay.
+  TTerminationSignals::Keep();
   FSDLInitialised = FSDLInitialised || ok;
   if (AHandle) {
     char name[64];

@@ -4,7 +4,8 @@
 #include "platform/shell/DesktopOpener.h"
 #include "platform/shell/PowerOff.h"
 
-TSystemAfterRunActions::TSystemAfterRunActions(std::string EndSound) : end_sound_(std::move(EndSound)) {}
+TSystemAfterRunActions::TSystemAfterRunActions(std::string EndSound, std::string SoundDevice)
+    : end_sound_(std::move(EndSound)), player_(std::move(SoundDevice)) {}
 
 std::string TSystemAfterRunActions::DefaultEndSound() { return GetExePath() + "sounds/ring001.wav"; }
 
@@ -26,4 +27,7 @@ std::string OpenFailedMessage(const std::string& Target, const std::string& Reas
 
 void TSystemAfterRunActions::ShutDown() { (void)RequestPowerOff(); }
 
-void TSystemAfterRunActions::PlayEndSound() { (void)player_.Play(end_sound_); }
+void TSystemAfterRunActions::PlayEndSound() {
+  end_sound_error_.clear();
+  if (!player_.Play(end_sound_, &end_sound_error_) && end_sound_error_.empty()) end_sound_error_ = "not played";
+}

@@ -35,8 +35,9 @@ class IAfterRunActions {
 // player of its own (the preview player keeps SDL's audio device).
 class TSystemAfterRunActions : public IAfterRunActions {
  public:
-  // EndSound: the sound file; by default the one beside the program.
-  explicit TSystemAfterRunActions(std::string EndSound = DefaultEndSound());
+  // EndSound: the sound file; by default the one beside the program (the build makes it).
+  // SoundDevice: the sound library's device it plays on.
+  explicit TSystemAfterRunActions(std::string EndSound = DefaultEndSound(), std::string SoundDevice = "default");
 
   bool OpenOutputFolder(const std::string& Folder, std::string& Error) override;
   void ShutDown() override;
@@ -44,8 +45,11 @@ class TSystemAfterRunActions : public IAfterRunActions {
 
   // The program's folder followed by "sounds/ring001.wav".
   [[nodiscard]] static std::string DefaultEndSound();
+  // Why the last PlayEndSound played nothing; empty when its sound started.
+  [[nodiscard]] const std::string& EndSoundError() const { return end_sound_error_; }
 
  private:
   std::string end_sound_;
+  std::string end_sound_error_;
   TWavePlayer player_;
 };

@@ -12,6 +12,7 @@
 #include "app/Unit6.h"
 #include "platform/controls/Application.h"
 #include "platform/core/Memory.h"
+#include "platform/shell/TerminationSignals.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/x11/X11Display.h"
 
@@ -53,6 +54,8 @@ int RunConverter() {
     TSkinnedDialogs dialogs;
     TApplication app(nullptr);
     app.Initialize();
+    // SIGTERM and SIGINT close the main window; caught before the preview starts SDL.
+    TTerminationSignals signals;
     TMainWindowSetup setup;
     setup.Folders = TProgramFolders::OfThisProgram();
     setup.Dialogs = &dialogs;

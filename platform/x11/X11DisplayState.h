@@ -59,6 +59,12 @@ struct TXTop {
   bool click_through = false;
   bool focus_pending = false;   // activated before it could take the focus
   bool opacity_set = false;
+  // What the window manager was last told of the window's size (FollowManagerRules).
+  bool rules_known = false;
+  bool fixed_size = false;      // minimum = maximum = its size
+  bool maximizable = false;
+  int hinted_width = 0, hinted_height = 0;
+  int refused_width = -1, refused_height = -1;  // a size another client gave a fixed window
   TRect rect;                   // the geometry the server has or was asked for
   unsigned long configure_serial = 0;  // serial of our last move or resize
   unsigned long state_serial = 0;      // serial of our last map, unmap or iconify

@@ -193,14 +193,34 @@ std::optional<TRect> ManagerGeometry(TDisplayState& m, HWND top, const XConfigur
   return now;
 }
 
-void OnConfigure(TDisplayState& m, HWND top, const XConfigureEvent& e) {
+// Whether a window of fixed size keeps its size against the one it was given: once for each
+// new foreign size, so a manager that gives the same size again is followed rather than fought.
+bool KeepFixedSize(TDisplayState& m, HWND top, const TRect& given) {
+  std::lock_guard lock(m.lock);
+  TXTop& t = m.tops[top];
+  if (t.refused_width == given.Width() && t.refused_height == given.Height()) return false;
+  t.refused_width = given.Width();
+  t.refused_height = given.Height();
+  return true;
+}
+
+// The geometry the manager (or another client) gave a managed window becomes the window's. A
+// window of fixed size (no sizing border) takes the place and keeps its size: the server is
+// asked for the size again.
+void OnConfigure(TX11Display& display, TDisplayState& m, HWND top, const XConfigureEvent& e) {
   const std::optional<TRect> now = ManagerGeometry(m, top, e);
   if (!now) return;
   TRect known;
   GetWindowRect(top, &known);
-  if (known != *now && !IsIconic(top)) {
-    SetWindowPos(top, nullptr, now->Left, now->Top, now->Width(), now->Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  if (known == *now || IsIconic(top)) return;
+  const bool resized = now->Width() != known.Width() || now->Height() != known.Height();
+  const bool fixed = !(GetWindowLongPtr(top, GWL_STYLE) & WS_THICKFRAME);
+  if (resized && fixed && KeepFixedSize(m, top, *now)) {
+    SetWindowPos(top, nullptr, now->Left, now->Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    display.WindowChanged(top);
+    return;
   }
+  SetWindowPos(top, nullptr, now->Left, now->Top, now->Width(), now->Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- WM_STATE ----
@@ -333,7 +353,7 @@ void TX11Display::HandleEvent(HWND top, void* Event) {
     case ReparentNotify: OnReparent(m, top, e.xreparent); break;
     case MapNotify:
     case UnmapNotify: OnMapChange(*this, m, top, e.xany); break;
-    case ConfigureNotify: OnConfigure(m, top, e.xconfigure); break;
+    case ConfigureNotify: OnConfigure(*this, m, top, e.xconfigure); break;
     case PropertyNotify: OnProperty(m, top, e.xproperty); break;
     default: break;
   }

@@ -66,7 +66,31 @@ void SetIcon(TDisplayState& m, const TXTop& t, const TTrayImage& icon) {
                   reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
 }
 
-void SetNormalHints(TDisplayState& m, const TXTop& t, const TRect& r) {
+// ---- what the window manager may do with a window ----
+
+// _MOTIF_WM_HINTS: its flags, and the functions a window manager may offer.
+constexpr long kMwmHintsFunctions = 1, kMwmHintsDecorations = 2;
+constexpr long kMwmFuncResize = 2, kMwmFuncMove = 4, kMwmFuncMinimize = 8, kMwmFuncMaximize = 16,
+               kMwmFuncClose = 32;
+
+// What a window's styles let the user do with it through the window manager. A window without
+// a sizing border keeps the size the program gives it; only a sizing border with a maximize
+// box may be maximized. Moving, minimizing and closing stay the manager's to offer: the
+// program's own frame offers them too.
+struct TManagerRules {
+  bool fixedSize = false;
+  bool maximizable = false;
+  bool operator==(const TManagerRules&) const = default;
+};
+
+TManagerRules ManagerRulesFor(DWORD style) {
+  const bool sizeable = (style & WS_THICKFRAME) != 0;
+  return TManagerRules{!sizeable, sizeable && (style & WS_MAXIMIZEBOX) != 0};
+}
+
+// WM_NORMAL_HINTS: the program's place and size, and for a window of fixed size the same size as
+// its smallest and largest.
+void SetNormalHints(TDisplayState& m, const TXTop& t, const TRect& r, bool fixedSize) {
   XSizeHints* hints = XAllocSizeHints();
   if (!hints) return;
   hints->flags = USPosition | PPosition | USSize | PSize;
@@ -74,8 +98,40 @@ void SetNormalHints(TDisplayState& m, const TXTop& t, const TRect& r) {
   hints->y = r.Top;
   hints->width = std::max(1, r.Width());
   hints->height = std::max(1, r.Height());
+  if (fixedSize) {
+    hints->flags |= PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = hints->width;
+    hints->min_height = hints->max_height = hints->height;
+  }
   XSetWMNormalHints(m.dpy, t.window, hints);
   XFree(hints);
+}
+
+// _MOTIF_WM_HINTS: no decorations (the program draws its own frame) and the functions the
+// window's rules allow.
+void SetMotifHints(TDisplayState& m, const TXTop& t, const TManagerRules& rules) {
+  long functions = kMwmFuncMove | kMwmFuncMinimize | kMwmFuncClose;
+  if (!rules.fixedSize) functions |= kMwmFuncResize;
+  if (rules.maximizable) functions |= kMwmFuncMaximize;
+  long motif[5] = {kMwmHintsFunctions | kMwmHintsDecorations, functions, 0 /* no decorations */, 0, 0};
+  XChangeProperty(m.dpy, t.window, m.atoms.motif_wm_hints, m.atoms.motif_wm_hints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(motif), 5);
+}
+
+// Tells the manager the window's rules and, for a window of fixed size, its size: when it is
+// first shown, when its styles change, and before the program gives a fixed window another
+// size (so the manager lets it have it).
+void FollowManagerRules(TDisplayState& m, TXTop& t, DWORD style, const TRect& r, bool firstShow) {
+  const TManagerRules rules = ManagerRulesFor(style);
+  const bool rulesChanged = firstShow || !t.rules_known || !(rules == TManagerRules{t.fixed_size, t.maximizable});
+  const bool sizeChanged = rules.fixedSize && (r.Width() != t.hinted_width || r.Height() != t.hinted_height);
+  if (rulesChanged) SetMotifHints(m, t, rules);
+  if (rulesChanged || sizeChanged) SetNormalHints(m, t, r, rules.fixedSize);
+  t.rules_known = true;
+  t.fixed_size = rules.fixedSize;
+  t.maximizable = rules.maximizable;
+  t.hinted_width = r.Width();
+  t.hinted_height = r.Height();
 }
 
 // WM_HINTS: the window takes input and starts in the given state (NormalState, IconicState).
@@ -89,8 +145,7 @@ void SetWmHints(TDisplayState& m, const TXTop& t, int initialState) {
   XFree(hints);
 }
 
-// The window's class, protocols and process, and no decorations (the program draws its own
-// frame).
+// The window's class, protocols and process.
 void SetIdentity(TDisplayState& m, const TXTop& t) {
   Window w = t.window;
   XClassHint cls;
@@ -102,9 +157,6 @@ void SetIdentity(TDisplayState& m, const TXTop& t) {
   XSetWMProtocols(m.dpy, w, protocols, 3);
   long pid = getpid();
   XChangeProperty(m.dpy, w, m.atoms.net_wm_pid, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
-  long motif[5] = {2 /* decorations given */, 0, 0 /* none */, 0, 0};
-  XChangeProperty(m.dpy, w, m.atoms.motif_wm_hints, m.atoms.motif_wm_hints, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(motif), 5);
 }
 
 // What the window manager needs to know of a managed window, before it is first mapped.
@@ -332,7 +384,10 @@ bool HideWhenNotShown(TDisplayState& m, const TTopState& s) {
   return false;
 }
 
-void MoveTop(TDisplayState& m, TXTop& t, const TRect& rect) {
+void MoveTop(TDisplayState& m, TXTop& t, const TTopState& s) {
+  const TRect& rect = s.rect;
+  // A shown window's rules first: a new size of a fixed window is one the manager allows then.
+  if (t.managed && t.mapped) FollowManagerRules(m, t, s.style, rect, false);
   if (t.rect == rect) return;
   t.configure_serial = NextRequest(m.dpy);
   XMoveResizeWindow(m.dpy, t.window, rect.Left, rect.Top, static_cast<unsigned>(std::max(1, rect.Width())),
@@ -367,7 +422,7 @@ void MapFirstTime(TDisplayState& m, TXTop& t, const TTopState& s, const TFirstSh
     SetManagerProperties(m, t, s.ex, s.owner, s.ownerDisabled);
     SetTitle(m, t, looks.title);
     SetIcon(m, t, looks.icon);
-    SetNormalHints(m, t, s.rect);
+    FollowManagerRules(m, t, s.style, s.rect, true);
     if (s.minimized) SetWmHints(m, t, IconicState);
   }
   EnsureInputContext(m, t);
@@ -440,7 +495,7 @@ void TX11Display::WindowChanged(HWND hWnd) {
   std::lock_guard lock(impl_->lock);
   if (HideWhenNotShown(*impl_, s)) return;
   TXTop& t = EnsureTop(*impl_, s.top, s.layered, s.override, s.rect);
-  MoveTop(*impl_, t, s.rect);
+  MoveTop(*impl_, t, s);
   ApplyLooks(*impl_, t, s);
   PlaceChildWindows(*impl_, s.childWindows);
   FollowShowState(*impl_, t, s, looks);

@@ -117,34 +117,81 @@ void ExpectTheHeadlessPicture(std::int64_t Differing, const std::vector<std::uin
   EXPECT_LE(Differing, 60) << "the window on the X server differs from the stored picture (main_window.png)";
 }
 
+// The converter started from a program folder of its own, with a home of its own; it never
+// outlives the test. Ended (killed if need be) and its folders removed with the object.
+class TRunningConverter {
+ public:
+  TRunningConverter() {
+    std::string pattern = (fs::temp_directory_path() / "converter-program-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return;
+    root_ = pattern;
+    fs::create_directories(root_ / "program");
+    fs::create_directories(root_ / "home");
+    // The program keeps its files beside itself: a link of its own in a folder of its own.
+    const fs::path program = root_ / "program" / "QireloConverter";
+    std::error_code linked;
+    fs::create_hard_link(CONVERTER_PROGRAM, program, linked);
+    if (linked) fs::copy_file(CONVERTER_PROGRAM, program);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // The program never outlives the test: one left running would hold the test's output open.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      ::setenv("HOME", (root_ / "home").c_str(), 1);
+      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~TRunningConverter() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status_, 0);
+    }
+    std::error_code ec;
+    if (!root_.empty()) fs::remove_all(root_, ec);
+  }
+  TRunningConverter(const TRunningConverter&) = delete;
+  TRunningConverter& operator=(const TRunningConverter&) = delete;
+
+  [[nodiscard]] bool Started() const { return pid_ > 0; }
+  [[nodiscard]] pid_t Pid() const { return pid_; }
+  [[nodiscard]] const fs::path& Root() const { return root_; }
+  // True once the process has ended (ExitStatus then tells how).
+  bool Exited() {
+    if (!ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+    return ended_;
+  }
+  [[nodiscard]] int ExitStatus() const { return status_; }
+
+ private:
+  fs::path root_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  bool ended_ = false;
+};
+
+// A fixed-size window tells the window manager so: its smallest and largest size are its size.
+void ExpectAFixedSize(Display* X, Window W, int Width, int Height) {
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(X, W, &hints, &supplied));
+  EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+  EXPECT_EQ(hints.min_width, Width);
+  EXPECT_EQ(hints.max_width, Width);
+  EXPECT_EQ(hints.min_height, Height);
+  EXPECT_EQ(hints.max_height, Height);
+}
+
 TEST(ConverterProgramTest, StartsShowsItsWindowAndClosesCleanly) {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) GTEST_SKIP() << "no X display (the tests run under xvfb-run)";
   Display* x = XOpenDisplay(nullptr);
   if (!x) GTEST_SKIP() << "the X display does not answer";
 
-  std::string pattern = (fs::temp_directory_path() / "converter-program-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
-  fs::create_directories(root / "program");
-  fs::create_directories(root / "home");
-  // The program keeps its files beside itself: a link of its own in a folder of its own.
-  const fs::path program = root / "program" / "QireloConverter";
-  std::error_code linked;
-  fs::create_hard_link(CONVERTER_PROGRAM, program, linked);
-  if (linked) fs::copy_file(CONVERTER_PROGRAM, program);
-
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    // The program never outlives the test: one left running would hold the test's output open.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    ::setenv("HOME", (root / "home").c_str(), 1);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = -1;
-  const auto exited = [&] { return ::waitpid(pid, &status, WNOHANG) == pid; };
+  TRunningConverter converter;
+  ASSERT_TRUE(converter.Started());
+  const pid_t pid = converter.Pid();
+  const fs::path root = converter.Root();
+  const auto exited = [&] { return converter.Exited(); };
 
   std::optional<Window> window;
   EXPECT_TRUE(WaitFor([&] { return (window = ShownWindowOf(x, pid)).has_value() || exited(); }, 60))
@@ -165,6 +212,7 @@ TEST(ConverterProgramTest, StartsShowsItsWindowAndClosesCleanly) {
       return differing >= 0 && differing <= 60;
     }, 30);
     ExpectTheHeadlessPicture(differing, shown, attributes.width, attributes.height);
+    ExpectAFixedSize(x, *window, attributes.width, attributes.height);
     XEvent close{};
     close.xclient.type = ClientMessage;
     close.xclient.window = *window;
@@ -175,18 +223,34 @@ TEST(ConverterProgramTest, StartsShowsItsWindowAndClosesCleanly) {
     XSendEvent(x, *window, False, NoEventMask, &close);
     XFlush(x);
   }
-  const bool ended = WaitFor(exited, 60);
-  if (!ended) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  }
-  EXPECT_TRUE(ended) << "the program ends when its window closes";
+  EXPECT_TRUE(WaitFor(exited, 60)) << "the program ends when its window closes";
+  const int status = converter.ExitStatus();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_TRUE(fs::exists(root / "program" / "option.ini"));
   EXPECT_TRUE(fs::is_directory(root / "home" / "Qirelo视频软件" / "输出"));
   XCloseDisplay(x);
-  std::error_code ec;
-  fs::remove_all(root, ec);
+}
+
+// SIGTERM (a log-out, `kill`) and SIGINT (Ctrl+C) end the program as closing its window does: it
+// exits by itself, with its options file written.
+TEST(ConverterProgramTest, ASignalEndsTheProgramAsClosingItsWindowDoes) {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) GTEST_SKIP() << "no X display (the tests run under xvfb-run)";
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) GTEST_SKIP() << "the X display does not answer";
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    TRunningConverter converter;
+    ASSERT_TRUE(converter.Started());
+    ASSERT_TRUE(WaitFor([&] { return ShownWindowOf(x, converter.Pid()).has_value() || converter.Exited(); }, 60));
+    ASSERT_FALSE(converter.Exited());
+    ASSERT_EQ(::kill(converter.Pid(), signal), 0);
+    EXPECT_TRUE(WaitFor([&] { return converter.Exited(); }, 60)) << "the program ends by itself";
+    EXPECT_TRUE(WIFEXITED(converter.ExitStatus()) && WEXITSTATUS(converter.ExitStatus()) == 0)
+        << "status " << converter.ExitStatus();
+    EXPECT_TRUE(fs::exists(converter.Root() / "program" / "option.ini"));
+  }
+  XCloseDisplay(x);
 }
 
 }  // namespace

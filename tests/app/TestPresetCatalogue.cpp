@@ -95,10 +95,9 @@ TEST(PresetParametersTest, EveryPresetHasParametersOfItsKind) {
     sets.insert({static_cast<int>(p->Kind), p->Ext, p->FileExt, p->VideoCodec, p->VideoTag, p->FrameSize, p->FrameRate,
                  p->FrameAspectRatio, p->VideoBitrate, p->AudioCodec, p->AudioChannels, p->AudioSampleRate,
                  p->AudioBitrate, p->DisableVideo, p->TargetType, p->NormType});
-    // The name's extension is the output's, but for 2400, which writes ".avi" under an ".mp4" name.
-    if (preset.PresetCode != 2400) {
-      EXPECT_EQ(p->Ext, OutputExtensionOfName(preset.Name));
-    }
+    // The name's extension is the output's and the extension column's: a row not selected after
+    // an add keeps the column's.
+    EXPECT_EQ(p->Ext, OutputExtensionOfName(preset.Name)) << preset.Name;
     EXPECT_EQ(p->DisableVideo, p->Kind == TPresetKind::pkAudioOnly);
     if (p->Kind == TPresetKind::pkVideo) {
       EXPECT_EQ(p->FileExt, p->Ext);

@@ -135,8 +135,8 @@ TEST_F(PresetChainTest, ParameterEdgeCases) {
     const char* fileExt, *videoCodec, *frameSize, *videoBitrate, *audioBitrate, *disableVideo, *target, *norm;
   };
   const Case cases[] = {
-      // The name says ".mp4", the output is ".avi".
-      {2400, "clip.avi", ".avi", "libx264", "", "1000000", "128000", "False", "", ""},
+      // H.264 and MP3 in MP4, as the name says.
+      {2400, "clip.mp4", ".mp4", "libx264", "", "1000000", "128000", "False", "", ""},
       // A ".ra" file with the extension column ".rm".
       {106, "clip.ra", ".rm", "", "", "-1", "128000", "True", "", ""},
       {11, "clip.mpg", "", "", "", "-1000", "-1000", "False", "dvd", "PAL"},
@@ -171,8 +171,8 @@ TEST_F(PresetChainTest, APresetChangeNamesTheRowsOutputByThePresetsName) {
   const int row = AddFile("/in/clip.avi");
   EXPECT_EQ(jobs_.SubItem(row, jsOutputName), "clip.mpg");
   Choose(2400);
-  EXPECT_EQ(jobs_.SubItem(row, jsOutputName), "clip.mp4") << "the name's extension, not the output's";
-  EXPECT_EQ(jobs_.SubItem(row, jsFileExt), ".avi");
+  EXPECT_EQ(jobs_.SubItem(row, jsOutputName), "clip.mp4");
+  EXPECT_EQ(jobs_.SubItem(row, jsFileExt), ".mp4");
   EXPECT_EQ(jobs_.SubItem(row, jsCategoryCode), "1100");
   Choose(108);
   EXPECT_EQ(jobs_.SubItem(row, jsOutputName), "clip.aiff");

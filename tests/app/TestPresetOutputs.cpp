@@ -280,6 +280,23 @@ std::string ChunkName(const testing::TestParamInfo<TPresetChunk>& Info) {
 
 INSTANTIATE_TEST_SUITE_P(Categories, PresetTableTest, testing::ValuesIn(PresetChunks()), ChunkName);
 
+// Several files added at once: only the last row is selected after the add, and every other row
+// writes the file its preset's parameters name. Under the smartphone MP4 preset each is an MP4
+// of H.264 and MP3, as the name says.
+TEST_F(PresetOutputsTest, EveryRowOfAMultiFileAddWritesThePresetsContainer) {
+  const std::vector<std::string> files = {CopyTo(Clip(), clips / "first.mp4"), CopyTo(Clip(), clips / "second.mp4")};
+  main->SelectRow(-1);
+  Choose(2400);
+  dialogs.files.push_back(files);
+  main->Button8Click();  // 添加多个文件
+  ASSERT_EQ(main->Jobs().Count(), 2) << testing::PrintToString(LogLines());
+  Convert();
+  for (int row = 0; row < 2; ++row) {
+    EXPECT_EQ(fs::path(Output(row)).extension(), ".mp4") << row;
+    ExpectOutput(Output(row), ExpectedOf(2400), "row " + std::to_string(row));
+  }
+}
+
 // ---- subtitles, turned pictures, adding again --------------------------------------------------
 
 // Text subtitles go into MKV as ASS and into MP4 as timed text; AVI cannot carry them and goes

@@ -258,8 +258,9 @@ class X11DesktopTest : public WindowWorld {
 
 TEST_F(X11DesktopTest, FormsAreManagedTopLevelsAndPopupsStayOverrideRedirect) {
   BEGIN_OR_SKIP(true);
-  HWND form = CreateWindowEx(0, "WorldWindow", "视频转换 – Converter", WS_POPUP, 120, 90, 300, 200, nullptr, nullptr,
-                             nullptr, nullptr);
+  // A sizeable form: the manager may give it another size.
+  HWND form = CreateWindowEx(0, "WorldWindow", "视频转换 – Converter", WS_POPUP | WS_THICKFRAME, 120, 90, 300, 200,
+                             nullptr, nullptr, nullptr, nullptr);
   made.push_back(form);
   std::vector<std::uint8_t> pixels;
   for (int i = 0; i < 12; ++i) pixels.insert(pixels.end(), {0xC0, 0x20, 0x10, 0xFF});
@@ -337,6 +338,137 @@ TEST_F(X11DesktopTest, FormsAreManagedTopLevelsAndPopupsStayOverrideRedirect) {
   EXPECT_TRUE(WaitFor([&] { return !MessagesOf(form, {WM_CLOSE}).empty(); }));
   EXPECT_FALSE(IsWindow(form));
   DestroyIcon(formIcon);
+}
+
+// What the window manager is told a form's user may do: the smallest and largest size
+// (WM_NORMAL_HINTS) and the functions (_MOTIF_WM_HINTS), and what openbox then offers
+// (_NET_WM_ALLOWED_ACTIONS).
+struct TManagerView {
+  bool minSet = false, maxSet = false;
+  int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+  long functions = -1;
+  std::vector<std::string> actions;
+  [[nodiscard]] bool Offers(const char* Action) const {
+    return std::find(actions.begin(), actions.end(), Action) != actions.end();
+  }
+};
+
+TEST_F(X11DesktopTest, AFormWithoutASizingBorderKeepsItsSizeUnderTheManager) {
+  BEGIN_OR_SKIP(true);
+  auto view = [&](Window w) {
+    TManagerView v;
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(probe, w, &hints, &supplied)) {
+      v.minSet = hints.flags & PMinSize;
+      v.maxSet = hints.flags & PMaxSize;
+      v.minWidth = hints.min_width;
+      v.minHeight = hints.min_height;
+      v.maxWidth = hints.max_width;
+      v.maxHeight = hints.max_height;
+    }
+    const std::string motif = Property(w, "_MOTIF_WM_HINTS");
+    if (motif.size() == 5 * sizeof(long) && (reinterpret_cast<const long*>(motif.data())[0] & 1))
+      v.functions = reinterpret_cast<const long*>(motif.data())[1];
+    const std::string allowed = Property(w, "_NET_WM_ALLOWED_ACTIONS");
+    for (std::size_t i = 0; i + sizeof(long) <= allowed.size(); i += sizeof(long)) {
+      char* name = XGetAtomName(probe, static_cast<Atom>(*reinterpret_cast<const long*>(allowed.data() + i)));
+      if (name) v.actions.push_back(name);
+      XFree(name);
+    }
+    return v;
+  };
+  constexpr long kResize = 2, kMaximize = 16, kMove = 4, kMinimize = 8, kClose = 32;
+  // A single-border main window, a dialog, a tool window: fixed. A sizing border with a maximize
+  // box: sizeable and maximizable.
+  struct TCase {
+    const char* what;
+    DWORD style, ex;
+    bool fixed;
+  };
+  const TCase cases[] = {
+      {"single border", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, true},
+      {"dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, true},
+      {"tool window", WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, true},
+      {"sizing border", WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX, 0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND form = Make(c.style, Bounds(100, 80, 320, 240), nullptr, RGB(0, 120, 200), c.ex);
+    ShowWindow(form, SW_SHOW);
+    const Window fw = XOf(form);
+    ASSERT_TRUE(WaitFor([&] { return WmState(fw) == NormalState && Viewable(fw) && !view(fw).actions.empty(); }));
+    TManagerView v = view(fw);
+    EXPECT_EQ(v.minSet && v.maxSet, c.fixed);
+    if (c.fixed) {
+      EXPECT_TRUE(v.minWidth == 320 && v.maxWidth == 320 && v.minHeight == 240 && v.maxHeight == 240)
+          << v.minWidth << "x" << v.minHeight << " .. " << v.maxWidth << "x" << v.maxHeight;
+    }
+    EXPECT_EQ(v.functions & (kMove | kMinimize | kClose), kMove | kMinimize | kClose);
+    EXPECT_EQ((v.functions & kResize) != 0, !c.fixed);
+    EXPECT_EQ((v.functions & kMaximize) != 0, !c.fixed);
+    EXPECT_EQ(v.Offers("_NET_WM_ACTION_RESIZE"), !c.fixed) << testing::PrintToString(v.actions);
+    EXPECT_EQ(v.Offers("_NET_WM_ACTION_MAXIMIZE_HORZ"), !c.fixed);
+    EXPECT_TRUE(v.Offers("_NET_WM_ACTION_MOVE"));
+
+    // Another client asks for a larger window (as xdotool windowsize does), then the manager
+    // is asked to maximize it, then to move it: once it has moved, both asks before are done.
+    XResizeWindow(probe, fw, 520, 400);
+    SendClientMessage(DefaultRootWindow(probe), fw, "_NET_WM_STATE",
+                      {1 /* add */, static_cast<long>(XInternAtom(probe, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                       static_cast<long>(XInternAtom(probe, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 1},
+                      SubstructureRedirectMask | SubstructureNotifyMask);
+    XMoveWindow(probe, fw, 140, 110);
+    XSync(probe, False);
+    TRect r;
+    if (c.fixed) {
+      EXPECT_TRUE(WaitFor([&] {
+        GetWindowRect(form, &r);
+        return r.Left == 140 && r.Top == 110;
+      })) << r.Left << "," << r.Top;
+      EXPECT_EQ(r.Width(), 320);
+      EXPECT_EQ(r.Height(), 240);
+      EXPECT_EQ(ServerRect(fw).Width(), 320);
+      EXPECT_EQ(ServerRect(fw).Height(), 240);
+
+      // The program itself gives it another size: the manager lets it, and is told the new one.
+      SetWindowPos(form, nullptr, 0, 0, 360, 260, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      EXPECT_TRUE(WaitFor([&] { return ServerRect(fw).Width() == 360 && ServerRect(fw).Height() == 260; }));
+      v = view(fw);
+      EXPECT_TRUE(v.minWidth == 360 && v.maxWidth == 360 && v.minHeight == 260 && v.maxHeight == 260)
+          << v.minWidth << "x" << v.minHeight << " .. " << v.maxWidth << "x" << v.maxHeight;
+    } else {
+      // A sizeable form is maximized to the screen and hears of it.
+      EXPECT_TRUE(WaitFor([&] {
+        GetWindowRect(form, &r);
+        return r.Width() > 900 && r.Height() > 700;
+      })) << r.Width() << "x" << r.Height();
+    }
+    DestroyWindow(form);
+  }
+}
+
+// Without a window manager another client resizes the X window itself: a fixed form puts its
+// size back, a sizeable one follows.
+TEST_F(X11DesktopTest, AFixedFormPutsItsSizeBackWhenResizedWithoutAManager) {
+  BEGIN_OR_SKIP(false);
+  HWND fixed = Make(WS_POPUP | WS_CAPTION, Bounds(100, 80, 320, 240), nullptr, RGB(0, 120, 200));
+  HWND sizeable = Make(WS_POPUP | WS_CAPTION | WS_THICKFRAME, Bounds(500, 80, 320, 240), nullptr, RGB(200, 120, 0));
+  ShowWindow(fixed, SW_SHOW);
+  ShowWindow(sizeable, SW_SHOW);
+  const Window fw = XOf(fixed), sw = XOf(sizeable);
+  ASSERT_TRUE(WaitFor([&] { return Viewable(fw) && Viewable(sw); }));
+  XResizeWindow(probe, fw, 500, 380);
+  XResizeWindow(probe, sw, 400, 300);
+  XSync(probe, False);  // both are that large on the server now
+  TRect r;
+  EXPECT_TRUE(WaitFor([&] { return ServerRect(fw) == Bounds(100, 80, 320, 240); })) << "the size is put back";
+  GetWindowRect(fixed, &r);
+  EXPECT_EQ(r, Bounds(100, 80, 320, 240));
+  EXPECT_TRUE(WaitFor([&] {
+    GetWindowRect(sizeable, &r);
+    return r == Bounds(500, 80, 400, 300);
+  })) << "the sizeable form follows";
 }
 
 TEST_F(X11DesktopTest, ActivationGivesTheFocusAndTheManagersFocusActivates) {

@@ -1,0 +1,43 @@
+#pragma once
+// SIGTERM and SIGINT (a desktop's log-out, `kill`, Ctrl+C in a terminal) end the program as
+// closing its main form does: the form's close runs on the GUI thread (its close query, then
+// the application's end), and the message loop returns. A second signal while the first is
+// being served ends the process at once, as the signal's default does.
+//
+// The handler only writes a byte to a pipe (nothing else may run in a signal handler); a thread
+// of the object's own reads it and posts a message to the application's window, whose hook
+// closes the main form. The message reaches the hook from any message loop, a modal window's
+// included (which then ends with the application).
+//
+// A library that catches these signals itself installs its handlers only where none is
+// installed (SDL does when the preview starts): make the object before such a library starts;
+// Keep puts ours back should one have replaced them anyway.
+
+#include <thread>
+
+#include "platform/core/Types.h"
+
+class TApplication;
+
+class TTerminationSignals {
+ public:
+  // GUI thread, with the application made. Installs the handlers; one object at a time.
+  TTerminationSignals();
+  // Puts the previous handlers back and ends the thread; before the application goes.
+  ~TTerminationSignals();
+  TTerminationSignals(const TTerminationSignals&) = delete;
+  TTerminationSignals& operator=(const TTerminationSignals&) = delete;
+
+  // Puts the handlers of the living object back where something replaced them; nothing when
+  // there is none. Any thread.
+  static void Keep();
+
+ private:
+  void Watch();
+
+  int pipe_[2] = {-1, -1};
+  TApplication* app_ = nullptr;
+  HWND target_ = nullptr;
+  UINT message_ = 0;
+  std::thread watcher_;
+};
