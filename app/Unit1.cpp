@@ -139,7 +139,12 @@ void AddEmbeddedSkin(TvlCompressedSkinList* List, const char* ResourceName) {
 
 }  // namespace
 
-TForm1::TForm1(TComponent* AOwner, TMainWindowSetup Setup) : TForm(AOwner), setup_(std::move(Setup)) {
+TForm1::TForm1(TComponent* AOwner, TMainWindowSetup Setup)
+    : TForm(AOwner),
+      setup_(std::move(Setup)),
+      options_(setup_.Folders.OptionFile(), [Dialogs = setup_.Dialogs](const std::string& Text) {
+        Dialogs->ShowMessage(Text, kApplicationTitle, TMsgDlgType::mtWarning);
+      }) {
   if (!setup_.AfterRun) {
     system_after_run_ = std::make_unique<TSystemAfterRunActions>(setup_.Folders.EndSound());
     setup_.AfterRun = system_after_run_.get();
@@ -334,9 +339,11 @@ void TForm1::Button17Click() {
   if (options.Exists()) {
     const std::string stored = options.Read("OutPath", "OutPath");
     if (!TOptionFile::IsMissing(stored)) {
-      // A folder that cannot be made is still the output folder; the adds then say why.
-      if (!DirectoryExists(stored)) ForceDirectories(stored);
-      folder_.SetFolder(stored);
+      // A relative folder lies in the program's folder, whatever the current folder is. A folder
+      // that cannot be made is still the output folder; the adds then say why.
+      const std::string folder = options.PathFromFile(stored);
+      if (!DirectoryExists(folder)) ForceDirectories(folder);
+      folder_.SetFolder(folder);
       return;
     }
   }

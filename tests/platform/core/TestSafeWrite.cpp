@@ -3,7 +3,6 @@
 // with no temporary file beside it.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "platform/core/IniFiles.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/Strings.h"
+#include "tests/support/FullFileSystem.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -188,38 +188,12 @@ TEST(SafeWrite, ALinkIsWrittenThroughOnlyToARegularFile) {
   EXPECT_TRUE(fs::is_fifo(folder.File("pipe")));
 }
 
-// A small file system of its own, mounted for one test (root only) and filled up.
-class TFullFileSystem {
- public:
-  explicit TFullFileSystem(const fs::path& Where) : where_(Where) {
-    fs::create_directories(where_);
-    mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=64k") == 0;
-  }
-  ~TFullFileSystem() {
-    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
-  }
-  TFullFileSystem(const TFullFileSystem&) = delete;
-  TFullFileSystem& operator=(const TFullFileSystem&) = delete;
-
-  [[nodiscard]] bool Mounted() const { return mounted_; }
-  // Fills what is left with a file of its own.
-  void Fill() const {
-    std::ofstream filler(where_ / "filler", std::ios::binary);
-    const std::string block(4096, 'f');
-    for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) filler.flush();
-  }
-
- private:
-  fs::path where_;
-  bool mounted_ = false;
-};
-
 // On a full disk each writer refuses its change with the system's reason and leaves the file it
 // would have replaced as it was (it was once cut at the disk's last free block).
 TEST(SafeWrite, AFullFileSystemLeavesTheOldFilesWhole) {
   TTempFolder folder("safe-write-full");
   TFullFileSystem disk(folder.Path() / "disk");
-  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (not root): " << Reason(errno);
+  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (not root): " << Reason(disk.Error());
   const std::string ini = (folder.Path() / "disk" / "option.ini").string();
   const std::string list = (folder.Path() / "disk" / "list.txt").string();
   std::string old = "[OutPath]\r\nOutPath=/home/user/out\r\n\r\n[Options]\r\n";
