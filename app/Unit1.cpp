@@ -142,8 +142,11 @@ void AddEmbeddedSkin(TvlCompressedSkinList* List, const char* ResourceName) {
 TForm1::TForm1(TComponent* AOwner, TMainWindowSetup Setup)
     : TForm(AOwner),
       setup_(std::move(Setup)),
-      options_(setup_.Folders.OptionFile(), [Dialogs = setup_.Dialogs](const std::string& Text) {
-        Dialogs->ShowMessage(Text, kApplicationTitle, TMsgDlgType::mtWarning);
+      options_(setup_.Folders.OptionFile(), [Dialogs = setup_.Dialogs, Held = held_messages_](const std::string& Text) {
+        if (*Held)
+          (*Held)->push_back({Text, TMsgDlgType::mtWarning});
+        else
+          Dialogs->ShowMessage(Text, kApplicationTitle, TMsgDlgType::mtWarning);
       }) {
   if (!setup_.AfterRun) {
     system_after_run_ = std::make_unique<TSystemAfterRunActions>(setup_.Folders.EndSound());
@@ -272,7 +275,8 @@ void TForm1::BuildSkins() {
 
 void TForm1::FormCreate() {
   // Each step reports its own failure (an options file that refuses a write, say) and the later
-  // steps still run, so the window is whole whatever the folder allows.
+  // steps still run, so the window is whole whatever the folder allows. The reports wait until
+  // the last step, as does what the options file says about itself.
   const std::function<void()> steps[] = {
       [this] { Button15Click(); },
       [this] { Button17Click(); },
@@ -288,9 +292,12 @@ void TForm1::FormCreate() {
     try {
       step();
     } catch (const Exception& E) {
-      setup_.Dialogs->ShowMessage(E.Message, kApplicationTitle, TMsgDlgType::mtError);
+      (*held_messages_)->push_back({E.Message, TMsgDlgType::mtError});
     }
   }
+  const std::vector<THeldMessage> held = std::move(**held_messages_);
+  held_messages_->reset();
+  for (const THeldMessage& message : held) setup_.Dialogs->ShowMessage(message.Text, kApplicationTitle, message.Type);
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {

@@ -307,6 +307,14 @@ class TForm1 : public TForm, private IConversionView {
   [[nodiscard]] bool OverwriteOutput() const;
 
   TMainWindowSetup setup_;
+  // The messages of the creation steps, held until the steps are done so their boxes show with
+  // the skin (loaded by one of the steps) and its Chinese button; empty once shown.
+  struct THeldMessage {
+    std::string Text;
+    TMsgDlgType Type;
+  };
+  std::shared_ptr<std::optional<std::vector<THeldMessage>>> held_messages_ =
+      std::make_shared<std::optional<std::vector<THeldMessage>>>(std::vector<THeldMessage>{});
   TOptionFile options_;
   std::unique_ptr<TSystemAfterRunActions> system_after_run_;
   TJobList jobs_;
