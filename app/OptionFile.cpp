@@ -92,7 +92,7 @@ std::string TOptionFile::PathFromFile(const std::string& Stored) const {
 }
 
 std::string TOptionFile::WriteRefusedText(const std::string& FileName, const std::string& Detail) {
-  std::string text = "无法保存设置文件“" + FileName + "”，它保持原样。";
+  std::string text = "无法保存设置文件“" + FileName + (FileExists(FileName) ? "”，它保持原样。" : "”。");
   if (Has(Detail, SystemReason(ENOSPC).c_str()) || Has(Detail, SystemReason(EDQUOT).c_str()))
     text += "磁盘空间不足：请清理出一些空间，然后再试一次。";
   else

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/OptionLists.h"
@@ -292,9 +293,14 @@ void TForm1::FormCreate() {
     try {
       step();
     } catch (const Exception& E) {
-      (*held_messages_)->push_back({E.Message, TMsgDlgType::mtError});
+      // Two steps refused by the same cause say it once.
+      std::vector<THeldMessage>& held = **held_messages_;
+      if (std::none_of(held.begin(), held.end(), [&](const THeldMessage& M) { return M.Text == E.Message; }))
+        held.push_back({E.Message, TMsgDlgType::mtError});
     }
   }
+  // The skin is loaded by now: the boxes, these and all later ones, are drawn with it.
+  setup_.Dialogs->SetSkinData(vlSkinData1);
   const std::vector<THeldMessage> held = std::move(**held_messages_);
   held_messages_->reset();
   for (const THeldMessage& message : held) setup_.Dialogs->ShowMessage(message.Text, kApplicationTitle, message.Type);

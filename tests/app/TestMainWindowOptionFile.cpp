@@ -152,16 +152,16 @@ TEST_F(OptionFileOnDiskTest, ALinkToASettingsFileIsWrittenThrough) {
 }
 
 // A write the folder refuses (here the program's folder is gone) says so in Chinese first, what
-// to do next, then the system's own words under 详细信息; the later start-up steps still run.
+// to do next, then the system's own words under 详细信息; the later start-up steps still run, and
+// the main window's steps refused alike say it once.
 TEST_F(OptionFileOnDiskTest, ARefusedWriteSaysWhyInChineseWithTheSystemsWordsBelow) {
   setup.Folders.Program = (root / "gone").string() + "/";
   Start();
   EXPECT_FALSE(main->vlSkinData1->Empty);
-  ASSERT_EQ(dialogs.messages.size(), 3u) << "the output folder, the skin and the options window";
+  ASSERT_EQ(dialogs.messages.size(), 2u) << "the main window's start (output folder, skin) and the options window";
   for (const std::string& message : dialogs.messages) {
     const std::string text = message.substr(message.find('|') + 1);
-    EXPECT_EQ(text.rfind("无法保存设置文件“" + OptionFile() + "”，它保持原样。请确认该文件所在的文件夹可以写入", 0), 0u)
-        << text;
+    EXPECT_EQ(text.rfind("无法保存设置文件“" + OptionFile() + "”。请确认该文件所在的文件夹可以写入", 0), 0u) << text;
     const std::size_t details = text.find("\n\n详细信息：\nUnable to write to " + OptionFile() + ". ");
     ASSERT_NE(details, std::string::npos) << text;
     EXPECT_NE(text.find("No such file or directory", details), std::string::npos) << text;
