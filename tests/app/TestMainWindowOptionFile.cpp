@@ -4,6 +4,7 @@
 // every refusal tells the user in Chinese with the system's words under 详细信息.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,9 @@ std::string Notes() {
   return text;
 }
 
+// What stands under the option file's name after it was moved aside.
+enum class TKept { Link, File, Pipe };
+
 class OptionFileOnDiskTest : public MainWindowWorld {
  protected:
   [[nodiscard]] std::string Stored(const std::string& Section, const std::string& Key) const {
@@ -66,25 +70,28 @@ TEST_F(OptionFileOnDiskTest, WhatIsNotSettingsIsMovedAsideNeverWrittenInto) {
     const char* name;
     std::function<void(const std::string& Name)> make;  // puts it under the options file's name
     const char* aside;                                   // the name it is kept under
-    bool link;
+    TKept kept;
     const char* says;  // a part of the message
   } cases[] = {
-      {"a link to a text file", [&](const std::string& N) { fs::create_symlink(notes, N); }, "option.ini.bad", true,
-       "是指向“"},
-      {"a binary file", [&](const std::string& N) { PutBytes(N, binary); }, "option.ini.bad", false,
-       "的内容不是本程序的设置"},
+      {"a link to a text file", [&](const std::string& N) { fs::create_symlink(notes, N); }, "option.ini.bad",
+       TKept::Link, "是指向“"},
+      {"a binary file", [&](const std::string& N) { PutBytes(N, binary); }, "option.ini.bad",
+       TKept::File, "的内容不是本程序的设置"},
       {"a text with a line that is no setting", [&](const std::string& N) { PutBytes(N, notSettings); },
-       "option.ini.bad", false, "的内容不是本程序的设置"},
+       "option.ini.bad", TKept::File, "的内容不是本程序的设置"},
       {"a link to nothing", [&](const std::string& N) { fs::create_symlink(root / "gone.ini", N); }, "option.ini.bad",
-       true, "而那里不是普通文件"},
-      {"a link to a folder", [&](const std::string& N) { fs::create_symlink(someFolder, N); }, "option.ini.bad", true,
+       TKept::Link, "而那里不是普通文件"},
+      {"a link to a folder", [&](const std::string& N) { fs::create_symlink(someFolder, N); }, "option.ini.bad", TKept::Link,
        "而那里不是普通文件"},
+      // Reading it would wait for a writer for ever.
+      {"a named pipe", [&](const std::string& N) { ASSERT_EQ(::mkfifo(N.c_str(), 0600), 0); }, "option.ini.bad", TKept::Pipe,
+       "不是普通文件"},
       {"a binary file, with option.ini.bad taken",
        [&](const std::string& N) {
          PutBytes(N, binary);
          PutBytes(N + ".bad", "an older one");
        },
-       "option.ini.bad.1", false, "的内容不是本程序的设置"},
+       "option.ini.bad.1", TKept::File, "的内容不是本程序的设置"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,7 +102,7 @@ TEST_F(OptionFileOnDiskTest, WhatIsNotSettingsIsMovedAsideNeverWrittenInto) {
     PutBytes(notes, Notes());
     PutBytes(someFolder / "a.jpg", "jpeg");
     c.make(OptionFile());
-    const std::string before = fs::is_symlink(OptionFile()) ? "" : Bytes(OptionFile());
+    const std::string before = fs::is_regular_file(fs::symlink_status(OptionFile())) ? Bytes(OptionFile()) : "";
     const fs::path linkText = fs::is_symlink(OptionFile()) ? fs::read_symlink(OptionFile()) : fs::path();
     dialogs.messages.clear();
     Start();
@@ -104,11 +111,17 @@ TEST_F(OptionFileOnDiskTest, WhatIsNotSettingsIsMovedAsideNeverWrittenInto) {
     EXPECT_EQ(Bytes(notes), Notes()) << "the link's target is untouched";
     EXPECT_EQ(Names(someFolder), std::set<std::string>{"a.jpg"});
     EXPECT_FALSE(fs::exists(root / "gone.ini"));
-    if (c.link) {
-      ASSERT_TRUE(fs::is_symlink(aside)) << "the link itself is kept";
-      EXPECT_EQ(fs::read_symlink(aside), linkText);
-    } else {
-      EXPECT_EQ(Bytes(aside), before) << "the file is kept byte for byte";
+    switch (c.kept) {
+      case TKept::Link:
+        ASSERT_TRUE(fs::is_symlink(aside)) << "the link itself is kept";
+        EXPECT_EQ(fs::read_symlink(aside), linkText);
+        break;
+      case TKept::File:
+        EXPECT_EQ(Bytes(aside), before) << "the file is kept byte for byte";
+        break;
+      case TKept::Pipe:
+        EXPECT_TRUE(fs::is_fifo(aside));
+        break;
     }
     if (aside != Program() / "option.ini.bad") {
       EXPECT_EQ(Bytes(Program() / "option.ini.bad"), "an older one") << "never moved over an existing name";
