@@ -161,7 +161,9 @@ bool IsIniText(const std::string& Bytes) {
 
 bool FileReadsAsIni(const std::string& FileName) {
   struct stat st {};
-  if (::stat(FileName.c_str(), &st) != 0) throw EFOpenError("Cannot open file \"" + FileName + "\". " + std::error_code(errno, std::system_category()).message());
+  if (::stat(FileName.c_str(), &st) != 0)
+    throw EFOpenError("Cannot open file \"" + FileName + "\". " +
+                      std::error_code(errno, std::system_category()).message());
   if (!S_ISREG(st.st_mode) || st.st_size > kMaxIniFileBytes) return false;
   return IsIniText(ReadFileBytes(FileName));
 }

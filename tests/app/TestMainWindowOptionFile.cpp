@@ -75,17 +75,17 @@ TEST_F(OptionFileOnDiskTest, WhatIsNotSettingsIsMovedAsideNeverWrittenInto) {
   } cases[] = {
       {"a link to a text file", [&](const std::string& N) { fs::create_symlink(notes, N); }, "option.ini.bad",
        TKept::Link, "是指向“"},
-      {"a binary file", [&](const std::string& N) { PutBytes(N, binary); }, "option.ini.bad",
-       TKept::File, "的内容不是本程序的设置"},
+      {"a binary file", [&](const std::string& N) { PutBytes(N, binary); }, "option.ini.bad", TKept::File,
+       "的内容不是本程序的设置"},
       {"a text with a line that is no setting", [&](const std::string& N) { PutBytes(N, notSettings); },
        "option.ini.bad", TKept::File, "的内容不是本程序的设置"},
       {"a link to nothing", [&](const std::string& N) { fs::create_symlink(root / "gone.ini", N); }, "option.ini.bad",
        TKept::Link, "而那里不是普通文件"},
-      {"a link to a folder", [&](const std::string& N) { fs::create_symlink(someFolder, N); }, "option.ini.bad", TKept::Link,
-       "而那里不是普通文件"},
+      {"a link to a folder", [&](const std::string& N) { fs::create_symlink(someFolder, N); }, "option.ini.bad",
+       TKept::Link, "而那里不是普通文件"},
       // Reading it would wait for a writer for ever.
-      {"a named pipe", [&](const std::string& N) { ASSERT_EQ(::mkfifo(N.c_str(), 0600), 0); }, "option.ini.bad", TKept::Pipe,
-       "不是普通文件"},
+      {"a named pipe", [&](const std::string& N) { ASSERT_EQ(::mkfifo(N.c_str(), 0600), 0); }, "option.ini.bad",
+       TKept::Pipe, "不是普通文件"},
       {"a binary file, with option.ini.bad taken",
        [&](const std::string& N) {
          PutBytes(N, binary);

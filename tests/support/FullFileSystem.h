@@ -30,7 +30,8 @@ class TFullFileSystem {
   void Fill() const {
     std::ofstream filler(where_ / "filler", std::ios::binary);
     const std::string block(4096, 'f');
-    for (int i = 0; i < 64 && filler.write(block.data(), static_cast<std::streamsize>(block.size())); ++i) filler.flush();
+    for (int i = 0; i < 64 && filler.write(block.data(), static_cast<std::streamsize>(block.size())); ++i)
+      filler.flush();
   }
 
  private:

@@ -156,7 +156,8 @@ TEST(SafeWrite, ALinkIsWrittenThroughOnlyToARegularFile) {
   EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
   EXPECT_EQ(fs::read_symlink(link), "elsewhere/notes.txt");
   EXPECT_EQ(ReadBytes((elsewhere / "notes.txt").string()), "[A]\r\nk=v\r\n");
-  EXPECT_EQ(fs::status(elsewhere / "notes.txt").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(elsewhere / "notes.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Names(elsewhere), (std::set<std::string>{"a folder", "notes.txt"}));
 
   ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0600), 0);
@@ -166,7 +167,8 @@ TEST(SafeWrite, ALinkIsWrittenThroughOnlyToARegularFile) {
     std::string linksTo;  // empty: not a link
     TWriteTargetKind kind;
   } refused[] = {
-      {"link to a folder", folder.File("to-folder"), (elsewhere / "a folder").string(), TWriteTargetKind::LinkElsewhere},
+      {"link to a folder", folder.File("to-folder"), (elsewhere / "a folder").string(),
+       TWriteTargetKind::LinkElsewhere},
       {"link to nothing", folder.File("to-nothing"), (elsewhere / "gone").string(), TWriteTargetKind::LinkElsewhere},
       {"link to a device", folder.File("to-null"), "/dev/null", TWriteTargetKind::LinkElsewhere},
       {"link to a pipe", folder.File("to-pipe"), folder.File("pipe"), TWriteTargetKind::LinkElsewhere},
