@@ -33,6 +33,8 @@ struct TFolderDialogState {
   std::string Directory;  // where it opens; after a confirmed showing, the chosen folder
 };
 
+class TvlSkinData;
+
 class IConverterDialogs {
  public:
   virtual ~IConverterDialogs() = default;
@@ -47,4 +49,6 @@ class IConverterDialogs {
   // A modal question with the buttons "是" and "否"; true when the user answered "是" (closing the
   // box answers "否").
   virtual bool Confirm(const std::string& Text, const std::string& Caption) = 0;
+  // The skin the dialogs are drawn with from now on (the main window's, once it is loaded).
+  virtual void SetSkinData(TvlSkinData* /*Value*/) {}
 };

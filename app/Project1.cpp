@@ -61,7 +61,6 @@ int RunConverter() {
     setup.Dialogs = &dialogs;
     TConverterWindows windows;
     CreateConverterWindows(app, setup, windows);
-    dialogs.SetSkinData(windows.Form1->vlSkinData1);
     app.Run();
   }
   SetThreadEventSource(nullptr);

@@ -12,7 +12,7 @@ class TvlSkinData;
 class TSkinnedDialogs : public IConverterDialogs {
  public:
   // The skin the dialogs are drawn with (the main window's; nullptr: the built-in look).
-  void SetSkinData(TvlSkinData* Value) { skin_ = Value; }
+  void SetSkinData(TvlSkinData* Value) override { skin_ = Value; }
 
   bool OpenFiles(TOpenDialogState& Dialog) override;
   bool SelectFolder(TFolderDialogState& Dialog) override;

@@ -1,6 +1,5 @@
 #include "app/Snapshots.h"
 
-#include "app/OptionFile.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -71,20 +70,16 @@ std::string DefaultSnapshotFolder() {
 
 TSnapshotOptions::TSnapshotOptions(std::string OptionsFile, std::string DefaultFolder,
                                    std::function<void(const std::string&)> Log)
-    : options_file_(std::move(OptionsFile)), default_folder_(std::move(DefaultFolder)), log_(std::move(Log)) {}
+    : options_file_(std::move(OptionsFile)),
+      default_folder_(std::move(DefaultFolder)),
+      log_(std::move(Log)),
+      file_(options_file_, log_) {}
 
-std::string TSnapshotOptions::ReadKey(const char* Key) const {
-  if (!FileExists(options_file_)) return kMissing;
-  try {
-    return TIniFile(options_file_).ReadString(kSection, Key, kMissing);
-  } catch (const Exception&) {
-    return kMissing;  // an unreadable file holds nothing usable
-  }
-}
+std::string TSnapshotOptions::ReadKey(const char* Key) const { return file_.Read(kSection, Key); }
 
 void TSnapshotOptions::WriteBack(const char* Key, const std::string& Value) const {
   try {
-    TOptionFile(options_file_).Write(kSection, Key, Value);
+    file_.Write(kSection, Key, Value);
   } catch (const Exception& E) {
     if (log_) log_(E.Message);
   }
@@ -93,8 +88,10 @@ void TSnapshotOptions::WriteBack(const char* Key, const std::string& Value) cons
 std::string TSnapshotOptions::Folder() const {
   const std::string stored = ReadKey(kDirKey);
   if (!stored.empty() && stored != kMissing) {
-    MakeFolder(stored);
-    return stored;
+    // A relative folder lies in the program's folder (where the options file is).
+    const std::string folder = file_.PathFromFile(stored);
+    MakeFolder(folder);
+    return folder;
   }
   MakeFolder(default_folder_);
   WriteBack(kDirKey, default_folder_);
@@ -110,11 +107,11 @@ TSnapshotType TSnapshotOptions::PictureType() const {
 }
 
 void TSnapshotOptions::SetPictureType(TSnapshotType Type) const {
-  TOptionFile(options_file_).Write(kSection, kPictureKey, SnapshotTypeKey(Type));
+  file_.Write(kSection, kPictureKey, SnapshotTypeKey(Type));
 }
 
 void TSnapshotOptions::SetFolder(const std::string& Folder) const {
-  TOptionFile(options_file_).Write(kSection, kDirKey, Folder);
+  file_.Write(kSection, kDirKey, Folder);
 }
 
 // ---- Files --------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "app/OptionFile.h"
 #include "lib/menus/vlSkinMenus.h"
 
 class TBitmap;
@@ -42,11 +43,13 @@ enum class TSnapshotType { stBMP, stJPG, stGIF, stPNG };
 class TSnapshotOptions {
  public:
   // OptionsFile: the options file (its folder must exist for writes). Log: where a write-back
-  // the file refuses is reported (the value read is used all the same).
+  // the file refuses is reported (the value read is used all the same), and what TOptionFile
+  // says once about the file.
   TSnapshotOptions(std::string OptionsFile, std::string DefaultFolder, std::function<void(const std::string&)> Log);
 
   // The snapshot folder: [SnapShot] "Dir" when the file exists and the value is neither empty nor
-  // "Error", else the default folder, which is then written to "Dir". Created with its parents
+  // "Error" (a relative one taken from the options file's folder), else the default folder,
+  // which is then written to "Dir". Created with its parents
   // when missing; a folder that cannot be created is still answered (saving into it fails).
   [[nodiscard]] std::string Folder() const;
   // [SnapShot] "Picture" when the file exists and the value is one of the four keys (case
@@ -66,6 +69,8 @@ class TSnapshotOptions {
   std::string options_file_;
   std::string default_folder_;
   std::function<void(const std::string&)> log_;
+  // Tells the log, once, of a file moved aside or a folder in its place.
+  TOptionFile file_;
 };
 
 // The file a snapshot of MovieFile takes in Folder with number N: "<Folder>/<name>_<N><ext>",

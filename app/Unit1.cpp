@@ -153,7 +153,15 @@ std::optional<std::string> AddEmbeddedSkin(TvlCompressedSkinList* List, const st
 
 }  // namespace
 
-TForm1::TForm1(TComponent* AOwner, TMainWindowSetup Setup) : TForm(AOwner), setup_(std::move(Setup)) {
+TForm1::TForm1(TComponent* AOwner, TMainWindowSetup Setup)
+    : TForm(AOwner),
+      setup_(std::move(Setup)),
+      options_(setup_.Folders.OptionFile(), [Dialogs = setup_.Dialogs, Held = held_messages_](const std::string& Text) {
+        if (*Held)
+          (*Held)->push_back({Text, TMsgDlgType::mtWarning});
+        else
+          Dialogs->ShowMessage(Text, kApplicationTitle, TMsgDlgType::mtWarning);
+      }) {
   if (!setup_.AfterRun) {
     system_after_run_ = std::make_unique<TSystemAfterRunActions>(setup_.Folders.EndSound());
     setup_.AfterRun = system_after_run_.get();
@@ -292,7 +300,8 @@ std::vector<std::string> TForm1::BuildSkins() {
 
 void TForm1::FormCreate() {
   // Each step reports its own failure (an options file that refuses a write, say) and the later
-  // steps still run, so the window is whole whatever the folder allows.
+  // steps still run, so the window is whole whatever the folder allows. The reports wait until
+  // the last step, as does what the options file says about itself.
   const std::function<void()> steps[] = {
       [this] { Button15Click(); },
       [this] { Button17Click(); },
@@ -308,9 +317,17 @@ void TForm1::FormCreate() {
     try {
       step();
     } catch (const Exception& E) {
-      setup_.Dialogs->ShowMessage(E.Message, kApplicationTitle, TMsgDlgType::mtError);
+      // Two steps refused by the same cause say it once.
+      std::vector<THeldMessage>& held = **held_messages_;
+      if (std::none_of(held.begin(), held.end(), [&](const THeldMessage& M) { return M.Text == E.Message; }))
+        held.push_back({E.Message, TMsgDlgType::mtError});
     }
   }
+  // The skin is loaded by now: the boxes, these and all later ones, are drawn with it.
+  setup_.Dialogs->SetSkinData(vlSkinData1);
+  const std::vector<THeldMessage> held = std::move(**held_messages_);
+  held_messages_->reset();
+  for (const THeldMessage& message : held) setup_.Dialogs->ShowMessage(message.Text, kApplicationTitle, message.Type);
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {
@@ -363,9 +380,11 @@ void TForm1::Button17Click() {
   if (options.Exists()) {
     const std::string stored = options.Read("OutPath", "OutPath");
     if (!TOptionFile::IsMissing(stored)) {
-      // A folder that cannot be made is still the output folder; the adds then say why.
-      if (!DirectoryExists(stored)) ForceDirectories(stored);
-      folder_.SetFolder(stored);
+      // A relative folder lies in the program's folder, whatever the current folder is. A folder
+      // that cannot be made is still the output folder; the adds then say why.
+      const std::string folder = options.PathFromFile(stored);
+      if (!DirectoryExists(folder)) ForceDirectories(folder);
+      folder_.SetFolder(folder);
       return;
     }
   }

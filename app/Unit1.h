@@ -158,7 +158,9 @@ class TForm1 : public TForm, private IConversionView {
   [[nodiscard]] TPresetChain& Chain() { return *chain_; }
   [[nodiscard]] TConversionControl& Conversion() { return *conversion_; }
   [[nodiscard]] const TProgramFolders& Folders() const { return setup_.Folders; }
-  [[nodiscard]] TOptionFile Options() const { return TOptionFile(setup_.Folders.OptionFile()); }
+  // "option.ini": every copy tells the user through this window's message box, once, when the
+  // file had to be moved aside or cannot be saved at all.
+  [[nodiscard]] TOptionFile Options() const { return options_; }
   // The preview panel: its player, the file it shows, the slider's state and the snapshots.
   [[nodiscard]] TPreviewPanel& Preview() { return *preview_; }
   // The render targets of the preview ("Panel6").
@@ -311,6 +313,15 @@ class TForm1 : public TForm, private IConversionView {
   [[nodiscard]] bool OverwriteOutput() const;
 
   TMainWindowSetup setup_;
+  // The messages of the creation steps, held until the steps are done so their boxes show with
+  // the skin (loaded by one of the steps) and its Chinese button; empty once shown.
+  struct THeldMessage {
+    std::string Text;
+    TMsgDlgType Type;
+  };
+  std::shared_ptr<std::optional<std::vector<THeldMessage>>> held_messages_ =
+      std::make_shared<std::optional<std::vector<THeldMessage>>>(std::vector<THeldMessage>{});
+  TOptionFile options_;
   std::unique_ptr<TSystemAfterRunActions> system_after_run_;
   TJobList jobs_;
   TOutputFolder folder_;

@@ -2,12 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <system_error>
 
+#include "platform/core/SafeWrite.h"
+#include "platform/core/Streams.h"
 #include "platform/core/Strings.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
@@ -95,7 +100,73 @@ bool FileExistsAt(const std::string& name) {
   return !name.empty() && ::stat(name.c_str(), &st) == 0;
 }
 
+// The whole contents of a regular file. A pipe or a device is refused before it is opened, so
+// reading never waits for a writer or reads without end.
+std::string ReadFileBytes(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    throw EFOpenError("Cannot open file \"" + name + "\". Not a regular file");
+  TFileStream file(name, fmOpenRead | fmShareDenyWrite);
+  std::string bytes;
+  char block[8192];
+  for (;;) {
+    const int64_t n = file.Read(block, sizeof block);
+    if (n <= 0) break;
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+void ParseBytes(const std::string& bytes, detail::TIniModel& model) {
+  TStringStream stream(bytes);
+  TStringList lines;
+  lines.LoadFromStream(&stream);
+  model.Parse(lines);
+}
+
+bool IsTextLine(const std::string& line) {
+  for (std::size_t i = 0; i < line.size();) {
+    const TUtf8Char c = Utf8DecodeAt(line, i);
+    if (!c.Valid) return false;
+    if ((c.CodePoint < 0x20 && c.CodePoint != '\t') || c.CodePoint == 0x7F) return false;
+    i += c.Bytes;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool IsIniText(const std::string& Bytes) {
+  TStringStream stream(Bytes);
+  TStringList lines;
+  lines.LoadFromStream(&stream);
+  bool inSection = false;
+  for (int i = 0, n = lines.Count(); i < n; ++i) {
+    if (!IsTextLine(lines[i])) return false;
+    const std::string line = Trimmed(lines[i]);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      const std::size_t close = line.find(']');
+      if (close == std::string::npos) return false;
+      const std::string rest = Trimmed(line.substr(close + 1));
+      if (!rest.empty() && rest[0] != ';') return false;
+      inSection = true;
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos || !inSection || Trimmed(line.substr(0, eq)).empty()) return false;
+  }
+  return true;
+}
+
+bool FileReadsAsIni(const std::string& FileName) {
+  struct stat st {};
+  if (::stat(FileName.c_str(), &st) != 0)
+    throw EFOpenError("Cannot open file \"" + FileName + "\". " +
+                      std::error_code(errno, std::system_category()).message());
+  if (!S_ISREG(st.st_mode) || st.st_size > kMaxIniFileBytes) return false;
+  return IsIniText(ReadFileBytes(FileName));
+}
 
 // ---------------------------------------------------------------------------------------------
 // detail::TIniModel
@@ -314,9 +385,7 @@ TMemIniFile::TMemIniFile(const std::string& FileName) : TCustomIniFile(FileName)
 void TMemIniFile::LoadValues() {
   model_.Clear();
   if (!FileExistsAt(fileName_)) return;
-  TStringList lines;
-  lines.LoadFromFile(fileName_);
-  model_.Parse(lines);
+  ParseBytes(ReadFileBytes(fileName_), model_);
 }
 
 std::string TMemIniFile::ReadString(const std::string& Section, const std::string& Ident,
@@ -349,6 +418,15 @@ void TMemIniFile::DeleteKey(const std::string& Section, const std::string& Ident
 
 void TMemIniFile::UpdateFile() {
   if (fileName_.empty()) return;
+  if (FileExistsAt(fileName_)) {
+    bool ini = false;
+    try {
+      ini = FileReadsAsIni(fileName_);
+    } catch (const Exception& E) {
+      throw EFileReplaceError(fileName_, "The file cannot be read, so it is not replaced (" + E.Message + ")", EACCES);
+    }
+    if (!ini) throw EFileReplaceError(fileName_, "The file is not an INI file, so it is not replaced", EINVAL);
+  }
   TStringList lines;
   model_.Emit(lines);
   lines.SaveToFile(fileName_);
@@ -379,28 +457,39 @@ void TMemIniFile::Rename(const std::string& FileName, bool Reload) {
 TIniFile::TIniFile(const std::string& FileName) : TCustomIniFile(FileName) { Reload(); }
 
 void TIniFile::Reload() {
-  if (!FileExistsAt(fileName_)) return;
-  TStringList lines;
-  lines.LoadFromFile(fileName_);
-  model_.Parse(lines);
+  if (!FileExistsAt(fileName_)) {
+    foreign_ = false;
+    return;
+  }
+  const std::string bytes = ReadFileBytes(fileName_);
+  foreign_ = !IsIniText(bytes);
+  ParseBytes(bytes, model_);
 }
 
 template <typename Change>
 void TIniFile::WriteThrough(Change change) {
   detail::TIniModel before = model_;
+  const auto refuse = [&](const std::string& Reason) {
+    model_ = std::move(before);
+    throw EIniFileException("Unable to write to " + fileName_ + ". " + Reason);
+  };
+  // A file that cannot be read, or whose lines are not all INI, would lose what this object
+  // cannot see: it is never rewritten.
   try {
     Reload();
-  } catch (const Exception&) {
-    // An unreadable file will refuse the write below as well; report that.
+  } catch (const Exception& E) {
+    refuse("The file cannot be read: " + E.Message);
   }
+  if (foreign_) refuse("The file is not an INI file; it is left as it is");
   if (!change(model_)) return;
   try {
     TStringList lines;
     model_.Emit(lines);
     lines.SaveToFile(fileName_);
-  } catch (const Exception&) {
-    model_ = std::move(before);
-    throw EIniFileException("Unable to write to " + fileName_);
+  } catch (const EFileReplaceError& E) {
+    refuse(E.Reason);
+  } catch (const Exception& E) {
+    refuse(E.Message);
   }
 }
 

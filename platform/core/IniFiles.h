@@ -11,6 +11,7 @@
 // kept. Written text is "[Section]" followed by its "key=value" lines and a blank line, for
 // every section, with CR LF line ends, in UTF-8 without a byte-order mark.
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,11 +21,22 @@
 
 class TStrings;
 
-// A write that could not reach the file: "Unable to write to <file name>".
+// A write that could not reach the file: "Unable to write to <file name>. <reason>".
 class EIniFileException : public Exception {
  public:
   using Exception::Exception;
 };
+
+// Whether Bytes (a file's whole contents) read as INI text that a rewrite keeps line for line:
+// text (UTF-8, or UTF-16 by its mark; no NUL or other control byte but tab, CR and LF) whose
+// every non-blank line is a comment, a "[name]" header (only blanks or a comment after the
+// "]") or a "key=value" line with a key, under a header. An empty text reads as INI.
+[[nodiscard]] bool IsIniText(const std::string& Bytes);
+
+// Whether FileName (through links) is a regular file of at most kMaxIniFileBytes whose
+// contents are INI text. A file that cannot be read raises EFOpenError.
+inline constexpr std::int64_t kMaxIniFileBytes = 8 << 20;
+[[nodiscard]] bool FileReadsAsIni(const std::string& FileName);
 
 namespace detail {
 
@@ -137,7 +149,9 @@ class TMemIniFile : public TCustomIniFile {
   void ReadSectionValues(const std::string& Section, TStrings* Strings) const override;
   void EraseSection(const std::string& Section) override;
   void DeleteKey(const std::string& Section, const std::string& Ident) override;
-  // Writes the whole text to FileName; raises EFCreateError when the file cannot be created.
+  // Writes the whole text to FileName safely (WriteFileSafely). An existing file that cannot
+  // be read or does not read as INI (IsIniText) is never replaced: that, and any refused write,
+  // raises EFCreateError and leaves the file as it was.
   void UpdateFile() override;
 
   // The text form of the contents, and its reverse: replaces the contents by the parse of List.
@@ -153,9 +167,12 @@ class TMemIniFile : public TCustomIniFile {
 };
 
 // An INI file whose every change is written to the file at once (the folder must exist; the
-// file is created). The file is read when the object is made, and again before each change so
-// changes made by others in the meantime are kept. A change the file refuses raises
-// EIniFileException "Unable to write to <file name>" and is undone in memory.
+// file is created), each time safely (WriteFileSafely: whole or not at all, through a link only
+// to a regular file). The file is read when the object is made, and again before each change so
+// changes made by others in the meantime are kept. A change is refused when the file cannot be
+// read or does not read as INI (IsIniText: a rewrite would lose its other lines) or when the
+// write fails; it then raises EIniFileException "Unable to write to <file name>. <reason>", the
+// file stays as it was and the change is undone in memory.
 class TIniFile : public TCustomIniFile {
  public:
   explicit TIniFile(const std::string& FileName);
@@ -177,4 +194,6 @@ class TIniFile : public TCustomIniFile {
   template <typename Change>
   void WriteThrough(Change change);
   detail::TIniModel model_;
+  // The file's text as last read did not read as INI.
+  bool foreign_ = false;
 };

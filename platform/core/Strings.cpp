@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/SafeWrite.h"
 #include "platform/core/Streams.h"
 #include "platform/core/Utf8.h"
 
@@ -351,8 +352,9 @@ void TStrings::SaveToStream(TStream* Stream) const {
 }
 
 void TStrings::SaveToFile(const std::string& FileName) const {
-  TFileStream file(FileName, fmCreate);
-  SaveToStream(&file);
+  TStringStream bytes;
+  SaveToStream(&bytes);
+  WriteFileSafely(FileName, bytes.DataString());
 }
 
 void TStrings::Assign(TPersistent* Source) {

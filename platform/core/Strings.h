@@ -83,8 +83,9 @@ class TStrings : public TPersistent {
   // else is taken as UTF-8. A missing file raises EFOpenError.
   virtual void LoadFromStream(TStream* Stream);
   void LoadFromFile(const std::string& FileName);
-  // Writes Text as UTF-8 without a byte-order mark. A file that cannot be created raises
-  // EFCreateError.
+  // Writes Text as UTF-8 without a byte-order mark. SaveToFile replaces the file safely
+  // (WriteFileSafely: whole or not at all, through a link only to a regular file); a refused
+  // write raises EFileReplaceError, an EFCreateError, and leaves the old file as it was.
   virtual void SaveToStream(TStream* Stream) const;
   void SaveToFile(const std::string& FileName) const;
 

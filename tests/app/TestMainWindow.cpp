@@ -422,16 +422,27 @@ TEST_F(MainWindowTest, LoggerLinesAndTheOpenDialogsFilter) {
 TEST_F(MainWindowTest, TheOutputFolderComesFromTheOptionsFile) {
   const std::string fallback = setup.Folders.Home + "/Qirelo视频软件/输出";
   const std::string missing = (root / "not yet" / "there").string();
+  const std::string program = (root / "program").string();
   const struct {
     const char* name;
     std::string stored;  // the [OutPath] section's text
     std::string used;
+    std::string kept;  // what the file holds afterwards
   } cases[] = {
-      {"no key", "[Skin]\nSetSkin=0\n", fallback},
-      {"Error", "[OutPath]\nOutPath=Error\n", fallback},
-      {"empty", "[OutPath]\nOutPath=\n", fallback},
-      {"a folder still to make", "[OutPath]\nOutPath=" + missing + "\n", missing},
+      {"no key", "[Skin]\nSetSkin=0\n", fallback, fallback},
+      {"Error", "[OutPath]\nOutPath=Error\n", fallback, fallback},
+      {"empty", "[OutPath]\nOutPath=\n", fallback, fallback},
+      {"a folder still to make", "[OutPath]\nOutPath=" + missing + "\n", missing, missing},
+      // A relative folder lies in the program's folder, beside the options file, whatever the
+      // current folder is; the file keeps it as it was written.
+      {"relative", "[OutPath]\nOutPath=输出/视频\n", program + "/输出/视频", "输出/视频"},
+      {"relative, upwards", "[OutPath]\nOutPath=../out/./here\n", (root / "out" / "here").string(), "../out/./here"},
   };
+  // The test runs from a folder of its own, which must stay empty.
+  const fs::path elsewhere = root / "current" / "deeper";
+  fs::create_directories(elsewhere);
+  const fs::path before = fs::current_path();
+  fs::current_path(elsewhere);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::error_code ec;
@@ -439,10 +450,13 @@ TEST_F(MainWindowTest, TheOutputFolderComesFromTheOptionsFile) {
     WriteOptions(c.stored);
     Start();
     EXPECT_EQ(main->OutputFolder().FileOutPutPath(), c.used);
+    EXPECT_EQ(main->Video_OutPut_Folder_Edit->Text(), c.used);
     EXPECT_TRUE(fs::is_directory(c.used));
-    EXPECT_EQ(Stored("OutPath", "OutPath"), c.used);
+    EXPECT_EQ(Stored("OutPath", "OutPath"), c.kept);
     Close();
   }
+  fs::current_path(before);
+  EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing is made in the current folder";
 }
 
 TEST_F(MainWindowTest, AChosenOutputFolderIsKeptOverARestart) {
@@ -610,24 +624,32 @@ TEST_F(MainWindowTest, AnUnreadableThreadCountFallsBackToOne) {
   EXPECT_EQ(Stored("Mine", "Keep"), "me");
 }
 
-// An options file that cannot be written (here a folder in its place, as a read-only program
-// folder would refuse it): the windows still start whole, with their skin and the default output
-// folder, telling why once per refused step.
-TEST_F(MainWindowTest, AnOptionsFileThatRefusesWritesStillGivesAWholeWindow) {
+// A folder where the options file belongs is left alone: the windows start whole on their
+// defaults (skin, preset list, default output folder), the user is told once that the settings
+// cannot be saved, and the options window's OK then closes without another word.
+TEST_F(MainWindowTest, AFolderInTheOptionsFilesPlaceIsLeftAloneAndMentionedOnce) {
   fs::create_directory(OptionFile());
+  std::ofstream(OptionFile() + "/mine.txt") << "kept";
   Start();
   EXPECT_EQ(main->OutputFolder().Text(), setup.Folders.Home + "/Qirelo视频软件/输出");
   EXPECT_FALSE(main->vlSkinData1->Empty);
   EXPECT_EQ(main->vlSkinOfficeComboBox1->ItemCount(), 11) << "the preset list is filled";
   EXPECT_TRUE(windows.Form5->vlSkinCheckRadioBox12->Checked()) << "the options keep their first states";
-  ASSERT_EQ(dialogs.messages.size(), 3u) << "the output folder, the skin and the options window";
-  for (const std::string& message : dialogs.messages) {
-    // The user's words first (the file and what to do), the library's after them.
-    const std::size_t words = message.find("无法保存设置文件“" + OptionFile() + "”。请确认该文件所在的文件夹可以写入");
-    EXPECT_NE(words, std::string::npos) << message;
-    EXPECT_GT(message.find("\nUnable to write to " + OptionFile()), words) << message;
-  }
+  ASSERT_EQ(dialogs.messages.size(), 1u) << ::testing::PrintToString(dialogs.messages);
+  EXPECT_EQ(dialogs.messages[0], std::string(kApplicationTitle) + "|" + TOptionFile::FolderText(OptionFile()));
+  EXPECT_NE(dialogs.messages[0].find("设置无法保存"), std::string::npos);
+
+  windows.Form5->vlSkinComboBox2->Pick(5);
+  windows.Form5->vlSkinButton6Click();
+  EXPECT_EQ(windows.Form5->ConversionSettings().ThreadCount, "6") << "the choice is in force for this run";
+  EXPECT_EQ(dialogs.messages.size(), 1u) << "said once";
   EXPECT_TRUE(fs::is_directory(OptionFile()));
+  std::vector<std::string> inside;
+  for (const auto& entry : fs::directory_iterator(OptionFile())) inside.push_back(entry.path().filename().string());
+  EXPECT_EQ(inside, std::vector<std::string>{"mine.txt"});
+  std::string kept;
+  std::getline(std::ifstream(OptionFile() + "/mine.txt"), kept);
+  EXPECT_EQ(kept, "kept");
 }
 
 TEST_F(MainWindowTest, TheWholeWindowLooksAsExpected) {

@@ -84,6 +84,8 @@ TEST_F(SnapshotsTest, FolderAndTypeComeFromTheOptionsFileOrTheirDefaults) {
       {"another text", "[SnapShot]\r\nDir=" + mine + "\r\nPicture=TIFF\r\n", mine, TSnapshotType::stBMP, mine, "BMP"},
       {"JPG", "[SnapShot]\r\nDir=" + mine + "\r\nPicture=JPG\r\n", mine, TSnapshotType::stJPG, mine, "JPG"},
       {"GIF", "[SnapShot]\r\nDir=" + mine + "\r\nPicture=GIF\r\n", mine, TSnapshotType::stGIF, mine, "GIF"},
+      {"a relative folder lies beside the options file, not in the current folder",
+       "[SnapShot]\r\nDir=mine/deep\r\nPicture=PNG\r\n", mine, TSnapshotType::stPNG, "mine/deep", "PNG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -287,7 +287,7 @@ TEST_F(IniFiles, RefusedWritesRaiseAndChangeNothing) {
       ini.WriteString("Options", "Thread_Count", "2");
       FAIL() << "the write must be refused";
     } catch (const EIniFileException& e) {
-      EXPECT_EQ(e.Message, "Unable to write to " + target);
+      EXPECT_EQ(e.Message.rfind("Unable to write to " + target + ". ", 0), 0u) << e.Message;
     }
     EXPECT_EQ(ini.ReadString("Options", "Thread_Count", "Error"), "Error") << "the refused change is undone";
     EXPECT_THROW(ini.WriteBool("A", "b", true), Exception);
@@ -296,6 +296,67 @@ TEST_F(IniFiles, RefusedWritesRaiseAndChangeNothing) {
     memory.WriteString("A", "b", "c");
     EXPECT_THROW(memory.UpdateFile(), EFCreateError);
   }
+}
+
+// What reads as INI text: a rewrite keeps every line of it. Anything else (binary bytes, lines a
+// rewrite would drop) is another kind of file.
+TEST_F(IniFiles, TextReadsAsIniOnlyWhenARewriteKeepsEveryLine) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool ini;
+  } cases[] = {
+      {"empty", "", true},
+      {"blank lines only", "\r\n  \r\n\t\n", true},
+      {"the program's own file", "[OutPath]\r\nOutPath=/home/用户/输出\r\n\r\n[Skin]\r\nSetSkin=0\r\n", true},
+      {"comments, blanks and a comment after a header", "; top\n\n[A] ; note\n  k = v = w  \n;x\n", true},
+      {"an empty value and a repeated key", "[A]\nk=\nk=2\n", true},
+      {"UTF-8 mark", "\xEF\xBB\xBF[A]\r\nk=v", true},
+      {"UTF-16 with its mark", std::string("\xFF\xFE[\0A\0]\0\n\0k\0=\0v\0", 16), true},
+      {"a line of prose", "[A]\nk=v\nThis is my diary.\n", false},
+      {"a key before any section", "k=v\n[A]\n", false},
+      {"a header without ]", "[A\nk=v\n", false},
+      {"text after a header", "[A] more\nk=v\n", false},
+      {"an empty key", "[A]\n=v\n", false},
+      {"a NUL byte", std::string("[A]\nk=a\0b\n", 10), false},
+      {"another control byte", "[A]\nk=\x01\n", false},
+      {"bytes that are no UTF-8", "[A]\nk=\xFF\xFE\xFD\n", false},
+      {"a picture's first bytes", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), false},
+      {"a shell script", "#!/bin/sh\necho hello\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsIniText(c.bytes), c.ini);
+    EXPECT_EQ(FileReadsAsIni(Write("probe.ini", c.bytes)), c.ini);
+  }
+  EXPECT_FALSE(FileReadsAsIni(dir_)) << "a folder is no INI file";
+  EXPECT_THROW((void)FileReadsAsIni(Path("missing.ini")), EFOpenError);
+}
+
+// Neither writer rewrites a file that does not read as INI: its lines would be lost. The file
+// keeps its bytes and the writer says why.
+TEST_F(IniFiles, AFileThatIsNotIniIsNeverRewritten) {
+  const std::string diary = "Monday\nI went out.\n[A]\nk=v\n";
+  const std::string path = Write("diary.txt", diary);
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("A", "k", ""), "v") << "it is still read as far as it makes sense";
+  try {
+    ini.WriteString("A", "k", "w");
+    FAIL() << "the write must be refused";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(e.Message, "Unable to write to " + path + ". The file is not an INI file; it is left as it is");
+  }
+  EXPECT_EQ(ini.ReadString("A", "k", ""), "v") << "the refused change is undone";
+  EXPECT_THROW(ini.EraseSection("A"), EIniFileException);
+  TMemIniFile memory(path);
+  memory.WriteString("A", "k", "w");
+  EXPECT_THROW(memory.UpdateFile(), EFCreateError);
+  EXPECT_EQ(Read("diary.txt"), diary);
+
+  // Once the file holds INI text again, both write as before.
+  Write("diary.txt", "[A]\nk=v\n");
+  ini.WriteString("A", "k", "w");
+  EXPECT_EQ(Read("diary.txt"), "[A]\r\nk=w\r\n\r\n");
 }
 
 }  // namespace
