@@ -21,7 +21,7 @@ namespace {
 
 using namespace main_window;
 
-std::string Bytes(const fs::path& Path) {
+std::string ContentOf(const fs::path& Path) {
   std::ifstream in(Path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -102,13 +102,13 @@ TEST_F(OptionFileOnDiskTest, WhatIsNotSettingsIsMovedAsideNeverWrittenInto) {
     PutBytes(notes, Notes());
     PutBytes(someFolder / "a.jpg", "jpeg");
     c.make(OptionFile());
-    const std::string before = fs::is_regular_file(fs::symlink_status(OptionFile())) ? Bytes(OptionFile()) : "";
+    const std::string before = fs::is_regular_file(fs::symlink_status(OptionFile())) ? ContentOf(OptionFile()) : "";
     const fs::path linkText = fs::is_symlink(OptionFile()) ? fs::read_symlink(OptionFile()) : fs::path();
     dialogs.messages.clear();
     Start();
 
     const fs::path aside = Program() / c.aside;
-    EXPECT_EQ(Bytes(notes), Notes()) << "the link's target is untouched";
+    EXPECT_EQ(ContentOf(notes), Notes()) << "the link's target is untouched";
     EXPECT_EQ(Names(someFolder), std::set<std::string>{"a.jpg"});
     EXPECT_FALSE(fs::exists(root / "gone.ini"));
     switch (c.kept) {
@@ -117,17 +117,17 @@ TEST_F(OptionFileOnDiskTest, WhatIsNotSettingsIsMovedAsideNeverWrittenInto) {
         EXPECT_EQ(fs::read_symlink(aside), linkText);
         break;
       case TKept::File:
-        EXPECT_EQ(Bytes(aside), before) << "the file is kept byte for byte";
+        EXPECT_EQ(ContentOf(aside), before) << "the file is kept byte for byte";
         break;
       case TKept::Pipe:
         EXPECT_TRUE(fs::is_fifo(aside));
         break;
     }
     if (aside != Program() / "option.ini.bad") {
-      EXPECT_EQ(Bytes(Program() / "option.ini.bad"), "an older one") << "never moved over an existing name";
+      EXPECT_EQ(ContentOf(Program() / "option.ini.bad"), "an older one") << "never moved over an existing name";
     }
     EXPECT_FALSE(fs::is_symlink(OptionFile()));
-    EXPECT_EQ(Bytes(OptionFile()), FreshSettings()) << "fresh settings in its place";
+    EXPECT_EQ(ContentOf(OptionFile()), FreshSettings()) << "fresh settings in its place";
 
     ASSERT_EQ(dialogs.messages.size(), 1u) << ::testing::PrintToString(dialogs.messages);
     const std::string& message = dialogs.messages[0];
@@ -206,7 +206,7 @@ TEST_F(OptionFileOnDiskTest, AFullDiskLeavesTheOptionsFileWhole) {
   EXPECT_NE(message.find("\n\n详细信息：\nUnable to write to " + OptionFile() + ". No space left on device"),
             std::string::npos)
       << message;
-  EXPECT_EQ(Bytes(OptionFile()), settings);
+  EXPECT_EQ(ContentOf(OptionFile()), settings);
   EXPECT_EQ(Names(Program()), (std::set<std::string>{"filler", "option.ini"})) << "no temporary file left";
   Close();
 }
