@@ -15,7 +15,7 @@
 #include "app/OptionFile.h"
 #include "platform/core/IniFiles.h"
 #include "tests/app/MainWindowWorld.h"
-#include "tests/support/FullFileSystem.h"
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
@@ -185,8 +185,8 @@ TEST_F(OptionFileOnDiskTest, ARefusedWriteSaysWhyInChineseWithTheSystemsWordsBel
 // On a full disk a change the user saves is refused with the disk named as the reason, and the
 // options file keeps every byte (it was once cut at the disk's last free block).
 TEST_F(OptionFileOnDiskTest, AFullDiskLeavesTheOptionsFileWhole) {
-  TFullFileSystem disk(Program());
-  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (not root)";
+  TSmallDisk disk(64, Program());
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
   std::string settings = "[OutPath]\r\nOutPath=" + root.string() + "\r\n\r\n[Skin]\r\nSetSkin=0\r\n\r\n[Options]\r\n";
   for (const char* key : {"Thread_Count=1", "After_Done=0", "Thread_Priority=3", "Overwrite_File=1", "Show_Preview=0"})
     settings += std::string(key) + "\r\n";
