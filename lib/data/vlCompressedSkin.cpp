@@ -152,8 +152,9 @@ void TvlCompressedStoredSkin::SaveToCompressStream(TStream* Stream) {
 
 void TvlCompressedStoredSkin::SaveToCompressFile(const std::string& AFileName) {
   if (Empty()) return;
-  TFileStream file(AFileName, fmCreate);
-  SaveToCompressStream(&file);
+  TMemoryStream bytes;
+  SaveToCompressStream(&bytes);
+  bytes.SaveToFile(AFileName);
 }
 
 void TvlCompressedStoredSkin::DeCompressToStream(TMemoryStream* S) {

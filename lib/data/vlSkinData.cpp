@@ -526,8 +526,9 @@ void TvlSkinData::StoreToDisk(const std::string& AFileName) {
   auto store = [&](TBitmap* bitmap, const std::string& name) {
     if (bitmap->Empty()) return;
     vlCheckPictureName(name);
-    TFileStream file(folder + name, fmCreate);
-    vlWriteSkinBitmap(bitmap, &file);
+    TMemoryStream bytes;
+    vlWriteSkinBitmap(bitmap, &bytes);
+    bytes.SaveToFile(folder + name);
   };
   store(FPicture.get(), FPictureName);
   store(FInActivePicture.get(), FInActivePictureName);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/SafeWrite.h"
 
 namespace {
 
@@ -225,8 +226,7 @@ void TCustomMemoryStream::SetPointer(const void* Ptr, int64_t Size) {
 void TCustomMemoryStream::SaveToStream(TStream* Stream) const { Stream->WriteBuffer(memory_, size_); }
 
 void TCustomMemoryStream::SaveToFile(const std::string& FileName) const {
-  TFileStream file(FileName, fmCreate);
-  SaveToStream(&file);
+  WriteFileSafely(FileName, std::string_view(reinterpret_cast<const char*>(memory_), static_cast<size_t>(size_)));
 }
 
 // ---------------------------------------------------------------------------------------------

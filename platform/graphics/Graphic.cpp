@@ -27,6 +27,8 @@ void TGraphic::LoadFromFile(const std::string& FileName) {
 }
 
 void TGraphic::SaveToFile(const std::string& FileName) {
-  TFileStream stream(FileName, fmCreate);
-  SaveToStream(&stream);
+  // Written whole or not at all (TCustomMemoryStream::SaveToFile).
+  TMemoryStream bytes;
+  SaveToStream(&bytes);
+  bytes.SaveToFile(FileName);
 }

@@ -104,8 +104,7 @@ void TPicture::SaveToFile(const std::string& FileName) {
     }
     target = converted.get();
   }
-  TFileStream stream(FileName, fmCreate);
-  target->SaveToStream(&stream);
+  target->SaveToFile(FileName);
 }
 
 void TPicture::Assign(TPersistent* Source) {

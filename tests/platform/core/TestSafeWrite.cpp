@@ -16,7 +16,7 @@
 #include "platform/core/IniFiles.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/Strings.h"
-#include "tests/support/FullFileSystem.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -193,15 +193,16 @@ TEST(SafeWrite, ALinkIsWrittenThroughOnlyToARegularFile) {
 // On a full disk each writer refuses its change with the system's reason and leaves the file it
 // would have replaced as it was (it was once cut at the disk's last free block).
 TEST(SafeWrite, AFullFileSystemLeavesTheOldFilesWhole) {
-  TTempFolder folder("safe-write-full");
-  TFullFileSystem disk(folder.Path() / "disk");
-  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (not root): " << Reason(disk.Error());
-  const std::string ini = (folder.Path() / "disk" / "option.ini").string();
-  const std::string list = (folder.Path() / "disk" / "list.txt").string();
+  TSmallDisk disk("safe-write-full", 64);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  const std::string ini = disk.File("option.ini");
+  const std::string list = disk.File("list.txt");
+  const std::string stream = disk.File("stream.bin");
   std::string old = "[OutPath]\r\nOutPath=/home/user/out\r\n\r\n[Options]\r\n";
   for (int i = 0; i < 30; ++i) old += "Key" + std::to_string(i) + "=" + std::string(40, 'v') + "\r\n";
   WriteBytes(ini, old);
   WriteBytes(list, "one\r\ntwo\r\n");
+  WriteBytes(stream, "old stream");
   disk.Fill();
   const std::string big(8000, 'b');
 
@@ -223,7 +224,12 @@ TEST(SafeWrite, AFullFileSystemLeavesTheOldFilesWhole) {
   lines.SetText(big);
   EXPECT_THROW(lines.SaveToFile(list), EFCreateError);
   EXPECT_EQ(ReadBytes(list), "one\r\ntwo\r\n");
-  EXPECT_EQ(Names(folder.Path() / "disk"), (std::set<std::string>{"filler", "list.txt", "option.ini"}));
+
+  TMemoryStream bytes;
+  bytes.WriteBuffer(big.data(), static_cast<int64_t>(big.size()));
+  EXPECT_THROW(bytes.SaveToFile(stream), EFCreateError);
+  EXPECT_EQ(ReadBytes(stream), "old stream");
+  EXPECT_EQ(Names(disk.Path()), (std::set<std::string>{"filler", "list.txt", "option.ini", "stream.bin"}));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/graphics/PngImage.h"
 #include "platform/core/Streams.h"
 #include "platform/graphics/Surface.h"
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
@@ -157,6 +158,26 @@ TEST_F(PictureFiles, SaveToFileWritesTheFormatOfTheExtension) {
   }
   EXPECT_EQ(picture.Graphic()->ClassName(), "TPngImage") << "saving converts a copy";
   EXPECT_THROW(picture.SaveToFile(Path("no/such/folder/x.png")), EFCreateError);
+}
+
+// A picture saved over another is written whole or not at all: on a full disk the save is
+// refused and the old picture keeps every byte (it was once left cut at the disk's last block).
+TEST_F(PictureFiles, ASaveTheDiskRefusesLeavesTheOldPictureWhole) {
+  TSmallDisk disk("picture-full-disk", 64);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  const Bytes old = pngcodec::Encode(Sample());
+  std::ofstream(disk.File("snapshot.bmp"), std::ios::binary).write(reinterpret_cast<const char*>(old.data()),
+                                                                    static_cast<std::streamsize>(old.size()));
+  disk.Fill();
+  TBitmap big;
+  big.SetSize(200, 200);
+  TPicture picture;
+  picture.SetGraphic(&big);
+  EXPECT_THROW(picture.SaveToFile(disk.File("snapshot.bmp")), EFCreateError);
+  EXPECT_THROW(big.SaveToFile(disk.File("snapshot.bmp")), EFCreateError);
+  std::ifstream in(disk.File("snapshot.bmp"), std::ios::binary);
+  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk.Path()), fs::directory_iterator()), 2) << "no temporary file";
 }
 
 TEST(TPicture, AssignCopiesAndBitmapReplacesOtherGraphics) {
