@@ -110,52 +110,67 @@ class MainWindowAddStepsTest : public MainWindowWorld {
   TScopedTestClock clock;
 };
 
-// A folder of more files than a step takes: the first step's rows are listed at once, the window
-// keeps painting while the add is held, and nothing can change the list or start a batch then;
-// the next step ends it as one add: rows last file first, the last row selected, the commands on
-// again, the cursor back, no message, and no line about any of the files on standard error.
+// A folder of more files than a step takes, added to a list with a row: the first step's rows are
+// listed at once, the window keeps painting while the add is held, and nothing can change the
+// list or start a batch then; the next step ends it as one add: the new rows after the old one,
+// last file first, the last row selected, the commands on again, the cursor back, no message, and
+// no line about any of the files on standard error.
 TEST_F(MainWindowAddStepsTest, AFolderAddListsItsRowsStepByStep) {
   const int total = TForm1::kAddStepFiles + 5;
   const fs::path folder = root / "many";
   const std::vector<std::string> names = Clips(folder, "clip", total);
+  // A row already listed: its commands are on before the add. The window is the second of the
+  // process, as in any test but the first: the libraries the first one loaded stay loaded.
+  const std::vector<std::string> first = Clips(root / "one", "first", 1);
+  dialogs.files.push_back({(root / "one" / first[0]).string()});
+  main->btnAddClick();
+  Restart();
+  main->SetBounds(0, 0, main->Width(), main->Height());
+  main->Show();
+  Pump();
+  dialogs.files.push_back({(root / "one" / first[0]).string()});
+  main->btnAddClick();
+  ASSERT_FALSE(main->Adding()) << "one file is added inside the click";
+  ASSERT_EQ(main->Jobs().Count(), 1);
+  ASSERT_EQ(Commands(), (TCommands{true, true, true, true}));
   TCapturedStandardError standardError(root / "stderr.txt");
-  ASSERT_EQ(Commands(), (TCommands{true, false, false, false}));
 
   AddFolder(folder);
   ASSERT_TRUE(main->Adding());
-  EXPECT_EQ(main->Jobs().Count(), TForm1::kAddStepFiles);
-  EXPECT_EQ(main->lvFiles->Items()->Count(), TForm1::kAddStepFiles) << "the list shows the rows of the first step";
+  EXPECT_EQ(main->Jobs().Count(), 1 + TForm1::kAddStepFiles);
+  EXPECT_EQ(main->lvFiles->Items()->Count(), 1 + TForm1::kAddStepFiles) << "the list shows the rows of the first step";
   EXPECT_FALSE(main->vlSkinPanel5->Visible()) << "no empty-list cover over them";
   EXPECT_EQ(Screen()->Cursor(), crHourGlass);
   EXPECT_EQ(Commands(), (TCommands{false, false, false, false}));
   // Held: the window paints and serves its input, and the add stays where it is.
   Pump();
   EXPECT_TRUE(main->Adding());
-  EXPECT_EQ(main->Jobs().Count(), TForm1::kAddStepFiles);
+  EXPECT_EQ(main->Jobs().Count(), 1 + TForm1::kAddStepFiles);
   // What the commands would do now does nothing: no second add, no clearing, no batch.
   main->Button12Click();
   main->btnClearClick();
   main->btnRemoveClick();
   main->btnStartClick();
   EXPECT_EQ(dialogs.shownFolders.size(), 1u);
-  EXPECT_EQ(main->Jobs().Count(), TForm1::kAddStepFiles);
+  EXPECT_EQ(main->Jobs().Count(), 1 + TForm1::kAddStepFiles);
   EXPECT_EQ(main->Conversion().State(), TConversionState::csIdle);
 
   RunAddToEnd();
   const std::string written = standardError.Take();
-  std::vector<std::string> expected(names.rbegin(), names.rend());
+  std::vector<std::string> expected{first[0]};
+  expected.insert(expected.end(), names.rbegin(), names.rend());
   EXPECT_EQ(Names(), expected);
-  EXPECT_EQ(main->Convexa->TasksCount(), total);
-  EXPECT_EQ(main->Jobs().SubItem(total - 1, TJobSubItem::jsTaskNumber), std::to_string(total));
-  EXPECT_EQ(main->Jobs().ItemIndex(), total - 1);
-  EXPECT_EQ(main->lvFiles->ItemIndex(), total - 1);
+  EXPECT_EQ(main->Convexa->TasksCount(), 1 + total);
+  EXPECT_EQ(main->Jobs().SubItem(total, TJobSubItem::jsTaskNumber), std::to_string(1 + total));
+  EXPECT_EQ(main->Jobs().ItemIndex(), total);
+  EXPECT_EQ(main->lvFiles->ItemIndex(), total);
   EXPECT_EQ(Screen()->Cursor(), crDefault);
   EXPECT_EQ(Commands(), (TCommands{true, true, true, true}));
   EXPECT_TRUE(dialogs.messages.empty()) << testing::PrintToString(dialogs.messages);
   EXPECT_EQ(written.find("Input #"), std::string::npos) << written;
   for (const std::string& name : names) EXPECT_EQ(written.find(name), std::string::npos) << written;
   const std::vector<std::string> log = LogLines();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "***可以转换。"), total) << "the log keeps what each add says";
+  EXPECT_EQ(std::count(log.begin(), log.end(), "***可以转换。"), 1 + total) << "the log keeps what each add says";
 }
 
 // A step that takes no row (files that are no clips come first) still hides the cover: the list
