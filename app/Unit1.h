@@ -287,7 +287,8 @@ class TForm1 : public TForm, private IConversionView {
     bool Stopped = false;  // a file ended the add; the rest stays untried
     int Untried = 0;       // of them, those the message counts
     std::vector<TFileFailure> Failures;
-    // Set once the add needs more than one step: the cursor and the row commands as they were.
+    // Set while the window shows the add as under way (a several-files or folder add from its
+    // start): the cursor and the row commands as they were before.
     bool Busy = false;
     TCursor SavedCursor = crDefault;
     std::vector<std::pair<TConversionCommand, bool>> SavedCommands;
@@ -299,13 +300,13 @@ class TForm1 : public TForm, private IConversionView {
   void BeginAdd(TAddKind Kind, std::vector<std::string> Files);
   // One step of the add under way; the last one ends it.
   void AddStep();
-  // The add needs more steps: the hourglass, and the commands that change the list or start a
+  // The add may need more steps: the hourglass, and the commands that change the list or start a
   // batch off until it ends.
   void ShowAddBusy();
   // The end of an add: the rows selected as its kind says, the commands and cursor given back
-  // (the row commands on when it added a row),
-  // then one message: for a folder add whose every file was tried and none became a row, that
-  // it had none to use, and the files it could not take with their reasons.
+  // (the row commands on when it added a row), then one message: for a folder add whose every
+  // file was tried and none became a row, that it had none to use, and the files it could not
+  // take with their reasons.
   void EndAdd();
   // The window closes: the add under way ends where it is, without a message.
   void CancelAdd();
