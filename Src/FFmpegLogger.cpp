@@ -152,6 +152,9 @@ TFFLogger::TFFLogger(TComponent* AOwner) : TFFBaseComponent(AOwner) {
   FAlive = LifeToken();
   FLogLevel = AVLevelToLogLevel(LibraryLogLevel().load());
   singleton.Current = this;
+  // Libraries loaded before this logger (and kept while an earlier one went, which gave their
+  // output back to standard error) log through it from now on.
+  if (av::av_log_set_callback && av::av_log_set_level) InstallAVLogCallback();
 }
 
 TFFLogger::~TFFLogger() {

@@ -210,6 +210,7 @@ TForm1::TForm1(TComponent* AOwner, TMainWindowSetup Setup)
 
 TForm1::~TForm1() {
   *alive_ = false;
+  CancelAdd();
   SetDesktopOpenFailedHandler(nullptr);
   // What binds itself to the components goes before them; the preview's playback ends first.
   preview_.reset();
@@ -334,6 +335,7 @@ void TForm1::FormCloseQuery(bool& CanClose) {
   CanClose = true;
   if (closed_) return;
   closed_ = true;
+  CancelAdd();
   preview_->DetachPlayerEvents();
   Convexa->OnCustomHook = nullptr;
   Convexa->OnProgress = nullptr;
@@ -371,6 +373,17 @@ void TForm1::AddLog(const std::string& Line) {
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
+  // Only the newest lines are kept. The oldest go a thousand at a time: the memo then makes its
+  // text anew once per thousand lines, not at every line.
+  TStrings* lines = mmoLog->Lines();
+  if (lines->Count() <= kLogLines + kLogTrimLines) return;
+  std::vector<std::string> kept;
+  kept.reserve(kLogLines);
+  for (int i = lines->Count() - kLogLines; i < lines->Count(); ++i) kept.push_back(lines->Strings(i));
+  lines->BeginUpdate();
+  lines->Clear();
+  for (std::string& line : kept) lines->Add(std::move(line));
+  lines->EndUpdate();
 }
 
 // ---- Output folder, filter and skin ------------------------------------------------------------

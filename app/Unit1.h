@@ -6,7 +6,8 @@
 //
 //   creation ─> job records emptied, output folder read, open-dialog filter, skin setting,
 //               preset list of the first category, render targets
-//   add one / several / folder ─> probe, converter task, output file, row and job record
+//   add one / several / folder ─> probe, converter task, output file, row and job record (several
+//               files in steps from the message loop, the rows showing as they come)
 //   remove, clear, move up / down, rename ─> rows, records and converter tasks kept in step
 //   row selected ─> the preview panel opens its file, paused on its first picture
 //   close ─> the media components' events detached, the converter stopped (waiting for its
@@ -43,6 +44,7 @@ class TForm5;
 class TListItem;
 struct THintInfo;
 class TMemo;
+class TTimer;
 class TvlCompressedSkinList;
 class TvlResourceStrData;
 class TvlSkinButton;
@@ -145,8 +147,12 @@ class TForm1 : public TForm, private IConversionView {
   TvlSkinButton *vlSkinButton16 = nullptr, *vlSkinButton20 = nullptr;
   TvlSkinButton *vlSkinButton22 = nullptr, *vlSkinButton23 = nullptr;
 
-  // The log (never shown): lines of the add operations, the preview and the logger.
+  // The log (never shown): lines of the add operations, the preview and the logger. It keeps the
+  // newest kLogLines lines (up to kLogTrimLines more before the oldest are dropped together), so a
+  // long session neither grows it nor makes an add slower.
   TMemo* mmoLog = nullptr;
+  static constexpr int kLogLines = 5000;
+  static constexpr int kLogTrimLines = 1000;
 
   // Dialog settings.
   TOpenDialogState OpenDialog1, OpenDialog2;
@@ -193,6 +199,15 @@ class TForm1 : public TForm, private IConversionView {
   void btnAddClick();    // add one file
   void Button8Click();   // add several files
   void Button12Click();  // add every file of a folder
+  // An add of several files (or a folder's) runs in steps: each step takes files for about
+  // kAddStepMs of the clock, at most kAddStepFiles of them, and the window paints and takes input
+  // between steps (the next one is due kAddStepGapMs later). While it runs the list shows the rows
+  // added so far (never the empty-list cover), the cursor is the hourglass and the commands that
+  // change the list or start a batch are off. The first step runs inside the click.
+  static constexpr int kAddStepFiles = 64;
+  static constexpr unsigned kAddStepMs = 100;
+  static constexpr unsigned kAddStepGapMs = 10;
+  [[nodiscard]] bool Adding() const { return add_run_ != nullptr; }
   void btnRemoveClick();
   void btnClearClick();
   void vlSkinButton3Click();  // move up
@@ -267,16 +282,43 @@ class TForm1 : public TForm, private IConversionView {
 
   // Unit1Jobs.cpp
   enum class TAddEnd { aeNextFile, aeStop };
-  // Steps 4 to 14 of an add for one file; aeStop when the whole add must end.
+  // What an add selects at its end: a one-file add its own new row; a several-files or folder
+  // add the last row (when it was not stopped).
+  enum class TAddKind { akOneFile, akSeveralFiles, akFolder };
+  // An add under way: the files in the order they are taken, how far it got, and what its one
+  // message will say at its end.
+  struct TAddRun {
+    TAddKind Kind = TAddKind::akOneFile;
+    std::vector<std::string> Files;
+    std::size_t Next = 0;
+    int RowsBefore = 0;
+    bool Stopped = false;  // a file ended the add; the rest stays untried
+    int Untried = 0;       // of them, those the message counts
+    std::vector<TFileFailure> Failures;
+    // Set while the window shows the add as under way (a several-files or folder add from its
+    // start): the cursor and the row commands as they were before.
+    bool Busy = false;
+    TCursor SavedCursor = crDefault;
+    std::vector<std::pair<TConversionCommand, bool>> SavedCommands;
+  };
+  // Steps 4 to 14 of an add for one file; aeStop when the whole add must end. The list shows the
+  // new row when the step that took it ends.
   TAddEnd AddOneFile(const std::string& File);
-  // One file, several files (last chosen first) or a folder's files, after the dialog.
-  void AddFiles(const std::vector<std::string>& Files);
-  // Runs one add operation and then shows one message for it: WhenNoRow when a folder add
-  // tried every file and none became a row, and the files it could not take with their reasons.
-  void RunAdd(const std::function<void()>& Add, const char* WhenNoRow = nullptr);
+  // Starts the add of Files (in the order given) and runs its first step.
+  void BeginAdd(TAddKind Kind, std::vector<std::string> Files);
+  // One step of the add under way; the last one ends it.
+  void AddStep();
+  // The add may need more steps: the hourglass, and the commands that change the list or start a
+  // batch off until it ends.
+  void ShowAddBusy();
+  // The end of an add: the rows selected as its kind says, the commands and cursor given back
+  // (the row commands on when it added a row), then one message: for a folder add whose every
+  // file was tried and none became a row, that it had none to use, and the files it could not
+  // take with their reasons.
+  void EndAdd();
+  // The window closes: the add under way ends where it is, without a message.
+  void CancelAdd();
   // A file the add could not take, with the libraries' text of why.
-  // Adds Files last first; false when an add stopped (the rest then counts as untried).
-  bool AddEach(const std::vector<std::string>& Files);
   void AddFailed(const std::string& File, const std::string& LibraryText);
   // Steps 1 and 2: the fields reset and the converter's libraries loaded; false when they fail.
   bool PrepareAdd();
@@ -329,9 +371,8 @@ class TForm1 : public TForm, private IConversionView {
   std::unique_ptr<TPresetChain> chain_;
   std::unique_ptr<TConversionControl> conversion_;
   std::vector<std::pair<std::string, std::unique_ptr<TBitmap>>> pictures_;
-  std::vector<TFileFailure> add_failures_;  // of the add operation under way
-  bool folder_add_listed_ = false;          // the folder add under way tried every file
-  int add_untried_ = 0;                     // files the add under way left when it stopped
+  std::unique_ptr<TAddRun> add_run_;  // the add under way, none when nullptr
+  TTimer* add_timer_ = nullptr;       // the next step of the add under way
   bool closed_ = false;
   // False once the window is gone: news queued for it from other threads is dropped then.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -64,7 +64,7 @@ void TForm1::BindCommands() {
 
 void TForm1::btnStartClick() {
   const TConversionState state = conversion_->State();
-  if (state == TConversionState::csRunning || state == TConversionState::csPaused) return;
+  if (state == TConversionState::csRunning || state == TConversionState::csPaused || Adding()) return;
   if (!PrepareOutputNames()) return;
   conversion_->Start();
 }

@@ -12,11 +12,15 @@
 #include "app/FailureReasons.h"
 #include "app/Unit1.h"
 #include "lib/controls/vlSkinBoxCtrlsEdit.h"
+#include "lib/controls/vlSkinCtrlsButtons.h"
 #include "lib/controls/vlSkinCtrlsSlider.h"
 #include "lib/controls/vlSkinCtrlsViews.h"
 #include "platform/controls/Application.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/controls/Edit.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/Timers.h"
+#include "platform/core/Clock.h"
 #include "platform/windowing/Input.h"
 #include "platform/core/Memory.h"
 #include "platform/core/SysUtils.h"
@@ -90,7 +94,8 @@ void TForm1::Button15Click() {
 void TForm1::RowsChanged() {
   lvFiles->Items()->SetCount(jobs_.Count());
   FitInputColumn();
-  vlSkinPanel5->SetVisible(jobs_.Count() == 0);
+  // An add under way shows the list as it fills, never the cover.
+  vlSkinPanel5->SetVisible(jobs_.Count() == 0 && !Adding());
   // The view's selection follows the model's, without running the selection's handlers again.
   selection_sync_ = true;
   lvFiles->SetItemIndex(jobs_.ItemIndex());
@@ -254,97 +259,138 @@ TForm1::TAddEnd TForm1::AddOneFile(const std::string& File) {
                     chain_->CategoryCode(),
                     chain_->OptionCode()};
   jobs_.Add(MakeJobRow(job, output, chain_->Fields()), input, output);
-  RowsChanged();
-  FocusJobList();
-  EnableRowCommands(true);
   logBlock(kLogCanConvert);
   return TAddEnd::aeNextFile;
 }
 
-void TForm1::AddFiles(const std::vector<std::string>& Files) {
-  if (!AddEach(Files)) return;
-  if (jobs_.Count() > 0) {
-    SelectRow(jobs_.Count() - 1);
-    FocusJobList();
+void TForm1::BeginAdd(TAddKind Kind, std::vector<std::string> Files) {
+  add_run_ = std::make_unique<TAddRun>();
+  add_run_->Kind = Kind;
+  add_run_->Files = std::move(Files);
+  add_run_->RowsBefore = jobs_.Count();
+  // Several files may take more than a step: the window says so at once, and the list shows
+  // itself (not the empty-list cover) with what the closed dialog uncovered painted before the
+  // first step takes its share of time.
+  if (Kind != TAddKind::akOneFile) {
+    ShowAddBusy();
+    RowsChanged();
+    Update();
+  }
+  if (!add_timer_) {
+    add_timer_ = new TTimer(this);
+    add_timer_->SetEnabled(false);
+    add_timer_->SetInterval(kAddStepGapMs);
+    add_timer_->OnTimer = [this](TObject*) {
+      add_timer_->SetEnabled(false);
+      if (add_run_) AddStep();
+    };
+  }
+  AddStep();
+}
+
+void TForm1::AddStep() {
+  TAddRun& run = *add_run_;
+  const std::uint64_t started = GetTickCount64();
+  for (int taken = 0; run.Next < run.Files.size() && !run.Stopped; ++taken) {
+    if (taken == kAddStepFiles || GetTickCount64() - started >= kAddStepMs) break;
+    const std::string& file = run.Files[run.Next++];
+    // A file that is no longer a regular file ends the add without a word, as a chosen one that
+    // is not does.
+    if (!IsRegularFile(file)) {
+      run.Stopped = true;
+    } else if (AddOneFile(file) == TAddEnd::aeStop) {
+      run.Stopped = true;
+      run.Untried = static_cast<int>(run.Files.size() - run.Next);
+    }
+  }
+  if (run.Next < run.Files.size() && !run.Stopped) {
+    if (!run.Busy) ShowAddBusy();
+    // The rows of this step show when the window paints, before the next step.
+    RowsChanged();
+    add_timer_->SetEnabled(true);
+  } else {
+    EndAdd();
   }
 }
 
-bool TForm1::AddEach(const std::vector<std::string>& Files) {
-  // The files are taken from the last to the first; a stop leaves the rest untried, and the
-  // add's message counts them.
-  for (auto file = Files.rbegin(); file != Files.rend(); ++file) {
-    if (!IsRegularFile(*file)) return false;
-    if (AddOneFile(*file) == TAddEnd::aeStop) {
-      add_untried_ = static_cast<int>(std::distance(file, Files.rend())) - 1;
-      return false;
-    }
+void TForm1::ShowAddBusy() {
+  TAddRun& run = *add_run_;
+  run.Busy = true;
+  run.SavedCursor = Screen()->Cursor();
+  Screen()->SetCursor(crHourGlass);
+  using enum TConversionCommand;
+  run.SavedCommands = {{ccRemove, N13->Enabled()},
+                       {ccClear, N14->Enabled()},
+                       {ccStart, N7->Enabled()},
+                       {ccStartButton, vlSkinButton2->Enabled()},
+                       {ccRename, N26->Enabled()}};
+  SetCommandEnabled(ccAdd, false);
+  EnableRowCommands(false);
+}
+
+void TForm1::EndAdd() {
+  const std::unique_ptr<TAddRun> run = std::move(add_run_);
+  add_timer_->SetEnabled(false);
+  const bool grew = jobs_.Count() > run->RowsBefore;
+  if (run->Busy) {
+    Screen()->SetCursor(run->SavedCursor);
+    SetCommandEnabled(TConversionCommand::ccAdd, true);
+    for (const auto& [command, enabled] : run->SavedCommands) SetCommandEnabled(command, enabled);
   }
-  return true;
+  if (grew) EnableRowCommands(true);
+  RowsChanged();
+  const bool select = !run->Stopped && jobs_.Count() > 0 && (run->Kind != TAddKind::akOneFile || grew);
+  if (select) SelectRow(jobs_.Count() - 1);
+  if (select || grew || run->Busy) FocusJobList();
+  // One message for the whole add: the files it could not take, each with its reason.
+  std::string text;
+  if (run->Kind == TAddKind::akFolder && !run->Stopped && !grew) text = kNoFileInFolder;
+  if (!run->Failures.empty()) {
+    if (!text.empty()) text += "\n\n";
+    text += FailureMessage(AddFailureHeading(static_cast<int>(run->Failures.size())), run->Failures,
+                           run->Untried > 0 ? UntriedFilesLine(run->Untried) : std::string());
+  }
+  if (!text.empty()) ShowJobMessage(text);
+}
+
+void TForm1::CancelAdd() {
+  if (!add_run_) return;
+  add_timer_->SetEnabled(false);
+  if (add_run_->Busy) Screen()->SetCursor(add_run_->SavedCursor);
+  add_run_.reset();
 }
 
 void TForm1::AddFailed(const std::string& File, const std::string& LibraryText) {
   struct stat st {};
   const bool empty = ::stat(File.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
-  add_failures_.push_back(
+  add_run_->Failures.push_back(
       {File, empty ? std::string(kEmptyFileReason) : FailureReason(LibraryText, folder_.Text(), File), LibraryText});
 }
 
-void TForm1::RunAdd(const std::function<void()>& Add, const char* WhenNoRow) {
-  add_failures_.clear();
-  add_untried_ = 0;
-  const int rows = jobs_.Count();
-  Add();
-  // One message for the whole add: the files it could not take, each with its reason.
-  std::vector<TFileFailure> failures = std::exchange(add_failures_, {});
-  std::string text;
-  if (WhenNoRow && jobs_.Count() <= rows && folder_add_listed_) text = WhenNoRow;
-  folder_add_listed_ = false;
-  if (!failures.empty()) {
-    if (!text.empty()) text += "\n\n";
-    const int untried = std::exchange(add_untried_, 0);
-    text += FailureMessage(AddFailureHeading(static_cast<int>(failures.size())), failures,
-                           untried > 0 ? UntriedFilesLine(untried) : std::string());
-  }
-  if (!text.empty()) ShowJobMessage(text);
-}
-
 void TForm1::btnAddClick() {
-  RunAdd([this] {
-    if (!PrepareAdd()) return;
-    if (!setup_.Dialogs->OpenFiles(OpenDialog1) || !IsRegularFile(OpenDialog1.FileName)) return;
-    const int rows = jobs_.Count();
-    if (AddOneFile(OpenDialog1.FileName) == TAddEnd::aeNextFile && jobs_.Count() > rows) {
-      SelectRow(jobs_.Count() - 1);
-      FocusJobList();
-    }
-  });
+  if (Adding() || !PrepareAdd()) return;
+  if (!setup_.Dialogs->OpenFiles(OpenDialog1) || !IsRegularFile(OpenDialog1.FileName)) return;
+  BeginAdd(TAddKind::akOneFile, {OpenDialog1.FileName});
 }
 
 void TForm1::Button8Click() {
-  RunAdd([this] {
-    if (!PrepareAdd()) return;
-    if (!setup_.Dialogs->OpenFiles(OpenDialog2) || !IsRegularFile(OpenDialog2.FileName)) return;
-    AddFiles(OpenDialog2.Files.empty() ? std::vector<std::string>{OpenDialog2.FileName} : OpenDialog2.Files);
-  });
+  if (Adding() || !PrepareAdd()) return;
+  if (!setup_.Dialogs->OpenFiles(OpenDialog2) || !IsRegularFile(OpenDialog2.FileName)) return;
+  // The files are taken from the last chosen to the first.
+  std::vector<std::string> files =
+      OpenDialog2.Files.empty() ? std::vector<std::string>{OpenDialog2.FileName} : OpenDialog2.Files;
+  std::reverse(files.begin(), files.end());
+  BeginAdd(TAddKind::akSeveralFiles, std::move(files));
 }
 
 void TForm1::Button12Click() {
-  RunAdd(
-      [this] {
-        if (!PrepareAdd()) return;
-        if (!setup_.Dialogs->SelectFolder(vlSkinSelectDirectoryDialog1)) return;
-        const std::optional<std::vector<std::string>> files =
-            GetFilenames(vlSkinSelectDirectoryDialog1.Directory, "*.*");
-        if (!files) return;
-        if (!AddEach(*files)) return;
-        if (jobs_.Count() > 0) {
-          SelectRow(jobs_.Count() - 1);
-          FocusJobList();
-        }
-        // Only a folder whose every file was tried says it had none to use.
-        folder_add_listed_ = true;
-      },
-      kNoFileInFolder);
+  if (Adding() || !PrepareAdd()) return;
+  if (!setup_.Dialogs->SelectFolder(vlSkinSelectDirectoryDialog1)) return;
+  std::optional<std::vector<std::string>> files = GetFilenames(vlSkinSelectDirectoryDialog1.Directory, "*.*");
+  if (!files) return;
+  // As several files: the folder listing's last first.
+  std::reverse(files->begin(), files->end());
+  BeginAdd(TAddKind::akFolder, std::move(*files));
 }
 
 // ---- Remove, clear, move -----------------------------------------------------------------------
@@ -358,6 +404,8 @@ std::vector<int> TForm1::SelectedRows() const {
 }
 
 void TForm1::btnRemoveClick() {
+  // An add under way is still appending rows and tasks.
+  if (Adding()) return;
   const std::vector<int> rows = SelectedRows();
   if (rows.empty()) {
     ShowJobMessage(kNothingToRemove);
@@ -386,8 +434,9 @@ void TForm1::btnRemoveClick() {
 }
 
 void TForm1::btnClearClick() {
-  // The converter keeps its tasks while a batch runs, and the rows go with them.
-  if (conversion_->RowsLocked()) return;
+  // The converter keeps its tasks while a batch runs, and the rows go with them; an add under way
+  // ends first.
+  if (conversion_->RowsLocked() || Adding()) return;
   Convexa->ClearTasks();
   jobs_.Clear();
   SetCommandEnabled(TConversionCommand::ccAdd, true);

@@ -1,5 +1,5 @@
 // The main window's dialogs for benchmarks that drive the real window: the file dialog answers
-// with the files of the next add, once; message boxes and questions are printed, and questions
+// with the files of the next add, once, and the folder chooser with the next folder, once; message boxes and questions are printed, and questions
 // get the answer the benchmark set (refused unless it says otherwise).
 #pragma once
 
@@ -15,6 +15,7 @@ namespace benchwindow {
 class TBenchDialogs : public IConverterDialogs {
  public:
   std::vector<std::string> files;
+  std::vector<std::string> folders;
   bool answer = false;
   bool OpenFiles(TOpenDialogState& Dialog) override {
     if (files.empty()) return false;
@@ -22,7 +23,12 @@ class TBenchDialogs : public IConverterDialogs {
     Dialog.FileName = Dialog.Files.front();
     return true;
   }
-  bool SelectFolder(TFolderDialogState&) override { return false; }
+  bool SelectFolder(TFolderDialogState& Dialog) override {
+    if (folders.empty()) return false;
+    Dialog.Directory = folders.front();
+    folders.erase(folders.begin());
+    return true;
+  }
   bool Confirm(const std::string& Text, const std::string& Caption) override {
     std::printf("  question: %s | %s\n", Caption.c_str(), Text.substr(0, 200).c_str());
     return answer;

@@ -68,6 +68,8 @@ TFigures Run(const char* AName, int AFrames, TX11Display* AX, const fs::path& AR
   main->Show();
   dialogs.files = AClips;
   main->Button8Click();
+  // A long add goes on in steps from the message loop.
+  while (main->Adding()) app.HandleMessage();
   const auto settle = [&] {
     for (int round = 0; round < 3; ++round) app.ProcessMessages();
     if (AX) AX->Sync();

@@ -27,5 +27,11 @@ void ReturnLargeBlocksWhenFreed() {
   // Setting either limit fixes both: the allocator stops adjusting them.
   ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+  // Every thread that allocates while the others' heaps are busy gets a heap of its own (up to
+  // eight per core), and what such a heap keeps at its top when its thread ends stays resident:
+  // handing back (ReturnFreedMemory) reaches only the main heap's top. A batch's decoder and
+  // encoder threads left some 30 such heaps behind; four keep that to a few MiB and serve a
+  // batch's threads as fast.
+  ::mallopt(M_ARENA_MAX, 4);
 #endif
 }

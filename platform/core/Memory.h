@@ -18,5 +18,6 @@ void ReturnFreedMemory();
 // when it is freed, and a heap gives back what is free at its top above 128 KiB. Left alone, the
 // allocator raises both limits each time it frees a large block, so the heaps of the worker
 // threads keep what their tasks once needed for the rest of the process's life (handing back,
-// above, does not reach the top of a worker's heap). Call once at the start of the program.
+// above, does not reach the top of a worker's heap). The threads share at most four heaps, so few
+// such tops are left when they end. Call once at the start of the program, before any thread.
 void ReturnLargeBlocksWhenFreed();

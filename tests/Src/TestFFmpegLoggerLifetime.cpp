@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Src/AVUtilStubs.h"
 #include "Src/FFmpegLoader.h"
@@ -30,7 +32,17 @@ TEST(LoggerLifetime, PlacedLoggerGoesSafelyWhileLinesAreQueued) {
 
   // The library no longer reaches the framework's callback, so nothing made a new logger.
   av::av_log(nullptr, AV_LOG_ERROR, "to the library's own output\n");
-  EXPECT_NO_THROW(TFFLogger another(nullptr));
+  {
+    // A logger made while the library stays loaded takes its lines from then on, instead of
+    // leaving them to the library's own output (standard error).
+    TFFLogger another(nullptr);
+    std::vector<std::string> lines;
+    another.OnLog = [&](TObject*, DWORD, TLogLevel, const std::string& Line) { lines.push_back(Line); };
+    av::av_log(nullptr, AV_LOG_ERROR, "to the new logger\n");
+    while (CheckSynchronize(0)) {
+    }
+    EXPECT_EQ(lines, std::vector<std::string>{"to the new logger"});
+  }
   FFLoader().Unload(TLibrary::avUtil);
 }
 

@@ -26,6 +26,7 @@
 #include "platform/controls/Application.h"
 #include "platform/windowing/HeadlessDisplay.h"
 #include "platform/controls/Edit.h"
+#include "tests/PollUntil.h"
 #include "tests/app/MemoryConversionView.h"
 #include "tests/lib/SkinnedTestForm.h"
 
@@ -146,6 +147,11 @@ class MainWindowWorld : public ::testing::Test {
   void Restart() {
     Close();
     Start();
+  }
+
+  // An add of several files goes on in steps from the message loop: pumps until it has ended.
+  void WaitForAdd() {
+    ASSERT_TRUE(test_wait::PollUntil([this] { return !main->Adding(); }, [] { skinned_test_form::Pump(); }));
   }
 
   [[nodiscard]] std::string OptionFile() const { return setup.Folders.OptionFile(); }

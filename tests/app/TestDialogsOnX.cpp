@@ -334,6 +334,7 @@ TEST_F(MainWindowOnXTest, TheJobListNamesFilesAndItsRenameEditorAnswersKeys) {
         main->SetBounds(0, 0, main->Width(), main->Height());
         main->Show();
         main->Button8Click();
+        WaitForAdd();
         ASSERT_EQ(main->Jobs().Count(), 2);
         ASSERT_TRUE(PumpUntil([&] { return main->Active(); }));
         const auto run = [&](std::vector<std::string> Args) {

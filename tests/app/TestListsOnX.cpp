@@ -239,6 +239,7 @@ TEST_F(ListsOnXTest, DeleteRemovesTheSelectedJobsAndCtrlASelectsAll) {
     }
     dialogs.files.push_back(files);
     main->Button8Click();
+    WaitForAdd();
     ASSERT_EQ(main->Jobs().Count(), 4);
     x.Settle();
     TvlSkinListView* list = main->lvFiles;

@@ -65,10 +65,12 @@ class MainWindowJobsTest : public MainWindowWorld {
   void AddSeveral(const std::vector<std::string>& Files) {
     dialogs.files.push_back(Files);
     main->Button8Click();
+    WaitForAdd();
   }
   void AddFolder(const fs::path& Folder) {
     dialogs.folders.push_back(Folder.string());
     main->Button12Click();
+    WaitForAdd();
   }
   [[nodiscard]] std::vector<std::string> Names() {
     std::vector<std::string> names;
@@ -470,6 +472,7 @@ TEST_F(MainWindowJobsTest, AddingSeveralFilesThroughTheSkinnedOpenDialog) {
     TWatchdog dog("the open dialog of the add", 60000);
     main->Button8Click();
     Screen()->OnActiveFormChange = nullptr;
+    WaitForAdd();
     EXPECT_TRUE(acted);
   };
   const auto rows = [](TvlOpenDlgForm* form) {

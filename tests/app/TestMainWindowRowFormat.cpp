@@ -46,6 +46,7 @@ class MainWindowRowFormatTest : public MainWindowWorld {
     }
     dialogs.files.push_back(files);
     main->Button8Click();
+    WaitForAdd();
   }
   void Choose(int Code) { preset_jobs::ChoosePreset(*main->vlSkinOfficeComboBox2, *main->vlSkinOfficeComboBox1, Code); }
   // The preset a row converts with, from its category column.
