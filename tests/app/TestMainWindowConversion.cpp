@@ -191,8 +191,8 @@ TEST_F(MainWindowConversionTest, ThreePresetsAtTwoThreadsReachTheEnd) {
 
 // Pause holds the rows, resume goes on, and the user's stop (here while paused) ends the batch
 // with every row saying 已停止, no message and without the action chosen for its end. Rows stay in
-// place all the while. The conversions wait at 2 s of their clips, then at 6 s and 7 s, so every
-// command lands while they are under way.
+// place all the while. The conversions wait at 2 s of their clips, then at 6 s and 7 s, and the
+// stop comes while they are paused, so every command lands while they are under way.
 TEST_F(MainWindowConversionTest, PauseResumeAndStopFromTheToolBar) {
   TWatchdog watchdog("pause, resume, stop through the window", 120000);
   ASSERT_NO_FATAL_FAILURE(AddHeldClips({"clip0.mp4", "clip1.mp4", "clip2.mp4"}, 2));
@@ -243,6 +243,8 @@ TEST_F(MainWindowConversionTest, PauseResumeAndStopFromTheToolBar) {
   ASSERT_TRUE(PumpUntil([&] { return TwoHeld() && times() != paused; }, 60000));
 
   main->N10->Click();  // 暂停转换
+  // Only the pause holds the conversions now: the stop finds them at the pause, not in a read.
+  for (int row = 0; row < 3; ++row) hold.Release(main->Jobs().Row(row).Caption);
   main->vlSkinButton10->Click();  // 停止, while paused
   EXPECT_FALSE(main->vlSkinButton10->Enabled() || main->N8->Enabled());
   EXPECT_TRUE(main->vlSkinButton2->Enabled()) << "the start tool button comes back at once";
