@@ -65,6 +65,10 @@ class TLoopTask : public TFFmpeg {
   // tasks started together each take a share before any of them ends).
   std::atomic<int>* TakenGate = nullptr;
   int GateCount = 0;
+  // When not negative: the run waits before its packet HoldAt + 1 (ahead of the pause gate) until
+  // the test moves HoldAt on or stops the task; AtHold says that it waits there.
+  std::atomic<int> HoldAt{-1};
+  std::atomic<bool> AtHold{false};
 
  protected:
   void Transcode() override {
@@ -80,6 +84,15 @@ class TLoopTask : public TFFmpeg {
     } end{this};
     auto last = std::chrono::steady_clock::now();
     while (!FBroken) {
+      if (const int hold = HoldAt; hold >= 0 && Packets >= hold) {
+        AtHold = true;
+        (void)test_wait::PollUntil([this] {
+          const int moved = HoldAt;
+          return moved < 0 || Packets < moved || FBroken;
+        });
+        AtHold = false;
+        continue;
+      }
       if (!IgnorePause) WaitWhilePaused();
       if (FBroken) break;
       if (!FFailWith.empty() && Packets >= 3) throw FFmpegException(FFailWith);
@@ -397,18 +410,22 @@ TEST_F(ConvexaBatch, PausedTasksMakeNoProgressAndCompleteAfterResume) {
   PacketLimit = 300;
   convexa->SetProgressInterval(100);
   AddTasks(2);
+  // The tasks wait at their tenth packet: the pause comes before either can end.
+  for (int task : {0, 1}) Task(task)->HoldAt = 10;
   convexa->Start(2);
-  ASSERT_TRUE(PumpUntil([&] { return Task(0)->Packets > 5 && Task(1)->Packets > 5; }));
+  ASSERT_TRUE(PumpUntil([&] { return Task(0)->AtHold && Task(1)->AtHold; }));
   convexa->Pause();
-  PumpUntil([] { return false; }, 50);  // a packet under way when the gate closed may still count
-  const int packets0 = Task(0)->Packets, packets1 = Task(1)->Packets;
+  PumpPendingMessages();  // the reports sent before the hold land
   const size_t reports = [&] {
     std::lock_guard<std::mutex> guard(recordLock);
     return progress.size();
   }();
+  // Only the pause holds the tasks now. A gate that lets a task through shows within this while;
+  // a slow machine can only hide such a fault, never fail a sound gate.
+  for (int task : {0, 1}) Task(task)->HoldAt = -1;
   PumpUntil([] { return false; }, 300);
-  EXPECT_EQ(Task(0)->Packets, packets0);
-  EXPECT_EQ(Task(1)->Packets, packets1);
+  EXPECT_EQ(Task(0)->Packets, 10);
+  EXPECT_EQ(Task(1)->Packets, 10);
   {
     std::lock_guard<std::mutex> guard(recordLock);
     EXPECT_EQ(progress.size(), reports);

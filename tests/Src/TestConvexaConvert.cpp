@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "ConvexaTestSupport.h"
+#include "InputHold.h"
 #include "platform/Watchdog.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 using convexatest::PumpUntil;
 namespace fs = std::filesystem;
 
-// Ten seconds of a larger picture: long enough to be stopped part-way.
+// Ten seconds of a larger picture, for conversions the test holds part-way.
 std::string LongFile() {
   return fixtures::Make("long-av.mp4",
                         "-f lavfi -i testsrc=size=320x240:rate=25:duration=10 -f lavfi -i sine=duration=10 "
@@ -290,9 +291,12 @@ TEST_F(ConvexaConvert, HookAndPreviewEventsCarryTheirTask) {
 
 // The user's stop of H.264 jobs in MP4: no failure, and each file that was begun is finished so
 // that it plays up to where the conversion got (its index written, as on an interrupt of the
-// command-line tool).
+// command-line tool). The conversions wait at 2 s of their clip, then at 6 s and 7 s, so the
+// pause and the stop land while they are under way.
 TEST_F(ConvexaConvert, PauseHoldsAndStopEndsRealConversions) {
   TWatchdog watchdog("pause and stop", 60000);
+  convexatest::TInputHold hold;
+  hold.Hold(LongFile(), 2);
   for (int i = 0; i < 4; ++i) {
     ASSERT_EQ(convexa->AddTask(LongFile()), i) << convexa->LastErrMsg();
     ASSERT_TRUE(convexa->SetOutputFile(i, Out("long" + std::to_string(i) + ".mp4"), "vcodec=libx264\nacodec=aac"))
@@ -303,22 +307,30 @@ TEST_F(ConvexaConvert, PauseHoldsAndStopEndsRealConversions) {
     std::lock_guard<std::mutex> guard(lock);
     return progress[0].size() + progress[1].size();
   };
-  // Both running tasks have encoded pictures (on a loaded machine one may start well after the
-  // other), so each has something in its file to keep.
-  auto encoded = [&](int ATask) {
+  // The furthest either running task has got, as its reports say.
+  auto furthest = [&] {
     std::lock_guard<std::mutex> guard(lock);
-    for (const TProgressInfo& report : progress[ATask])
-      if (report.FrameNumber > 0) return true;
-    return false;
+    int64_t time = 0;
+    for (int task : {0, 1})
+      for (const TProgressInfo& report : progress[task]) time = std::max(time, report.CurrentDuration);
+    return time;
   };
-  ASSERT_TRUE(PumpUntil([&] { return encoded(0) && encoded(1); }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return hold.Waiting(LongFile()) == 2; }, 30000));
   convexa->Pause();
-  PumpUntil([] { return false; }, 250);  // a report under way may still come
+  // Only the pause holds the tasks now: neither reads on, and no report goes past the 2 s.
+  const int read = hold.Reads(LongFile());
+  hold.Hold(LongFile(), 6);
+  PumpUntil([] { return false; }, 400);  // the time an unheld conversion needs to show that it goes on
+  EXPECT_EQ(hold.Reads(LongFile()), read) << "nothing converts while paused";
+  EXPECT_LE(furthest(), 2100000);
   const size_t paused = reports();
-  PumpUntil([] { return false; }, 400);
-  EXPECT_EQ(reports(), paused);
   convexa->Resume();
-  ASSERT_TRUE(PumpUntil([&] { return reports() > paused; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return hold.Waiting(LongFile()) == 2; }, 30000));
+  // Reports come at most every 100 ms: tasks that waited at the hold longer than that report with
+  // the next packet they convert.
+  PumpUntil([] { return false; }, 150);
+  hold.Hold(LongFile(), 7);
+  ASSERT_TRUE(PumpUntil([&] { return hold.Waiting(LongFile()) == 2 && reports() > paused; }, 30000));
   convexa->Stop(true);
   ASSERT_EQ(RecordCount(), 5u);
   // A stop is no failure; its text says what it left: the running tasks' files hold what was
@@ -334,7 +346,7 @@ TEST_F(ConvexaConvert, PauseHoldsAndStopEndsRealConversions) {
       EXPECT_EQ(fixtures::DecodeErrors(out), "");
       const auto probe = fixtures::Probe(out);
       ASSERT_TRUE(probe.count("format.duration")) << "the stopped file does not play";
-      EXPECT_GT(std::stod(probe.at("format.duration")), 0.0);
+      EXPECT_GT(std::stod(probe.at("format.duration")), 2.0);
       EXPECT_LT(std::stod(probe.at("format.duration")), 10.0);
     } else {
       EXPECT_EQ(info.ExceptionMsg, "Conversion stopped before it started; nothing was written");

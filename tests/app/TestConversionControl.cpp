@@ -17,6 +17,7 @@
 #include "tests/PollUntil.h"
 #include "platform/Watchdog.h"
 #include "tests/Src/ConvexaTestSupport.h"
+#include "tests/Src/InputHold.h"
 #include "tests/app/MemoryConversionView.h"
 #include "tests/app/PresetJobs.h"
 #include "tests/support/SmallDisk.h"
@@ -183,13 +184,12 @@ TEST(ConversionRecordsTest, ProgressTextsAndThreadCounts) {
 
 // ---- batches -------------------------------------------------------------------------------
 
-// Ten seconds of a larger picture: long enough to be paused and stopped part-way (shared with the
+// Ten seconds of a larger picture, for conversions the test holds part-way (shared with the
 // component's own tests, made once).
-std::string LongFile(int ASeconds = 10) {
-  const std::string d = std::to_string(ASeconds);
-  return fixtures::Make(ASeconds == 10 ? "long-av.mp4" : "long-av-" + d + ".mp4",
-                        "-f lavfi -i testsrc=size=320x240:rate=25:duration=" + d + " -f lavfi -i sine=duration=" + d +
-                            " -c:v mpeg4 -c:a aac -f mp4");
+std::string LongFile() {
+  return fixtures::Make("long-av.mp4",
+                        "-f lavfi -i testsrc=size=320x240:rate=25:duration=10 -f lavfi -i sine=duration=10 "
+                        "-c:v mpeg4 -c:a aac -f mp4");
 }
 
 class ConversionControlTest : public ::testing::Test {
@@ -222,10 +222,25 @@ class ConversionControlTest : public ::testing::Test {
     fs::copy_file(AFile, copy, fs::copy_options::overwrite_existing);
     return copy.string();
   }
-  // Jobs of ten-second files under an AVI preset.
-  void AddLongJobs(int ACount, int ASeconds = 10) {
-    for (int i = 0; i < ACount; ++i)
-      ASSERT_GE(presets->AddJob(Copy(LongFile(ASeconds), "in" + std::to_string(i) + ".mp4"), 1500), 0);
+  // Jobs of ten-second files under an AVI preset, their conversions held at ASeconds.
+  void AddLongJobs(int ACount, double ASeconds) {
+    for (int i = 0; i < ACount; ++i) {
+      const std::string input = Copy(LongFile(), "in" + std::to_string(i) + ".mp4");
+      hold.Hold(input, ASeconds);
+      ASSERT_GE(presets->AddJob(input, 1500), 0);
+    }
+  }
+  // The input of a row, as its task reads it.
+  std::string Input(int ARow) { return jobs().Row(ARow).Caption; }
+  // Moves the hold of the rows' inputs on to ASeconds.
+  void HoldAt(int ACount, double ASeconds) {
+    for (int row = 0; row < ACount; ++row) hold.Hold(Input(row), ASeconds);
+  }
+  // The conversions of the first ACount rows wait at their hold.
+  bool Held(int ACount) {
+    for (int row = 0; row < ACount; ++row)
+      if (!hold.Waiting(Input(row))) return false;
+    return true;
   }
   bool RunToEnd(int ALimitMs = 60000) {
     return PumpUntil([this] { return control->State() == TConversionState::csEnded; }, ALimitMs);
@@ -234,7 +249,11 @@ class ConversionControlTest : public ::testing::Test {
   static void Pump(int AMs) {
     (void)PumpUntil([] { return false; }, AMs);
   }
+  // The component reports a conversion's progress at most every 100 ms: a conversion that waits
+  // at its hold longer than that reports with the next packet it converts.
+  static void OutwaitTheReportInterval() { Pump(150); }
 
+  convexatest::TInputHold hold;  // made first, gone last: it outlives the conversions
   fs::path dir;
   std::unique_ptr<preset_jobs::TPresetJobs> presets;
   std::unique_ptr<TConvexa> convexa;
@@ -283,33 +302,40 @@ TEST_F(ConversionControlTest, PresetsConvertAtTwoThreadsAndEveryRowReachesTheEnd
 }
 
 // The user's stop is no failure: no message, each row says 已停止, each file that was begun
-// plays up to where it got, and no after-run action follows.
+// plays up to where it got, and no after-run action follows. The conversions wait at 2 s of their
+// clips, then at 6 s and 7 s, so every command lands while they are under way.
 TEST_F(ConversionControlTest, PauseHoldsTheRowsResumeGoesOnAndStopEndsWithoutTheAfterRunAction) {
   TWatchdog watchdog("pause, resume, stop", 120000);
-  ASSERT_NO_FATAL_FAILURE(AddLongJobs(3));
+  ASSERT_NO_FATAL_FAILURE(AddLongJobs(3, 2));
   settings.ThreadCount = "2";
   settings.AfterRun = TAfterRunAction::arOpenFolder;
   auto progressOf = [this] { return std::vector<std::string>{Column(0, jsCurrentTime), Column(1, jsCurrentTime)}; };
-  auto underWay = [this] { return !Column(0, jsProgress).empty() && Column(0, jsProgress) != "0%"; };
+  auto reads = [this] { return std::vector<int>{hold.Reads(Input(0)), hold.Reads(Input(1))}; };
 
   control->Start();
-  ASSERT_TRUE(PumpUntil(underWay, 60000));
+  ASSERT_TRUE(PumpUntil([this] { return Held(2); }, 60000));
   control->Pause();
   EXPECT_EQ(control->State(), TConversionState::csPaused);
   EXPECT_FALSE(view.Enabled(ccPause));
   EXPECT_TRUE(view.Enabled(ccResume));
   EXPECT_FALSE(view.pauseShown);
-  Pump(300);  // news already on its way lands
+  // Only the pause holds the conversions now: none reads on, and no row goes past the 2 s.
+  const std::vector<int> readsPaused = reads();
+  HoldAt(3, 6);
+  Pump(700);  // the time an unheld conversion needs to show that it goes on
+  EXPECT_EQ(reads(), readsPaused) << "nothing converts while paused";
+  for (int row = 0; row < 2; ++row) EXPECT_LE(Column(row, jsCurrentTime), "00:00:02") << row;
   const std::vector<std::string> paused = progressOf();
-  Pump(700);
-  EXPECT_EQ(progressOf(), paused) << "nothing converts while paused";
 
   control->Resume();
   EXPECT_EQ(control->State(), TConversionState::csRunning);
   EXPECT_TRUE(view.Enabled(ccPause));
   EXPECT_FALSE(view.Enabled(ccResume));
   EXPECT_TRUE(view.pauseShown);
-  ASSERT_TRUE(PumpUntil([&] { return progressOf() != paused; }, 60000));
+  ASSERT_TRUE(PumpUntil([this] { return Held(2); }, 60000));
+  OutwaitTheReportInterval();
+  HoldAt(3, 7);
+  ASSERT_TRUE(PumpUntil([&] { return Held(2) && progressOf() != paused; }, 60000));
 
   control->Stop();
   EXPECT_FALSE(view.Enabled(ccStop));
@@ -329,7 +355,7 @@ TEST_F(ConversionControlTest, PauseHoldsTheRowsResumeGoesOnAndStopEndsWithoutThe
     EXPECT_EQ(fixtures::DecodeErrors(Output(row)), "");
     const auto probe = fixtures::Probe(Output(row));
     ASSERT_TRUE(probe.count("format.duration")) << "the stopped file does not play";
-    EXPECT_GT(std::stod(probe.at("format.duration")), 0.0);
+    EXPECT_GT(std::stod(probe.at("format.duration")), 2.0);
   }
   EXPECT_FALSE(fs::exists(Output(2))) << "the third file never started";
 }
@@ -427,14 +453,18 @@ TEST_F(ConversionControlTest, ARowWhoseOutputIsAnotherRowsInputSaysSo) {
 
 TEST_F(ConversionControlTest, RecordsForRowsThatAreGoneAreDropped) {
   TWatchdog watchdog("rows gone", 60000);
-  ASSERT_NO_FATAL_FAILURE(AddLongJobs(2));
+  ASSERT_NO_FATAL_FAILURE(AddLongJobs(2, 2));
+  const std::vector<std::string> inputs{Input(0), Input(1)};
+  const auto held = [&] { return hold.Waiting(inputs[0]) && hold.Waiting(inputs[1]); };
   settings.ThreadCount = "2";
   control->Start();
-  ASSERT_TRUE(PumpUntil([this] { return !Column(1, jsProgress).empty(); }, 60000));
+  ASSERT_TRUE(PumpUntil(held, 60000));
   // The window keeps rows in place during a batch; should they go anyway, the news of their
-  // tasks must not fail the tasks or reach other rows.
+  // tasks must not fail the tasks or reach other rows: progress, then the stop's records.
   jobs().Clear();
-  Pump(300);
+  OutwaitTheReportInterval();
+  for (const std::string& input : inputs) hold.Hold(input, 4);
+  ASSERT_TRUE(PumpUntil(held, 60000));
   control->Stop();
   ASSERT_TRUE(RunToEnd());
   EXPECT_TRUE(view.warnings.empty()) << view.warnings.front();
@@ -444,9 +474,9 @@ TEST_F(ConversionControlTest, RecordsForRowsThatAreGoneAreDropped) {
 
 TEST_F(ConversionControlTest, AStartRightAfterAStopIsNotEndedByTheStoppedBatch) {
   TWatchdog watchdog("start after stop", 60000);
-  // Clips long enough that the second batch is still running after its first 300 ms on a fast
-  // machine too.
-  ASSERT_NO_FATAL_FAILURE(AddLongJobs(2, 60));
+  // The conversions wait at 1 s: the second batch is still running when the stopped one's end is
+  // served.
+  ASSERT_NO_FATAL_FAILURE(AddLongJobs(2, 1));
   settings.ThreadCount = "2";
   settings.AfterRun = TAfterRunAction::arOpenFolder;
   control->Start();
@@ -456,7 +486,8 @@ TEST_F(ConversionControlTest, AStartRightAfterAStopIsNotEndedByTheStoppedBatch) 
   std::thread([&] { handler(convexa.get(), TTerminateInfo{-1, true, false, ""}); }).join();
   actions.calls.clear();
   control->Start();
-  Pump(300);
+  PumpPendingMessages();  // serves that end
+  ASSERT_TRUE(PumpUntil([this] { return Held(2); }, 60000));
   EXPECT_EQ(control->State(), TConversionState::csRunning);
   EXPECT_TRUE(view.Enabled(ccStop));
   EXPECT_FALSE(view.Enabled(ccClear));
@@ -512,7 +543,7 @@ TEST_F(ConversionControlTest, TheAfterRunActionRunsOnceAtTheBatchEnd) {
 
 TEST_F(ConversionControlTest, AFailureReportedWhileAStopWaitsIsShownAfterTheWait) {
   TWatchdog watchdog("failure during stop", 60000);
-  ASSERT_NO_FATAL_FAILURE(AddLongJobs(2));
+  ASSERT_NO_FATAL_FAILURE(AddLongJobs(2, 1));
   settings.ThreadCount = "1";
   // When the running task's end is reported (inside the stop's wait), a failure of the other task
   // reaches the GUI thread before that wait can end.
@@ -534,7 +565,7 @@ TEST_F(ConversionControlTest, AFailureReportedWhileAStopWaitsIsShownAfterTheWait
     inner(ASender, AInfo);
   };
   control->Start();
-  ASSERT_TRUE(PumpUntil([this] { return !Column(0, jsProgress).empty(); }, 60000));
+  ASSERT_TRUE(PumpUntil([this] { return Held(1); }, 60000));
   control->Stop();
   ASSERT_TRUE(RunToEnd());
   Pump(200);

@@ -17,6 +17,7 @@
 #include "platform/controls/Application.h"
 #include "platform/windowing/Painting.h"
 #include "tests/Src/ConvexaTestSupport.h"
+#include "tests/Src/InputHold.h"
 #include "tests/Src/MediaFixtures.h"
 #include "tests/app/MainWindowWorld.h"
 #include "tests/app/PresetJobs.h"
@@ -32,8 +33,7 @@ constexpr int kAviPreset = 1500;  // mpeg4 and mp3 in AVI
 constexpr int kMp3Preset = 100;   // audio only
 constexpr int kAmrPreset = 112;   // an encoder the libraries do not have
 
-// A minute of a larger picture: a batch of these is still running when the test pauses or
-// stops it, however slow the machine (shared with the component's tests, made once).
+// A minute of a larger picture, for conversions the test holds part-way (made once).
 std::string LongClip() {
   return fixtures::Make("long-av-60.mp4",
                         "-f lavfi -i testsrc=size=320x240:rate=25:duration=60 -f lavfi -i sine=duration=60 "
@@ -58,6 +58,24 @@ class MainWindowConversionTest : public MainWindowWorld {
     const fs::path copy = clips / Name;
     fs::copy_file(File, copy, fs::copy_options::overwrite_existing);
     return copy.string();
+  }
+  // Rows of copies of the long clip under the AVI preset, their conversions held at Seconds.
+  void AddHeldClips(const std::vector<std::string>& Names, double Seconds) {
+    for (const std::string& name : Names) {
+      const std::string clip = Copy(LongClip(), name);
+      hold.Hold(clip, Seconds);
+      ASSERT_NO_FATAL_FAILURE(Add(clip, kAviPreset));
+    }
+  }
+  // Moves the hold of every row's clip on to Seconds.
+  void HoldAt(double Seconds) {
+    for (int row = 0; row < main->Jobs().Count(); ++row) hold.Hold(main->Jobs().Row(row).Caption, Seconds);
+  }
+  // The conversions of the first two rows wait at their hold.
+  bool TwoHeld() { return hold.Waiting(main->Jobs().Row(0).Caption) && hold.Waiting(main->Jobs().Row(1).Caption); }
+  // The packets the conversions of the first two rows have read.
+  std::vector<int> TwoReads() {
+    return {hold.Reads(main->Jobs().Row(0).Caption), hold.Reads(main->Jobs().Row(1).Caption)};
   }
   // The user picks the preset with no row selected (so no row takes it) and adds the file.
   void Add(const std::string& File, int PresetCode) {
@@ -118,6 +136,8 @@ class MainWindowConversionTest : public MainWindowWorld {
     skinned_test_form::CompareWithExpected(skinned_test_form::Shot(display, r), r.Width(), r.Height(),
                                            ExpectedFolder(), Name);
   }
+
+  convexatest::TInputHold hold;  // gone after the tear-down: it outlives the conversions
 };
 
 // Three presets at two threads: every row reaches "100%", the outputs hold what the presets ask
@@ -170,17 +190,19 @@ TEST_F(MainWindowConversionTest, ThreePresetsAtTwoThreadsReachTheEnd) {
 }
 
 // Pause holds the rows, resume goes on, and the user's stop (here while paused) ends the batch
-// with every row saying 已停止, no message and without the action chosen for its end. Rows stay in place all the while.
+// with every row saying 已停止, no message and without the action chosen for its end. Rows stay in
+// place all the while. The conversions wait at 2 s of their clips, then at 6 s and 7 s, and the
+// stop comes while they are paused, so every command lands while they are under way.
 TEST_F(MainWindowConversionTest, PauseResumeAndStopFromTheToolBar) {
   TWatchdog watchdog("pause, resume, stop through the window", 120000);
-  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(Add(Copy(LongClip(), "clip" + std::to_string(i) + ".mp4"), kAviPreset));
+  ASSERT_NO_FATAL_FAILURE(AddHeldClips({"clip0.mp4", "clip1.mp4", "clip2.mp4"}, 2));
   main->Convexa->SetProgressInterval(100);
   ChooseThreads(2);
   ChooseAfterRun(windows.Form5->vlSkinCheckRadioBox1);  // open the output folder
   const auto times = [this] { return std::vector<std::string>{Column(0, jsCurrentTime), Column(1, jsCurrentTime)}; };
 
   main->N7->Click();  // 开始转换
-  ASSERT_TRUE(PumpUntil([this] { return !Column(0, jsProgress).empty() && !Column(1, jsProgress).empty(); }, 60000));
+  ASSERT_TRUE(PumpUntil([this] { return TwoHeld(); }, 60000));
   main->vlSkinButton11->Click();  // 暂停
   EXPECT_EQ(State(), TConversionState::csPaused);
   EXPECT_FALSE(main->vlSkinButton11->Visible());
@@ -188,10 +210,13 @@ TEST_F(MainWindowConversionTest, PauseResumeAndStopFromTheToolBar) {
   EXPECT_TRUE(main->N11->Enabled());
   EXPECT_FALSE(main->N10->Enabled());
   EXPECT_TRUE(main->N8->Enabled()) << "a paused batch can be stopped";
-  Pump(300);  // news already on its way lands
+  // Only the pause holds the conversions now: none reads on, and no row goes past the 2 s.
+  const std::vector<int> reads = TwoReads();
+  HoldAt(6);
+  Pump(700);  // the time an unheld conversion needs to show that it goes on
+  EXPECT_EQ(TwoReads(), reads) << "nothing converts while paused";
+  for (int row = 0; row < 2; ++row) EXPECT_LE(Column(row, jsCurrentTime), "00:00:02") << row;
   const std::vector<std::string> paused = times();
-  Pump(700);
-  EXPECT_EQ(times(), paused) << "nothing converts while paused";
 
   // While the batch holds the rows, nothing moves, goes or is renamed.
   const std::vector<std::string> names = Names();
@@ -210,9 +235,16 @@ TEST_F(MainWindowConversionTest, PauseResumeAndStopFromTheToolBar) {
   EXPECT_EQ(State(), TConversionState::csRunning);
   EXPECT_TRUE(main->vlSkinButton11->Visible() && main->vlSkinButton11->Enabled());
   EXPECT_FALSE(main->vlSkinButton12->Visible());
-  ASSERT_TRUE(PumpUntil([&] { return times() != paused; }, 60000));
+  ASSERT_TRUE(PumpUntil([this] { return TwoHeld(); }, 60000));
+  // The converter reports progress at most every 100 ms: conversions that waited at their hold
+  // longer than that report with the next packet they convert.
+  Pump(150);
+  HoldAt(7);
+  ASSERT_TRUE(PumpUntil([&] { return TwoHeld() && times() != paused; }, 60000));
 
   main->N10->Click();  // 暂停转换
+  // Only the pause holds the conversions now: the stop finds them at the pause, not in a read.
+  for (int row = 0; row < 3; ++row) hold.Release(main->Jobs().Row(row).Caption);
   main->vlSkinButton10->Click();  // 停止, while paused
   EXPECT_FALSE(main->vlSkinButton10->Enabled() || main->N8->Enabled());
   EXPECT_TRUE(main->vlSkinButton2->Enabled()) << "the start tool button comes back at once";
@@ -423,14 +455,13 @@ TEST_F(MainWindowConversionTest, AGoneInputIsSkippedAndReportedAndNoDurationShow
 // as the list shows it.
 TEST_F(MainWindowConversionTest, TheListRepaintsOnlyChangedRowsAndLooksFinishedWhilePaused) {
   TWatchdog watchdog("paused list", 120000);
-  for (const char* name : {"第一集.mp4", "第二集.mp4", "第三集.mp4"})
-    ASSERT_NO_FATAL_FAILURE(Add(Copy(LongClip(), name), kAviPreset));
+  ASSERT_NO_FATAL_FAILURE(AddHeldClips({"第一集.mp4", "第二集.mp4", "第三集.mp4"}, 2));
   ChooseThreads(2);
   main->Convexa->SetProgressInterval(100);
   main->N7->Click();
-  ASSERT_TRUE(PumpUntil([this] { return !Column(0, jsProgress).empty() && !Column(1, jsProgress).empty(); }, 60000));
+  ASSERT_TRUE(PumpUntil([this] { return TwoHeld(); }, 60000));
   main->N10->Click();
-  Pump(300);
+  Pump(300);  // the news the conversions sent before they came to the hold land
   skinned_test_form::Pump();
   ASSERT_TRUE(ListUpdateRect().IsEmpty());
 

@@ -26,6 +26,7 @@
 #include "platform/controls/Edit.h"
 #include "tests/ShellTestTree.h"
 #include "tests/Src/ConvexaTestSupport.h"
+#include "tests/Src/InputHold.h"
 #include "tests/Src/MediaFixtures.h"
 #include "tests/PollUntil.h"
 #include "tests/Src/PlayerTestSupport.h"
@@ -760,11 +761,13 @@ TEST_F(MainWindowJobsTest, AddingFilesOpensEachOnceAndKeepsNoneOpen) {
 }
 
 // Closing the window stops a running batch (waiting for its workers, no handler running during
-// the close) and the preview.
+// the close) and the preview. The conversion waits at 1 s of its clip: only the close ends it.
 TEST_F(MainWindowJobsTest, ClosingStopsTheConverterAndThePlayer) {
   const std::string clip = fixtures::Make("long-av.mp4",
                                           "-f lavfi -i testsrc=size=320x240:rate=25:duration=10 -f lavfi -i "
                                           "sine=duration=10 -c:v mpeg4 -c:a aac -f mp4");
+  convexatest::TInputHold hold;
+  hold.Hold(clip, 1);
   const int threadsBefore = playertest::ThreadCount();
   Add(clip);
   ASSERT_EQ(main->Jobs().Count(), 1);
@@ -773,6 +776,7 @@ TEST_F(MainWindowJobsTest, ClosingStopsTheConverterAndThePlayer) {
   ASSERT_EQ(main->Conversion().State(), TConversionState::csRunning);
   int handled = 0;
   main->Convexa->OnTerminate = [&handled](TObject*, const TTerminateInfo&) { ++handled; };
+  ASSERT_TRUE(PumpUntil([&] { return hold.Waiting(clip); }, 60000));
 
   bool canClose = false;
   main->FormCloseQuery(canClose);

@@ -15,6 +15,7 @@
 #include "lib/controls/vlSkinCtrlsSlider.h"
 #include "lib/controls/vlSkinCtrlsViews.h"
 #include "platform/graphics/Picture.h"
+#include "tests/Src/InputHold.h"
 #include "tests/Src/MediaFixtures.h"
 #include "tests/Src/PlayerTestSupport.h"
 #include "tests/app/MainWindowWorld.h"
@@ -228,6 +229,9 @@ TEST_F(MainWindowPreviewTest, ThePreviewWindowShowsARunningBatchAndStaysClosedOn
   const std::string clip = fixtures::Make(
       "preview-window-blue.mp4",
       "-f lavfi -i color=c=0x2050C0:size=320x240:rate=25:duration=40 -c:v mpeg4 -q:v 2 -f mp4");
+  // The conversion waits at 2 s of its clip until the test has looked at its preview.
+  convexatest::TInputHold hold;
+  hold.Hold(clip, 2);
   windows.Form5->vlSkinCheckRadioBox8->SetChecked(true);
   ASSERT_TRUE(main->Convexa->Preview());
   ASSERT_TRUE(AddAndWaitPaused({clip}));
@@ -241,10 +245,11 @@ TEST_F(MainWindowPreviewTest, ThePreviewWindowShowsARunningBatchAndStaysClosedOn
 
   main->N7->Click();  // 开始转换
   ASSERT_EQ(main->Conversion().State(), TConversionState::csRunning);
-  ASSERT_TRUE(WaitUntil([&] { return shownPreview() && !shownPreview()->Caption().empty(); }, 20000));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return hold.Waiting(clip) && shownPreview() && !shownPreview()->Caption().empty(); }, 20000));
   main->N10->Click();  // 暂停转换: the picture stands while the test looks at it
   TCustomForm* form = shownPreview();
-  ASSERT_NE(form, nullptr) << "the batch ended before it could be paused";
+  ASSERT_NE(form, nullptr);
   EXPECT_GT(form->ClientWidth(), 0);
   skinned_test_form::Pump();
   const COLORREF centre =
@@ -257,6 +262,7 @@ TEST_F(MainWindowPreviewTest, ThePreviewWindowShowsARunningBatchAndStaysClosedOn
   skinned_test_form::Pump();
   EXPECT_EQ(shownPreview(), nullptr);
   main->N11->Click();  // 继续
+  hold.Release(clip);
   bool cameBack = false;
   ASSERT_TRUE(WaitUntil(
       [&] {

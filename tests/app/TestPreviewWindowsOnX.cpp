@@ -18,6 +18,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/x11/X11Display.h"
 #include "tests/PollUntil.h"
+#include "tests/Src/InputHold.h"
 #include "tests/Src/MediaFixtures.h"
 #include "tests/app/MainWindowWorld.h"
 #include "tests/lib/SkinnedTestForm.h"
@@ -68,6 +69,9 @@ TEST_F(PreviewWindowsOnXTest, AFullHDPreviewFitsTheWorkAreaBesideTheOwnersButton
   const std::string clip = fixtures::Make("preview-window-1080p.mp4",
                                           "-f lavfi -i color=c=0x2050C0:size=1920x1080:rate=10:duration=30 "
                                           "-c:v libx264 -preset ultrafast -qp 40 -pix_fmt yuv420p -f mp4");
+  // The conversion waits at 2 s of its clip: only the click on 停止 ends it.
+  convexatest::TInputHold hold;
+  hold.Hold(clip, 2);
   test_x_server::OnX(
       [&](TX11Display* x11, const std::string& server) {
         StartWithFolders();
@@ -90,8 +94,9 @@ TEST_F(PreviewWindowsOnXTest, AFullHDPreviewFitsTheWorkAreaBesideTheOwnersButton
 
         main->N7->Click();  // 开始转换
         ASSERT_EQ(main->Conversion().State(), TConversionState::csRunning);
-        ASSERT_TRUE(PumpUntil([&] { return !ShownPreviews().empty() && !ShownPreviews()[0]->Caption().empty(); }))
-            << "no preview window came up";
+        ASSERT_TRUE(PumpUntil([&] {
+          return hold.Waiting(clip) && !ShownPreviews().empty() && !ShownPreviews()[0]->Caption().empty();
+        })) << "no preview window came up";
         // 暂停, clicked on the server: the batch holds while its windows are read back.
         ASSERT_EQ(click(main->vlSkinButton11), 0) << "xdotool could not click";
         ASSERT_TRUE(PumpUntil([&] { return main->Conversion().State() == TConversionState::csPaused; }))
@@ -127,7 +132,7 @@ TEST_F(PreviewWindowsOnXTest, AFullHDPreviewFitsTheWorkAreaBesideTheOwnersButton
           return s == TConversionState::csStopped || s == TConversionState::csEnded;
         })) << "the click on 停止 did not stop the batch";
         EXPECT_TRUE(PumpUntil([&] { return main->Conversion().State() == TConversionState::csEnded; }));
-        EXPECT_NE(main->Jobs().SubItem(0, TJobSubItem::jsProgress), "100%") << "stopped before its end";
+        EXPECT_EQ(main->Jobs().SubItem(0, TJobSubItem::jsProgress), "已停止");
         Close();
       },
       1280, 1024);
