@@ -133,8 +133,8 @@ class TRunControl {
   // Runs AStep, turning an Exception into the job's fatal message.
   void GuardedStep(const std::function<void()>& AStep);
   void ClearFailure();
-  // A run that was stopped: FatalMessage says which outputs are incomplete (FatalException stays
-  // false).
+  // A run that was stopped: FatalMessage says which outputs (AOutputs, those holding what the run
+  // wrote) are incomplete (FatalException stays false).
   void NoteStopped(const std::vector<std::string>& AOutputs);
   // A run that failed and deleted the incomplete files AOutputs: its fatal message says so.
   void NoteDeleted(const std::vector<std::string>& AOutputs);
@@ -192,16 +192,11 @@ void TRunControl::ClearFailure() {
 }
 
 void TRunControl::NoteStopped(const std::vector<std::string>& AOutputs) {
-  // What the stop left behind: the files still there hold only the part converted so far (an
-  // output that had received nothing was deleted).
+  // What the stop left behind: the outputs that received something hold only the part converted
+  // so far (one that had received nothing was deleted, the file from before left as it was).
   std::string kept;
   int count = 0;
-  for (const std::string& name : AOutputs) {
-    const std::string local = LocalFileName(name);
-    std::error_code error;
-    if (!local.empty() && !std::filesystem::exists(local, error)) continue;
-    kept += (count++ ? ", '" : "'") + name + "'";
-  }
+  for (const std::string& name : AOutputs) kept += (count++ ? ", '" : "'") + name + "'";
   std::lock_guard<std::mutex> guard(FEngine.FFatalLock);
   if (count == 0)
     FEngine.FFatalMessage = "Conversion stopped before anything was written";
@@ -491,9 +486,6 @@ void TCustomFFmpeg::WaitForCancel() {
 
 void TCustomFFmpeg::RunConversion() {
   FFinished = false;
-  std::vector<std::string> outputs;
-  for (const auto& file : Foutput_files)
-    if (std::find(outputs.begin(), outputs.end(), file->file_name) == outputs.end()) outputs.push_back(file->file_name);
   // Inputs let go of until the run are opened again first: one that is gone or changed fails it.
   // A stop asked by then ends the run here, as stopped. It may have cut the libraries' reading of
   // an input short, leaving a stream without its parameters or an input not opened at all; what
@@ -513,10 +505,13 @@ void TCustomFFmpeg::RunConversion() {
   if (FBroken && FSignals->AbortIO) run.ClearFailure();
   run.GuardedStep([this] { CloseOpenedEncoders(); });
   run.GuardedStep([this] { CloseOpenedDecoders(); });
-  // A failed run leaves no part of a conversion under a name a whole one would have.
+  // What a finished or stopped run wrote takes the final names; a failed run leaves no part of a
+  // conversion under a name a whole one would have, and the files there before as they were.
+  std::vector<std::string> holding;
+  if (!FFatalException) run.GuardedStep([&] { holding = TEngineOutputs(*this).PlaceFinishedFiles(); });
   if (FFatalException) run.NoteDeleted(TEngineOutputs(*this).DeleteCreatedFiles());
   run.GuardedStep([this] { FreeResources(); });
-  if (FBroken && !FFatalException) run.NoteStopped(outputs);
+  if (FBroken && !FFatalException) run.NoteStopped(holding);
   DoTerminate();
 }
 
