@@ -824,14 +824,13 @@ std::vector<std::shared_ptr<TOutputFileSetup>> DistinctOutputs(
   return files;
 }
 
-// Deletes the temporary file AFile made, when it is still the file under its name and, with
-// AOnlyEmpty, holds nothing. Answers whether a file holding something was deleted.
-bool DeleteCreatedFile(TOutputFileSetup& AFile, bool AOnlyEmpty) {
+// Deletes the temporary file AFile made, when it is still the file under its name. Answers
+// whether it held something.
+bool DeleteCreatedFile(TOutputFileSetup& AFile) {
   if (!AFile.NamesCreatedFile()) return false;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(AFile.temp_name, error);
-  if (error || (AOnlyEmpty && size > 0)) return false;
-  if (!std::filesystem::remove(AFile.temp_name, error)) return false;
+  if (error || !std::filesystem::remove(AFile.temp_name, error)) return false;
   AFile.created_file = false;
   AFile.temp_name.clear();
   return size > 0;
@@ -867,10 +866,10 @@ void TEngineOutputs::ReleaseAll() {
   FEngine.Foutput_files.clear();
   for (auto& file : files) {
     file->CloseIO();
-    // A temporary file left empty goes (one holding something was placed, or deleted by a failed
-    // run); a file put in the place of ours is someone else's and stays. The final name stays
-    // claimed until then: a new output of the same name must not be opened in between.
-    (void)DeleteCreatedFile(*file, true);
+    // A temporary file not put in place by now holds no whole conversion: it goes (a file put in
+    // the place of ours is someone else's and stays). The final name stays claimed until then: a
+    // new output of the same name must not be opened in between.
+    (void)DeleteCreatedFile(*file);
     const TOutputFileClaim claim(std::move(file->claim));
     file.reset();
   }
@@ -880,7 +879,7 @@ std::vector<std::string> TEngineOutputs::DeleteCreatedFiles() {
   std::vector<std::string> deleted;
   for (auto& file : DistinctOutputs(FEngine.Foutput_files)) {
     file->CloseIO();
-    if (DeleteCreatedFile(*file, false)) deleted.push_back(file->file_name);
+    if (DeleteCreatedFile(*file)) deleted.push_back(file->file_name);
   }
   return deleted;
 }

@@ -29,7 +29,7 @@ class TEngineOutputs {
   // checked (writable, not protected) and claimed; it is opened when the run starts.
   void PrepareIO(TOutputFileSetup& AFile, const AVOutputFormat* AFormat);
   // Releases every output of the job once (join mode lists one file several times) and deletes
-  // the temporary files this job made and left empty; each stays claimed until then.
+  // the temporary files this job made that were not put in place; each stays claimed until then.
   void ReleaseAll();
   // After a failed run: closes every output and deletes each temporary file this job made that
   // is still the file under its name (never one put in its place); the files under the final
