@@ -508,7 +508,15 @@ void TCustomFFmpeg::RunConversion() {
   // What a finished or stopped run wrote takes the final names; a failed run leaves no part of a
   // conversion under a name a whole one would have, and the files there before as they were.
   std::vector<std::string> holding;
-  if (!FFatalException) run.GuardedStep([&] { holding = TEngineOutputs(*this).PlaceFinishedFiles(); });
+  if (!FFatalException)
+    run.GuardedStep([&] {
+      try {
+        holding = TEngineOutputs(*this).PlaceFinishedFiles();
+      } catch (const Exception&) {
+        FFinished = false;  // a conversion that cannot take its name is not finished
+        throw;
+      }
+    });
   if (FFatalException) run.NoteDeleted(TEngineOutputs(*this).DeleteCreatedFiles());
   run.GuardedStep([this] { FreeResources(); });
   if (FBroken && !FFatalException) run.NoteStopped(holding);

@@ -186,7 +186,7 @@ TTemporaryFile CreateTemporaryFile(const std::string& AName, const std::string& 
       ::unlink(file.Name.c_str());
       throw FFmpegException(AVErrorText(AFileName, AVERROR(error)));
     }
-    if (replacing) (void)::fchmod(file.Descriptor, old.st_mode & 07777);
+    if (replacing) (void)::fchmod(file.Descriptor, old.st_mode & 0777);
     file.Identity = TFileIdentity{st.st_dev, st.st_ino, {}};
     return file;
   }

@@ -356,6 +356,7 @@ TEST_F(ConvexaFiles, AFinishedTaskPutsItsFileInPlaceOnlyAtTheEnd) {
     const TTerminateInfo record = Record(0);
     if (c.Before == TBefore::FolderMadeWhileRunning) {
       EXPECT_TRUE(record.Exception);
+      EXPECT_FALSE(record.Finished);
       EXPECT_EQ(record.ExceptionMsg, "Could not put output file '" + out + "' in place: Is a directory; the "
                                      "incomplete output file '" + out + "' was deleted");
       EXPECT_TRUE(fs::is_directory(out) && fs::is_empty(out));
