@@ -210,9 +210,18 @@ void TRunControl::NoteDeleted(const std::vector<std::string>& AOutputs) {
   std::string names;
   for (const std::string& name : AOutputs) names += (names.empty() ? "'" : ", '") + name + "'";
   const bool several = AOutputs.size() > 1;
+  // The files already under those names (those the run would have replaced) are as they were.
+  const bool older = std::all_of(AOutputs.begin(), AOutputs.end(), [](const std::string& AName) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(LocalFileName(AName), error);
+    return std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status);
+  });
   std::lock_guard<std::mutex> guard(FEngine.FFatalLock);
   FEngine.FFatalMessage += Printf("; the incomplete output file%s %s %s deleted", several ? "s" : "", names.c_str(),
                                   several ? "were" : "was");
+  if (older)
+    FEngine.FFatalMessage += several ? " (the files already under those names are unchanged)"
+                                     : " (the file already under that name is unchanged)";
 }
 
 void TCustomFFmpeg::TRunSignals::EnterRead() {

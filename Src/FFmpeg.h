@@ -706,7 +706,8 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   // "Conversion stopped: the output file '…' is incomplete", or that nothing was written. A
   // finished or stopped run renames what it wrote into place; a failed run deletes what it wrote,
   // leaving the file under each final name as it was, and when something had been written its
-  // text ends with "; the incomplete output file '…' was deleted".
+  // text ends with "; the incomplete output file '…' was deleted" (and " (the file already under
+  // that name is unchanged)" when there is one).
   [[nodiscard]] std::string FatalMessage() const;
   [[nodiscard]] bool Converting() const { return FConverting.load(); }
   [[nodiscard]] bool Terminated() const { return FTerminated.load(); }

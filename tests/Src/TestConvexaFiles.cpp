@@ -287,7 +287,8 @@ TEST_F(ConvexaFiles, AFailedTaskDeletesTheIncompleteFileItMadeAndNoOther) {
         EXPECT_FALSE(fs::exists(out));
         break;
       case TBefore::UsersFile:
-        EXPECT_TRUE(record.ExceptionMsg.ends_with(deleted)) << record.ExceptionMsg;
+        EXPECT_TRUE(record.ExceptionMsg.ends_with(deleted + " (the file already under that name is unchanged)"))
+            << record.ExceptionMsg;
         EXPECT_EQ(TFileIdentity::Of(out), before) << "the user's file is still there, never replaced";
         EXPECT_EQ(Contents(out), theirs);
         break;

@@ -241,6 +241,21 @@ TEST_F(Transcode, JoinGivesOneOutputWithContinuousTimestamps) {
   EXPECT_EQ(DecodeErrors(out), "");
 }
 
+// A muxer that reads its file back as it finishes (MP4 moving its index to the front) reads the
+// file it is writing, which has a name of its own until the run ends.
+TEST_F(Transcode, AMuxerThatReadsItsFileBackFindsIt) {
+  auto engine = enginetest::NewEngine();
+  const std::string out = Out("front.mp4");
+  const TJobResult result =
+      RunJob(*engine, {Clip()}, {{"vcodec", "mpeg4"}, {"acodec", "aac"}, {"movflags", "+faststart"}}, out);
+  ASSERT_TRUE(result.Finished) << result.Error;
+  const std::string bytes = fixtures::Run("head -c 4096 " + fixtures::Quoted(out));
+  EXPECT_NE(bytes.find("moov"), std::string::npos) << "the index is at the front";
+  EXPECT_EQ(DecodeErrors(out), "");
+  for (const auto& entry : fs::directory_iterator(fs::path(out).parent_path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left behind: " << entry.path();
+}
+
 struct TReport {
   int FileIndex, Frame;
   int64_t Size, Current, Total;
