@@ -6,10 +6,10 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <ctime>
 #include <filesystem>
-#include <atomic>
 #include <mutex>
 #include <random>
 #include <set>
