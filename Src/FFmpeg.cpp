@@ -133,8 +133,8 @@ class TRunControl {
   // Runs AStep, turning an Exception into the job's fatal message.
   void GuardedStep(const std::function<void()>& AStep);
   void ClearFailure();
-  // A run that was stopped: FatalMessage says which outputs are incomplete (FatalException stays
-  // false).
+  // A run that was stopped: FatalMessage says which outputs (AOutputs, those holding what the run
+  // wrote) are incomplete (FatalException stays false).
   void NoteStopped(const std::vector<std::string>& AOutputs);
   // A run that failed and deleted the incomplete files AOutputs: its fatal message says so.
   void NoteDeleted(const std::vector<std::string>& AOutputs);
@@ -192,16 +192,11 @@ void TRunControl::ClearFailure() {
 }
 
 void TRunControl::NoteStopped(const std::vector<std::string>& AOutputs) {
-  // What the stop left behind: the files still there hold only the part converted so far (an
-  // output that had received nothing was deleted).
+  // What the stop left behind: the outputs that received something hold only the part converted
+  // so far (one that had received nothing was deleted, the file from before left as it was).
   std::string kept;
   int count = 0;
-  for (const std::string& name : AOutputs) {
-    const std::string local = LocalFileName(name);
-    std::error_code error;
-    if (!local.empty() && !std::filesystem::exists(local, error)) continue;
-    kept += (count++ ? ", '" : "'") + name + "'";
-  }
+  for (const std::string& name : AOutputs) kept += (count++ ? ", '" : "'") + name + "'";
   std::lock_guard<std::mutex> guard(FEngine.FFatalLock);
   if (count == 0)
     FEngine.FFatalMessage = "Conversion stopped before anything was written";
@@ -215,9 +210,18 @@ void TRunControl::NoteDeleted(const std::vector<std::string>& AOutputs) {
   std::string names;
   for (const std::string& name : AOutputs) names += (names.empty() ? "'" : ", '") + name + "'";
   const bool several = AOutputs.size() > 1;
+  // The files already under those names (those the run would have replaced) are as they were.
+  const bool older = std::all_of(AOutputs.begin(), AOutputs.end(), [](const std::string& AName) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(LocalFileName(AName), error);
+    return std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status);
+  });
   std::lock_guard<std::mutex> guard(FEngine.FFatalLock);
   FEngine.FFatalMessage += Printf("; the incomplete output file%s %s %s deleted", several ? "s" : "", names.c_str(),
                                   several ? "were" : "was");
+  if (older)
+    FEngine.FFatalMessage += several ? " (the files already under those names are unchanged)"
+                                     : " (the file already under that name is unchanged)";
 }
 
 void TCustomFFmpeg::TRunSignals::EnterRead() {
@@ -491,9 +495,6 @@ void TCustomFFmpeg::WaitForCancel() {
 
 void TCustomFFmpeg::RunConversion() {
   FFinished = false;
-  std::vector<std::string> outputs;
-  for (const auto& file : Foutput_files)
-    if (std::find(outputs.begin(), outputs.end(), file->file_name) == outputs.end()) outputs.push_back(file->file_name);
   // Inputs let go of until the run are opened again first: one that is gone or changed fails it.
   // A stop asked by then ends the run here, as stopped. It may have cut the libraries' reading of
   // an input short, leaving a stream without its parameters or an input not opened at all; what
@@ -513,10 +514,21 @@ void TCustomFFmpeg::RunConversion() {
   if (FBroken && FSignals->AbortIO) run.ClearFailure();
   run.GuardedStep([this] { CloseOpenedEncoders(); });
   run.GuardedStep([this] { CloseOpenedDecoders(); });
-  // A failed run leaves no part of a conversion under a name a whole one would have.
+  // What a finished or stopped run wrote takes the final names; a failed run leaves no part of a
+  // conversion under a name a whole one would have, and the files there before as they were.
+  std::vector<std::string> holding;
+  if (!FFatalException)
+    run.GuardedStep([&] {
+      try {
+        holding = TEngineOutputs(*this).PlaceFinishedFiles();
+      } catch (const Exception&) {
+        FFinished = false;  // a conversion that cannot take its name is not finished
+        throw;
+      }
+    });
   if (FFatalException) run.NoteDeleted(TEngineOutputs(*this).DeleteCreatedFiles());
   run.GuardedStep([this] { FreeResources(); });
-  if (FBroken && !FFatalException) run.NoteStopped(outputs);
+  if (FBroken && !FFatalException) run.NoteStopped(holding);
   DoTerminate();
 }
 

@@ -211,14 +211,18 @@ struct TOutputFileSetup {
   AVDictionary* muxer_opts = nullptr;   // owned; muxer-private options for avformat_write_header
   std::vector<std::unique_ptr<TOutputStreamSetup>> streams;  // index = stream index
   std::string file_name;                // the name as the caller gave it
-  bool created_file = false;            // this job created the local file (it did not exist before)
+  // A local file is written under a temporary name beside it (temp_name) and renamed into place
+  // when the run ends with something to keep; the file under the final name, if any, stays as
+  // it was until then. A device or pipe named as a local file is written straight.
+  std::string temp_name;                // the temporary file's local name; empty when there is none
+  bool created_file = false;            // this job made the temporary file and has not let go of it
   TFileIdentity created;                // which file that is on disk (set with created_file)
   bool stream_io = false;               // ctx->pb writes to a registered byte stream
   TOutputFileClaim claim;               // a local file: held while this output may write it
   // Flushes and closes the output's byte stream, whichever kind it is. 0, or the error of a write
   // that failed (the disk is full, …).
   int CloseIO();
-  // The local file this job created is still there under its name: the very file it made, not
+  // The temporary file this job made is still there under its name: the very file it made, not
   // one put in its place since (moved there, or made anew after ours was moved away).
   [[nodiscard]] bool NamesCreatedFile() const;
 };
@@ -638,11 +642,13 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   // of the protected files or already another output's, a second output after a join. A refused
   // output leaves the job as it was.
   int OptOutputFile(const std::string& AFileName, bool AJoin = false);
-  // Opens every output file not yet open for writing (an existing file is replaced: whether that
-  // may happen is the caller's choice; a missing one is made first, so that the job knows the file
-  // it made from one that was there), unless it is one of the job's inputs or of the protected
-  // files. Raises FFmpegException with the reason. The run calls it once its codecs are open,
-  // right before the headers are written, so a run that fails earlier touches no file.
+  // Opens every output not yet open for writing, unless it is one of the job's inputs or of the
+  // protected files. A local file is made anew, exclusively, under a hidden temporary name in its
+  // folder (".<name>.<unique>.part.<ext>"), and the muxer writes that; the file under the final
+  // name stays as it was until the run ends (an existing one is then replaced: whether that may
+  // happen is the caller's choice). A device or pipe is written straight. Raises FFmpegException
+  // with the reason. The run calls it once its codecs are open, right before the headers are
+  // written, so a run that fails earlier touches no file.
   void OpenOutputFiles();
   // The inputs of the whole batch, which no output of this job may replace (its own inputs are
   // always protected). Set by the component before the run.
@@ -698,8 +704,10 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   [[nodiscard]] bool FatalException() const { return FFatalException.load(); }
   // Why the run failed; for a run that was stopped (FatalException false) what the stop left:
   // "Conversion stopped: the output file '…' is incomplete", or that nothing was written. A
-  // failed run deletes the output files it created in that run, and when one of them held a part
-  // of the conversion its text ends with "; the incomplete output file '…' was deleted".
+  // finished or stopped run renames what it wrote into place; a failed run deletes what it wrote,
+  // leaving the file under each final name as it was, and when something had been written its
+  // text ends with "; the incomplete output file '…' was deleted" (and " (the file already under
+  // that name is unchanged)" when there is one).
   [[nodiscard]] std::string FatalMessage() const;
   [[nodiscard]] bool Converting() const { return FConverting.load(); }
   [[nodiscard]] bool Terminated() const { return FTerminated.load(); }

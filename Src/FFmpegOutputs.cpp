@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <set>
 
 #include "Src/AVCodecStubs.h"
@@ -133,20 +135,92 @@ const char* EncoderKind(AVMediaType AType) {
 
 int KindIndex(AVMediaType AType) { return AType == AVMEDIA_TYPE_VIDEO ? 0 : AType == AVMEDIA_TYPE_AUDIO ? 1 : 2; }
 
-// Makes the local file AName, which must not exist yet (a link there, even a dangling one, counts
-// as a file): the file it is on disk, or nothing when something is there already or the file
-// cannot be made (the open that follows says why).
-std::optional<TFileIdentity> CreateNewFile(const std::string& AName) {
-  const int fd = ::open(AName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  const bool known = ::fstat(fd, &st) == 0;
-  ::close(fd);
-  if (!known) {
-    ::unlink(AName.c_str());
-    return std::nullopt;
+// The temporary file a local output is written to until the run ends: hidden, in the folder of
+// the final name, and ending in the final name's extension so that nothing that looks at a name
+// takes it for something else: ".<stem>.<unique>.part<.ext>". The stem is shortened (on a
+// character boundary) where the whole would not fit a file name.
+std::string TemporaryNameFor(const std::string& AName, uint32_t AUnique) {
+  const size_t slash = AName.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : AName.substr(0, slash + 1);
+  const std::string leaf = AName.substr(folder.size());
+  const size_t dot = leaf.find_last_of('.');
+  std::string extension = dot == std::string::npos || dot == 0 ? std::string() : leaf.substr(dot);
+  if (extension.size() > 32) extension.clear();  // no extension a format is known by
+  std::string stem = leaf.substr(0, leaf.size() - extension.size());
+  const std::string middle = Printf(".%08x.part", static_cast<unsigned>(AUnique));
+  const size_t room = NAME_MAX - 1 - middle.size() - extension.size();
+  if (stem.size() > room) {
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
   }
-  return TFileIdentity{st.st_dev, st.st_ino, {}};
+  return folder + "." + stem + middle + extension;
+}
+
+struct TTemporaryFile {
+  std::string Name;
+  int Descriptor = -1;
+  TFileIdentity Identity;
+};
+
+// Makes a new temporary file for the local output AName (never opening anything already there,
+// a link included), with the permissions of the regular file it will replace, if any. Raises
+// FFmpegException naming AFileName (as the caller gave it) when no file can be made.
+TTemporaryFile CreateTemporaryFile(const std::string& AName, const std::string& AFileName) {
+  static std::atomic<uint32_t> sequence{0};
+  std::random_device random;
+  struct stat old {};
+  const bool replacing = ::lstat(AName.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    TTemporaryFile file;
+    file.Name = TemporaryNameFor(AName, random() ^ (sequence++ * 0x9E3779B9u));
+    file.Descriptor = ::open(file.Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (file.Descriptor < 0) {
+      if (errno == EEXIST) continue;
+      throw FFmpegException(AVErrorText(AFileName, AVERROR(errno)));
+    }
+    struct stat st {};
+    if (::fstat(file.Descriptor, &st) != 0) {
+      const int error = errno;
+      ::close(file.Descriptor);
+      ::unlink(file.Name.c_str());
+      throw FFmpegException(AVErrorText(AFileName, AVERROR(error)));
+    }
+    if (replacing) (void)::fchmod(file.Descriptor, old.st_mode & 0777);
+    file.Identity = TFileIdentity{st.st_dev, st.st_ino, {}};
+    return file;
+  }
+  throw FFmpegException(AVErrorText(AFileName, AVERROR(EEXIST)));
+}
+
+// Whether the local output AName is written under a temporary name: a new file, a regular file
+// or a link (to a file or to nothing) is; a device, pipe or socket, or a link to one, is written
+// straight, as nothing of the user's is replaced there. A folder raises.
+bool WrittenThroughTemporaryFile(const std::string& AName, const std::string& AFileName) {
+  struct stat st {};
+  if (::stat(AName.c_str(), &st) != 0) return true;  // nothing there, or a dangling link: the open says why
+  if (S_ISDIR(st.st_mode)) throw FFmpegException(AVErrorText(AFileName, AVERROR(EISDIR)));
+  return S_ISREG(st.st_mode);
+}
+
+// Makes AFile's temporary file and points its muxer at it: the byte stream it writes and the name
+// it opens again (a muxer that moves its index to the front reads the file back by name). The
+// format stays the one chosen for the final name.
+void OpenTemporaryFile(TOutputFileSetup& AFile, const std::string& ALocal) {
+  TTemporaryFile temporary = CreateTemporaryFile(ALocal, AFile.file_name);
+  AFile.temp_name = temporary.Name;
+  AFile.created = temporary.Identity;
+  AFile.created_file = true;
+  AVFormatContext* oc = AFile.ctx;
+  char* url = av::av_strdup(FileNameToAVName(temporary.Name).c_str());
+  if (!url) {
+    ::close(temporary.Descriptor);
+    throw FFmpegException(OutOfMemoryText);
+  }
+  av::av_free(oc->url);
+  oc->url = url;
+  const int result = OpenOutputDescriptor(oc, temporary.Descriptor);
+  if (result < 0) throw FFmpegException(AVErrorText(AFile.file_name, result));
 }
 
 // The files outputs have claimed (TOutputFileClaim keys).
@@ -750,29 +824,40 @@ std::vector<std::shared_ptr<TOutputFileSetup>> DistinctOutputs(
   return files;
 }
 
-// Deletes the local file AFile created, when it is still the file under its name and, with
-// AOnlyEmpty, holds nothing. Answers whether a file holding something was deleted.
-bool DeleteCreatedFile(TOutputFileSetup& AFile, bool AOnlyEmpty) {
-  AVFormatContext* ctx = AFile.ctx;
-  if (!ctx || !ctx->oformat || (ctx->oformat->flags & AVFMT_NOFILE) || !AFile.NamesCreatedFile()) return false;
-  const std::string name = LocalFileName(AFile.file_name);
+// Deletes the temporary file AFile made, when it is still the file under its name. Answers
+// whether it held something.
+bool DeleteCreatedFile(TOutputFileSetup& AFile) {
+  if (!AFile.NamesCreatedFile()) return false;
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(name, error);
-  if (error || (AOnlyEmpty && size > 0)) return false;
-  if (!std::filesystem::remove(name, error)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(AFile.temp_name, error);
+  if (error || !std::filesystem::remove(AFile.temp_name, error)) return false;
   AFile.created_file = false;
+  AFile.temp_name.clear();
   return size > 0;
+}
+
+// Renames AFile's finished temporary file over its final name (a link there is replaced, not
+// followed), its bytes on the disk first. Raises naming the file when it cannot be.
+void PlaceFile(TOutputFileSetup& AFile) {
+  const std::string final = LocalFileName(AFile.file_name);
+  if (const int fd = ::open(AFile.temp_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+    (void)::fsync(fd);
+    ::close(fd);
+  }
+  if (::rename(AFile.temp_name.c_str(), final.c_str()) != 0)
+    throw FFmpegException(AVErrorText(Printf("Could not put output file '%s' in place", AFile.file_name.c_str()),
+                                      AVERROR(errno)));
+  AFile.created_file = false;
+  AFile.temp_name.clear();
 }
 
 }  // namespace
 
 bool TOutputFileSetup::NamesCreatedFile() const {
-  if (!created_file || stream_io) return false;
-  const std::string name = LocalFileName(file_name);
-  if (name.empty()) return false;
+  if (!created_file || stream_io || temp_name.empty()) return false;
   struct stat st {};
   // Not followed: a link put in the file's place is not the file.
-  return ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == created.Device &&
+  return ::lstat(temp_name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == created.Device &&
          st.st_ino == created.Inode;
 }
 
@@ -781,11 +866,10 @@ void TEngineOutputs::ReleaseAll() {
   FEngine.Foutput_files.clear();
   for (auto& file : files) {
     file->CloseIO();
-    // Only a local file this job created and left empty goes; pipes, devices, network names,
-    // files that were there before and files put in the place of ours stay. The file stays
-    // claimed until the empty one is gone: a new output of the same name must not be opened in
-    // between.
-    (void)DeleteCreatedFile(*file, true);
+    // A temporary file not put in place by now holds no whole conversion: it goes (a file put in
+    // the place of ours is someone else's and stays). The final name stays claimed until then: a
+    // new output of the same name must not be opened in between.
+    (void)DeleteCreatedFile(*file);
     const TOutputFileClaim claim(std::move(file->claim));
     file.reset();
   }
@@ -795,9 +879,36 @@ std::vector<std::string> TEngineOutputs::DeleteCreatedFiles() {
   std::vector<std::string> deleted;
   for (auto& file : DistinctOutputs(FEngine.Foutput_files)) {
     file->CloseIO();
-    if (DeleteCreatedFile(*file, false)) deleted.push_back(file->file_name);
+    if (DeleteCreatedFile(*file)) deleted.push_back(file->file_name);
   }
   return deleted;
+}
+
+std::vector<std::string> TEngineOutputs::PlaceFinishedFiles() {
+  std::vector<std::string> holding;
+  for (auto& file : DistinctOutputs(FEngine.Foutput_files)) {
+    file->CloseIO();
+    if (!file->created_file) {
+      // Written straight (a registered stream, a pipe or network name, a device, a muxer that
+      // makes its own files) or never opened; a regular file here is the one from before the run.
+      const std::string local = LocalFileName(file->file_name);
+      struct stat st {};
+      const bool ownFiles = file->ctx && file->ctx->oformat && (file->ctx->oformat->flags & AVFMT_NOFILE);
+      if (file->stream_io || local.empty() ||
+          (::stat(local.c_str(), &st) == 0 && (ownFiles || !S_ISREG(st.st_mode))))
+        holding.push_back(file->file_name);
+      continue;
+    }
+    if (!file->NamesCreatedFile())
+      throw FFmpegException(Printf("Output file '%s' was not put in place: the file it was being written to (%s) "
+                                   "was moved or replaced meanwhile",
+                                   file->file_name.c_str(), file->temp_name.c_str()));
+    std::error_code error;
+    if (std::filesystem::file_size(file->temp_name, error) == 0 || error) continue;  // nothing written
+    PlaceFile(*file);
+    holding.push_back(file->file_name);
+  }
+  return holding;
 }
 
 void TCustomFFmpeg::OpenOutputFiles() {
@@ -808,13 +919,12 @@ void TCustomFFmpeg::OpenOutputFiles() {
     if (file.stream_io || oc->pb || (oc->oformat->flags & AVFMT_NOFILE)) continue;
     const std::string protectedBy = ProtectedFileText(file.file_name, Finput_files, FProtectedFiles);
     if (!protectedBy.empty()) throw FFmpegException(protectedBy);
-    // A file that is not there is made here, so that this job knows for sure the file it made
-    // (and may delete it again) from one that was there before or was made by someone else
-    // meanwhile, whose name it only shares.
+    // A file is written under a name of its own until the run ends: a run that fails leaves the
+    // file under the final name as it was, and the job knows the file it made from any other.
     const std::string local = LocalFileName(file.file_name);
-    if (const std::optional<TFileIdentity> made = local.empty() ? std::nullopt : CreateNewFile(local)) {
-      file.created_file = true;
-      file.created = *made;
+    if (!local.empty() && WrittenThroughTemporaryFile(local, file.file_name)) {
+      OpenTemporaryFile(file, local);
+      continue;
     }
     const int result = OpenOutputFile(oc, file.file_name, nullptr);
     if (result < 0) throw FFmpegException(AVErrorText(file.file_name, result));

@@ -29,12 +29,18 @@ class TEngineOutputs {
   // checked (writable, not protected) and claimed; it is opened when the run starts.
   void PrepareIO(TOutputFileSetup& AFile, const AVOutputFormat* AFormat);
   // Releases every output of the job once (join mode lists one file several times) and deletes
-  // the local files this job created and left empty; each stays claimed until then.
+  // the temporary files this job made that were not put in place; each stays claimed until then.
   void ReleaseAll();
-  // After a failed run: closes every output and deletes each local file this job created that is
-  // still the file under its name (never one that was there before the run or was put in its
-  // place). Answers the names of those deleted that held something.
+  // After a failed run: closes every output and deletes each temporary file this job made that
+  // is still the file under its name (never one put in its place); the files under the final
+  // names stay as they were. Answers the names of the outputs whose deleted file held something.
   std::vector<std::string> DeleteCreatedFiles();
+  // After a run that finished or was stopped: closes every output and renames each temporary
+  // file that holds something over its final name. Answers the names of the outputs that now
+  // hold what the run wrote (those written straight included). Raises FFmpegException for one
+  // that cannot be put in place (a folder of that name, its temporary file moved or replaced);
+  // those not placed by then stay for DeleteCreatedFiles.
+  std::vector<std::string> PlaceFinishedFiles();
 
  private:
   // Makes AFile's stream for the complete AStream (its id from the "streamid" map, its language

@@ -10,6 +10,7 @@
 #include "Src/AVUtilStubs.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/SwResampleStubs.h"
+#include "Src/UnicodeProtocol.h"
 
 TAVInputStream::~TAVInputStream() {
   if (frame) av::av_frame_free(&frame);
@@ -260,7 +261,8 @@ void TTranscoder::DumpStreamMapping() {
   for (int i = 0; i < E.NbOutputFiles(); ++i) {
     if (O.FJoinMode && i > 0) break;
     TOutputFileSetup& file = E.OutputFile(i);
-    av::av_dump_format(file.ctx, i, file.ctx->url, 1);
+    // By its final name: the muxer writes a temporary file until the run ends.
+    av::av_dump_format(file.ctx, i, FileNameToAVName(file.file_name).c_str(), 1);
   }
   if (O.Fverbose < 0) return;
   Log(TLogLevel::llVerbose, "Stream mapping:");

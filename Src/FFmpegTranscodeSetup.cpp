@@ -455,8 +455,8 @@ void TTranscoder::DiscardUnfinishedOutputs() {
 }
 
 void TTranscoder::DiscardEmptyOutputs() {
-  // An output this job created that received no packet at all holds at most a header: it is
-  // emptied so that the release deletes it like a file that was never written.
+  // An output's temporary file that received no packet at all holds at most a header: it is
+  // emptied so that it is not put in place and the release deletes it like a file never written.
   for (int i = 0; i < E.NbOutputFiles(); ++i) {
     if (O.FJoinMode && i > 0) break;
     TOutputFileSetup& file = E.OutputFile(i);
@@ -471,8 +471,8 @@ void TTranscoder::DiscardEmptyOutputs() {
 
 void TTranscoder::EmptyOutput(TOutputFileSetup& AFile) {
   AFile.CloseIO();
-  // Only the file this job made: one put in its place meanwhile is someone else's.
+  // Only the temporary file this job made: one put in its place meanwhile is someone else's.
   if (!AFile.NamesCreatedFile()) return;
   std::error_code error;
-  std::filesystem::resize_file(LocalFileName(AFile.file_name), 0, error);
+  std::filesystem::resize_file(AFile.temp_name, 0, error);
 }

@@ -76,6 +76,25 @@ int CheckInputFileKind(const std::string& AFileName) {
   return NotARegularFileError;
 }
 
+// An I/O context on the open file ADescriptor, taken over (closed by CloseUnicodeIO, or here
+// when the context cannot be made).
+int WrapDescriptor(AVIOContext** AContext, int ADescriptor, bool AWrite) {
+  *AContext = nullptr;
+  auto* file = new TUnicodeFile{ADescriptor};  // owned by the I/O context's opaque, freed by CloseUnicodeIO
+  auto* buffer = static_cast<unsigned char*>(av::av_malloc(IOBufferSize));
+  AVIOContext* io = buffer ? av::avio_alloc_context(buffer, IOBufferSize, AWrite ? 1 : 0, file, ReadPacket,
+                                                    WritePacket, SeekFile)
+                           : nullptr;
+  if (!io) {
+    av::av_free(buffer);
+    ::close(ADescriptor);
+    delete file;
+    return AVERROR(ENOMEM);
+  }
+  *AContext = io;
+  return 0;
+}
+
 }  // namespace
 
 bool NeedsUnicodeURL(const std::string& AName) {
@@ -124,20 +143,7 @@ int OpenUnicodeIO(AVIOContext** AContext, const std::string& AURL, int AFlags) {
     mode = O_WRONLY | O_CREAT | O_TRUNC;
   const int fd = ::open(name.c_str(), mode | O_CLOEXEC, 0666);
   if (fd < 0) return AVERROR(errno);
-
-  auto* file = new TUnicodeFile{fd};  // owned by the I/O context's opaque, freed by CloseUnicodeIO
-  auto* buffer = static_cast<unsigned char*>(av::av_malloc(IOBufferSize));
-  AVIOContext* io = buffer ? av::avio_alloc_context(buffer, IOBufferSize, (AFlags & AVIO_FLAG_WRITE) ? 1 : 0, file,
-                                                    ReadPacket, WritePacket, SeekFile)
-                           : nullptr;
-  if (!io) {
-    av::av_free(buffer);
-    ::close(fd);
-    delete file;
-    return AVERROR(ENOMEM);
-  }
-  *AContext = io;
-  return 0;
+  return WrapDescriptor(AContext, fd, (AFlags & AVIO_FLAG_WRITE) != 0);
 }
 
 bool IsUnicodeIO(const AVIOContext* AContext) { return AContext && AContext->read_packet == ReadPacket; }
@@ -199,6 +205,10 @@ int OpenOutputFile(AVFormatContext* AContext, const std::string& AFileName, AVDi
   const std::string name = FileNameToAVName(AFileName);
   if (IsUnicodeURL(name)) return OpenUnicodeIO(&AContext->pb, name, AVIO_FLAG_WRITE);
   return av::avio_open2(&AContext->pb, name.c_str(), AVIO_FLAG_WRITE, &AContext->interrupt_callback, AOptions);
+}
+
+int OpenOutputDescriptor(AVFormatContext* AContext, int ADescriptor) {
+  return WrapDescriptor(&AContext->pb, ADescriptor, true);
 }
 
 void CloseOutputFile(AVFormatContext* AContext) {

@@ -69,5 +69,9 @@ void CloseInputFile(AVFormatContext** AContext);
 // Opens AContext->pb for writing AFileName (through OpenUnicodeIO for a "unicode:utf8:" URL,
 // else avio_open2). Answers 0 or a negative library error code.
 [[nodiscard]] int OpenOutputFile(AVFormatContext* AContext, const std::string& AFileName, AVDictionary** AOptions);
+// Opens AContext->pb for writing the file open as ADescriptor (a file the caller made itself),
+// through the framework's I/O callbacks; the descriptor is taken over, closed with the context
+// (or at once when the context cannot be made). Answers 0 or a negative library error code.
+[[nodiscard]] int OpenOutputDescriptor(AVFormatContext* AContext, int ADescriptor);
 // Closes and frees AContext->pb, whichever way it was opened; AContext->pb becomes nullptr.
 void CloseOutputFile(AVFormatContext* AContext);

@@ -1,6 +1,7 @@
 // The converter component and the user's files: an output never replaces an input of its batch
 // (however its name is spelt), describing an output touches nothing on disk, two tasks never
-// write one file, and a failed task deletes the file it made and no other.
+// write one file, a task's file takes its name only once it is finished, and a failed task
+// deletes what it wrote and no other file.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -223,9 +224,19 @@ class TTaskWithHeadersHook : public TFFmpeg {
   std::function<void()> FAtHeaders;
 };
 
-// A task that fails because its disk is full deletes the file it made in that run, and says so;
-// a file that was there before the run, or one put in the place of the task's own while it ran,
-// is someone else's and stays.
+// The hidden temporary files (".<name>.<unique>.part<.ext>") in AFolder.
+std::vector<fs::path> TemporaryFilesIn(const fs::path& AFolder) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(AFolder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".") && name.find(".part") != std::string::npos) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// A task that fails because its disk is full deletes what it wrote and says so; the file that was
+// under the output's name before the run stays as it was, and a file put in the place of the
+// task's own while it ran is someone else's and stays.
 TEST_F(ConvexaFiles, AFailedTaskDeletesTheIncompleteFileItMadeAndNoOther) {
   TWatchdog watchdog("failing on a full disk", 120000);
   TSmallDisk disk("convexa-full-disk", 32);
@@ -248,12 +259,16 @@ TEST_F(ConvexaFiles, AFailedTaskDeletesTheIncompleteFileItMadeAndNoOther) {
       std::ofstream(out) << theirs;
       before = TFileIdentity::Of(out);
     }
+    fs::path replaced;
     convexa->Factory = [&](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
       if (c.Before != TBefore::ReplacedWhileRunning) return std::make_unique<TFFmpeg>(AMaxFiles);
       // The task's file moves away and goes on filling the disk; another takes its name.
       return std::make_unique<TTaskWithHeadersHook>(AMaxFiles, [&] {
-        fs::rename(out, disk.File("moved.avi"));
-        std::ofstream(out) << theirs;
+        const std::vector<fs::path> own = TemporaryFilesIn(disk.Path());
+        ASSERT_EQ(own.size(), 1u);
+        replaced = own[0];
+        fs::rename(replaced, disk.File("moved.avi"));
+        std::ofstream(replaced) << theirs;
       });
     };
     ASSERT_EQ(convexa->AddTask(input), 0) << convexa->LastErrMsg();
@@ -272,16 +287,90 @@ TEST_F(ConvexaFiles, AFailedTaskDeletesTheIncompleteFileItMadeAndNoOther) {
         EXPECT_FALSE(fs::exists(out));
         break;
       case TBefore::UsersFile:
-        EXPECT_EQ(record.ExceptionMsg.find("deleted"), std::string::npos) << record.ExceptionMsg;
-        EXPECT_EQ(TFileIdentity::Of(out), before) << "the user's file is still there, never deleted";
+        EXPECT_TRUE(record.ExceptionMsg.ends_with(deleted + " (the file already under that name is unchanged)"))
+            << record.ExceptionMsg;
+        EXPECT_EQ(TFileIdentity::Of(out), before) << "the user's file is still there, never replaced";
+        EXPECT_EQ(Contents(out), theirs);
         break;
       case TBefore::ReplacedWhileRunning:
         EXPECT_EQ(record.ExceptionMsg.find("deleted"), std::string::npos) << record.ExceptionMsg;
-        EXPECT_EQ(Contents(out), theirs);
+        EXPECT_EQ(Contents(replaced), theirs);
+        EXPECT_FALSE(fs::exists(out)) << "nothing is put in place";
+        fs::remove(replaced);
         break;
     }
+    EXPECT_TRUE(TemporaryFilesIn(disk.Path()).empty()) << "no part of the conversion is left";
     convexa->ClearTasks();
     for (const auto& entry : fs::directory_iterator(disk.Path())) fs::remove(entry.path());
+  }
+  EXPECT_EQ(Contents(input), original);
+}
+
+// A task writes a file of its own beside the output's name and puts it in place when it has
+// finished: while it runs, the name is still what it was; then it is the whole conversion, a link
+// there replaced (its target left alone). A folder put at the name meanwhile fails the task with
+// the reason, and what it wrote is deleted.
+TEST_F(ConvexaFiles, AFinishedTaskPutsItsFileInPlaceOnlyAtTheEnd) {
+  TWatchdog watchdog("outputs put in place", 120000);
+  const std::string out = Out("out.avi"), target = Out("target.txt");
+  const std::string theirs = "the user's own file";
+  enum class TBefore { Nothing, UsersFile, LinkToAFile, DanglingLink, FolderMadeWhileRunning };
+  const struct {
+    const char* What;
+    TBefore Before;
+  } cases[] = {
+      {"no file of that name", TBefore::Nothing},
+      {"the user's older file", TBefore::UsersFile},
+      {"a link to another file", TBefore::LinkToAFile},
+      {"a link to nothing", TBefore::DanglingLink},
+      {"a folder made there while the task runs", TBefore::FolderMadeWhileRunning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove_all(out);
+    std::ofstream(target) << theirs;
+    if (c.Before == TBefore::UsersFile) std::ofstream(out) << theirs;
+    if (c.Before == TBefore::LinkToAFile) fs::create_symlink(target, out);
+    if (c.Before == TBefore::DanglingLink) fs::create_symlink(Out("nowhere.txt"), out);
+    const std::optional<TFileIdentity> before = TFileIdentity::Of(out);
+    bool held = false;
+    convexa->Factory = [&](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+      // Held on its worker once the headers are written: the conversion sits in a file of its own.
+      return std::make_unique<TTaskWithHeadersHook>(AMaxFiles, [&] {
+        held = true;
+        const std::vector<fs::path> own = TemporaryFilesIn(folder);
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_TRUE(own[0].filename().string().starts_with(".out.")) << own[0];
+        EXPECT_EQ(own[0].extension(), ".avi");
+        EXPECT_GT(fs::file_size(own[0]), 0u);
+        EXPECT_EQ(TFileIdentity::Of(out), before) << "the name is still what it was";
+        if (c.Before == TBefore::UsersFile) EXPECT_EQ(Contents(out), theirs);
+        if (c.Before == TBefore::FolderMadeWhileRunning) fs::create_directory(out);
+      });
+    };
+    ASSERT_EQ(convexa->AddTask(input), 0) << convexa->LastErrMsg();
+    ASSERT_TRUE(convexa->SetOutputFile(0, out, "")) << convexa->LastErrMsg();
+    ended = false;
+    records.clear();
+    RunBatch();
+    EXPECT_TRUE(held);
+    const TTerminateInfo record = Record(0);
+    if (c.Before == TBefore::FolderMadeWhileRunning) {
+      EXPECT_TRUE(record.Exception);
+      EXPECT_FALSE(record.Finished);
+      EXPECT_EQ(record.ExceptionMsg, "Could not put output file '" + out + "' in place: Is a directory; the "
+                                     "incomplete output file '" + out + "' was deleted");
+      EXPECT_TRUE(fs::is_directory(out) && fs::is_empty(out));
+    } else {
+      EXPECT_TRUE(record.Finished) << record.ExceptionMsg;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out))) << "a link is replaced, not written through";
+      EXPECT_EQ(fixtures::Probe(out)["format.format_name"], "avi");
+      EXPECT_TRUE(fixtures::DecodeErrors(out).empty());
+    }
+    EXPECT_EQ(Contents(target), theirs);
+    EXPECT_FALSE(fs::exists(Out("nowhere.txt")));
+    EXPECT_TRUE(TemporaryFilesIn(folder).empty());
+    convexa->ClearTasks();
   }
   EXPECT_EQ(Contents(input), original);
 }

@@ -6,6 +6,7 @@
 
 #include "FFmpegTestSupport.h"
 #include "Src/AVFilterStubs.h"
+#include "Src/FFmpegOutputs.h"
 #include "platform/core/Streams.h"
 
 namespace {
@@ -446,24 +447,42 @@ TEST_F(EngineFiles, RegisteredByteStreamsServeAsInputAndOutput) {
 
 // ---- releasing ----
 
-TEST_F(EngineFiles, FreeResourcesDeletesOnlyEmptyFilesThisJobCreated) {
+// A run writes files of its own beside its outputs' names; at its end those holding something
+// take their names, and the release deletes every other one it made, leaving the files that were
+// under the names as they were.
+TEST_F(EngineFiles, OutputsAreWrittenBesideTheirNamesAndOnlyFilledOnesArePutInPlace) {
   const std::string before = Out("existing.avi");
-  std::ofstream(before).close();  // an empty file that was there before
-  ASSERT_TRUE(engine->OptInputFile(fixtures::Mp4()));
-  OpenOutput("created.avi");
-  OpenOutput("existing.avi");
-  TOutputFileSetup& written = OpenOutput("written.avi");
-  EXPECT_FALSE(fs::exists(Out("created.avi"))) << "nothing is made before the run opens its outputs";
-  engine->OpenOutputFiles();
-  ASSERT_GE(av::avformat_write_header(written.ctx, nullptr), -1000);  // may refuse: parameters are unset
-  av::avio_write(written.ctx->pb, reinterpret_cast<const unsigned char*>("data"), 4);
-  EXPECT_TRUE(fs::exists(Out("created.avi")));
-  engine->FreeResources();
-  EXPECT_EQ(engine->NbOutputFiles(), 0);
-  EXPECT_FALSE(fs::exists(Out("created.avi")));
-  EXPECT_TRUE(fs::exists(before));
-  EXPECT_TRUE(fs::exists(Out("written.avi")));
-  EXPECT_GT(fs::file_size(Out("written.avi")), 0u);
+  auto ownFiles = [&] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(Out("")))
+      if (entry.path().filename().string().starts_with(".")) ++count;
+    return count;
+  };
+  for (const bool placed : {true, false}) {
+    SCOPED_TRACE(placed ? "put in place" : "released without being put in place");
+    engine = NewEngine();
+    fs::remove(Out("written.avi"));
+    std::ofstream(before).close();  // an empty file that was there before
+    ASSERT_TRUE(engine->OptInputFile(fixtures::Mp4()));
+    OpenOutput("created.avi");
+    OpenOutput("existing.avi");
+    TOutputFileSetup& written = OpenOutput("written.avi");
+    EXPECT_EQ(ownFiles(), 0) << "nothing is made before the run opens its outputs";
+    engine->OpenOutputFiles();
+    ASSERT_GE(av::avformat_write_header(written.ctx, nullptr), -1000);  // may refuse: parameters are unset
+    av::avio_write(written.ctx->pb, reinterpret_cast<const unsigned char*>("data"), 4);
+    EXPECT_EQ(ownFiles(), 3);
+    EXPECT_FALSE(fs::exists(Out("created.avi")) || fs::exists(Out("written.avi")));
+    if (placed) EXPECT_EQ(TEngineOutputs(*engine).PlaceFinishedFiles(), std::vector<std::string>{Out("written.avi")});
+    engine->FreeResources();
+    EXPECT_EQ(engine->NbOutputFiles(), 0);
+    EXPECT_EQ(ownFiles(), 0);
+    EXPECT_FALSE(fs::exists(Out("created.avi")));
+    EXPECT_TRUE(fs::exists(before));
+    EXPECT_EQ(fs::file_size(before), 0u);
+    EXPECT_EQ(fs::exists(Out("written.avi")), placed);
+    if (placed) EXPECT_GT(fs::file_size(Out("written.avi")), 0u);
+  }
 }
 
 // ---- targets ----

@@ -241,6 +241,21 @@ TEST_F(Transcode, JoinGivesOneOutputWithContinuousTimestamps) {
   EXPECT_EQ(DecodeErrors(out), "");
 }
 
+// A muxer that reads its file back as it finishes (MP4 moving its index to the front) reads the
+// file it is writing, which has a name of its own until the run ends.
+TEST_F(Transcode, AMuxerThatReadsItsFileBackFindsIt) {
+  auto engine = enginetest::NewEngine();
+  const std::string out = Out("front.mp4");
+  const TJobResult result =
+      RunJob(*engine, {Clip()}, {{"vcodec", "mpeg4"}, {"acodec", "aac"}, {"movflags", "+faststart"}}, out);
+  ASSERT_TRUE(result.Finished) << result.Error;
+  const std::string bytes = fixtures::Run("head -c 4096 " + fixtures::Quoted(out));
+  EXPECT_NE(bytes.find("moov"), std::string::npos) << "the index is at the front";
+  EXPECT_EQ(DecodeErrors(out), "");
+  for (const auto& entry : fs::directory_iterator(fs::path(out).parent_path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left behind: " << entry.path();
+}
+
 struct TReport {
   int FileIndex, Frame;
   int64_t Size, Current, Total;
@@ -292,23 +307,33 @@ TEST_F(Transcode, AudioOnlyReportsHaveNoFrameFigures) {
 
 // A stop before the encoder has given out its first picture still writes one picture (all the
 // decoder holds when the encoder got none yet); a later one may leave out those still held, but
-// the file keeps every picture written before.
+// the file keeps every picture written before. The stopped file takes the output's name (over an
+// older file of that name) only at the end; no file of the run's own is left beside it.
 TEST_F(Transcode, StopInMidFileLeavesAPlayableFile) {
   struct TCase {
     const char* Name;
     int64_t StopAt;  // microseconds converted
+    bool OverAnOlderFile;
   };
-  for (const TCase& c : {TCase{"at the first report", 0}, TCase{"early", 1000000}, TCase{"late", 2500000}}) {
+  for (const TCase& c : {TCase{"at the first report", 0, false}, TCase{"early", 1000000, true},
+                         TCase{"late", 2500000, false}}) {
     SCOPED_TRACE(c.Name);
     auto engine = enginetest::NewEngine();
     std::atomic<bool> asked{false};
     std::atomic<int> terminations{0};
+    const std::string out = Out(std::string("stopped-") + c.Name + ".mp4");
+    if (c.OverAnOlderFile) std::ofstream(out) << "an older conversion";
     engine->ReportInterval = 0;
     engine->OnProgress = [&](TObject*, int, int, int, float, float, int64_t, int64_t ACurrent, int64_t) {
-      if (ACurrent > c.StopAt && !asked.exchange(true)) engine->Stop(false);
+      if (ACurrent <= c.StopAt || asked.exchange(true)) return;
+      // The worker waits here: the name is still what it was before the run.
+      if (c.OverAnOlderFile)
+        EXPECT_EQ(fixtures::Run("cat " + fixtures::Quoted(out)), "an older conversion");
+      else
+        EXPECT_FALSE(fs::exists(fs::symlink_status(out)));
+      engine->Stop(false);
     };
     engine->OnTerminate = [&](TObject*) { ++terminations; };
-    const std::string out = Out(std::string("stopped-") + c.Name + ".mp4");
     ASSERT_TRUE(engine->OptInputFile(Clip()));
     engine->ParseOption("vcodec", "libx264");
     engine->ParseOption("acodec", "aac");
@@ -328,6 +353,8 @@ TEST_F(Transcode, StopInMidFileLeavesAPlayableFile) {
     EXPECT_GT(FrameCount(out), 0) << "the stopped file has no picture";
     EXPECT_GT(DecodedDuration(out, "v:0"), 0.0);
     EXPECT_EQ(DecodeErrors(out), "");
+    for (const auto& entry : fs::directory_iterator(fs::path(out).parent_path()))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left behind: " << entry.path();
   }
 }
 

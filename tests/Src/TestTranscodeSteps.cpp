@@ -1,6 +1,7 @@
 // The packet loop driven one step at a time: what each step reports, the counters it keeps, and
 // the output the loop leaves when it ends by itself or by a stop.
 
+#include "Src/FFmpegOutputs.h"
 #include "Src/FFmpegTranscode.h"
 #include "TranscodeTestSupport.h"
 
@@ -26,6 +27,12 @@ std::unique_ptr<TTranscoder> OpenSteppedJob(TCustomFFmpeg& AEngine, const TOptio
   transcoder->Open();
   transcoder->BeginLoop();
   return transcoder;
+}
+
+// Ends the job's transcoder as a run does: what it wrote takes its final name.
+void EndSteppedJob(TCustomFFmpeg& AEngine, std::unique_ptr<TTranscoder>& ATranscoder) {
+  ATranscoder.reset();
+  (void)TEngineOutputs(AEngine).PlaceFinishedFiles();
 }
 
 // Steps until the loop ends (at most AMaxSteps); the number of steps that made progress. A step
@@ -69,7 +76,7 @@ TEST_F(Transcode, PacketLoopAdvancesOnePacketPerStep) {
     transcoder->EndLoop();
     transcoder->Finish("");
     EXPECT_TRUE(transcoder->outputs_finished);
-    transcoder.reset();
+    EndSteppedJob(*engine, transcoder);
     EXPECT_EQ(SteppedPictures(out), c.Frames);
   }
 }
@@ -84,7 +91,7 @@ TEST_F(Transcode, PacketLoopEndsAtTheStepAfterAStopWithAPlayableOutput) {
   EXPECT_EQ(transcoder->packets_read, 40);
   transcoder->EndLoop();
   transcoder->Finish("");
-  transcoder.reset();
+  EndSteppedJob(*engine, transcoder);
   // The trailer was written: the part converted plays, shorter than the clip.
   const int frames = SteppedPictures(out);
   EXPECT_GT(frames, 0);

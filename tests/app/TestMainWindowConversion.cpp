@@ -14,6 +14,7 @@
 #include "lib/controls/vlSkinCtrlsCheckRadio.h"
 #include "lib/controls/vlSkinCtrlsMenuButton.h"
 #include "lib/controls/vlSkinCtrlsViews.h"
+#include "Src/FileIdentity.h"
 #include "platform/controls/Application.h"
 #include "platform/windowing/Painting.h"
 #include "tests/Src/ConvexaTestSupport.h"
@@ -22,6 +23,7 @@
 #include "tests/app/MainWindowWorld.h"
 #include "tests/app/PresetJobs.h"
 #include "tests/platform/Watchdog.h"
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
@@ -389,6 +391,34 @@ TEST_F(MainWindowConversionTest, AStartNeverReplacesAFileUnlessTheUserSaysSo) {
   ASSERT_TRUE(RunToEnd());
   EXPECT_GT(fs::file_size(output / "one.mp3"), 1000u) << "是: converted over it";
   EXPECT_EQ(Column(0, jsOutputName), "one.mp3");
+}
+
+// A file the user agreed to replace is replaced only by a whole conversion: on a full disk the
+// row fails, says its incomplete file was deleted, and the user's file is as it was.
+TEST_F(MainWindowConversionTest, AFileTheUserLetReplaceStaysWhenTheConversionOverItFails) {
+  TWatchdog watchdog("replacing on a full disk", 120000);
+  TSmallDisk disk("window-full-disk", 32);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  fs::remove_all(output);
+  fs::create_symlink(disk.Path(), output);  // the output folder is on the small disk
+  windows.Form5->vlSkinCheckRadioBox3->SetChecked(true);  // 直接覆盖输出文件
+  ASSERT_NO_FATAL_FAILURE(Add(Copy(fixtures::Mp4(), "one.mp4"), kAviPreset));
+  ASSERT_EQ(Column(0, jsOutputName), "one.avi");
+  std::ofstream(output / "one.avi") << "keep me";
+  const std::optional<TFileIdentity> before = TFileIdentity::Of(Output(0));
+  dialogs.answers = {true};
+  main->N7->Click();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(Column(0, jsProgress), "失败");
+  EXPECT_EQ(main->Jobs().Row(0).Hint, "磁盘空间不足，未完成的输出文件已删除");
+  std::ifstream in(Output(0));
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "keep me");
+  EXPECT_EQ(TFileIdentity::Of(Output(0)), before);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(disk.Path())) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"one.avi"}) << "nothing of the conversion is left";
 }
 
 // 打开 and the after-run "open folder" on a desktop without any opener: a message says what to
