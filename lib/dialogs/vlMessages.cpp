@@ -25,6 +25,8 @@ constexpr int kLabelLeft = 50, kLabelTop = 15, kPictureLeft = 5, kIconSize = 32;
 // A longer message wraps at this width: lines a reader's eye can follow, a box of about 530
 // pixels.
 constexpr int kMaxMessageWidth = 440;
+// What the frame, the buttons and the margins around a wrapped text take on the screen.
+constexpr int kTallTextMargin = 160;
 
 struct TButtonKind {
   TMsgDlgBtn Button;
@@ -202,6 +204,14 @@ TvlSkinStdLabel* TvlSkinMessage::AddMessageLabel(TvlMessageForm* form, const std
     label->BreakLongWords = true;
     label->SetWidth(kMaxMessageWidth);
     label->SetWordWrap(true);
+    // A text that would stand taller than the screen leaves room for takes wider lines instead,
+    // up to the screen's width, so the buttons below it stay on the screen.
+    const int widest = Screen()->WorkAreaWidth() - kLabelLeft - kTallTextMargin;
+    if (label->Height() > Screen()->WorkAreaHeight() - kTallTextMargin && widest > kMaxMessageWidth) {
+      label->SetWordWrap(false);
+      label->SetWidth(widest);
+      label->SetWordWrap(true);
+    }
   }
   form->Message = label;
   return label;

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <new>
+#include <optional>
 
+#include "lib/controls/vlSkinCtrls.h"
+#include "lib/dialogs/vlShellActions.h"
 #include "platform/controls/Controls.h"
 #include "platform/core/DateTime.h"
 #include "platform/controls/Menus.h"
@@ -248,6 +252,10 @@ void ShowItemContextMenu(TWinControl* Owner, TvlShellFolder* Item, int X, int Y)
   std::shared_ptr<IContextMenu> menu;
   if (FAILED(Item->ParentShellFolder()->GetUIObjectOf(window, Item->RelativeID(), menu)) || !menu) return;
   const TPoint at = Owner->ClientToScreen(TPoint{X, Y});
+  // The command's questions and failures show in the skinned box of a skinned owner.
+  auto* skinned = dynamic_cast<TvlSkinClient*>(Owner);
+  std::optional<TvlSkinnedShellMessages> messages;
+  if (skinned) messages.emplace(Owner, skinned->SkinData());
 
   struct TPopupGuard {
     HMENU Handle = CreatePopupMenu();
@@ -374,16 +382,17 @@ int TvlShellFolder::ExecuteDefault() {
   return ShellExecuteEx(&info);
 }
 
-bool TvlShellFolder::Rename(const std::string& NewName) {
-  if (!Capabilities().Contains(TvlShellFolderCapability::fcCanRename)) return false;
+HRESULT TvlShellFolder::Rename(const std::string& NewName) {
+  if (!Capabilities().Contains(TvlShellFolderCapability::fcCanRename)) return HRESULT_FROM_WIN32(EPERM);
   TItemIDList renamed;
-  if (FAILED(ParentShellFolder()->SetNameOf(nullptr, RelativeID(), NewName, SHGDN_NORMAL, &renamed)) || !renamed)
-    throw Exception(Format("Rename to %s failed", NewName));
+  const HRESULT result = ParentShellFolder()->SetNameOf(nullptr, RelativeID(), NewName, SHGDN_NORMAL, &renamed);
+  if (FAILED(result)) return result;
+  if (!renamed) return E_OUTOFMEMORY;
   TItemIDList full = Parent() ? ItemListJoin(Parent()->AbsoluteID(), renamed) : ItemListCopy(renamed);
   if (!full) throw std::bad_alloc();
   FPIDL = std::move(renamed);
   FFullPIDL = std::move(full);
-  return true;
+  return S_OK;
 }
 
 void TvlShellFolder::LoadColumnDetails(TvlShellFolder* RootFolder, HWND ViewHandle, int ColumnCount) {

@@ -166,7 +166,8 @@ void ResolveRoot(std::unique_ptr<TvlShellFolder>& Root, const TRoot& OldRoot, TR
 
 // Shows Item's context menu at (X, Y) of Owner's client area and runs the chosen command, with
 // Owner taking part when it is an IShellCommandSink. Nothing for a nil item or one without
-// commands. TrackedContextMenu is set while the menu is open.
+// commands. TrackedContextMenu is set while the menu is open. A skinned Owner (TvlSkinClient)
+// has the command's questions and failures shown in the skinned message box of its skin.
 void ShowItemContextMenu(TWinControl* Owner, TvlShellFolder* Item, int X, int Y);
 // Runs a verb ("open", "delete", "paste", "properties") of Item's context menu without showing
 // it; the shell's result (S_OK on success), E_INVALIDARG for a nil item.
@@ -219,9 +220,11 @@ class TvlShellFolder : public TObject {
   [[nodiscard]] int ImageIndex(bool LargeIcon) const;
   // Opens the item as the desktop would; non-zero on success.
   int ExecuteDefault();
-  // Renames the item through its folder, never replacing an existing name. False for an item
-  // that cannot be renamed; raises Exception "Rename to <name> failed" when the folder refuses.
-  bool Rename(const std::string& NewName);
+  // Renames the item through its folder, never replacing an existing name. S_OK when renamed;
+  // otherwise nothing changes and the answer says why: HRESULT_FROM_WIN32(EPERM) for an item that
+  // cannot be renamed, the folder's refusal (EEXIST, EINVAL, ENAMETOOLONG, the system's error)
+  // as it gave it. vlRenameRefusalText (vlShellActions.h) words it for a person.
+  [[nodiscard]] HRESULT Rename(const std::string& NewName);
   // Reads the details of this item (one of RootFolder's items) for ColumnCount columns, unless as
   // many are held already. For a file-system RootFolder the columns are: 1 the size in bytes ("-1"
   // for a folder), 2 the extension with its dot, 3 the modification time (empty for a folder and a

@@ -1,12 +1,12 @@
 // The open and save dialog (TvlSkinOpenDialog) and its window (TvlOpenDlgForm).
 #include "lib/dialogs/vlSkinOpenDialog.h"
 
-#include <cerrno>
 
 #include "lib/dialogs/vlDialogFrame.h"
 #include "lib/forms/Velmora.h"
 #include "lib/dialogs/vlFileCtrl.h"
 #include "lib/dialogs/vlMessages.h"
+#include "lib/dialogs/vlShellActions.h"
 #include "lib/controls/vlSkinBoxCtrlsEdit.h"
 #include "lib/controls/vlSkinCtrls.h"
 #include "lib/controls/vlSkinCtrlsBars.h"
@@ -447,14 +447,12 @@ void TvlOpenDlgForm::UpToolButtonClick(TObject*) { FileListView->Back(); }
 void TvlOpenDlgForm::NewFolderToolButtonClick(TObject*) {
   const std::string path = FileListView->Path();
   if (path.empty() || path[0] != '/') return;  // a folder outside the file system
-  ++FNewFolderCount;
-  std::string name = Text("MSG_NEWFOLDER");
-  if (FNewFolderCount > 1) name += "(" + std::to_string(FNewFolderCount) + ")";
-  const std::string full = IncludeTrailingPathDelimiter(path) + name;
-  if (DirectoryExists(full)) return;
-  if (!CreateDir(full)) {
-    const int error = errno;
-    throw EInOutError(SysErrorMessage(error), error);
+  int error = 0;
+  const std::string name = vlMakeNewFolder(path, Text("MSG_NEWFOLDER"), error);
+  if (name.empty()) {
+    vlShowSkinnedMessage(FileListView, FCtrlSD, vlNewFolderRefusalText(path, error), std::string(),
+                         TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+    return;
   }
   FileListView->Populate();
   for (int i = 0; i < FileListView->FolderCount(); ++i) {

@@ -67,8 +67,10 @@ class TvlOpenDlgForm : public TForm {
   // Back to the folder visited before the current one (the history keeps the current one).
   void BackToolButtonClick(TObject* Sender);
   void UpToolButtonClick(TObject* Sender);
-  // Creates "New Folder", "New Folder(2)" … in the current folder of the file system and starts
-  // renaming it. Raises EInOutError when the folder cannot be made.
+  // Creates "New Folder" (the table's "MSG_NEWFOLDER") in the current folder of the file system,
+  // or the first free of "New Folder(2)", "New Folder(3)" … (vlMakeNewFolder), and starts renaming
+  // it. A folder that cannot be made is explained in the skinned message box; nothing is made
+  // in a folder outside the file system.
   void NewFolderToolButtonClick(TObject* Sender);
   void IconItemClick(TObject* Sender);
   void SmallIconItemClick(TObject* Sender);
@@ -143,7 +145,6 @@ class TvlOpenDlgForm : public TForm {
   std::vector<TItemIDList> FFolderHistory;
   bool FStopAddToHistory = false;
   TvlSkinData* FCtrlSD = nullptr;
-  int FNewFolderCount = 0;
 };
 
 class TvlSkinOpenDialog : public TComponent {

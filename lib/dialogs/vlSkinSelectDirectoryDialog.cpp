@@ -1,7 +1,6 @@
 // The folder picker (TvlSkinSelectDirectoryDialog) and its window (TvlSelDirDlgForm).
 #include "lib/dialogs/vlSkinSelectDirectoryDialog.h"
 
-#include <cerrno>
 
 #include "lib/dialogs/vlDialogFrame.h"
 #include "lib/forms/Velmora.h"
@@ -18,6 +17,7 @@
 #include "platform/core/SysUtils.h"
 #include "lib/forms/Velmora.h"
 #include "lib/dialogs/vlMessages.h"
+#include "lib/dialogs/vlShellActions.h"
 #include "lib/data/vlResourceStrData.h"
 #include "lib/controls/vlSkinBoxCtrlsEdit.h"
 #include "lib/controls/vlSkinCtrls.h"
@@ -190,11 +190,11 @@ void TvlSelDirDlgForm::NewFolderToolButtonClick(TObject*) {
   // Only folders of the file system take a new folder (virtual ones have no path); a path that
   // ends in the separator already (the file system's root) gets no second one.
   if (!DirTreeView->Selected() || parent.empty() || parent[0] != '/' || name.empty()) return;
-  const std::string path = IncludeTrailingPathDelimiter(parent) + name;
-  if (DirectoryExists(path)) return;
-  if (!CreateDir(path)) {
-    const int error = errno;
-    throw EInOutError(SysErrorMessage(error), error);
+  int error = 0;
+  if (vlMakeNewFolder(parent, name, error).empty()) {
+    vlShowSkinnedMessage(DirTreeView, CtrlSD, vlNewFolderRefusalText(parent, error), std::string(),
+                         TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+    return;
   }
   DirTreeView->Refresh(DirTreeView->Selected());
 }

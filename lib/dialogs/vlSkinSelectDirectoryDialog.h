@@ -39,8 +39,9 @@ class TvlSelDirDlgForm : public TForm {
   // The edit shows the selected folder's path.
   void DirTreeViewChange(TObject* Sender, TTreeNode* Node);
   // Creates the folder "New Folder" (the table's "MSG_NEWFOLDER") in the selected folder of the
-  // file system and lists it there; nothing when it exists already or the selection is not a
-  // folder of the file system. Raises EInOutError when the folder cannot be made.
+  // file system, or the first free of "New Folder(2)", "New Folder(3)" … as the open dialog does
+  // (vlMakeNewFolder), and lists it there; nothing when the selection is not a folder of the file
+  // system. A folder that cannot be made is explained in the skinned message box.
   void NewFolderToolButtonClick(TObject* Sender);
 
   std::string ChosenPath;  // the answer, set by 确定

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "lib/dialogs/vlShellActions.h"
 #include "lib/dialogs/vlShellGuards.h"
 #include "lib/dialogs/vlSkinShellComboBox.h"
 #include "lib/dialogs/vlSkinShellTreeView.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/Edit.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/controls/Forms.h"
 #include "platform/shell/Masks.h"
@@ -365,6 +367,7 @@ void TvlCustomShellListView::KeyDown(WORD& Key, TShiftState Shift) {
     case VK_RETURN:
       if (TvlShellFolder* selected = SelectedFolder()) {
         if (Shift.Contains(TShiftStateFlag::ssAlt)) {
+          TvlSkinnedShellMessages skinned(this, SkinData());
           (void)InvokeItemVerb(selected, "properties");
           Key = 0;
         } else if (selected->IsFolder()) {
@@ -514,9 +517,32 @@ void TvlCustomShellListView::CommandCompleted(const std::string& Verb, bool Succ
 
 void TvlCustomShellListView::Edit(int ItemIndex, const std::string* Text) {
   if (!Text || ItemIndex < 0 || ItemIndex >= FolderCount()) return;
-  (void)FFolders[static_cast<std::size_t>(ItemIndex)]->Rename(*Text);
+  TvlShellFolder* folder = FFolders[static_cast<std::size_t>(ItemIndex)].get();
+  const std::string before = folder->DisplayName();
+  const HRESULT result = folder->Rename(*Text);
+  if (FAILED(result)) {
+    RefuseRename(before, *Text, result);
+    return;
+  }
   Perform(LVM_REDRAWITEMS, static_cast<WPARAM>(ItemIndex), ItemIndex);
   if (FTreeView && FTreeView->Selected()) FTreeView->Refresh(FTreeView->Selected());
+}
+
+void TvlCustomShellListView::RefuseRename(const std::string& OldName, const std::string& NewName, HRESULT Result) {
+  TWeak<TControl> self(this);
+  vlShowSkinnedMessage(this, SkinData(), vlRenameRefusalText(OldName, NewName, Result), std::string(),
+                       TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+  if (!self || !HandleAllocated()) return;
+  // The rows may have been read again meanwhile: the item is found by its name.
+  for (int i = 0; i < FolderCount(); ++i) {
+    if (FFolders[static_cast<std::size_t>(i)]->DisplayName() != OldName) continue;
+    Perform(LVM_EDITLABEL, static_cast<WPARAM>(i), 0);
+    if (TEdit* edit = EditControl()) {
+      edit->SetText(NewName);
+      edit->SelectAll();
+    }
+    return;
+  }
 }
 
 // ---- Window ---------------------------------------------------------------------------------------

@@ -121,6 +121,8 @@ class TvlCustomShellListView : public TvlSkinCustomListView, public IShellComman
                     TSearchDirection Direction, bool Wrap) override;
   void ColumnClick(TListColumn* Column) override;
   void DblClick() override;
+  // Renames the row's item; a refused name is explained in the skinned message box and the
+  // editor opens again on the item holding the refused name, to be corrected or given up (Esc).
   void Edit(int ItemIndex, const std::string* Text) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
 
@@ -129,6 +131,8 @@ class TvlCustomShellListView : public TvlSkinCustomListView, public IShellComman
   friend class TvlCustomShellComboBox;
 
   void FreeFolders();
+  // Says why the item called OldName was not renamed to NewName and edits its name again.
+  void RefuseRename(const std::string& OldName, const std::string& NewName, HRESULT Result);
   void LoadRoot();
   void SyncLinkedViews();
   void SortByColumn();

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+#include "lib/dialogs/vlShellActions.h"
 #include "lib/dialogs/vlShellGuards.h"
 #include "lib/dialogs/vlSkinShellComboBox.h"
 #include "lib/dialogs/vlSkinShellListView.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/Edit.h"
 #include "platform/shell/DesktopOpener.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
@@ -384,8 +386,24 @@ void TvlCustomShellTreeView::Edit(TTreeNode* Node, const std::string* Text) {
   if (OnEdited) OnEdited(this, Node, name);
   if (!self) return;
   TTreeNode* parent = Node->Parent();
-  if (TvlShellFolder* folder = NodeObject(Node); folder && folder->Rename(name)) Node->SetText(name);
-  if (parent) Refresh(parent);
+  TvlShellFolder* folder = NodeObject(Node);
+  if (!folder) return;
+  const std::string before = folder->DisplayName();
+  const TItemIDList id = ItemListCopy(folder->AbsoluteID());
+  const HRESULT result = folder->Rename(name);
+  if (SUCCEEDED(result)) Node->SetText(name);
+  if (parent) Refresh(parent);  // replaces the parent's node and its children
+  if (SUCCEEDED(result)) return;
+  // A refused name is explained, and the node's name is edited again holding it.
+  vlShowSkinnedMessage(this, SkinData(), vlRenameRefusalText(before, name, result), std::string(),
+                       TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+  if (!self || !HandleAllocated()) return;
+  TTreeNode* node = FindNodeByID(id, Items()->GetFirstNode());
+  if (!node || !node->EditText()) return;
+  if (TEdit* edit = EditControl()) {
+    edit->SetText(name);
+    edit->SelectAll();
+  }
 }
 
 // ---- Images -------------------------------------------------------------------------------------

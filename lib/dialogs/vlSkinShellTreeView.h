@@ -84,6 +84,8 @@ class TvlCustomShellTreeView : public TvlSkinCustomTreeView, public IShellComman
   void WndProc(TMessage& Message) override;
   bool CanChange(TTreeNode* Node) override;
   bool CanExpand(TTreeNode* Node) override;
+  // Renames the node's item; a refused name is explained in the skinned message box and the
+  // node's name is edited again holding it, to be corrected or given up (Esc).
   void Edit(TTreeNode* Node, const std::string* Text) override;
   void Delete(TTreeNode* Node) override;
   void GetImageIndex(TTreeNode* Node) override;

@@ -42,23 +42,38 @@ struct TChoice {
 
 std::vector<TChoice> ChoicesOf(UINT Flags) {
   switch (Flags & 0x0F) {
-    case MB_OKCANCEL: return {{"OK", IDOK}, {"Cancel", IDCANCEL}};
-    case MB_YESNOCANCEL: return {{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}};
-    case MB_YESNO: return {{"&Yes", IDYES}, {"&No", IDNO}};
-    default: return {{"OK", IDOK}};
+    case MB_OKCANCEL: return {{"确定", IDOK}, {"取消", IDCANCEL}};
+    case MB_YESNOCANCEL: return {{"是(&Y)", IDYES}, {"否(&N)", IDNO}, {"取消", IDCANCEL}};
+    case MB_YESNO: return {{"是(&Y)", IDYES}, {"否(&N)", IDNO}};
+    default: return {{"确定", IDOK}};
   }
 }
+
+// The box's text: a text wider than the box may be wraps at spaces and beside Chinese
+// characters, and a word longer than a line (a path) is broken where it fills one.
+class TMessageText : public TLabel {
+ public:
+  using TLabel::TLabel;
+
+ protected:
+  void DoDrawText(TRect& Rect, UINT Flags) override {
+    if (Flags & DT_WORDBREAK) Flags |= DT_EDITCONTROL;
+    TLabel::DoDrawText(Rect, Flags);
+  }
+};
 
 }  // namespace
 
 // Layout, in client pixels:
 //
-//   16  [icon 32x32] 12 [text, as wide as its longest line]  16
+//   16  [icon 32x32] 12 [text, as wide as its longest line, at most 560]  16
 //   16 (top margin; the text is centred on the icon when it is shorter)
 //   ...  16
 //   [button 75 x 25] 8 [button] ...  centred, 16 from the bottom
 int ShowMessageBox(const std::string& Text, const std::string& Caption, UINT Flags) {
   constexpr int kMargin = 16, kIconSize = 32, kIconGap = 12, kButtonWidth = 75, kButtonHeight = 25, kButtonGap = 8;
+  // Lines a reader's eye can follow; narrower when the screen is (room for the window's frame).
+  constexpr int kMaxTextWidth = 560, kFrameAllowance = 24;
   const std::vector<TChoice> choices = ChoicesOf(Flags);
   std::unique_ptr<TForm> form(CreateForm<TForm>(nullptr));
   form->SetBorderStyle(TFormBorderStyle::bsDialog);
@@ -74,11 +89,17 @@ int ShowMessageBox(const std::string& Text, const std::string& Caption, UINT Fla
     textLeft += kIconSize + kIconGap;
     contentHeight = kIconSize;
   }
-  auto* label = new TLabel(form.get());
+  auto* label = new TMessageText(form.get());
   label->SetParent(form.get());
   label->SetCaption(Text);
   label->SetShowAccelChar(false);
   label->SetLeft(textLeft);
+  const int maxText =
+      std::max(kButtonWidth, std::min(kMaxTextWidth, Screen()->WorkAreaWidth() - textLeft - kMargin - kFrameAllowance));
+  if (label->Width() > maxText) {
+    label->SetWidth(maxText);
+    label->SetWordWrap(true);
+  }
   label->SetTop(kMargin + std::max(0, (contentHeight - label->Height()) / 2));
   contentHeight = std::max(contentHeight, label->Height());
 

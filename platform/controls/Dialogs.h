@@ -43,10 +43,11 @@ using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 // The standard icon (IDI_*) of a kind of message; 0 for mtCustom.
 [[nodiscard]] int StandardIconOf(TMsgDlgType DlgType);
 
-// A modal message box with the text, the row of buttons Flags ask for (OK, OK/Cancel,
-// Yes/No/Cancel, Yes/No) and the standard icon of an MB_ICON* flag, centred over the main form.
-// Returns IDOK, IDCANCEL, IDYES or IDNO; closing the box otherwise answers IDCANCEL (IDOK for a
-// box with OK alone). GUI thread.
+// A modal message box with the text, the row of buttons Flags ask for (确定, 确定/取消,
+// 是/否/取消, 是/否) and the standard icon of an MB_ICON* flag, centred over the main form. A text
+// wider than 560 pixels (or than the screen leaves room for) wraps, a long path included, so the
+// box and its buttons stay on the screen. Returns IDOK, IDCANCEL, IDYES or IDNO; closing the box
+// otherwise answers IDCANCEL (IDOK for a box with OK alone). GUI thread.
 int ShowMessageBox(const std::string& Text, const std::string& Caption, UINT Flags);
 
 // Rings the display's bell: the X server's bell on X11, a counted ring on the headless display.

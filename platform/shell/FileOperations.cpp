@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "platform/shell/ShellEnvironment.h"
@@ -122,13 +123,48 @@ std::string DeletionDate() {
   return text;
 }
 
-// Creates info/<name>.trashinfo exclusively for the first free name and answers the name.
+constexpr std::string_view kInfoSuffix = ".trashinfo";
+
+// The longest entry name Folder's file system takes, in bytes.
+std::size_t NameLimitOf(const std::string& folder) {
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : 255;
+}
+
+// The length of the longest start of Text of at most Bytes bytes that ends on a whole UTF-8
+// character.
+std::size_t WholeCharacters(const std::string& text, std::size_t bytes) {
+  if (bytes >= text.size()) return text.size();
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return end;
+}
+
+}  // namespace
+
+std::string TrashEntryName(const std::string& Name, int Attempt, std::size_t NameLimit) {
+  const std::string suffix = Attempt <= 1 ? std::string() : "." + std::to_string(Attempt);
+  const std::size_t reserved = kInfoSuffix.size() + suffix.size();
+  const std::size_t room = NameLimit > reserved ? NameLimit - reserved : 0;
+  if (Name.size() <= room) return Name + suffix;
+  // Too long for the info file: the start of the name (whole characters) and its extension.
+  const std::size_t dot = Name.find_last_of('.');
+  const bool keepExtension = dot != std::string::npos && dot > 0 && Name.size() - dot <= 16 && Name.size() - dot < room;
+  const std::string extension = keepExtension ? Name.substr(dot) : std::string();
+  const std::string stem = Name.substr(0, Name.size() - extension.size());
+  return stem.substr(0, WholeCharacters(stem, room - extension.size())) + extension + suffix;
+}
+
+namespace {
+
+// Creates info/<entry>.trashinfo exclusively for the first free entry name and answers it.
 bool ReserveTrashName(const TTrash& trash, const std::string& name, std::string& chosen, std::string& infoFile) {
   const std::string content =
       "[Trash Info]\nPath=" + PercentEncode(trash.InfoPath) + "\nDeletionDate=" + DeletionDate() + "\n";
+  const std::size_t limit = NameLimitOf(trash.Base + "/info");
   for (int n = 1; n < 10000; ++n) {
-    chosen = n == 1 ? name : name + "." + std::to_string(n);
-    infoFile = trash.Base + "/info/" + chosen + ".trashinfo";
+    chosen = TrashEntryName(name, n, limit);
+    infoFile = trash.Base + "/info/" + chosen + std::string(kInfoSuffix);
     const int fd = ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;

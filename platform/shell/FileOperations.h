@@ -5,6 +5,7 @@
 //
 // Safe on any thread; nothing changes the process's current folder.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,17 @@
 // Moves the file or folder at Path (an absolute path) into the trash of the freedesktop layout:
 // the user's trash (<DataHome>/Trash) when Path lies on its file system, else the trash at the
 // top of Path's own file system (".Trash/<uid>" when an administrator made a sticky ".Trash",
-// ".Trash-<uid>" otherwise). The entry keeps its name, or gets "name.2", "name.3" … when the trash
-// holds one of that name, and an info file records where it came from and when. False, with the
-// reason in *Error, when nothing could be moved; the file then stays where it was.
+// ".Trash-<uid>" otherwise). The entry is named by TrashEntryName, and an info file
+// ("info/<entry>.trashinfo") records where it came from and when. False, with the reason in
+// *Error, when nothing could be moved; the file then stays where it was.
 bool MoveToTrash(const std::string& Path, std::string* Error = nullptr);
+
+// The name of a trash entry for a file called Name at the Attempt-th try (from 1): Name itself,
+// then "Name.2", "Name.3" … while the trash holds one of that name. A name that leaves no room
+// for the info file's ".trashinfo" within NameLimit bytes (the file system's longest name) is cut
+// to whole UTF-8 characters, keeping an extension of up to 16 bytes; the info file's Path still
+// records the whole original name.
+[[nodiscard]] std::string TrashEntryName(const std::string& Name, int Attempt, std::size_t NameLimit);
 
 // The files of a file list as file managers put it on the clipboard as text: an optional first
 // line "copy" or "cut", then one "file://" URL (percent-encoded) or absolute path per line. False

@@ -32,16 +32,19 @@ struct TVerb {
 
 // The commands in menu order; a command's offset is its index here.
 constexpr std::array<TVerb, 5> kVerbs = {{
-    {"open", "&Open"},
-    {"paste", "&Paste"},
-    {"delete", "&Delete"},
-    {"rename", "Rena&me"},
-    {"properties", "P&roperties"},
+    {"open", "打开(&O)"},
+    {"paste", "粘贴(&P)"},
+    {"delete", "删除(&D)"},
+    {"rename", "重命名(&M)"},
+    {"properties", "属性(&R)"},
 }};
 enum : UINT { kOpen, kPaste, kDelete, kRename, kProperties };
 
 // The name of an item's path; "/" names itself.
 std::string LastComponent(const std::string& path) { return path == "/" ? path : ExtractFileName(path); }
+
+// The name as a person reads it (bytes that are not UTF-8 shown as replacement characters).
+std::string ReadableName(const std::string& path) { return Utf16ToUtf8(Utf8ToUtf16(LastComponent(path))); }
 
 std::string KindText(const TShellItemInfo& item) {
   using K = TShellItemInfo::TKind;
@@ -49,14 +52,14 @@ std::string KindText(const TShellItemInfo& item) {
     case K::FileSystemRoot:
     case K::Mount:
       switch (item.DriveType) {
-        case DRIVE_REMOVABLE: return "Removable drive";
-        case DRIVE_REMOTE: return "Network drive";
-        case DRIVE_CDROM: return "Optical drive";
-        case DRIVE_RAMDISK: return "RAM disk";
-        default: return "Drive";
+        case DRIVE_REMOVABLE: return "可移动驱动器";
+        case DRIVE_REMOTE: return "网络驱动器";
+        case DRIVE_CDROM: return "光盘驱动器";
+        case DRIVE_RAMDISK: return "内存盘";
+        default: return "驱动器";
       }
     case K::File: return MimeTypeOfFileName(LastComponent(item.Path));
-    default: return "Folder";
+    default: return "文件夹";
   }
 }
 
@@ -69,19 +72,19 @@ std::string PermissionText(mode_t mode) {
 }
 
 std::string PropertiesText(const TShellItemInfo& item) {
-  std::string text = "Name: " + Utf16ToUtf8(Utf8ToUtf16(LastComponent(item.Path))) + "\n";
-  text += "Kind: " + KindText(item) + (item.IsLink ? " (link)" : "") + "\n";
-  text += "Location: " + Utf16ToUtf8(Utf8ToUtf16(item.Path)) + "\n";
+  std::string text = "名称：" + ReadableName(item.Path) + "\n";
+  text += "类型：" + KindText(item) + (item.IsLink ? "（链接）" : "") + "\n";
+  text += "位置：" + Utf16ToUtf8(Utf8ToUtf16(item.Path)) + "\n";
   struct stat status {};
   if (::stat(item.Path.c_str(), &status) == 0) {
-    if (!S_ISDIR(status.st_mode)) text += Format("Size: %s bytes\n", IntToStr(static_cast<std::int64_t>(status.st_size)));
+    if (!S_ISDIR(status.st_mode)) text += Format("大小：%s 字节\n", IntToStr(static_cast<std::int64_t>(status.st_size)));
     WIN32_FIND_DATA data;
     FILETIME local;
     WORD date = 0, time = 0;
     if (GetFileFindData(item.Path, data) && FileTimeToLocalFileTime(data.ftLastWriteTime, local) &&
         FileTimeToDosDateTime(local, date, time))
-      text += "Modified: " + DateTimeToStr(FileDateToDateTime((static_cast<int>(date) << 16) | time)) + "\n";
-    text += "Permissions: " + PermissionText(status.st_mode);
+      text += "修改时间：" + DateTimeToStr(FileDateToDateTime((static_cast<int>(date) << 16) | time)) + "\n";
+    text += "权限：" + PermissionText(status.st_mode);
   }
   return text;
 }
@@ -133,7 +136,7 @@ class TShellItemMenu : public IContextMenu {
       case kDelete: return Delete(Info.hwnd, quiet);
       case kRename: return E_NOTIMPL;  // the view edits the name in place
       case kProperties:
-        ShellMessageBox(Info.hwnd, PropertiesText(item_), "Properties", MB_OK | MB_ICONINFORMATION);
+        ShellMessageBox(Info.hwnd, PropertiesText(item_), "属性", MB_OK | MB_ICONINFORMATION);
         return S_OK;
       default: return E_INVALIDARG;
     }
@@ -154,36 +157,44 @@ class TShellItemMenu : public IContextMenu {
     return ParseClipboardFileList(Clipboard()->AsText(), files, cut);
   }
 
-  HRESULT Fail(HWND owner, bool quiet, const std::string& caption, const std::string& error) {
-    if (!quiet) ShellMessageBox(owner, error, caption, MB_OK | MB_ICONERROR);
+  // The reason first, then the system's own text under 详细信息.
+  HRESULT Fail(HWND owner, bool quiet, const std::string& caption, const std::string& reason, const std::string& error) {
+    if (!quiet) ShellMessageBox(owner, error.empty() ? reason : reason + "\n\n详细信息：" + error, caption, MB_OK | MB_ICONERROR);
     return E_FAIL;
   }
 
   HRESULT Open(HWND owner, bool quiet) {
     std::string error;
     if (OpenWithDesktop(item_.Path, &error)) return S_OK;
-    return Fail(owner, quiet, "Open", error);
+    return Fail(owner, quiet, "打开",
+                "无法打开“" + ReadableName(item_.Path) + "”。请确认系统中装有能打开这类文件的程序，或在文件管理器中打开它。",
+                error);
   }
 
   HRESULT Paste(HWND owner, bool quiet) {
     if (!(attributes_ & SFGAO_FOLDER)) return E_INVALIDARG;
     std::vector<std::string> files;
     bool cut = false;
-    if (!ParseClipboardFileList(Clipboard()->AsText(), files, cut)) return Fail(owner, quiet, "Paste", "The clipboard holds no files.");
+    if (!ParseClipboardFileList(Clipboard()->AsText(), files, cut))
+      return Fail(owner, quiet, "粘贴", "剪贴板中没有文件。请先在文件管理器中复制或剪切文件，再粘贴到这里。", "");
     std::string error;
     if (PasteFiles(files, item_.Path, cut, &error)) return S_OK;
-    return Fail(owner, quiet, "Paste", error);
+    return Fail(owner, quiet, "粘贴",
+                "有文件没能粘贴到“" + ReadableName(item_.Path) +
+                    "”。请确认这些文件仍在、这个文件夹可以写入并且空间足够，再粘贴一次。",
+                error);
   }
 
   HRESULT Delete(HWND owner, bool quiet) {
     if (!(attributes_ & SFGAO_CANDELETE)) return HRESULT_FROM_WIN32(EACCES);
-    const std::string name = Utf16ToUtf8(Utf8ToUtf16(LastComponent(item_.Path)));
-    if (!quiet &&
-        ShellMessageBox(owner, Format("Move \"%s\" to the Trash?", name), "Delete", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    const std::string name = ReadableName(item_.Path);
+    if (!quiet && ShellMessageBox(owner, "要把“" + name + "”移到回收站吗？以后可以从回收站把它还原。", "删除",
+                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
       return HRESULT_FROM_WIN32(ECANCELED);
     std::string error;
     if (MoveToTrash(item_.Path, &error)) return S_OK;
-    return Fail(owner, quiet, "Delete", error);
+    return Fail(owner, quiet, "删除",
+                "无法把“" + name + "”移到回收站，它仍在原处。请确认它所在的文件夹可以写入后再试。", error);
   }
 
   TShellItemInfo item_;

@@ -42,6 +42,9 @@ constexpr std::uint8_t kMountItem = 'M';  // a mount below Computer; the name is
 constexpr std::uint8_t kFolderItem = 'D';
 constexpr std::uint8_t kFileItem = 'F';
 
+// The longest entry name the file systems take, in bytes.
+constexpr std::size_t kNameLimit = 255;
+
 struct TItem {
   std::uint8_t Kind = 0;
   std::string Name;  // raw bytes
@@ -370,7 +373,8 @@ class TFileSystemFolder : public TFolderBase {
   HRESULT RenameItem(TItemIDSpan Item, const std::string& Name, TItemIDList* NewItem) override {
     TItem item;
     if (!ReadEntry(Item, item)) return E_INVALIDARG;
-    if (!ValidEntryName(Name) || Name.size() > 255) return HRESULT_FROM_WIN32(EINVAL);
+    if (!ValidEntryName(Name)) return HRESULT_FROM_WIN32(EINVAL);
+    if (Name.size() > kNameLimit) return HRESULT_FROM_WIN32(ENAMETOOLONG);
     if (Name != item.Name) {
       const int error = RenameNoReplace(JoinPath(path_, item.Name), JoinPath(path_, Name));
       if (error != 0) return HRESULT_FROM_WIN32(static_cast<DWORD>(error));

@@ -206,7 +206,9 @@ class IShellFolder {
   // that stops at the first subfolder) only when InOut asks for it.
   virtual HRESULT GetAttributesOf(TItemIDSpan Item, ULONG& InOut) = 0;
   virtual HRESULT GetDisplayNameOf(TItemIDSpan Item, DWORD Flags, STRRET& Name) = 0;
-  // Renames the item in place (never replacing an existing name); NewItem gets its new list.
+  // Renames the item in place (never replacing an existing name); NewItem gets its new list. A
+  // file-system folder refuses a taken name with EEXIST, an empty name, ".", ".." and a name with
+  // "/" with EINVAL, a name over 255 bytes with ENAMETOOLONG (as HRESULT_FROM_WIN32 codes).
   virtual HRESULT SetNameOf(HWND Owner, TItemIDSpan Item, const std::string& Name, DWORD Flags, TItemIDList* NewItem) = 0;
   // The item's context menu.
   virtual HRESULT GetUIObjectOf(HWND Owner, TItemIDSpan Item, std::shared_ptr<IContextMenu>& Menu) = 0;

@@ -2,6 +2,7 @@
 // pointer and key events, read back through the server): a typed full path opens a file in the
 // open dialog and is what the folder picker answers; keys typed while a dialog is still filling
 // its list arrive in order; the places carry their Chinese names and dot folders stay hidden;
+// the open dialog's list explains refused renames and deletes a long-named file to the trash;
 // the main window's rename editor answers Enter, Escape and a name it cannot take (told once in
 // the skinned message box when a click on another row left it), and the job list's input column
 // names the file.
@@ -33,6 +34,9 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/TreeView.h"
 #include "platform/windowing/MessageQueue.h"
+#include "platform/windowing/Window.h"
+#include "lib/dialogs/vlMessages.h"
+#include "lib/dialogs/vlShellNamespace.h"
 #include "platform/x11/X11Display.h"
 #include "skins/vlSkinArt.h"
 #include "tests/ShellTestTree.h"
@@ -40,6 +44,7 @@
 #include "tests/Src/MediaFixtures.h"
 #include "tests/app/MainWindowWorld.h"
 #include "tests/lib/SkinnedFolderDialog.h"
+#include "tests/lib/SkinnedMessageDialog.h"
 #include "tests/lib/SkinnedTestForm.h"
 #include "tests/support/ModalWaker.h"
 #include "tests/support/PrivateXServer.h"
@@ -305,6 +310,193 @@ TEST_F(DialogsOnXTest, PlacesHaveChineseNamesAndDotFoldersStayHidden) {
     EXPECT_NE(std::find(children.begin(), children.end(), "Documents"), children.end());
     for (const std::string& child : children) EXPECT_NE(child.front(), '.') << child;
   });
+}
+
+// Input sent step by step on a timer while modal loops run (the dialog's, a message box's, a
+// menu's): each step waits for its condition, then sends its input. A step that never becomes
+// ready ends the script at the deadline (only a fault gets there), and every window still open
+// is cancelled.
+class TInputScript {
+ public:
+  struct TStep {
+    std::string name;
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  explicit TInputScript(std::vector<TStep> Steps) : steps_(std::move(Steps)) {
+    window_ = AllocateHWnd([this](TMessage& m) {
+      if (m.Msg == WM_TIMER) Tick();
+    });
+    SetTimer(window_, 1, 20, nullptr);
+  }
+  ~TInputScript() {
+    KillTimer(window_, 1);
+    DeallocateHWnd(window_);
+  }
+  TInputScript(const TInputScript&) = delete;
+  TInputScript& operator=(const TInputScript&) = delete;
+
+  // The step the script waited on when the deadline came; empty when every step ran.
+  [[nodiscard]] const std::string& StuckAt() const { return stuck_; }
+
+ private:
+  void Tick() {
+    if (busy_) return;
+    busy_ = true;
+    if (std::chrono::steady_clock::now() > deadline_) {
+      // From now on every window that comes up is cancelled, down to the dialog itself.
+      if (next_ < steps_.size()) stuck_ = steps_[next_].name;
+      next_ = steps_.size();
+      if (TCustomForm* active = Screen()->ActiveForm()) active->SetModalResult(mrCancel);
+    } else if (next_ < steps_.size() && steps_[next_].ready()) {
+      steps_[next_++].act();
+    }
+    busy_ = false;
+  }
+
+  std::vector<TStep> steps_;
+  std::size_t next_ = 0;
+  bool busy_ = false;
+  std::string stuck_;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  HWND window_ = nullptr;
+};
+
+// In the open dialog's list, a rename the folder refuses (a taken name, "x/y.txt", "..", 300
+// bytes) is explained in the skinned box, in Chinese, within the screen, and the editor comes
+// back on the item holding the refused name; the dialog stays open and no file changes. The item
+// menu's 删除 asks in Chinese and moves a file with a 255-byte name to the trash.
+TEST_F(DialogsOnXTest, TheOpenDialogExplainsRefusedRenamesAndDeletesLongNames) {
+  const std::string folder = tree.Usb + "/names";
+  TShellTestTree::MakeFolder(folder);
+  TShellTestTree::Write(folder + "/one.txt", "one");
+  TShellTestTree::Write(folder + "/two.txt", "two");
+  const std::string longName = std::string(251, 'l') + ".mp4";
+  TShellTestTree::Write(folder + "/" + longName, "long");
+  const std::string tooLong(300, 'n');
+  // The message box's buttons in Chinese, as the program's table gives them.
+  TStringList lines;
+  for (const char* line : skinned_folder_dialog::kChineseTexts) lines.Add(line);
+  for (const char* line : skinned_message_dialog::kChineseTexts) lines.Add(line);
+  texts.SetResStrings(&lines);
+  test_x_server::OnX(
+      [&](TX11Display* x11, const std::string& server) {
+        auto dialog = OpenDialog(folder);
+        std::vector<std::string> messages, question, questionButtons;
+        std::vector<TRect> boxes, buttons;
+        const auto form = [] { return dynamic_cast<TvlOpenDlgForm*>(Screen()->ActiveForm()); };
+        const auto box = [] { return dynamic_cast<TvlMessageForm*>(Screen()->ActiveForm()); };
+        const auto list = [&] { return form() ? form()->FileListView : nullptr; };
+        const auto indexOf = [&](const std::string& Name) {
+          for (int i = 0; list() && i < list()->FolderCount(); ++i)
+            if (list()->FolderAt(i)->DisplayName() == Name) return i;
+          return -1;
+        };
+        const auto run = [&](std::vector<std::string> Args) {
+          EXPECT_EQ(RunOn(server, std::move(Args)), 0) << "xdotool";
+          x11->Sync();
+        };
+        const auto key = [&](const char* Name) { run({"xdotool", "key", Name}); };
+        const auto type = [&](const std::string& Text) { run({"xdotool", "type", "--delay", "1", "--", Text}); };
+        const auto clickItem = [&](const std::string& Name, const char* Button) {
+          const int i = indexOf(Name);
+          list()->Items()->Item(i)->MakeVisible(false);
+          const TRect r = list()->ItemRect(i, TDisplayCode::drBounds);
+          const TPoint at = list()->ClientToScreen(TPoint{r.Left + 8, (r.Top + r.Bottom) / 2});
+          run({"xdotool", "mousemove", std::to_string(at.X), std::to_string(at.Y), "click", Button});
+        };
+        // The message box: its text and where it and its button stand, then 确定.
+        const auto readBox = [&] {
+          TvlMessageForm* b = box();
+          messages.push_back(b->Message->Caption());
+          boxes.push_back(b->BoundsRect());
+          for (int i = 0; i < b->ControlCount(); ++i) {
+            TControl* c = b->Controls(i);
+            if (!dynamic_cast<TvlSkinButton*>(c)) continue;
+            const TPoint topLeft = c->ClientToScreen(TPoint{0, 0});
+            buttons.push_back(Bounds(topLeft.X, topLeft.Y, c->Width(), c->Height()));
+          }
+          key("Return");
+        };
+        const auto editing = [&](const std::string& Text) {
+          return list() && list()->IsEditing() && list()->EditControl()->Text() == Text;
+        };
+        std::vector<TInputScript::TStep> steps = {
+            {"the list", [&] { return indexOf("one.txt") >= 0; }, [&] { clickItem("one.txt", "1"); }},
+            {"one.txt selected", [&] { return list() && list()->ItemIndex() == indexOf("one.txt"); },
+             [&] { key("F2"); }},
+            {"the editor", [&] { return editing("one.txt"); },
+             [&] {
+               key("ctrl+a");
+               type("two.txt");
+               key("Return");
+             }},
+        };
+        for (const std::string& refused : {std::string("two.txt"), std::string("x/y.txt"), std::string(".."), tooLong}) {
+          steps.push_back({"the reason for " + refused, [&] { return box() != nullptr; }, readBox});
+          const std::string next = refused == "two.txt" ? "x/y.txt" : refused == "x/y.txt" ? ".." : tooLong;
+          if (refused == tooLong) {
+            steps.push_back({"the editor again on " + refused, [&, refused] { return editing(refused); },
+                             [&] { key("Escape"); }});
+          } else {
+            steps.push_back({"the editor again on " + refused, [&, refused] { return editing(refused); },
+                             [&, next] {
+                               key("ctrl+a");
+                               type(next);
+                               key("Return");
+                             }});
+          }
+        }
+        const std::vector<TInputScript::TStep> deletion = {
+            {"the editor closed", [&] { return list() && !list()->IsEditing(); }, [&] { clickItem(longName, "1"); }},
+            {"the long name selected", [&] { return list() && list()->ItemIndex() == indexOf(longName); },
+             [&] { clickItem(longName, "3"); }},
+            {"the item menu", [&] { return TrackedContextMenu() != nullptr; }, [&] { key("d"); }},
+            {"the question", [&] { return box() != nullptr; },
+             [&] {
+               question.push_back(box()->Caption());
+               question.push_back(box()->Message->Caption());
+               for (int i = 0; i < box()->ControlCount(); ++i)
+                 if (dynamic_cast<TvlSkinButton*>(box()->Controls(i))) questionButtons.push_back(box()->Controls(i)->Caption());
+               key("Return");
+             }},
+            {"the file gone", [&] { return form() && !TShellTestTree::Exists(folder + "/" + longName); },
+             [&] { form()->SetModalResult(mrCancel); }},
+        };
+        steps.insert(steps.end(), deletion.begin(), deletion.end());
+        TInputScript script(std::move(steps));
+        EXPECT_FALSE(dialog->Execute());
+        EXPECT_EQ(script.StuckAt(), "") << "the script waited in vain";
+
+        ASSERT_EQ(messages.size(), 4u);
+        EXPECT_NE(messages[0].find("已存在名为“two.txt”"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[1].find("名称“x/y.txt”无效"), std::string::npos) << messages[1];
+        EXPECT_NE(messages[2].find("名称“..”无效"), std::string::npos) << messages[2];
+        EXPECT_NE(messages[3].find("名称太长"), std::string::npos) << messages[3];
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+          EXPECT_GE(boxes[i].Left, 0);
+          EXPECT_LE(boxes[i].Right, Screen()->Width()) << messages[i];
+        }
+        ASSERT_EQ(buttons.size(), 4u) << "one 确定 in each box";
+        for (const TRect& b : buttons) {
+          EXPECT_GE(b.Left, 0);
+          EXPECT_LE(b.Right, Screen()->Width());
+          EXPECT_LE(b.Bottom, Screen()->Height());
+        }
+        EXPECT_EQ(TShellTestTree::Read(folder + "/one.txt"), "one");
+        EXPECT_EQ(TShellTestTree::Read(folder + "/two.txt"), "two");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+
+        EXPECT_EQ(question, (std::vector<std::string>{"删除", "要把“" + longName + "”移到回收站吗？以后可以从回收站把它还原。"}));
+        EXPECT_EQ(questionButtons, (std::vector<std::string>{"是(&Y)", "否(&N)"}));
+        int trashed = 0;
+        for (const auto& entry : fs::directory_iterator(tree.Home + "/.local/share/Trash/files")) {
+          EXPECT_EQ(TShellTestTree::Read(entry.path().string()), "long");
+          ++trashed;
+        }
+        EXPECT_EQ(trashed, 1);
+      },
+      1280, 1024);
 }
 
 class MainWindowOnXTest : public main_window::MainWindowWorld {

@@ -236,6 +236,16 @@ TEST_F(MessagesTest, LayoutFollowsTheLabelTheButtonRowAndTheScreen) {
     EXPECT_EQ(f->ClientWidth(), 50 + 440 + 40);
     EXPECT_EQ(f->ClientHeight(), 24 + f->Message->Height() + 50) << "the box grows with the lines";
   }
+  // A path so long that 440-pixel lines would stand taller than the screen takes wider lines:
+  // the box and its button stay on the screen.
+  r.Msg = "无法把“/" + std::string(2000, 'p') + "”移到回收站。";
+  {
+    std::unique_ptr<TvlMessageForm> f(message.CreateMessageForm(r));
+    EXPECT_GT(f->Message->Width(), 440);
+    EXPECT_LE(f->Width(), Screen()->WorkAreaWidth());
+    EXPECT_LE(f->Height(), Screen()->WorkAreaHeight());
+    EXPECT_LE(Button(f.get(), "OK")->Top() + Button(f.get(), "OK")->Height(), f->ClientHeight());
+  }
   // A message that fits keeps its own width, on one line.
   r.Msg = "甲乙丙";
   {

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/ShellTestTree.h"
@@ -187,7 +189,7 @@ TEST_F(ShellItems, ComputerIsNamedByItsNormalName) {
   EXPECT_EQ(usb->PathName(), tree.Usb);
   EXPECT_EQ(usb->Level(), 2);
   EXPECT_TRUE(usb->Properties().Contains(TvlShellFolderProperty::fpRemovable));
-  EXPECT_FALSE(computer->Rename("Mine"));  // Computer cannot be renamed
+  EXPECT_EQ(computer->Rename("Mine"), HRESULT_FROM_WIN32(EPERM));  // Computer cannot be renamed
   EXPECT_EQ(ItemDisplayName(DesktopFolderInterface().get(), computer->AbsoluteID(), SHGDN_FORPARSING), "计算机");
 }
 
@@ -234,6 +236,7 @@ TEST_F(ShellItems, AttributesOfFoldersFilesLinksAndDotFiles) {
   }
 }
 
+// A refused name leaves the item, its file and the file of the name as they were, and says why.
 TEST_F(ShellItems, RenameRefusesToOverwriteAndKeepsTheListsInStep) {
   const std::string d = tree.Documents;
   TShellTestTree::MakeFolder(d + "/a");
@@ -244,16 +247,17 @@ TEST_F(ShellItems, RenameRefusesToOverwriteAndKeepsTheListsInStep) {
   std::unique_ptr<TvlShellFolder> one = Child(a.get(), "one.txt");
   ASSERT_TRUE(one);
 
-  try {
-    one->Rename("two.txt");
-    ADD_FAILURE() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "Rename to two.txt failed");
+  const std::pair<std::string, int> refused[] = {
+      {"two.txt", EEXIST}, {"x/y.txt", EINVAL}, {"..", EINVAL}, {"", EINVAL}, {std::string(300, 'n'), ENAMETOOLONG}};
+  for (const auto& [name, error] : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(one->Rename(name), HRESULT_FROM_WIN32(error));
+    EXPECT_EQ(TShellTestTree::Read(d + "/a/one.txt"), "one");
+    EXPECT_EQ(TShellTestTree::Read(d + "/a/two.txt"), "two");
+    EXPECT_EQ(one->DisplayName(), "one.txt");
   }
-  EXPECT_EQ(TShellTestTree::Read(d + "/a/two.txt"), "two");
-  EXPECT_EQ(one->DisplayName(), "one.txt");
 
-  ASSERT_TRUE(one->Rename("three.txt"));
+  ASSERT_EQ(one->Rename("three.txt"), S_OK);
   EXPECT_EQ(TShellTestTree::Read(d + "/a/three.txt"), "one");
   EXPECT_EQ(one->DisplayName(), "three.txt");
   EXPECT_EQ(one->PathName(), d + "/a/three.txt");
@@ -261,7 +265,7 @@ TEST_F(ShellItems, RenameRefusesToOverwriteAndKeepsTheListsInStep) {
 
   // A root item renames through the desktop with its whole list.
   std::unique_ptr<TvlShellFolder> rootItem = RootAt(d + "/a/three.txt");
-  ASSERT_TRUE(rootItem->Rename("four.txt"));
+  ASSERT_EQ(rootItem->Rename("four.txt"), S_OK);
   EXPECT_EQ(rootItem->PathName(), d + "/a/four.txt");
 }
 

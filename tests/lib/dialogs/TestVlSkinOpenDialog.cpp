@@ -376,7 +376,7 @@ TEST_F(OpenDialog, NewFolderNumbersItsNamesAndStartsRenaming) {
   };
   const Case cases[] = {
       {"empty", false, {"New Folder", "New Folder(2)"}},
-      {"one there", true, {"New Folder(2)"}},
+      {"one there", true, {"New Folder(2)", "New Folder(3)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -401,19 +401,26 @@ TEST_F(OpenDialog, NewFolderNumbersItsNamesAndStartsRenaming) {
 }
 
 TEST_F(OpenDialog, NewFolderThatCannotBeMadeOrOutsideTheFileSystem) {
-  // A file of the name is in the way (the superuser, who writes anywhere, cannot either).
-  const std::string blocked = tree.Usb + "/blocked";
-  TShellTestTree::MakeFolder(blocked);
-  TShellTestTree::Write(blocked + "/New Folder", "");
-  dialog.InitialDir = blocked;
+  // The listed folder is taken away under the dialog (no user, the superuser neither, makes a
+  // folder in it then): the dialog says so in Chinese and stays.
+  const std::string gone = tree.Usb + "/gone";
+  TShellTestTree::MakeFolder(gone);
+  dialog.InitialDir = gone;
+  bool open = false;
   Run([&](TvlOpenDlgForm* form) {
-    EXPECT_THROW(form->NewFolderToolButtonClick(nullptr), EInOutError);
-    EXPECT_TRUE(TShellTestTree::Exists(blocked + "/New Folder"));
+    std::filesystem::rename(gone, tree.Usb + "/moved");
+    form->NewFolderToolButtonClick(nullptr);
+    open = form->ModalResult() == mrNone;
+    EXPECT_FALSE(TShellTestTree::Exists(tree.Usb + "/moved/New Folder"));
     form->FileListView->SetRoot("rfMyComputer");
     const int before = form->FileListView->FolderCount();
     form->NewFolderToolButtonClick(nullptr);
     EXPECT_EQ(form->FileListView->FolderCount(), before);
   });
+  EXPECT_TRUE(open);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].rfind("无法在“" + gone + "”中新建文件夹。请选择一个可以写入的文件夹", 0), 0u) << questions[0];
+  EXPECT_NE(questions[0].find("详细信息："), std::string::npos) << questions[0];
 }
 
 TEST_F(OpenDialog, SaveModeAsksBeforeOverwritingTheCompletedName) {

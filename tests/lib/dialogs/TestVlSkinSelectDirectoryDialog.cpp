@@ -242,7 +242,9 @@ TEST_F(FolderDialog, OkTakesTheTypedFolder) {
   EXPECT_EQ(dialog.Directory, tree.Usb + "/a/b/c");
 }
 
-TEST_F(FolderDialog, TheNewFolderButtonCreatesTheFolderOnce) {
+// The new-folder button numbers its folders as the open dialog's does; a folder that cannot be
+// made is explained in Chinese and the window stays.
+TEST_F(FolderDialog, TheNewFolderButtonNumbersItsFoldersAndSaysWhenItCannot) {
   dialog.ShowToolBar = true;
   dialog.SetCtrlSkinData(&skin);
   skin.SetResourceStrData(&table);
@@ -255,19 +257,18 @@ TEST_F(FolderDialog, TheNewFolderButtonCreatesTheFolderOnce) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(form->DirTreeView->Path(), tree.Usb + "/a");
     EXPECT_EQ(Children(a), (std::vector<std::string>{"b", "新建文件夹"}));
-    // A second press finds the folder there and makes nothing.
+    // A second press finds the name taken and makes the next one.
     form->NewFolderToolButtonClick(nullptr);
-    EXPECT_EQ(Children(form->DirTreeView->Selected()), (std::vector<std::string>{"b", "新建文件夹"}));
+    EXPECT_EQ(Children(form->DirTreeView->Selected()), (std::vector<std::string>{"b", "新建文件夹", "新建文件夹(2)"}));
+    EXPECT_TRUE(messages.empty());
 
-    // A folder that takes nothing new raises the system's error; the window stays.
-    ::chmod((tree.Usb + "/a/b").c_str(), 0500);
-    form->DirTreeView->SetPath(tree.Usb + "/a/b");
-    if (::access((tree.Usb + "/a/b").c_str(), W_OK) != 0) {
-      EXPECT_THROW(form->NewFolderToolButtonClick(nullptr), EInOutError);
-    }
-    EXPECT_FALSE(std::filesystem::exists(tree.Usb + "/a/b/新建文件夹"));
-    ::chmod((tree.Usb + "/a/b").c_str(), 0700);
+    // A folder taken away under the picker takes nothing new (whoever runs it).
+    form->DirTreeView->SetPath(tree.Usb + "/a/b/c");
+    std::filesystem::rename(tree.Usb + "/a/b/c", tree.Usb + "/a/b/moved");
+    form->NewFolderToolButtonClick(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(tree.Usb + "/a/b/moved/新建文件夹"));
     EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->ModalResult(), mrNone);
 
     // The computer node has no path: nothing is made.
     form->DirTreeView->ExpandMyComputer();
@@ -275,6 +276,9 @@ TEST_F(FolderDialog, TheNewFolderButtonCreatesTheFolderOnce) {
     form->DirTreeView->SetPath(tree.Usb + "/a/b");
     Press(VK_RETURN);
   }));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("无法在“" + tree.Usb + "/a/b/c”中新建文件夹。请选择一个可以写入的文件夹", 0), 0u)
+      << messages[0];
   EXPECT_EQ(dialog.Directory, tree.Usb + "/a/b");
   EXPECT_EQ(std::filesystem::current_path(), cwd);
 }

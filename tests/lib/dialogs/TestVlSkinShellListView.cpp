@@ -14,6 +14,8 @@
 #include "tests/lib/SkinnedControlsWorld.h"
 #include "lib/dialogs/vlSkinShellComboBox.h"
 #include "lib/dialogs/vlSkinShellTreeView.h"
+#include "lib/dialogs/vlMessages.h"
+#include "tests/platform/Watchdog.h"
 
 namespace {
 
@@ -261,6 +263,35 @@ TEST_F(ShellListView, ALabelEditRenamesTheItemOnDisk) {
   EXPECT_TRUE(TShellTestTree::Exists(folder + "/renamed.mp4"));
   EXPECT_FALSE(TShellTestTree::Exists(folder + "/b.mp4"));
   EXPECT_EQ(view->FolderAt(3)->DisplayName(), "renamed.mp4");
+
+  // A taken name is explained and the editor comes back on the same item holding it, though the
+  // rows were read again meanwhile; nothing on disk changes.
+  std::vector<std::string> messages;
+  const int row = 3;
+  ASSERT_NE(view->Perform(LVM_EDITLABEL, row, 0), 0);
+  view->EditControl()->SetText("c.txt");
+  {
+    TWatchdog dog("rename refusal");
+    Screen()->OnActiveFormChange = [&](TObject*) {
+      if (auto* box = dynamic_cast<TvlMessageForm*>(Screen()->ActiveForm())) {
+        messages.push_back(box->Message->Caption());
+        view->Refresh();
+        box->SetModalResult(mrOk);
+      }
+    };
+    view->EndEditing(true);
+    Screen()->OnActiveFormChange = nullptr;
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("已存在名为“c.txt”"), std::string::npos) << messages[0];
+  ASSERT_TRUE(view->IsEditing());
+  EXPECT_EQ(view->EditControl()->Text(), "c.txt");
+  const int edited = view->IndexAt(TPoint{view->EditControl()->Left() + 2, view->EditControl()->Top() + 2});
+  ASSERT_GE(edited, 0);
+  EXPECT_EQ(view->FolderAt(edited)->DisplayName(), "renamed.mp4");
+  view->EndEditing(false);
+  EXPECT_TRUE(TShellTestTree::Exists(folder + "/renamed.mp4"));
+  EXPECT_EQ(TShellTestTree::Read(folder + "/c.txt"), "123");
 }
 
 TEST_F(ShellListView, LinkedViewsFollowTheListAndMoveIt) {

@@ -14,8 +14,10 @@
 
 #include "tests/ShellTestTree.h"
 #include "tests/lib/SkinnedControlsWorld.h"
+#include "lib/dialogs/vlMessages.h"
 #include "platform/shell/ShellIcons.h"
 #include "platform/core/Thread.h"
+#include "tests/platform/Watchdog.h"
 
 namespace {
 
@@ -237,14 +239,32 @@ TEST_F(ShellTreeView, CommandsRenameAndPasteAndLeaveTheCurrentFolder) {
   EXPECT_FALSE(std::filesystem::exists(tree.Home + "/c/old"));
   EXPECT_EQ(Children(view->Items()->GetFirstNode()), std::vector<std::string>{"新名字"});
 
-  // A name the folder refuses (one that is taken) raises, and the node keeps its text.
+  // A name the folder refuses (one that is taken) is explained, the node keeps its text and its
+  // name is edited again holding the refused one.
   TShellTestTree::MakeFolder(tree.Home + "/c/taken");
   view->Refresh(view->Items()->GetFirstNode());
   view->SetPath(tree.Home + "/c/新名字");
   ASSERT_TRUE(view->Selected()->EditText());
   view->EditControl()->SetText("taken");
-  EXPECT_THROW(view->EndEditing(true), Exception);
+  std::vector<std::string> messages;
+  {
+    TWatchdog dog("rename refusal");
+    Screen()->OnActiveFormChange = [&](TObject*) {
+      if (auto* box = dynamic_cast<TvlMessageForm*>(Screen()->ActiveForm())) {
+        messages.push_back(box->Message->Caption());
+        box->SetModalResult(mrOk);
+      }
+    };
+    view->EndEditing(true);
+    Screen()->OnActiveFormChange = nullptr;
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("已存在名为“taken”"), std::string::npos) << messages[0];
+  ASSERT_TRUE(view->IsEditing());
+  EXPECT_EQ(view->EditControl()->Text(), "taken");
   EXPECT_EQ(view->Selected()->Text(), "新名字");
+  EXPECT_TRUE(std::filesystem::is_directory(tree.Home + "/c/新名字"));
+  view->EndEditing(false);
   std::filesystem::remove(tree.Home + "/c/taken");
   view->Refresh(view->Items()->GetFirstNode());
 

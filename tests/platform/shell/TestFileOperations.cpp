@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/ShellTestTree.h"
+#include "platform/core/SysUtils.h"
 #include "platform/shell/FileOperations.h"
 
 namespace {
@@ -40,6 +43,67 @@ TEST_F(FileOperations, MovingToTheTrashKeepsEveryEntryAndWhereItCameFrom) {
   TShellTestTree::MakeFolder(tree.Documents + "/old/deep");
   ASSERT_TRUE(MoveToTrash(tree.Documents + "/old"));
   EXPECT_TRUE(TShellTestTree::Exists(Trash() + "/files/old/deep"));
+}
+
+// A name as long as the file system allows leaves no room for the info file's ".trashinfo": the
+// entry gets a shorter name of whole characters (its extension kept), unique in the trash, and
+// the info file still records the whole original path.
+TEST_F(FileOperations, LongNamesGoToTheTrashUnderShorterEntryNames) {
+  std::string chinese;
+  for (int i = 0; i < 83; ++i) chinese += "视";  // 249 bytes
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string encodedTail;  // how the name ends in the info file's Path
+  };
+  const Case cases[] = {
+      {"latin", std::string(251, 'a') + ".mp4", std::string(20, 'a') + ".mp4"},
+      {"chinese", chinese + ".mpeg", "%E8%A7%86.mpeg"},
+      {"no extension", std::string(255, 'b'), std::string(20, 'b')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GE(c.name.size(), 254u);
+    std::vector<std::string> entries;
+    for (const char* content : {"first", "second"}) {  // the same name twice: two entries
+      const std::string path = tree.Documents + "/" + c.name;
+      TShellTestTree::Write(path, content);
+      std::string error;
+      ASSERT_TRUE(MoveToTrash(path, &error)) << error;
+      EXPECT_FALSE(TShellTestTree::Exists(path));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(Trash() + "/info")) {
+      const std::string info = entry.path().filename().string();
+      const std::string name = info.substr(0, info.size() - std::string(".trashinfo").size());
+      if (name.compare(0, 3, c.name.substr(0, 3)) != 0) continue;
+      EXPECT_LE(info.size(), 255u);
+      EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(name)), name) << "whole characters";
+      EXPECT_EQ(TShellTestTree::Read(entry.path().string()).find("Path=" + tree.Documents + "/"), 13u);
+      EXPECT_NE(TShellTestTree::Read(entry.path().string()).find(c.encodedTail + "\n"), std::string::npos);
+      entries.push_back(TShellTestTree::Read(Trash() + "/files/" + name));
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"first", "second"}));
+  }
+}
+
+TEST(TrashEntryNames, FitTheInfoFileWithinTheNameLimit) {
+  struct Case {
+    std::string name;
+    int attempt;
+    std::string entry;
+  };
+  // A limit of 30 bytes leaves 20 for the entry (".trashinfo" takes 10).
+  const Case cases[] = {
+      {"clip.mp4", 1, "clip.mp4"},
+      {"clip.mp4", 3, "clip.mp4.3"},
+      {"abcdefghijklmnopqrstuvwxyz.mp4", 1, "abcdefghijklmnop.mp4"},
+      {"abcdefghijklmnopqrstuvwxyz.mp4", 2, "abcdefghijklmn.mp4.2"},
+      {"abcdefghijklmnopqrstuvwxyz", 1, "abcdefghijklmnopqrst"},
+      {"视频视频视频视频视频.mp4", 1, "视频视频视.mp4"},  // 16 bytes of room: five whole characters
+      {"a.verylongextensionthatdoesnotfit", 1, "a.verylongextensiont"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrashEntryName(c.name, c.attempt, 30), c.entry) << c.name << " " << c.attempt;
 }
 
 TEST_F(FileOperations, WhatCannotGoToTheTrashStaysWhereItIs) {

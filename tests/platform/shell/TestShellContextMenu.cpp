@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,7 @@ TEST_F(ShellContextMenu, DeleteAsksFirstAndGoesToTheTrash) {
   EXPECT_EQ(Invoke(*MenuOf(file), "delete"), HRESULT_FROM_WIN32(ECANCELED));
   EXPECT_TRUE(TShellTestTree::Exists(file));
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], "Delete: Move \"clip.mp4\" to the Trash?");
+  EXPECT_EQ(shown[0], "删除: 要把“clip.mp4”移到回收站吗？以后可以从回收站把它还原。");
 
   answer = IDYES;
   EXPECT_EQ(Invoke(*MenuOf(file), "DELETE"), S_OK);
@@ -120,6 +121,15 @@ TEST_F(ShellContextMenu, DeleteAsksFirstAndGoesToTheTrash) {
   shown.clear();
   EXPECT_EQ(menu->InvokeCommand(quiet), S_OK);
   EXPECT_TRUE(shown.empty());
+
+  // A file gone before the command ran: the reason in Chinese first, the system's text after it.
+  TShellTestTree::Write(file, "z");
+  menu = MenuOf(file);
+  std::filesystem::remove(file);
+  EXPECT_EQ(Invoke(*menu, "delete"), E_FAIL);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].rfind("删除: 无法把“clip.mp4”移到回收站，它仍在原处。请", 0), 0u) << shown[1];
+  EXPECT_NE(shown[1].find("\n\n详细信息：Cannot move to the Trash"), std::string::npos) << shown[1];
 }
 
 TEST_F(ShellContextMenu, PasteTakesTheClipboardsFiles) {
@@ -138,8 +148,8 @@ TEST_F(ShellContextMenu, PropertiesAndRename) {
   EXPECT_EQ(Invoke(*MenuOf(file), "properties"), S_OK);
   ASSERT_EQ(shown.size(), 1u);
   for (const std::string& part :
-       {std::string("Properties: Name: clip.mp4\n"), std::string("Kind: video/mp4\n"), std::string("Size: 5 bytes\n"),
-        "Location: " + file + "\n", std::string("Permissions: rw")})
+       {std::string("属性: 名称：clip.mp4\n"), std::string("类型：video/mp4\n"), std::string("大小：5 字节\n"),
+        "位置：" + file + "\n", std::string("权限：rw")})
     EXPECT_NE(shown[0].find(part), std::string::npos) << part << " in " << shown[0];
   EXPECT_EQ(Invoke(*MenuOf(file), "rename"), E_NOTIMPL);  // the view edits names itself
   EXPECT_EQ(Invoke(*MenuOf(file), "explode"), E_INVALIDARG);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -199,10 +201,13 @@ TEST_F(ShellFolders, RenamingNeverReplacesAnExistingName) {
   EXPECT_EQ(TShellTestTree::Read(d + "/a.txt"), "first");
   EXPECT_EQ(TShellTestTree::Read(d + "/b.txt"), "second");
 
-  for (const char* bad : {"", ".", "..", "x/y"}) {
+  const std::pair<std::string, int> refused[] = {
+      {"", EINVAL}, {".", EINVAL}, {"..", EINVAL}, {"x/y", EINVAL}, {std::string(256, 'n'), ENAMETOOLONG}};
+  for (const auto& [bad, error] : refused) {
     SCOPED_TRACE(bad);
-    EXPECT_TRUE(FAILED(folder->SetNameOf(nullptr, item, bad, SHGDN_NORMAL, &renamed)));
+    EXPECT_EQ(folder->SetNameOf(nullptr, item, bad, SHGDN_NORMAL, &renamed), HRESULT_FROM_WIN32(error));
   }
+  EXPECT_EQ(TShellTestTree::Read(d + "/a.txt"), "first");
 
   ASSERT_EQ(folder->SetNameOf(nullptr, item, "A.txt", SHGDN_NORMAL, &renamed), S_OK);  // a case of its own
   EXPECT_EQ(TShellTestTree::Read(d + "/A.txt"), "first");
