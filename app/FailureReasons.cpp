@@ -60,6 +60,9 @@ std::string FailureReason(const std::string& Text, const std::string& OutputFold
   if (Has(Text, "No such file or directory"))
     return output ? kOutputMissingReason + OutputFolder : std::string(kInputGoneReason);
   if (Has(Text, "No space left on device") || Has(Text, "Disk quota exceeded")) return kDiskFullReason;
+  // A folder under the output's name, there before the run or put there while it ran.
+  if (!input && Has(Text, "Is a directory")) return kOutputIsFolderReason;
+  if (Has(Text, "was moved or replaced meanwhile")) return kOutputMovedReason;
   if (Has(Text, "Invalid data found") || Has(Text, "could not find codec parameters") ||
       Has(Text, "Unknown input format") || Has(Text, "End of file") || Has(Text, "Not a regular file") ||
       Has(Text, "no stream") || Has(Text, "Unsupported codec"))
@@ -77,6 +80,8 @@ std::string FailureAdvice(const std::string& Reason) {
   if (Reason == kInputUnreadableReason) return "请检查文件的读取权限后重新添加。";
   if (Reason == kDiskFullReason) return "请清理磁盘空间或选择其他输出目录，然后再试一次。";
   if (Reason == kSameAsInputReason) return "请给输出文件改名或选择其他输出目录，然后再试一次。";
+  if (Reason == kOutputIsFolderReason) return "请把这个文件夹改名或移走，或给输出文件改名，然后再试一次。";
+  if (Reason == kOutputMovedReason) return "请在转换期间不要移动或改动输出目录中的文件，然后再试一次。";
   return "请查看下面的详细信息，或换一种输出格式再试。";
 }
 

@@ -35,6 +35,13 @@ TEST(FailureReasonsTest, LibraryTextsBecomeReasonsInWords) {
       {"Output file '/home/用户/输出/a.mpg' is the same file as '/clips/b.mpg', an input of this batch; it is not "
        "replaced",
        kSameAsInputReason},
+      {"/home/用户/输出/a.mpg: Is a directory", kOutputIsFolderReason},
+      {"Could not put output file '/home/用户/输出/a.mpg' in place: Is a directory; the incomplete output file "
+       "'/home/用户/输出/a.mpg' was deleted",
+       kOutputIsFolderReason},
+      {"Output file '/home/用户/输出/a.mpg' was not put in place: the file it was being written to "
+       "(/home/用户/输出/.a.0123abcd.part.mpg) was moved or replaced meanwhile",
+       kOutputMovedReason},
       {"Unknown encoder 'libopencore_amrnb'", "此系统的 FFmpeg 没有 AMR-NB 编码器"},
       {"Unknown encoder 'libx264'", "此系统的 FFmpeg 没有 H.264 编码器"},
       {"Unknown encoder 'wmav9'", "此系统的 FFmpeg 没有 WMAV9 编码器"},
@@ -116,6 +123,8 @@ TEST(FailureReasonsTest, EachReasonHasItsAdvice) {
       {kInputUnreadableReason, "请检查文件的读取权限后重新添加。"},
       {kDiskFullReason, "请清理磁盘空间或选择其他输出目录，然后再试一次。"},
       {kSameAsInputReason, "请给输出文件改名或选择其他输出目录，然后再试一次。"},
+      {kOutputIsFolderReason, "请把这个文件夹改名或移走，或给输出文件改名，然后再试一次。"},
+      {kOutputMovedReason, "请在转换期间不要移动或改动输出目录中的文件，然后再试一次。"},
       {kGeneralReason, "请查看下面的详细信息，或换一种输出格式再试。"},
   };
   for (const auto& c : cases) EXPECT_EQ(FailureAdvice(c.reason), c.advice) << c.reason;
