@@ -14,7 +14,7 @@ bool TSystemAfterRunActions::OpenOutputFolder(const std::string& Folder, std::st
 }
 
 std::string NoOpenerMessage(const std::string& Target, const std::string& Reason) {
-  return "无法打开“" + Target + "”：此系统没有可以打开它的程序。\n请先安装 xdg-utils（在终端运行 sudo apt-get install xdg-utils），然后再试一次。\n\n" +
+  return "无法打开“" + Target + "”：此系统没有可以打开它的程序。\n请先安装 xdg-utils（在终端运行 sudo apt-get install xdg-utils），然后再试一次。\n\n详细信息：\n" +
          Reason;
 }
 
@@ -22,7 +22,7 @@ std::string OpenFailedMessage(const std::string& Target, const std::string& Reas
   const bool address = Target.find("://") != std::string::npos || Target.starts_with("mailto:");
   const std::string what = address ? "请先安装一个网页浏览器和邮件程序（例如在终端运行 sudo apt-get install firefox-esr），"
                                    : "请先安装一个文件管理器（例如在终端运行 sudo apt-get install pcmanfm），";
-  return "无法打开“" + Target + "”：此系统的打开程序都没能打开它。\n" + what + "然后再试一次。\n\n" + Reason;
+  return "无法打开“" + Target + "”：此系统的打开程序都没能打开它。\n" + what + "然后再试一次。\n\n详细信息：\n" + Reason;
 }
 
 void TSystemAfterRunActions::ShutDown() { (void)RequestPowerOff(); }

@@ -527,7 +527,7 @@ TEST_F(ConversionControlTest, TheAfterRunActionRunsOnceAtTheBatchEnd) {
   ASSERT_EQ(view.warnings.size(), 1u);
   EXPECT_EQ(view.warnings[0], "无法打开“" + dir.string() +
                                   "”：此系统没有可以打开它的程序。\n请先安装 xdg-utils（在终端运行 sudo apt-get install "
-                                  "xdg-utils），然后再试一次。\n\nno desktop opener could be started (tried xdg-open, "
+                                  "xdg-utils），然后再试一次。\n\n详细信息：\nno desktop opener could be started (tried xdg-open, "
                                   "gio open)");
   actions.openerMissing = false;
   // The priority box checked in the options window is the workers' priority; none keeps it.

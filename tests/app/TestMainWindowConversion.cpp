@@ -428,7 +428,7 @@ TEST_F(MainWindowConversionTest, OpeningTheFolderWithoutAnOpenerSaysWhatToInstal
   main->vlSkinButton6->Click();  // 打开
   const std::string expected = std::string(kApplicationTitle) + "|无法打开“" + output.string() +
                                "”：此系统没有可以打开它的程序。\n请先安装 xdg-utils（在终端运行 sudo apt-get install "
-                               "xdg-utils），然后再试一次。\n\nno desktop opener could be started (tried xdg-open, "
+                               "xdg-utils），然后再试一次。\n\n详细信息：\nno desktop opener could be started (tried xdg-open, "
                                "gio open)";
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{expected});
   EXPECT_EQ(actions.calls, std::vector<std::string>{"open " + output.string()});
