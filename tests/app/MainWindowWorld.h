@@ -129,6 +129,12 @@ class MainWindowWorld : public ::testing::Test {
     main->Show();
     skinned_test_form::Pump();
   }
+  // A copy of File in the clips folder (StartWithFolders) under its own name.
+  std::string Copy(const std::string& File, const std::string& Name) {
+    const fs::path copy = clips / Name;
+    fs::copy_file(File, copy, fs::copy_options::overwrite_existing);
+    return copy.string();
+  }
   // Ends the windows (closing the main one first when asked), as the end of a run does.
   void Close(bool CloseQuery = true) {
     if (!main) return;

@@ -55,12 +55,6 @@ class MainWindowConversionTest : public MainWindowWorld {
     StartShownWithFolders();
   }
 
-  // A copy of File in the clips folder under its own name.
-  std::string Copy(const std::string& File, const std::string& Name) {
-    const fs::path copy = clips / Name;
-    fs::copy_file(File, copy, fs::copy_options::overwrite_existing);
-    return copy.string();
-  }
   // Rows of copies of the long clip under the AVI preset, their conversions held at Seconds.
   void AddHeldClips(const std::vector<std::string>& Names, double Seconds) {
     for (const std::string& name : Names) {

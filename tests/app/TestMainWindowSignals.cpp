@@ -39,11 +39,6 @@ class MainWindowSignalsTest : public MainWindowWorld {
     if (HasFatalFailure()) return;
     StartShownWithFolders();
   }
-  std::string Copy(const std::string& File, const std::string& Name) {
-    const fs::path copy = clips / Name;
-    fs::copy_file(File, copy, fs::copy_options::overwrite_existing);
-    return copy.string();
-  }
   // The application's loop runs until it ends, as the program's does.
   bool RunUntilTheLoopEnds() {
     return test_wait::PollUntil([this] { return app.Terminated(); }, [this] { app.ProcessMessages(); });
