@@ -23,6 +23,7 @@
 #include "platform/core/Resources.h"
 #include "platform/shell/ShellEnvironment.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -449,7 +450,9 @@ void TvlOpenDlgForm::NewFolderToolButtonClick(TObject*) {
   if (path.empty() || path[0] != '/') return;  // a folder outside the file system
   ++FNewFolderCount;
   std::string name = Text("MSG_NEWFOLDER");
+  GCC12_STRING_COPY_WARNINGS_OFF
   if (FNewFolderCount > 1) name += "(" + std::to_string(FNewFolderCount) + ")";
+  GCC12_STRING_COPY_WARNINGS_ON
   const std::string full = IncludeTrailingPathDelimiter(path) + name;
   if (DirectoryExists(full)) return;
   if (!CreateDir(full)) {

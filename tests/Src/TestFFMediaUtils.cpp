@@ -10,6 +10,7 @@
 #include "Src/AVCodecStubs.h"
 #include "Src/AVUtilStubs.h"
 #include "Src/FFmpegLoader.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ TEST_F(MediaUtils, Texts) {
     std::string Text;
   };
   // The libraries' own words, which on this system name the right cause for every errno value.
+  GCC12_STRING_COPY_WARNINGS_OFF
   const TErrorCase errors[] = {
       {AVERROR(ENOENT), "f.mp4: No such file or directory"},
       {AVERROR(EISDIR), "f.mp4: Is a directory"},
@@ -42,6 +44,7 @@ TEST_F(MediaUtils, Texts) {
        "such as \"pipe:\")"},
       {FFERRTAG('X', 'Y', 'Z', 'W'), Printf("f.mp4: Error number %d occurred", FFERRTAG('X', 'Y', 'Z', 'W'))},
   };
+  GCC12_STRING_COPY_WARNINGS_ON
   for (const TErrorCase& c : errors) {
     SCOPED_TRACE(c.Code);
     EXPECT_EQ(AVErrorText("f.mp4", c.Code), c.Text);

@@ -31,6 +31,7 @@
 #include "tests/Src/PlayerTestSupport.h"
 #include "tests/app/MainWindowWorld.h"
 #include "tests/platform/Watchdog.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -397,7 +398,9 @@ TEST_F(MainWindowJobsTest, RenameTheOutputFile) {
     EXPECT_EQ(Column(jsOutputName)[1], c.name);
     EXPECT_EQ(main->edt->Visible(), c.editorShown);
     ASSERT_EQ(dialogs.messages.size(), c.editorShown ? 1u : 0u);
-    if (c.editorShown) EXPECT_EQ(dialogs.messages[0].rfind("提示|输出文件名不能", 0), 0u) << dialogs.messages[0];
+    if (c.editorShown) {
+      EXPECT_EQ(dialogs.messages[0].rfind("提示|输出文件名不能", 0), 0u) << dialogs.messages[0];
+    }
   }
   EXPECT_EQ(Column(jsOutputName)[0], "one.mpg");
   dialogs.messages.clear();
@@ -646,7 +649,9 @@ TEST_F(MainWindowJobsTest, The502ndJobIsRefused) {
 // selected row's file. The start keeps the tasks the add set up: the run alone opens each file,
 // in the rows' order after a move.
 TEST_F(MainWindowJobsTest, AddingFilesOpensEachOnceAndKeepsNoneOpen) {
+  GCC12_STRING_COPY_WARNINGS_OFF
   const fs::path folder = root / "many";
+  GCC12_STRING_COPY_WARNINGS_ON
   std::vector<std::string> files;
   for (int i = 0; i < 6; ++i) files.push_back(Clip("c" + std::to_string(i) + ".mp4", "av.mp4", folder));
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
