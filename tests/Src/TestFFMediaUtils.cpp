@@ -44,7 +44,6 @@ TEST_F(MediaUtils, Texts) {
        "such as \"pipe:\")"},
       {FFERRTAG('X', 'Y', 'Z', 'W'), Printf("f.mp4: Error number %d occurred", FFERRTAG('X', 'Y', 'Z', 'W'))},
   };
-  GCC12_STRING_COPY_WARNINGS_ON
   for (const TErrorCase& c : errors) {
     SCOPED_TRACE(c.Code);
     EXPECT_EQ(AVErrorText("f.mp4", c.Code), c.Text);
@@ -60,7 +59,8 @@ TEST_F(MediaUtils, Texts) {
   const char* types[] = {"Video", "Audio", "Data", "Subtitle", "Attachment", "Unknown"};
   for (int t = 0; t < 6; ++t) EXPECT_EQ(MediaTypeName(t), types[t]);
   EXPECT_EQ(MediaTypeName(-1), "Unknown");
-}
+}  // the string copy of the Printf above is reported here, where the array goes
+GCC12_STRING_COPY_WARNINGS_ON
 
 TEST_F(MediaUtils, CodecDisplayNames) {
   using enum TCodecNaming;

@@ -649,11 +649,11 @@ TEST_F(MainWindowJobsTest, The502ndJobIsRefused) {
 // selected row's file. The start keeps the tasks the add set up: the run alone opens each file,
 // in the rows' order after a move.
 TEST_F(MainWindowJobsTest, AddingFilesOpensEachOnceAndKeepsNoneOpen) {
-  GCC12_STRING_COPY_WARNINGS_OFF
   const fs::path folder = root / "many";
-  GCC12_STRING_COPY_WARNINGS_ON
   std::vector<std::string> files;
+  GCC12_STRING_COPY_WARNINGS_OFF
   for (int i = 0; i < 6; ++i) files.push_back(Clip("c" + std::to_string(i) + ".mp4", "av.mp4", folder));
+  GCC12_STRING_COPY_WARNINGS_ON
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_OPEN), 0);
