@@ -18,6 +18,7 @@
 #include "Src/SwResampleStubs.h"
 #include "Src/SwScaleStubs.h"
 #include "Src/libsdl.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -205,7 +206,9 @@ int TFFmpegLoader::HolderCount(TLibrary ALibrary) const {
 std::string TFFmpegLoader::LibraryFileName(TLibrary ALibrary) const {
   const TLibraryItem& item = LibraryItem(ALibrary);
   std::string name = std::string("lib") + item.Name + ".so";
+  GCC12_STRING_COPY_WARNINGS_OFF
   if (item.Version >= 0) name += "." + std::to_string(item.Version);
+  GCC12_STRING_COPY_WARNINGS_ON
   return name;
 }
 

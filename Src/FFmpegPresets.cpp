@@ -7,6 +7,7 @@
 #include "Src/FFmpeg.h"
 #include "Src/FFmpegLogger.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -165,7 +166,9 @@ bool TranslateLegacyPresetOption(const std::string& AKey, const std::string& AVa
         ASkipped.push_back("partitions " + name);
         continue;
       }
+      GCC12_STRING_COPY_WARNINGS_OFF
       if (on) list += (list.empty() ? "" : ",") + std::string(found->second);
+      GCC12_STRING_COPY_WARNINGS_ON
     }
     AResult.push_back({TTarget::Private, "partitions", list.empty() ? "none" : list});
     return true;

@@ -10,6 +10,7 @@
 #include "Src/AVFormatStubs.h"
 #include "Src/AVUtilStubs.h"
 #include "Src/FFMediaUtils.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -100,7 +101,9 @@ int WrapDescriptor(AVIOContext** AContext, int ADescriptor, bool AWrite) {
 bool NeedsUnicodeURL(const std::string& AName) {
   const size_t colon = AName.find(':');
   if (colon == std::string::npos) return false;
+  GCC12_STRING_COPY_WARNINGS_OFF
   const std::string word = ":" + AName.substr(0, colon) + ":";
+  GCC12_STRING_COPY_WARNINGS_ON
   return std::strstr(PassingProtocols, word.c_str()) == nullptr;
 }
 

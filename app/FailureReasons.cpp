@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/core/SysUtils.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -99,7 +100,9 @@ std::string FailureMessage(const std::string& Heading, const std::vector<TFileFa
     if (!Text.empty() && std::find(List.begin(), List.end(), Text) == List.end()) List.push_back(Text);
   };
   for (const TFileFailure& failure : Failures) {
+    GCC12_STRING_COPY_WARNINGS_OFF
     message += "\n" + ExtractFileName(failure.File) + "：" + failure.Reason + OutputNote(failure.Detail);
+    GCC12_STRING_COPY_WARNINGS_ON
     once(advice, FailureAdvice(failure.Reason));
     once(details, failure.Detail);
   }

@@ -6,6 +6,7 @@
 
 #include "app/CurrentPreset.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -115,7 +116,9 @@ int OptionCodePosition(TOptionKind Kind) {
 }
 
 std::string OptionCodePair(int ItemIndex) {
+  GCC12_STRING_COPY_WARNINGS_OFF
   return ItemIndex <= 9 ? "0" + std::to_string(ItemIndex) : std::to_string(ItemIndex);
+  GCC12_STRING_COPY_WARNINGS_ON
 }
 
 std::string MakeOptionCode(const std::array<int, kOptionKindCount>& ItemIndexes) {

@@ -1,4 +1,5 @@
 #include "app/PresetCatalogue.h"
+#include "platform/core/StringCopyWarnings.h"
 
 #include <algorithm>
 
@@ -39,5 +40,7 @@ std::string OutputExtensionOfName(std::string_view PresetName) {
   const std::size_t open = PresetName.rfind("(*.");
   if (open == std::string_view::npos || PresetName.back() != ')') return std::string();
   const std::string_view letters = PresetName.substr(open + 3, PresetName.size() - open - 4);
+  GCC12_STRING_COPY_WARNINGS_OFF
   return "." + std::string(letters);
+  GCC12_STRING_COPY_WARNINGS_ON
 }

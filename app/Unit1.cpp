@@ -17,6 +17,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/core/Thread.h"
 #include "platform/shell/DesktopOpener.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -357,7 +358,9 @@ void TForm1::WndProc(TMessage& Message) {
 }
 
 void TForm1::FFLoggerLog(TObject*, DWORD AThreadID, TLogLevel ALogLevel, const std::string& ALogMsg) {
+  GCC12_STRING_COPY_WARNINGS_OFF
   AddLog("#" + std::to_string(AThreadID) + "." + std::to_string(static_cast<int>(ALogLevel)) + ": " + ALogMsg);
+  GCC12_STRING_COPY_WARNINGS_ON
 }
 
 void TForm1::AddLog(const std::string& Line) {

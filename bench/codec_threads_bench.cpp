@@ -1,7 +1,10 @@
 // Speed of the engine at its defaults beside the ffmpeg command-line tool at its defaults, both on
-// the cores this program may use (pin it with taskset; the tool's processes inherit the pinning):
-//  1. one file alone: a 720p H.264 job, an Xvid job and a DVD job (the tool's wall time, and the
-//     same less its process start-up, measured apart);
+// the cores this program may use (pin it with taskset; the tool's processes inherit the pinning).
+// The engine runs inside a started program; each of the tool's runs starts a process and loads
+// its libraries. So every comparison leads with the tool's time less its process start-ups
+// (measured apart in the same run), then gives its wall time; the clips last 15 s or more, so
+// the conversion makes most of the tool's time:
+//  1. one file alone: a 720p H.264 job, an Xvid job and a DVD job;
 //  2. 8 mixed jobs with k = 1, 2, 4 and all cores at once: the component against k tool processes
 //     running in parallel;
 //  3. 7 short jobs and one long one last, 4 at once;
@@ -229,11 +232,11 @@ int CodedPictures(const std::string& AFile) {
 }
 
 void SingleJobs(const fs::path& ADir) {
-  const int rounds = 5;
+  const int rounds = 3;
   std::printf("One file alone (%d rounds: min / median wall seconds, processor seconds at the median; the tool less\n"
               "its start-up, measured in each round, in brackets)\n",
               rounds);
-  for (const TJob& job : {H264Job(Hd(8)), XvidJob(H264(10)), DvdJob(Hd(8))}) {
+  for (const TJob& job : {H264Job(Hd(15)), XvidJob(H264(15)), DvdJob(Hd(15))}) {
     TRuns engine, tool;
     Measure({job}, 1, ADir, rounds, engine, tool);
     const double engineMin = TRuns::Min(engine.Wall), engineMedian = TRuns::Median(engine.Wall);
@@ -242,51 +245,62 @@ void SingleJobs(const fs::path& ADir) {
     std::printf("  %-11s engine %6.3f / %6.3f s (cpu %6.3f)   ffmpeg %6.3f / %6.3f s (%6.3f / %6.3f s, cpu %6.3f)\n",
                 job.Name.c_str(), engineMin, engineMedian, TRuns::Median(engine.Processor), toolMin, toolMedian,
                 ownMin, ownMedian, TRuns::Median(tool.Processor));
-    std::printf("      engine/ffmpeg min %.2f (%.2f)   median %.2f (%.2f)\n", engineMin / toolMin, engineMin / ownMin,
-                engineMedian / toolMedian, engineMedian / ownMedian);
+    std::printf("      engine/ffmpeg less start-up: min %.2f  median %.2f   (engine/ffmpeg wall: min %.2f  median %.2f)\n",
+                engineMin / ownMin, engineMedian / ownMedian, engineMin / toolMin, engineMedian / toolMedian);
     std::printf("      engine: %s\n      ffmpeg: %s\n", Summary(OutputName(ADir, "engine", 0, job)).c_str(),
                 Summary(OutputName(ADir, "tool", 0, job)).c_str());
   }
 }
 
-void MixedBatches(const fs::path& ADir, int ACores) {
+// The tool's batch time less its process start-ups: k processes start side by side, so a batch of
+// AJobs pays about ceil(AJobs / k) start-ups one after another.
+double LessStartUps(double ATool, size_t AJobs, int AAtOnce, double AStartUp) {
+  return ATool - static_cast<double>((AJobs + AAtOnce - 1) / AAtOnce) * AStartUp;
+}
+
+void MixedBatches(const fs::path& ADir, int ACores, double AStartUp) {
   std::vector<TJob> jobs;
   for (int i = 0; i < 2; ++i) {
-    jobs.push_back(AviJob(Small(4)));
-    jobs.push_back(H264Job(H264(4)));
-    jobs.push_back(DvdJob(H264(4)));
-    jobs.push_back(XvidJob(H264(4)));
+    jobs.push_back(AviJob(Small(15)));
+    jobs.push_back(H264Job(H264(15)));
+    jobs.push_back(DvdJob(H264(15)));
+    jobs.push_back(XvidJob(H264(15)));
   }
-  std::printf("8 mixed jobs (MPEG-4 AVI, 720p H.264, DVD, Xvid; 4 s each), k at once (best of 2)\n");
+  std::printf("8 mixed jobs (MPEG-4 AVI, 720p H.264, DVD, Xvid; 15 s each), k at once (best of 2)\n");
   std::vector<int> ks{1, 2, 4};
   if (ACores != 1 && ACores != 2 && ACores != 4) ks.push_back(ACores);
   for (const int k : ks) {
     double engine = 0, tool = 0;
     Compare(jobs, k, ADir, 2, engine, tool);
-    std::printf("  k=%d  engine %7.3f s   %d parallel ffmpeg %7.3f s   throughput engine/ffmpeg %.2f\n", k, engine, k,
-                tool, tool / engine);
+    const double own = LessStartUps(tool, jobs.size(), k, AStartUp);
+    std::printf("  k=%d  engine %7.3f s   %d parallel ffmpeg less start-ups %7.3f s: throughput engine/ffmpeg %.2f"
+                "   (wall %7.3f s: %.2f)\n",
+                k, engine, k, own, own / engine, tool, tool / engine);
   }
 }
 
-void ShortAndLong(const fs::path& ADir) {
+void ShortAndLong(const fs::path& ADir, double AStartUp) {
   std::vector<TJob> jobs;
-  for (int i = 0; i < 7; ++i) jobs.push_back(AviJob(Small(4)));
-  jobs.push_back(H264Job(Hd(8)));
+  for (int i = 0; i < 7; ++i) jobs.push_back(AviJob(Small(15)));
+  jobs.push_back(H264Job(Hd(30)));
   double engine = 0, tool = 0;
   Compare(jobs, 4, ADir, 2, engine, tool);
-  std::printf("7 short MPEG-4 AVI jobs + 1 long 720p H.264 job last, 4 at once (best of 2)\n");
-  std::printf("  engine %7.3f s   4 parallel ffmpeg %7.3f s   throughput engine/ffmpeg %.2f\n", engine, tool,
-              tool / engine);
+  const double own = LessStartUps(tool, jobs.size(), 4, AStartUp);
+  std::printf("7 MPEG-4 AVI jobs of 15 s + 1 long 720p H.264 job of 30 s last, 4 at once (best of 2)\n");
+  std::printf("  engine %7.3f s   4 parallel ffmpeg less start-ups %7.3f s: throughput engine/ffmpeg %.2f"
+              "   (wall %7.3f s: %.2f)\n",
+              engine, own, own / engine, tool, tool / engine);
 }
 
-void TenFpsToAvi(const fs::path& ADir) {
+void TenFpsToAvi(const fs::path& ADir, double AStartUp) {
   const TJob job = AviJob(TenFps());
   double engine = 0, tool = 0;
   Compare({job}, 1, ADir, 2, engine, tool);
   const std::string ours = OutputName(ADir, "engine", 0, job), theirs = OutputName(ADir, "tool", 0, job);
   std::printf("30 s 10 fps 640x360 source to a 25 fps MPEG-4 AVI (best of 2)\n");
   std::printf("  engine %7.3f s, %4d pictures coded, %s\n", engine, CodedPictures(ours), Summary(ours).c_str());
-  std::printf("  ffmpeg %7.3f s, %4d pictures coded, %s\n", tool, CodedPictures(theirs), Summary(theirs).c_str());
+  std::printf("  ffmpeg %7.3f s less start-up (wall %7.3f s), %4d pictures coded, %s\n", tool - AStartUp, tool,
+              CodedPictures(theirs), Summary(theirs).c_str());
 }
 
 }  // namespace
@@ -297,14 +311,14 @@ int main(int argc, char** argv) {
   const int cores = ProcessorCores();
   const std::string only = argc > 1 ? argv[1] : "";
   std::printf("Preparing clips...\n");
-  (void)Hd(8), (void)H264(10), (void)H264(4), (void)Small(4), (void)TenFps();
-  (void)RunEngine({AviJob(Small(4))}, 1, dir, "warm");  // caches and lazily made tables
+  (void)Hd(15), (void)Hd(30), (void)H264(15), (void)Small(15), (void)TenFps();
+  (void)RunEngine({AviJob(Small(15))}, 1, dir, "warm");  // caches and lazily made tables
   const double toolStart = batchbench::ToolStartSeconds();
   std::printf("%d cores; ffmpeg process start-up and end: %.3f s\n", cores, toolStart);
   if (only.empty() || only == "single") SingleJobs(dir);
-  if (only.empty() || only == "mixed") MixedBatches(dir, cores);
-  if (only.empty() || only == "long") ShortAndLong(dir);
-  if (only.empty() || only == "avi") TenFpsToAvi(dir);
+  if (only.empty() || only == "mixed") MixedBatches(dir, cores, toolStart);
+  if (only.empty() || only == "long") ShortAndLong(dir, toolStart);
+  if (only.empty() || only == "avi") TenFpsToAvi(dir, toolStart);
   std::error_code error;
   fs::remove_all(dir, error);
   return 0;

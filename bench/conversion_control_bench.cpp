@@ -1,9 +1,10 @@
-// Batch conversion through the main window's code path: 8 short clips added as the add operation
+// Batch conversion through the main window's code path: 8 clips of 15 s added as the add operation
 // adds them (preset 1500, AVI with MPEG-4 and MP3), converted by the conversion control at 1, 2,
 // 4 and 8 threads, beside the ffmpeg command-line tool converting the same clips with the same
-// settings by as many processes at once, both at their default codec threads. The tool's process
-// start-up is measured apart and its own conversion time ("converting", from -benchmark) shown
-// beside its wall time. Meanwhile the GUI thread runs a message loop as the
+// settings by as many processes at once, both at their default codec threads. The comparison
+// leads with the tool's own conversion time ("converting", from -benchmark: no process start-up
+// or library loading, which the control, inside a started program, does not pay either); the
+// tool's wall time, start-ups included, follows. Meanwhile the GUI thread runs a message loop as the
 // application does, and a second thread measures how long a message posted to it takes to be
 // handled (the round trip the user feels as responsiveness; aim: under 50 ms), with the same loop
 // idle as the reference. Prints figures; it checks nothing. Build without the sanitizers for
@@ -35,6 +36,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int ClipCount = 8;
+// Long enough that the conversion, not the tool's start-up, makes most of its time.
+constexpr int ClipSeconds = 15;
 constexpr int Preset = 1500;
 constexpr UINT WM_PROBE = WM_APP + 1;
 
@@ -220,7 +223,7 @@ TToolRun RunTool(const std::vector<std::string>& AClips, const fs::path& AOutDir
 int main() {
   if (!batchbench::LoadConverterLibraries()) return 1;
   const fs::path dir = batchbench::ScratchFolder("conversion-control-bench");
-  const std::vector<std::string> clips = batchbench::MakeClips(dir, ClipCount, 5);
+  const std::vector<std::string> clips = batchbench::MakeClips(dir, ClipCount, ClipSeconds);
   const std::string toolArguments = ToolArguments(PresetOutput(clips[0], dir / "probe"));
 
   (void)RunControl({clips[0]}, dir / "warm-up", 1);  // caches and lazily built tables
@@ -233,12 +236,12 @@ int main() {
     idle = Summary(probe.Finish());
   }
 
-  std::printf("Batch of %d clips of 5 s (320x240, 25 fps, with sound), preset %d; %d cores\n", ClipCount, Preset,
-              ProcessorCores());
+  std::printf("Batch of %d clips of %d s (320x240, 25 fps, with sound), preset %d; %d cores\n", ClipCount,
+              ClipSeconds, Preset, ProcessorCores());
   std::printf("  tool settings: %s\n", toolArguments.c_str());
   std::printf("  tool process start-up and end alone: %.1f ms\n", batchbench::ToolStartSeconds() * 1000);
   std::printf(
-      "  threads  control s  clips/s  start ms    tool s (converting)  clips/s  control/tool"
+      "  threads  control s  clips/s  start ms  tool converting s  control/converting  tool wall s  control/wall"
       "  GUI round trip ms: median   95%%    max\n");
   for (int threads : {1, 2, 4, 8}) {
     // The best of three runs each: the machine may be shared.
@@ -255,10 +258,10 @@ int main() {
       if (tool.Wall < 0 || t.Wall < tool.Wall) tool = t;
     }
     if (best.Seconds <= 0) continue;
-    std::printf("  %7d  %9.3f  %7.2f  %8.1f  %8.3f (%7.3f)  %7.2f  %12.2f  %24.1f  %5.1f  %5.1f  (%zu probes)\n",
-                threads, best.Seconds, ClipCount / best.Seconds, best.StartSeconds * 1000, tool.Wall, tool.Converting,
-                ClipCount / tool.Wall, best.Seconds / tool.Wall, best.RoundTrips.Median, best.RoundTrips.P95,
-                best.RoundTrips.Max, best.RoundTrips.Count);
+    std::printf("  %7d  %9.3f  %7.2f  %8.1f  %17.3f  %18.2f  %11.3f  %12.2f  %24.1f  %5.1f  %5.1f  (%zu probes)\n",
+                threads, best.Seconds, ClipCount / best.Seconds, best.StartSeconds * 1000, tool.Converting,
+                tool.Converting > 0 ? best.Seconds / tool.Converting : 0.0, tool.Wall, best.Seconds / tool.Wall,
+                best.RoundTrips.Median, best.RoundTrips.P95, best.RoundTrips.Max, best.RoundTrips.Count);
   }
   // The outputs are whole conversions of the same kind.
   for (const fs::path& file : {dir / "control-8" / "clip0.avi", dir / "tool-8" / "tool-0.avi"}) {

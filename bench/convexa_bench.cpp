@@ -1,7 +1,8 @@
-// Speed of batch conversion through the converter component: a batch of 8 short clips converted
+// Speed of batch conversion through the converter component: a batch of 8 clips of 15 s converted
 // with 1, 2, 4 and 8 tasks at once, each beside the same number of ffmpeg command-line processes
-// running in parallel at their defaults (as a user would start them), and beside the tool
-// converting the clips one after another on one codec thread.
+// running in parallel at their defaults (as a user would start them). The comparison leads with
+// the tool's time less its processes' start-ups (measured apart in the same run: the component,
+// inside a started program, loads nothing per clip); the tool's wall time follows.
 // Prints throughput per thread count; it checks nothing. Build without the sanitizers for
 // meaningful numbers.
 
@@ -24,7 +25,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int ClipCount = 8;
-constexpr double ClipSeconds = 5.0;
+// Long enough that the conversion, not the tool's start-up, makes most of its time.
+constexpr int ClipSeconds = 15;
 
 double Seconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
 
@@ -81,32 +83,18 @@ double RunToolParallel(const std::vector<std::string>& AClips, const fs::path& A
   return batchbench::RunParallel(commands, AAtOnce);
 }
 
-double RunTool(const std::vector<std::string>& AClips, const fs::path& AOutDir) {
-  const auto start = Clock::now();
-  for (size_t i = 0; i < AClips.size(); ++i) {
-    const fs::path out = AOutDir / ("tool-" + std::to_string(i) + ".avi");
-    (void)batchbench::RunParallel({ToolCommand(AClips[i], out, "-threads 1 ")}, 1);
-  }
-  return Seconds(start);
-}
-
 }  // namespace
 
 int main() {
   if (!batchbench::LoadConverterLibraries()) return 1;
   const fs::path dir = batchbench::ScratchFolder("convexa-bench");
-  const std::vector<std::string> clips = batchbench::MakeClips(dir, ClipCount, 5);
-  const unsigned cores = std::thread::hardware_concurrency();
-
+  const std::vector<std::string> clips = batchbench::MakeClips(dir, ClipCount, ClipSeconds);
   // Warm-up: caches and lazily initialised tables.
   (void)RunBatch({clips[0]}, dir, 1);
-
-  double tool = RunTool(clips, dir);
-  for (int run = 0; run < 2; ++run) tool = std::min(tool, RunTool(clips, dir));
-  std::printf("Batch of %d clips of %.0f s (320x240, 25 fps, with sound) to MPEG-4/MP2 AVI; %u cores\n", ClipCount,
-              ClipSeconds, cores);
-  std::printf("  ffmpeg tool, one after another: %7.3f s  %6.2f clips/s\n", tool, ClipCount / tool);
-  std::printf("  (of which each process's own start-up and end: %.3f s)\n", batchbench::ToolStartSeconds());
+  const double startup = batchbench::ToolStartSeconds();
+  std::printf("Batch of %d clips of %d s (320x240, 25 fps, with sound) to MPEG-4/MP2 AVI; %d cores\n", ClipCount,
+              ClipSeconds, ProcessorCores());
+  std::printf("  ffmpeg process start-up and end alone: %.3f s\n", startup);
   double one = 0;
   for (int threads : {1, 2, 4, 8}) {
     // The best of three runs: the machine may be shared. The tool's processes alternate with the
@@ -118,19 +106,21 @@ int main() {
       parallel = std::min(parallel, RunToolParallel(clips, dir, threads));
     }
     if (seconds <= 0) continue;
+    // Each of the tool's processes starts once per clip; `threads` of them start side by side.
+    const double rounds = (ClipCount + threads - 1) / threads;
+    const double converting = parallel - rounds * startup;
     const double throughput = ClipCount / seconds;
     if (threads == 1) one = throughput;
-    std::printf("  component, %d thread%s:          %7.3f s  %6.2f clips/s", threads, threads == 1 ? " " : "s",
-                seconds, throughput);
-    if (threads == 1)
-      std::printf("  (%.2f x the tool's time)\n", seconds / tool);
-    else
-      std::printf("  (%.2f x one thread; %.2f of linear)\n", throughput / one, throughput / (one * threads));
-    std::printf("    %d parallel ffmpeg processes:  %7.3f s  %6.2f clips/s  throughput component/ffmpeg %.2f\n",
-                threads, parallel, ClipCount / parallel, parallel / seconds);
+    std::printf("  component, %d task%s at once:  %7.3f s  %6.2f clips/s", threads, threads == 1 ? " " : "s", seconds,
+                throughput);
+    if (threads > 1) std::printf("  (%.2f x one task; %.2f of linear)", throughput / one, throughput / (one * threads));
+    std::printf("\n    %d parallel ffmpeg less start-ups: %7.3f s  component/ffmpeg %.2f\n", threads, converting,
+                seconds / converting);
+    std::printf("    %d parallel ffmpeg, wall:          %7.3f s  component/ffmpeg %.2f\n", threads, parallel,
+                seconds / parallel);
   }
   // The outputs are whole conversions.
-  for (const char* name : {"tool-0.avi", "ours1-0.avi", "ours8-7.avi"}) {
+  for (const char* name : {"tool-par-0.avi", "ours1-0.avi", "ours8-7.avi"}) {
     const auto info = fixtures::Probe((dir / name).string());
     const auto it = info.find("format.duration");
     std::printf("  %-12s %s s\n", name, it == info.end() ? "missing" : it->second.c_str());

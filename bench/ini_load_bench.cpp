@@ -14,6 +14,7 @@
 
 #include "platform/core/IniFiles.h"
 #include "platform/core/Strings.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -53,9 +54,11 @@ int main() {
   const double load = Best(3, [&] { TMemIniFile ini(path); });
   TMemIniFile ini(path);
   int found = 0;
+  GCC12_STRING_COPY_WARNINGS_OFF
   const double reads = Best(1, [&] {
     for (int i = 0; i < keys; ++i) found += !ini.ReadString("big", "K" + std::to_string(i), "").empty();
   });
+  GCC12_STRING_COPY_WARNINGS_ON
   std::filesystem::remove(path);
   std::printf("load as lines (reference): %8.1f ms\n", lines);
   std::printf("load as INI:               %8.1f ms   (target: well under 1000 ms)\n", load);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PlayerBenchSupport.h"
 #include "app/PreviewPanel.h"
@@ -28,8 +29,12 @@ namespace {
 
 constexpr double kOffsetLimitMs = 40;
 
+// The line the panel writes to the window's log when the player reports the clip's end.
+constexpr const char* kEndLine = "预览：播放结束";
+
 struct TPanelRun {
   bool ended = false;
+  std::vector<std::string> log;  // what the panel wrote, to show when the end never came
   double wall = 0, cpu = 0;
   playerbench::TOffsetSamples offsets;
 };
@@ -47,7 +52,8 @@ TPanelRun PlayInThePanel(const std::string& AClip, const std::string& AOptionsFi
     if (auto* skinned = dynamic_cast<TvlSkinControl*>(form->Components(i))) skinned->SetSkinData(&skin);
   TPreviewPanelHooks hooks;
   hooks.Log = [&](const std::string& Line) {
-    if (Line == "End") run.ended = true;
+    run.log.push_back(Line);
+    if (Line == kEndLine) run.ended = true;
   };
   hooks.RowSelected = [] { return true; };
   TPreviewPanel panel(layout.Controls, AOptionsFile, hooks);
@@ -64,6 +70,7 @@ TPanelRun PlayInThePanel(const std::string& AClip, const std::string& AOptionsFi
   }
   auto lastSample = start;
   while (!run.ended && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    if (panel.Player().PlayState() == TPlayState::psEnd) run.ended = true;
     CheckSynchronize(10);
     PumpPendingMessages();
     if (std::chrono::steady_clock::now() - lastSample >= std::chrono::milliseconds(100)) {
@@ -106,8 +113,16 @@ int main() {
     TApplication app(nullptr);
     panel = PlayInThePanel(clip, (scratch / "option.ini").string());
   }
-  std::printf("preview panel: %s, wall %.2f s, CPU %.2f s\n", panel.ended ? "reached the end" : "did NOT reach the end",
-              panel.wall, panel.cpu);
+  if (!panel.ended) {
+    // The figures of a run that never ended measure a time limit, not the preview.
+    std::printf("FAILED: the preview panel did not report the clip's end (\"%s\") within 60 s; its log:\n", kEndLine);
+    for (const std::string& line : panel.log) std::printf("  %s\n", line.c_str());
+    std::filesystem::remove_all(scratch);
+    SetThreadEventSource(nullptr);
+    SetDisplay(std::move(headless));
+    return 1;
+  }
+  std::printf("preview panel: reached the end, wall %.2f s, CPU %.2f s\n", panel.wall, panel.cpu);
   panel.offsets.Print("preview panel", kOffsetLimitMs);
 
   const playerbench::TCommandLineRun reference =

@@ -4,8 +4,9 @@
 //     apart: ffprobe started without a file);
 //  2. decoding pictures through the probe (which decodes with threads), opening included, in
 //     frames a second, beside "ffmpeg -f null" at one thread and at its default threads on the
-//     same file (MPEG-4 and VP8), the tool's process start-up measured apart and taken off; the
-//     best of three runs each.
+//     same file (MPEG-4 and VP8, 120 s of 720p: the tool's start-up is a small part of its run),
+//     the tool's process start-up measured apart and taken off; the best of three runs each. The
+//     reference is the faster of the tool's two.
 // Prints its figures; it checks nothing. Build without the sanitizers for meaningful numbers.
 
 #include <algorithm>
@@ -107,12 +108,18 @@ void BenchDecoding(const std::string& AFile) {
     (void)fixtures::Run("ffmpeg -nostdin -v error -f lavfi -i color=size=16x16:duration=0.04 -f null - 2>/dev/null");
   });
 
-  std::printf("Decoding %d pictures of %s (best of 3 each, opening included; ffmpeg start-up %.1f ms taken off)\n",
-              frames, fs::path(AFile).filename().c_str(), startup * 1000);
-  std::printf("  probe Decode:                 %8.1f frames/s\n", frames / ours);
-  std::printf("  ffmpeg -threads 1 -f null:    %8.1f frames/s\n", frames / (toolOneThread - startup));
-  std::printf("  ffmpeg -f null (default):     %8.1f frames/s  (probe / tool %.2f)\n", frames / (toolDefault - startup),
-              (toolDefault - startup) / ours);
+  const double oneThread = toolOneThread - startup, defaults = toolDefault - startup;
+  const double reference = std::min(oneThread, defaults);
+  std::printf("Decoding %d pictures of %s (best of 3 each, opening included; ffmpeg start-up %.1f ms taken off,\n"
+              "  %.0f%% of the tool's faster run)\n",
+              frames, fs::path(AFile).filename().c_str(), startup * 1000,
+              100 * startup / std::min(toolOneThread, toolDefault));
+  std::printf("  probe Decode:                 %8.1f frames/s  (probe / the faster tool %.2f)\n", frames / ours,
+              reference / ours);
+  std::printf("  ffmpeg -threads 1 -f null:    %8.1f frames/s%s\n", frames / oneThread,
+              oneThread <= defaults ? "  (the faster: the reference)" : "");
+  std::printf("  ffmpeg -f null (default):     %8.1f frames/s%s\n", frames / defaults,
+              defaults < oneThread ? "  (the faster: the reference)" : "");
 }
 
 }  // namespace
@@ -124,12 +131,12 @@ int main() {
   }
   const fs::path dir = fixtures::ScratchFolder("probe-bench");
   BenchProbing(MakeFiles(dir, 200));
-  const std::string longFile =
-      fixtures::Make("bench-20s.mp4",
-                     "-f lavfi -i testsrc=size=640x360:rate=25:duration=20 -c:v mpeg4 -q:v 4 -g 50 -f mp4");
-  BenchDecoding(longFile);
-  BenchDecoding(fixtures::Make("bench-20s-vp8.webm",
-                               "-f lavfi -i testsrc=size=640x360:rate=25:duration=20 -c:v libvpx -b:v 1M -f webm"));
+  // 3000 pictures of 720p: seconds of decoding, beside the tool's start-up of a few hundred ms.
+  BenchDecoding(fixtures::Make(
+      "bench-720p-120s.mp4", "-f lavfi -i testsrc=size=1280x720:rate=25:duration=120 -c:v mpeg4 -q:v 4 -g 50 -f mp4"));
+  BenchDecoding(fixtures::Make("bench-720p-120s-vp8.webm",
+                               "-f lavfi -i testsrc=size=1280x720:rate=25:duration=120 -c:v libvpx -b:v 2M "
+                               "-deadline realtime -cpu-used 8 -f webm"));
   fs::remove_all(dir);
   FFLoader().Unload(ProbeLibraries);
   return 0;

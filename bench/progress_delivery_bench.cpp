@@ -88,8 +88,8 @@ int main() {
   (void)RunBatch({clips[0]}, dir, 0);  // warm-up
 
   std::printf("Batch of %d clips of 600 s (320x240, 25 fps, with sound) at %d threads, progress every 100 ms; "
-              "%u cores\n",
-              ClipCount, ClipCount, std::thread::hardware_concurrency());
+              "%d cores\n",
+              ClipCount, ClipCount, ProcessorCores());
   TRun best[2];
   const int handlerMs[2] = {0, 20};
   // Alternating runs, the best of three each: the machine may be shared.

@@ -8,6 +8,7 @@
 #include "lib/data/vlSkinData.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/windowing/Painting.h"
+#include "platform/core/StringCopyWarnings.h"
 
 using namespace vlskinctrls_detail;
 
@@ -141,7 +142,9 @@ void TvlSkinStdLabel::DoDrawText(TRect& Rect, UINT Flags) {
   GetSkinData();
   const bool measuring = (Flags & DT_CALCRECT) != 0;
   std::string text = Caption();
+  GCC12_STRING_COPY_WARNINGS_OFF
   if (measuring && text.empty()) text = " ";
+  GCC12_STRING_COPY_WARNINGS_ON
   if (measuring && ShowAccelChar() && text == "&") text += " ";
   if (!ShowAccelChar()) Flags |= DT_NOPREFIX;
   if (BreakLongWords && (Flags & DT_WORDBREAK)) Flags |= DT_EDITCONTROL;

@@ -9,6 +9,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/shell/DesktopOpener.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/core/StringCopyWarnings.h"
 
 using vlskinctrls_detail::ApplySkinCharset;
 
@@ -117,7 +118,9 @@ void TvlSkinLinkLabel::DoDrawText(TRect& Rect, UINT Flags) {
   GetSkinData();
   const bool measuring = (Flags & DT_CALCRECT) != 0;
   std::string text = Caption();
+  GCC12_STRING_COPY_WARNINGS_OFF
   if (measuring && text.empty()) text = " ";
+  GCC12_STRING_COPY_WARNINGS_ON
   if (measuring && ShowAccelChar() && text == "&") text += " ";
   UINT format = Flags;
   if (!ShowAccelChar()) format |= DT_NOPREFIX;

@@ -5,6 +5,7 @@
 #include "lib/data/vlDataSkinControls.h"
 #include "lib/data/vlSkinData.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -37,7 +38,9 @@ int vlFindControlElement(TvlSkinData* SkinData, std::initializer_list<const char
   for (const char* name : Names) {
     const int index = SkinData->GetControlIndex(name);
     if (index >= 0) return index;
+    GCC12_STRING_COPY_WARNINGS_OFF
     tried += (tried.empty() ? "" : "|") + std::string(name);
+    GCC12_STRING_COPY_WARNINGS_ON
   }
   if (!tried.empty()) vlNoteMissingElement(SkinData, tried);
   return -1;

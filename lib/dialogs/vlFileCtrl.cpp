@@ -10,6 +10,7 @@
 #include "platform/shell/Mounts.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/StringCopyWarnings.h"
 
 // ---- Shared helpers -----------------------------------------------------------------------------
 
@@ -105,7 +106,9 @@ std::string ShortenPathToWidth(const std::string& Path, TCanvas* Canvas, int Wid
 std::string VolumeLabelText(const std::string& Drive, TTextCase TextCase) {
   TMountPoint mount;
   const std::string label = FindMount(Drive, mount) ? mount.Label : std::string();
+  GCC12_STRING_COPY_WARNINGS_OFF
   return "[" + InCase(label, TextCase) + "]";
+  GCC12_STRING_COPY_WARNINGS_ON
 }
 
 std::string NetworkDriveText(const std::string& Drive, TTextCase TextCase) {

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <optional>
+#include <memory>
 #include <set>
 
 #include "lib/dialogs/vlFileCtrl.h"
@@ -327,7 +327,9 @@ void TvlSkinFileListBox::FillFileList() {
   const bool normal = FFileType.Contains(TvlFileAttr::vlftNormal);
   RequireFolder(FDirectory);
   const std::vector<std::string> names = FolderEntries(FDirectory);
-  std::optional<TvlBusyCursor> busy;
+  // Made on the heap: GCC 12 takes the cursor kept inside a std::optional for uninitialized (its
+  // bug 80635).
+  std::unique_ptr<TvlBusyCursor> busy;
   std::set<std::string> listed;  // a name two masks match is listed once
   TStrings* items = Items();
   items->BeginUpdate();
@@ -341,7 +343,7 @@ void TvlSkinFileListBox::FillFileList() {
       const std::uint64_t bits = FileAttributesOf(FDirectory, name);
       if ((bits & excluded) != 0 || !(normal || (bits & attributes) != 0)) continue;
       if (!MatchesAnyName(name, mask) || !listed.insert(name).second) continue;
-      if (items->Add((bits & kDirectory) ? "[" + name + "]" : name) == 100 && !busy) busy.emplace();
+      if (items->Add((bits & kDirectory) ? "[" + name + "]" : name) == 100 && !busy) busy = std::make_unique<TvlBusyCursor>();
     }
   }
   items->EndUpdate();

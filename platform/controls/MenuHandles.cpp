@@ -11,6 +11,7 @@
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/Window.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -218,7 +219,9 @@ UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
 
 std::string GetMenuString(HMENU hMenu, UINT uIDItem, UINT uFlags) {
   TMenuItem* item = FindItem(hMenu, uIDItem, uFlags);
+  GCC12_STRING_COPY_WARNINGS_OFF
   return item && !item->IsLine() ? ItemText(item) : std::string();
+  GCC12_STRING_COPY_WARNINGS_ON
 }
 
 int GetMenuString(HMENU hMenu, UINT uIDItem, char* lpString, int cchMax, UINT uFlags) {

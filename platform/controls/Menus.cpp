@@ -10,6 +10,7 @@
 #include "platform/windowing/Messages.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Utf8.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ std::string KeyName(WORD key) {
     if (k.key == key) return k.name;
   }
   if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string(1, static_cast<char>(key));
+  GCC12_STRING_COPY_WARNINGS_OFF
   if (key >= VK_F1 && key <= VK_F1 + 23) return "F" + std::to_string(key - VK_F1 + 1);
+  GCC12_STRING_COPY_WARNINGS_ON
   if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return "Num " + std::to_string(key - VK_NUMPAD0);
   return {};
 }

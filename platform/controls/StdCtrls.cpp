@@ -4,6 +4,7 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 constexpr int kBoxSize = 13;
@@ -416,7 +417,9 @@ void TCustomLabel::DoDrawText(TRect& R, UINT Flags) {
   SelectObject(target, Font()->Handle());
   if (!show_accel_char_) Flags |= DT_NOPREFIX;
   std::string text = Caption();
+  GCC12_STRING_COPY_WARNINGS_OFF
   if (measuring && text.empty()) text = " ";  // an empty label keeps one line's height
+  GCC12_STRING_COPY_WARNINGS_ON
   if (!measuring) {
     SetBkMode(target, TRANSPARENT);
     if (!Enabled()) {

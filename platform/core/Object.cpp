@@ -24,6 +24,10 @@ void TObject::operator delete(TObject* object, std::destroying_delete_t) {
   DestroyAndDeallocate(object);
 }
 
+void* TObject::operator new(std::size_t size) { return ::operator new(size); }
+
+void TObject::operator delete(void* memory) { ::operator delete(memory); }
+
 void TObject::DestroyAndDeallocate(TObject* object) {
   // The allocation starts at the most derived object, which is known only before destruction.
   void* memory = dynamic_cast<void*>(object);

@@ -24,6 +24,12 @@ class TObject {
   // object it owns or parents, is running: see TObjectHold), it is only marked for freeing and
   // stays whole; the last release frees it then. Otherwise it is destroyed and freed at once.
   void operator delete(TObject* object, std::destroying_delete_t);
+  // The allocation that goes with it: the global one, declared here (and kept out of line) so
+  // that every `new` of an object visibly pairs with the class's own delete above; the compiler
+  // takes a global new (std::make_unique's) freed by a class's delete for a mismatched pair.
+  static void* operator new(std::size_t size);
+  // Frees the memory of an object whose constructor raised (a `delete` takes the one above).
+  static void operator delete(void* memory);
 
   // A token that expires when this object is destroyed: the way to hold a link to an object
   // that may be freed first (see TWeak).

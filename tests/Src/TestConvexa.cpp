@@ -9,6 +9,7 @@
 #include "ConvexaTestSupport.h"
 #include "platform/Watchdog.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -482,11 +483,13 @@ TEST_F(Convexa, ARejectedValueFailsTheOutputWithItsMessage) {
     std::function<void(TOutputOptions&)> Fill;
     const char* Message;
   };
+  GCC12_STRING_COPY_WARNINGS_OFF
   for (const TCase& c : {TCase{[](TOutputOptions& o) { o.FrameRate = "abc"; }, "Incorrect frame rate"},
                          TCase{[](TOutputOptions& o) { o.FrameSize = "huge"; }, "Incorrect frame size"},
                          TCase{[](TOutputOptions& o) { o.FrameAspectRatio = "x"; }, "Incorrect aspect ratio value."},
                          TCase{[](TOutputOptions& o) { o.AudioTag = "abc"; }, "audio tag parameter must be 4 chars"},
                          TCase{[](TOutputOptions& o) { o.ExtOptions = "pass=3"; }, "pass number can be only 1 or 2"}}) {
+    GCC12_STRING_COPY_WARNINGS_ON
     SCOPED_TRACE(c.Message);
     convexa->ClearTasks();
     ASSERT_EQ(NewTask(), 0);

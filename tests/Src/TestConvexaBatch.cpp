@@ -19,6 +19,7 @@
 #include "platform/Watchdog.h"
 #include "platform/windowing/Window.h"
 #include "tests/PollUntil.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -300,8 +301,10 @@ TEST_F(ConvexaBatch, CodecThreadsFollowTheTasksRunning) {
     for (int i = 0; i < c.Tasks; ++i) {
       const int index = convexa->AddTask(fixtures::Mp4());
       ASSERT_GE(index, 0) << convexa->LastErrMsg();
+      GCC12_STRING_COPY_WARNINGS_OFF
       ASSERT_TRUE(convexa->SetOutputFile(index, (folder / ("t" + std::to_string(i) + ".avi")).string(), c.Options))
           << convexa->LastErrMsg();
+      GCC12_STRING_COPY_WARNINGS_ON
     }
     std::atomic<bool> ended{false};
     convexa->OnTerminate = [&](TObject*, const TTerminateInfo& AInfo) {
@@ -317,7 +320,9 @@ TEST_F(ConvexaBatch, CodecThreadsFollowTheTasksRunning) {
         EXPECT_EQ(taken, 3);
       } else if (i < c.AtOnce) {
         EXPECT_EQ(taken, CodecThreadCount(-1, shares[i], cores));
-        if (std::min(c.Tasks, c.AtOnce) >= cores && cores > 1) EXPECT_EQ(taken, cores >= 4 ? 2 : 1);
+        if (std::min(c.Tasks, c.AtOnce) >= cores && cores > 1) {
+          EXPECT_EQ(taken, cores >= 4 ? 2 : 1);
+        }
       } else if (i == c.Tasks - 1) {
         // Nothing is left to start after it: it does not run out alone on one thread.
         EXPECT_EQ(taken, 0);
@@ -732,10 +737,14 @@ TEST_F(ConvexaBatch, ASlowProgressHandlerHoldsNoWorkerAndSeesTheNewestRecord) {
   convexa->SetProgressInterval(100);
   std::atomic<int> calls{0};
   std::atomic<int> packetsDuringFirst{0}, packetsAfterFirst{0};
+  std::atomic<bool> workerWentOn{false};
   convexa->OnProgress = [&](TObject*, PProgressInfo AInfo) {
     if (calls++ == 0) {
+      // The slow handler: it returns once the worker has made 300 more packets, which a worker
+      // held by the handler never does. A packet takes at least a millisecond, so the hold spans
+      // at least three progress intervals, however fast the machine.
       const int before = Task(0)->Packets;
-      std::this_thread::sleep_for(350ms);  // the slow handler; the worker must go on meanwhile
+      workerWentOn = test_wait::PollUntil([&] { return Task(0)->Packets >= before + 300; }, 10000ms);
       packetsAfterFirst = Task(0)->Packets.load();
       packetsDuringFirst = packetsAfterFirst - before;
     }
@@ -746,12 +755,11 @@ TEST_F(ConvexaBatch, ASlowProgressHandlerHoldsNoWorkerAndSeesTheNewestRecord) {
   convexa->Start(1);
   ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 2; }, 15000));
   PumpUntil([] { return false; }, 50);
-  // The worker went on while the handler slept (about one packet a millisecond).
-  EXPECT_GT(packetsDuringFirst.load(), 100);
+  EXPECT_TRUE(workerWentOn.load()) << "the worker stood still while the handler ran";
   std::lock_guard<std::mutex> guard(recordLock);
   ASSERT_GE(progress.size(), 2u);
-  // The reports made during the sleep (three or so) arrived as one: the newest, made at most one
-  // interval before the sleep ended, not the one that followed the first.
+  // The reports made during the hold (three or more) arrived as one: the newest, made at most one
+  // interval (at most 100 packets) before the hold ended, not the one that followed the first.
   const int64_t second = progress[1].Info.CurrentDuration / 40000;
   EXPECT_GE(second, packetsAfterFirst - packetsDuringFirst / 2);
   for (size_t i = 1; i < progress.size(); ++i)

@@ -10,6 +10,7 @@
 #include "Src/AVCodecStubs.h"
 #include "Src/AVUtilStubs.h"
 #include "Src/FFmpegLoader.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ TEST_F(MediaUtils, Texts) {
     std::string Text;
   };
   // The libraries' own words, which on this system name the right cause for every errno value.
+  GCC12_STRING_COPY_WARNINGS_OFF
   const TErrorCase errors[] = {
       {AVERROR(ENOENT), "f.mp4: No such file or directory"},
       {AVERROR(EISDIR), "f.mp4: Is a directory"},
@@ -57,7 +59,8 @@ TEST_F(MediaUtils, Texts) {
   const char* types[] = {"Video", "Audio", "Data", "Subtitle", "Attachment", "Unknown"};
   for (int t = 0; t < 6; ++t) EXPECT_EQ(MediaTypeName(t), types[t]);
   EXPECT_EQ(MediaTypeName(-1), "Unknown");
-}
+}  // the string copy of the Printf above is reported here, where the array goes
+GCC12_STRING_COPY_WARNINGS_ON
 
 TEST_F(MediaUtils, CodecDisplayNames) {
   using enum TCodecNaming;

@@ -111,8 +111,12 @@ TEST_F(LoaderTest, SecondSetLoadsOnlyWhatIsNewAndUnloadKeepsSharedLibraries) {
     EXPECT_EQ(FFLoader().Loaded(lib), HeldElsewhere(lib));
     EXPECT_EQ(FFLoader().HolderCount(lib), HeldBefore(lib));
   }
-  if (!HeldElsewhere(TLibrary::avCodec)) EXPECT_EQ(av::avcodec_open2, nullptr);
-  if (!HeldElsewhere(TLibrary::swResample)) EXPECT_EQ(av::swr_convert, nullptr);
+  if (!HeldElsewhere(TLibrary::avCodec)) {
+    EXPECT_EQ(av::avcodec_open2, nullptr);
+  }
+  if (!HeldElsewhere(TLibrary::swResample)) {
+    EXPECT_EQ(av::swr_convert, nullptr);
+  }
 }
 
 TEST_F(LoaderTest, FolderLackingAFileFallsBackToTheSystemSearch) {

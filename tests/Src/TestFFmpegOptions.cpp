@@ -7,6 +7,7 @@
 #include "Src/FFmpegLogger.h"
 
 #include "FFmpegTestSupport.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -64,11 +65,13 @@ TEST_F(EngineOptions, BadValuesRaiseTheirMessages) {
   };
   const std::string crop = "crop dimensions are outside the range of the original image.\n"
                            "Remember to crop first and scale second.";
+  GCC12_STRING_COPY_WARNINGS_OFF
   const std::string matrix63 = [] {
     std::string m;
     for (int i = 0; i < 63; ++i) m += (i ? "," : "") + std::to_string(i + 1);
     return m;
   }();
+  GCC12_STRING_COPY_WARNINGS_ON
   const std::vector<TCase> cases = {
       {{}, "s", "abc", "Incorrect frame size"},
       {{}, "s", "10x", "Incorrect frame size"},
@@ -239,7 +242,9 @@ TEST_F(EngineOptions, CodecsTagsMapsAndMetadata) {
   EXPECT_DOUBLE_EQ(engine->Finput_files_ts_scale.at(0).at(30), 2.0);
 
   std::string matrix;
+  GCC12_STRING_COPY_WARNINGS_OFF
   for (int i = 0; i < 70; ++i) matrix += (i ? "," : "") + std::to_string(i % 200 + 1);
+  GCC12_STRING_COPY_WARNINGS_ON
   Parse("intra_matrix", matrix);
   ASSERT_EQ(engine->Fintra_matrix.size(), 64u);
   EXPECT_EQ(engine->Fintra_matrix[0], 1);

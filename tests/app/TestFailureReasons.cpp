@@ -53,7 +53,9 @@ TEST(FailureReasonsTest, LibraryTextsBecomeReasonsInWords) {
     const std::string reason = FailureReason(c.text, out);
     EXPECT_EQ(reason, c.reason);
     EXPECT_FALSE(FailureAdvice(reason).empty());
-    if (reason == kInputChangedReason) EXPECT_EQ(FailureAdvice(reason), "请把该文件从列表中删除后重新添加。");
+    if (reason == kInputChangedReason) {
+      EXPECT_EQ(FailureAdvice(reason), "请把该文件从列表中删除后重新添加。");
+    }
   }
   // A folder whose name begins like the output folder's is not it, and an input kept in the output
   // folder is still the input.

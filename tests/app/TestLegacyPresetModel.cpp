@@ -14,6 +14,7 @@
 #include "app/LegacyPresetCatalogue.h"
 #include "app/LegacyPresetParameters.h"
 #include "tests/app/MemoryControls.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -244,8 +245,10 @@ TEST_F(LegacyPresetModelTest, EveryPresetLeavesExactlyTheFieldsItsKindLeaves) {
   };
   std::vector<Field> all;
   const auto text = [&all](const char* name, std::string TCurrentPreset::*member) {
+    GCC12_STRING_COPY_WARNINGS_OFF
     all.push_back({name, [member](TCurrentPreset& f) { f.*member = "~"; },
                    [member](const TCurrentPreset& f) { return f.*member == "~"; }});
+    GCC12_STRING_COPY_WARNINGS_ON
   };
   const auto number = [&all](const char* name, int TCurrentPreset::*member) {
     all.push_back({name, [member](TCurrentPreset& f) { f.*member = 424242; },

@@ -326,7 +326,9 @@ TEST_F(ListsOnXTest, AnOpenChooserScrollsWithTheWheelAndTakesTheClickedEntry) {
     ASSERT_TRUE(x.Click(over, down));
     EXPECT_TRUE(x.Until([&] { return list->TopIndex() != opened; })) << "the wheel scrolls the open list";
     EXPECT_EQ(list->TopIndex() > opened, down == 5);
-    if (list->ScrollBar && list->ScrollBar->Visible()) EXPECT_EQ(list->ScrollBar->Position(), list->TopIndex());
+    if (list->ScrollBar && list->ScrollBar->Visible()) {
+      EXPECT_EQ(list->ScrollBar->Position(), list->TopIndex());
+    }
     ASSERT_TRUE(x.Key("Escape"));
     EXPECT_TRUE(x.Until([&] { return !box->IsPopupVisible(); }));
     EXPECT_EQ(main->vlSkinComboBox2->Text(), wanted);

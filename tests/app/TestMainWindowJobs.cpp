@@ -32,6 +32,7 @@
 #include "tests/Src/PlayerTestSupport.h"
 #include "tests/app/MainWindowWorld.h"
 #include "tests/platform/Watchdog.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -700,7 +701,9 @@ TEST_F(MainWindowJobsTest, The502ndJobIsRefused) {
 TEST_F(MainWindowJobsTest, AddingFilesOpensEachOnceAndKeepsNoneOpen) {
   const fs::path folder = root / "many";
   std::vector<std::string> files;
+  GCC12_STRING_COPY_WARNINGS_OFF
   for (int i = 0; i < 6; ++i) files.push_back(Clip("c" + std::to_string(i) + ".mp4", "av.mp4", folder));
+  GCC12_STRING_COPY_WARNINGS_ON
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_OPEN), 0);

@@ -166,7 +166,9 @@ void ExpectOutput(const std::string& File, const TExpected& Expected, const std:
     const double frames = std::atof(stream(videoIndex, "nb_read_frames").c_str());
     EXPECT_NEAR(frames / kSourceSeconds, Expected.Rate, 1.6) << frames << " pictures";
   }
-  if (audioIndex >= 0) EXPECT_EQ(stream(audioIndex, "sample_rate"), std::to_string(Expected.SampleRate));
+  if (audioIndex >= 0) {
+    EXPECT_EQ(stream(audioIndex, "sample_rate"), std::to_string(Expected.SampleRate));
+  }
   EXPECT_EQ(fixtures::DecodeErrors(File), "");
 }
 

@@ -268,7 +268,9 @@ TEST_F(SkinComboTest, ARefilledListOpensFullAndPicksTheRowDrawnUnderThePointer) 
       return shot.At(inner->ClientToScreen(TPoint{3, (r.Top + r.Bottom) / 2}));
     };
     for (int i = c.top; i < c.top + rows; ++i)
-      if (i != c.chosen) EXPECT_NE(rowColour(i), rowColour(c.chosen)) << "row " << i << " drawn as the chosen one";
+      if (i != c.chosen) {
+        EXPECT_NE(rowColour(i), rowColour(c.chosen)) << "row " << i << " drawn as the chosen one";
+      }
     const int pick = static_cast<int>(std::find(c.rates->begin(), c.rates->end(), "1200 kbps") - c.rates->begin());
     const TRect row = inner->ItemRect(pick);
     ASSERT_GE(row.Top, 0);

@@ -19,6 +19,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/windowing/HeadlessDisplay.h"
 #include "platform/windowing/Window.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace fs = std::filesystem;
 
@@ -204,7 +205,9 @@ std::string WithControlCount(const std::string& count) {
 Bytes Payload(std::int32_t version, std::int32_t count, const std::vector<Bytes>& pictures, const std::string& text) {
   Bytes b;
   AppendInt32(b, version);
+  GCC12_STRING_COPY_WARNINGS_OFF
   b.insert(b.end(), {1, 1, 1});
+  GCC12_STRING_COPY_WARNINGS_ON
   if (version == 2) b.insert(b.end(), {1, 1});
   AppendInt32(b, count);
   for (const Bytes& p : pictures) b.insert(b.end(), p.begin(), p.end());

@@ -144,7 +144,9 @@ TEST_F(SkinHostileValues, RefusedValuesFallBackAndEveryControlPaints) {
       text::Load(skin, testSkin);
       ownRefusals = clean.lines.size();
     }
-    if (c.Expect == Fallback::ElementDropped) ASSERT_GE(skin.GetControlIndex(c.Section), 0);
+    if (c.Expect == Fallback::ElementDropped) {
+      ASSERT_GE(skin.GetControlIndex(c.Section), 0);
+    }
     const TRect formClient = skin.ClRect;
 
     LogCapture log;

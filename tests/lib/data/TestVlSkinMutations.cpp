@@ -111,11 +111,21 @@ TEST(SkinMutations, MutatedPayloadsLoadOrFailCleanly) {
 
 TEST(SkinMutations, MutatedContainersLoadOrFailCleanly) {
   const Bytes container = Container(Compress(ValidPayload()));
+  ASSERT_TRUE(Load(container)) << "the container the mutations start from loads";
   std::mt19937 rng(77);
+  int loaded = 0, refused = 0;
   for (int i = 0; i < 1500; ++i) {
     Bytes mutated = container;
     Mutate(mutated, rng);
     SCOPED_TRACE(i);
-    (void)Load(mutated);
+    if (Load(mutated))
+      ++loaded;
+    else
+      ++refused;
   }
+  // The changes were seen: each refusal came through the runtime's exception (Load), not a crash
+  // or another exception. (The container's checks catch about every change; the payload's own
+  // parser meets its mutations in the case above.)
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(loaded + refused, 1500);
 }

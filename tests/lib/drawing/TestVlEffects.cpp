@@ -12,6 +12,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/PngImage.h"
 #include "platform/core/Streams.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -500,23 +501,41 @@ TEST(TvlEffectBmpTest, ResizeFillsBlocks) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(At(big, x, y), expected[y][x]) << x << "," << y;
 }
 
+// Transitions on one- and two-pixel images and effects on empty ones stay inside the pixels (the
+// sanitizers watch) and give pixels of the two images only: a transition mixes its own picture
+// (0) with the other (50), which it leaves alone; an effect with nothing to do changes nothing.
 TEST(TvlEffectBmpTest, TransitionsOnDegenerateSizesAreHarmless) {
+  const auto channels = [](const TvlEffectBmp& e) {
+    std::vector<int> out;
+    for (int y = 0; y < e.Height; ++y)
+      for (int i = 0; i < 3 * e.Width; ++i) out.push_back(e.Row(y)[i]);
+    return out;
+  };
   for (int w : {1, 2}) {
     TvlEffectBmp own(w, 1), other(w, 1);
     Fill(other, 50);
     for (auto op : {&TvlEffectBmp::Morph, &TvlEffectBmp::MorphGrad, &TvlEffectBmp::MorphHGrad,
                     &TvlEffectBmp::MorphVGrad, &TvlEffectBmp::MorphLeftGrad, &TvlEffectBmp::MorphRightGrad,
                     &TvlEffectBmp::MorphPush, &TvlEffectBmp::MorphLeftSlide, &TvlEffectBmp::MorphRightSlide})
-      for (double kf : {-3.0, 0.0, 0.5, 1.0, 1e300}) (own.*op)(&other, kf);
+      for (double kf : {-3.0, 0.0, 0.5, 1.0, 1e300}) {
+        SCOPED_TRACE(testing::Message() << "width " << w << ", Kf " << kf);
+        (own.*op)(&other, kf);
+        for (int v : channels(own)) EXPECT_TRUE(v >= 0 && v <= 50) << v;
+        EXPECT_EQ(channels(other), std::vector<int>(3 * w, 50));
+      }
   }
   TvlEffectBmp empty(0, 0), sized(4, 4);
+  Columns(sized, 10);
+  const std::vector<int> before = channels(sized);
   empty.Mosaic(0);
   sized.Mosaic(0);
   sized.Mosaic(-2);
   empty.SplitBlur(2);
   empty.Resize(&sized);
+  EXPECT_EQ(channels(sized), before) << "an empty image resized onto another leaves it alone";
   sized.Resize(&empty);
-  SUCCEED();
+  EXPECT_EQ(empty.Width, 0);
+  EXPECT_TRUE(channels(empty).empty());
 }
 
 TEST(TvlEffectBmpTest, PixelEffects) {
@@ -576,7 +595,9 @@ std::vector<std::uint8_t> Pcx(int first, int version, std::vector<std::uint8_t> 
   file[10] = 1;  // Ymax: 2 high
   file[65] = 1;  // planes
   file[66] = 4;  // bytes per line
+  GCC12_STRING_COPY_WARNINGS_OFF
   file.insert(file.end(), data.begin(), data.end());
+  GCC12_STRING_COPY_WARNINGS_ON
   std::vector<std::uint8_t> palette(768, 0);
   for (int i = 1; i <= 3; ++i) {
     palette[3 * i] = static_cast<std::uint8_t>(10 * i);

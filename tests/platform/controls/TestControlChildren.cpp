@@ -58,9 +58,9 @@ TEST_F(ChildListTest, TabOrderGoesDepthFirstThroughNestedContainers) {
   };
   TWinControl* first = add(form, "first", true);
   TWinControl* panel = add(form, "panel", false);
-  TWinControl* inner1 = add(panel, "inner1", true);
+  add(panel, "inner1", true);
   TWinControl* hidden = add(panel, "hidden", true);
-  TWinControl* inner2 = add(panel, "inner2", true);
+  add(panel, "inner2", true);
   TWinControl* last = add(form, "last", true);
   hidden->Hide();
   form->Show();  // a control can take the focus only on a form that is shown

@@ -17,6 +17,7 @@
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/Painting.h"
 #include "platform/windowing/ScrollBars.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -377,7 +378,9 @@ class BigReportTest : public ListViewTest {
     };
     for (int c = 0; c < 25; ++c) {
       TListColumn* column = lv->Columns()->Add();
+      GCC12_STRING_COPY_WARNINGS_OFF
       column->SetCaption("C" + std::to_string(c));
+      GCC12_STRING_COPY_WARNINGS_ON
       column->SetWidth(c < 5 ? 100 : 0);
     }
     lv->Items()->BeginUpdate();

@@ -10,6 +10,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/Strings.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
@@ -241,7 +242,9 @@ TEST_F(IniFiles, LookupsStayRightAsKeysComeAndGo) {
   const int count = 3000;
   for (int i = 0; i < count; ++i) ini.WriteString("Many", "Key" + std::to_string(i), std::to_string(i));
   for (int i = 0; i < count; i += 2) ini.DeleteKey("many", "key" + std::to_string(i));
+  GCC12_STRING_COPY_WARNINGS_OFF
   for (int i = 1; i < count; i += 4) ini.WriteString("Many", "KEY" + std::to_string(i), "x" + std::to_string(i));
+  GCC12_STRING_COPY_WARNINGS_ON
   for (int i = 0; i < count; ++i) {
     const std::string expected = i % 2 == 0 ? "-" : (i % 4 == 1 ? "x" : "") + std::to_string(i);
     ASSERT_EQ(ini.ReadString("Many", "Key" + std::to_string(i), "-"), expected) << i;

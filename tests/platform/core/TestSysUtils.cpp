@@ -1,4 +1,5 @@
 #include "platform/core/SysUtils.h"
+#include "platform/core/StringCopyWarnings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -114,20 +115,31 @@ TEST(Format, MismatchedOrMissingArgumentRaises) {
 }
 
 // Patterns come from program tables and translations; a malformed one may raise EConvertError
-// but must never read or write out of bounds.
+// naming the pattern, but must never read or write out of bounds (the sanitizers watch), and a
+// text without a conversion comes back as it is.
 TEST(Format, ArbitraryPatternsNeverCrash) {
   std::mt19937 rng(7);
   const std::string alphabet = "%0123456789.-*:sdxXpfegnmu#,;E+'\"yhnz/ \xE8\xA7\x86\xFF";
+  int formatted = 0, refused = 0;
   for (int i = 0; i < 20000; ++i) {
     std::string pattern;
     for (int k = static_cast<int>(rng() % 10); k > 0; --k) pattern += alphabet[rng() % alphabet.size()];
     try {
-      (void)Format(pattern, 1, 2.5, "ab", 'c', static_cast<const void*>(nullptr), -7);
-    } catch (const EConvertError&) {
+      const std::string text = Format(pattern, 1, 2.5, "ab", 'c', static_cast<const void*>(nullptr), -7);
+      if (pattern.find('%') == std::string::npos) {
+        EXPECT_EQ(text, pattern);
+      }
+      ++formatted;
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message, "Format '" + pattern + "' invalid or incompatible with argument");
+      ++refused;
     }
     (void)FormatFloat(pattern, static_cast<double>(static_cast<int>(rng() % 20001) - 10000) / 7.0);
     (void)FormatFloat(pattern, 0.0);
   }
+  // Both ways out were taken: the patterns reached the conversions and their refusals.
+  EXPECT_GT(formatted, 1000);
+  EXPECT_GT(refused, 1000);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -381,12 +393,14 @@ TEST(Text, Utf8Utf16RoundTripAndInvalidInput) {
       {"\xE8\xA7", u"\uFFFD"},                // truncated at the end
       {"\xE8\xA7x", u"\uFFFDx"},              // truncated before ASCII
   };
+  GCC12_STRING_COPY_WARNINGS_OFF
   for (const auto& b : bad) {
     SCOPED_TRACE(b.utf8.size());
     EXPECT_EQ(Utf8ToUtf16(b.utf8), b.utf16);
   }
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
   EXPECT_EQ(Utf16ToUtf8(u"a" + std::u16string(1, char16_t(0xDC00)) + u"b"), "a\xEF\xBF\xBD" "b");
+  GCC12_STRING_COPY_WARNINGS_ON
 }
 
 // ---------------------------------------------------------------------------------------------

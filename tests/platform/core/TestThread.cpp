@@ -193,16 +193,28 @@ TEST(Thread, OnTerminateRunsOnTheMainThreadAfterExecute) {
   EXPECT_EQ(log, (std::vector<std::string>{"queued", "terminate"}));
 }
 
+// Runs once started (1), then frees itself (2). Given a gate, Execute first says on which thread
+// it runs and waits for the gate to open.
 class TSelfFreeing : public TThread {
  public:
-  TSelfFreeing(std::atomic<int>* state) : TThread(false), state_(state) { FreeOnTerminate = true; }
+  explicit TSelfFreeing(std::atomic<int>* state, std::atomic<bool>* gate = nullptr,
+                        std::atomic<DWORD>* ranOn = nullptr)
+      : TThread(false), state_(state), gate_(gate), ranOn_(ranOn) {
+    FreeOnTerminate = true;
+  }
   ~TSelfFreeing() override { state_->store(2); }
 
  protected:
-  void Execute() override { state_->store(1); }
+  void Execute() override {
+    if (ranOn_) ranOn_->store(GetCurrentThreadId());
+    while (gate_ && !gate_->load()) std::this_thread::yield();
+    state_->store(1);
+  }
 
  private:
   std::atomic<int>* state_;
+  std::atomic<bool>* gate_;
+  std::atomic<DWORD>* ranOn_;
 };
 
 TEST(Thread, FreeOnTerminateDeletesTheObjectAfterOnTerminate) {
@@ -220,8 +232,14 @@ TEST(Thread, FreeOnTerminateDeletesTheObjectAfterOnTerminate) {
 TEST(Thread, CreateStartsAThreadThatWasNotCreatedSuspended) {
   TWatchdog dog("Create");
   std::atomic<int> state{0};
-  TThread::Create<TSelfFreeing>(&state);
-  ServeUntil([&] { return state.load() == 2; });
+  std::atomic<bool> gate{false};
+  std::atomic<DWORD> ranOn{0};
+  TThread* thread = TThread::Create<TSelfFreeing>(&state, &gate, &ranOn);
+  EXPECT_FALSE(thread->Suspended()) << "running without a Start";  // held at the gate: still there
+  ServeUntil([&] { return ranOn.load() != 0; });
+  EXPECT_NE(ranOn.load(), MainThreadID()) << "Execute runs on a thread of its own";
+  gate = true;
+  ServeUntil([&] { return state.load() == 2; });  // Execute ran, then the thread freed itself
 }
 
 TEST(Thread, DestroyingARunningThreadTerminatesAndWaitsForIt) {
@@ -244,31 +262,37 @@ TEST(Thread, DestroyingARunningThreadTerminatesAndWaitsForIt) {
 // runs after Execute and may use the derived object, must be over by then.
 class TSlowTerminate : public TThread {
  public:
-  explicit TSlowTerminate(std::atomic<std::size_t>* seen) : TThread(true), seen_(seen) {}
+  TSlowTerminate(std::atomic<bool>* entered, std::atomic<bool>* release, std::atomic<std::size_t>* seen)
+      : TThread(true), entered_(entered), release_(release), seen_(seen) {}
 
  protected:
   void Execute() override {}
   void DoTerminate() override {
-    Sleep(30);  // a slow notification: the owner polls Finished() meanwhile
+    entered_->store(true);
+    while (!release_->load()) std::this_thread::yield();  // a slow notification, held by the test
     seen_->store(text_.size());
     TThread::DoTerminate();
   }
 
  private:
+  std::atomic<bool>* entered_;
+  std::atomic<bool>* release_;
   std::atomic<std::size_t>* seen_;
   std::string text_ = std::string(200, 'x');  // on the heap: freed with the derived object
 };
 
 TEST(Thread, FinishedOnlyOnceTheTerminateStepIsOver) {
   TWatchdog dog("finished after terminate");
-  for (int round = 0; round < 3; ++round) {
-    std::atomic<std::size_t> seen{0};
-    auto* thread = new TSlowTerminate(&seen);
-    thread->Start();
-    while (!thread->Finished()) std::this_thread::yield();
-    EXPECT_EQ(seen.load(), 200u) << "Finished() was true before the terminate step had run";
-    delete thread;  // joins
-  }
+  std::atomic<bool> entered{false}, release{false};
+  std::atomic<std::size_t> seen{0};
+  auto* thread = new TSlowTerminate(&entered, &release, &seen);
+  thread->Start();
+  while (!entered) std::this_thread::yield();
+  EXPECT_FALSE(thread->Finished()) << "Finished() while the terminate step still runs";
+  release = true;
+  while (!thread->Finished()) std::this_thread::yield();
+  EXPECT_EQ(seen.load(), 200u) << "Finished() was true before the terminate step had run";
+  delete thread;  // joins
 }
 
 // A thread with no join of its own in its destructor (the common case): its owner ends it before
@@ -276,8 +300,13 @@ TEST(Thread, FinishedOnlyOnceTheTerminateStepIsOver) {
 // virtual call on the object shows as a race on the object's virtual table.
 class TPlainLoop : public TThread {
  public:
-  TPlainLoop(std::atomic<bool>* running, std::atomic<int>* rounds)
-      : TThread(true), running_(running), rounds_(rounds) {}
+  TPlainLoop(std::atomic<bool>* running, std::atomic<int>* rounds, std::atomic<bool>* left = nullptr,
+             std::atomic<int>* leftBeforeDestroyed = nullptr)
+      : TThread(true), running_(running), rounds_(rounds), left_(left), leftBeforeDestroyed_(leftBeforeDestroyed) {}
+  // Whether Execute had returned when the object began to go: 1 yes, 0 no.
+  ~TPlainLoop() override {
+    if (leftBeforeDestroyed_) leftBeforeDestroyed_->store(left_ && left_->load() ? 1 : 0);
+  }
   std::function<void()> AfterExecute;
 
  protected:
@@ -285,8 +314,9 @@ class TPlainLoop : public TThread {
     running_->store(true);
     while (!Terminated()) {
       ++*rounds_;
-      Sleep(1);
+      Sleep(1);  // a round of work, until asked to end
     }
+    if (left_) left_->store(true);
   }
   void DoTerminate() override {
     if (AfterExecute) AfterExecute();
@@ -296,20 +326,20 @@ class TPlainLoop : public TThread {
  private:
   std::atomic<bool>* running_;
   std::atomic<int>* rounds_;
+  std::atomic<bool>* left_;
+  std::atomic<int>* leftBeforeDestroyed_;
 };
 
 TEST(Thread, AnOwnedThreadEndsBeforeItsObjectGoes) {
   TWatchdog dog("owned thread");
   for (int round = 0; round < 5; ++round) {
-    std::atomic<bool> running{false};
-    std::atomic<int> rounds{0};
-    TOwnedThread thread(new TPlainLoop(&running, &rounds));
+    std::atomic<bool> running{false}, left{false};
+    std::atomic<int> rounds{0}, leftBeforeDestroyed{-1};
+    TOwnedThread thread(new TPlainLoop(&running, &rounds, &left, &leftBeforeDestroyed));
     thread->Start();
     while (!running) std::this_thread::yield();
     thread.reset();  // terminates, joins, then destroys
-    const int after = rounds.load();
-    Sleep(3);
-    EXPECT_EQ(rounds.load(), after);
+    EXPECT_EQ(leftBeforeDestroyed.load(), 1) << "the object went while Execute still ran";
   }
   // One that never started is simply freed.
   std::atomic<bool> running{false};

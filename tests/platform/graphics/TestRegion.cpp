@@ -4,14 +4,17 @@
 
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Region.h"
+#include "platform/core/StringCopyWarnings.h"
 
 namespace {
 
 std::string Describe(const Region& r) {
   std::string out;
+  GCC12_STRING_COPY_WARNINGS_OFF
   for (const TRect& x : r.Rects())
     out += "(" + std::to_string(x.Left) + "," + std::to_string(x.Top) + "," + std::to_string(x.Right) + "," +
            std::to_string(x.Bottom) + ")";
+  GCC12_STRING_COPY_WARNINGS_ON
   return out;
 }
 

@@ -166,6 +166,8 @@ class X11DesktopTest : public WindowWorld {
     }
     auto opened = TX11Display::Open(server.Name().c_str());
     if (!opened) {
+      // The server runs and answers the probe: a display that does not open on it is ours.
+      ADD_FAILURE() << "the X11 display does not open on the private server";
       skipped = "the X11 display does not open";
       return false;
     }
@@ -744,13 +746,16 @@ void PressKey(XDisplay* d, Window w, KeyCode code, unsigned state) {
 
 class X11KeyboardTest : public X11DesktopTest {
  protected:
-  // The private server with the input method of Xlib (no input method server runs) and a form
-  // that has the focus.
-  bool BeginWithForm() {
+  // The private server with the input method of Xlib (no input method server runs); false when
+  // a tool it needs is missing (`skipped` says which).
+  bool BeginKeyboard() {
     setenv("XMODIFIERS", "@im=none_running_here", 1);
     const bool began = Begin(false);
     unsetenv("XMODIFIERS");
-    if (!began) return false;
+    return began;
+  }
+  // A form shown, activated and given the focus; false when the server never sees it focused.
+  bool ShowFocusedForm() {
     form = Make(WS_POPUP, Bounds(100, 100, 200, 100));
     ShowWindow(form, SW_SHOW);
     fw = XOf(form);
@@ -781,8 +786,10 @@ class X11KeyboardTest : public X11DesktopTest {
   Window fw = 0;
 };
 
-#define BEGIN_WITH_FORM_OR_SKIP() \
-  if (!BeginWithForm()) GTEST_SKIP() << (skipped.empty() ? "the form did not get the focus" : skipped)
+// Only a missing tool skips; a form our ShowWindow and SetFocus leave without the focus fails.
+#define BEGIN_WITH_FORM_OR_SKIP()                  \
+  if (!BeginKeyboard()) GTEST_SKIP() << skipped; \
+  ASSERT_TRUE(ShowFocusedForm()) << "the form did not get the focus"
 
 // Every key gives its character once, made by the input method from the key and its modifiers
 // (the key message makes none), and the key's own virtual-key code, whatever the modifiers.

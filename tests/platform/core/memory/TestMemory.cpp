@@ -1,4 +1,6 @@
-// The process's resident size and giving freed memory back to the system.
+// The process's resident size and giving freed memory back to the system. The sanitizers'
+// allocators keep freed memory themselves, so this program is built without them
+// (tests/CMakeLists.txt), each case in a process of its own.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +9,10 @@
 #include <vector>
 
 #include "platform/core/Memory.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#error "the allocator's own behaviour is only seen without the sanitizers"
+#endif
 
 namespace {
 
@@ -24,10 +30,7 @@ TEST(MemoryTest, ResidentBytesCountsTouchedPages) {
 // Many small blocks freed by a worker stay with the allocator (below its trimming threshold, in
 // the worker's own heap) until they are handed back.
 TEST(MemoryTest, FreedSmallBlocksOfAFinishedThreadGoBackToTheSystem) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers' allocators keep freed memory themselves";
-#else
-  std::size_t held = 0;
+  const std::size_t before = ResidentBytes();
   std::thread worker([&] {
     std::vector<std::unique_ptr<char[]>> blocks;
     for (int i = 0; i < 4096; ++i) {
@@ -37,22 +40,20 @@ TEST(MemoryTest, FreedSmallBlocksOfAFinishedThreadGoBackToTheSystem) {
     // One block at the top keeps the heap from shrinking by itself when the rest are freed.
     std::unique_ptr<char[]> top(new char[64]);
     blocks.clear();
-    held = ResidentBytes();
+    const std::size_t held = ResidentBytes();
+    ASSERT_GE(held, before + 48 * MiB) << "the allocator kept the freed blocks (what the case hands back)";
     ReturnFreedMemory();
     const std::size_t after = ResidentBytes();
-    EXPECT_LE(after + 64 * MiB, held) << "held " << held / MiB << " MiB, after " << after / MiB << " MiB";
+    EXPECT_LE(after, before + 8 * MiB) << "before " << before / MiB << " MiB, held " << held / MiB << " MiB, after "
+                                       << after / MiB << " MiB";
   });
   worker.join();
-#endif
 }
 
 // A worker that freed one very large block and then works with large ones: once the limits are
 // fixed, what it frees goes back to the system at once. Left alone, the allocator would take the
 // very large block as the size worth keeping and hold the later blocks in the worker's heap.
 TEST(MemoryTest, LargeBlocksOfAWorkerGoBackWhenFreed) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers' allocators keep freed memory themselves";
-#else
   ReturnLargeBlocksWhenFreed();
   const auto touched = [](std::size_t ASize) {
     std::unique_ptr<char[]> block(new char[ASize]);
@@ -70,7 +71,6 @@ TEST(MemoryTest, LargeBlocksOfAWorkerGoBackWhenFreed) {
   });
   worker.join();
   EXPECT_LE(held, before + 16 * MiB) << "before " << before / MiB << " MiB, after " << held / MiB << " MiB";
-#endif
 }
 
 }  // namespace
