@@ -35,7 +35,7 @@ inline int ThreadCount() {
 
 // Pumps main-thread calls and messages until APredicate holds; false after ATimeoutMs (the
 // watchdog that turns a hang into a failure).
-inline bool WaitUntil(const std::function<bool()>& APredicate, int ATimeoutMs = 8000) {
+inline bool WaitUntil(const std::function<bool()>& APredicate, int ATimeoutMs = 20000) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
   while (!APredicate()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

@@ -344,7 +344,9 @@ TEST_F(ConvexaFiles, AFinishedTaskPutsItsFileInPlaceOnlyAtTheEnd) {
         EXPECT_EQ(own[0].extension(), ".avi");
         EXPECT_GT(fs::file_size(own[0]), 0u);
         EXPECT_EQ(TFileIdentity::Of(out), before) << "the name is still what it was";
-        if (c.Before == TBefore::UsersFile) EXPECT_EQ(Contents(out), theirs);
+        if (c.Before == TBefore::UsersFile) {
+          EXPECT_EQ(Contents(out), theirs);
+        }
         if (c.Before == TBefore::FolderMadeWhileRunning) fs::create_directory(out);
       });
     };

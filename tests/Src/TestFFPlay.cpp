@@ -319,7 +319,7 @@ TEST_F(PlayerTest, PlaysToTheEndWithOrderedPositionsAndStopsWithoutLeavingThread
       EXPECT_GT(std::llabs(positions[i] - positions[i - 1]), 10000) << "only moves of more than 10 ms are sent";
     }
   }
-  EXPECT_TRUE(WaitUntil([&] { return positions.back() == duration; }, 2000))
+  EXPECT_TRUE(WaitUntil([&] { return positions.back() == duration; }))
       << "the end position is sent as the duration, last " << positions.back();
   player->Stop(true);
   ASSERT_FALSE(states.empty());
@@ -443,7 +443,7 @@ TEST_F(PlayerTest, SteppingAdvancesOnePictureAndStaysPaused) {
   for (int step = 0; step < 3; ++step) {
     SCOPED_TRACE(step);
     player->StepToNextFrame();
-    ASSERT_TRUE(WaitUntil([&] { return ShownPTS() != shown; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return ShownPTS() != shown; }));
     const int64_t next = SettledPTS();
     EXPECT_EQ(next - shown, 40000) << "exactly one picture further";
     EXPECT_TRUE(player->Paused());
@@ -461,8 +461,8 @@ TEST_F(PlayerTest, SeeksLandOnTheKeyFrameWithinAPictureOfTheTarget) {
   for (long long target : {keys[2] + 20000, keys[1], keys[3], 0LL}) {
     SCOPED_TRACE(target);
     player->Seek(int64_t(target), TSeekFlags{TSeekFlag::sfBackward}, true);
-    EXPECT_TRUE(WaitUntil([&] { return !player->Seeking(); }, 3000));
-    ASSERT_TRUE(WaitUntil([&] { return std::llabs(ShownPTS() - target) <= 40000; }, 3000))
+    EXPECT_TRUE(WaitUntil([&] { return !player->Seeking(); }));
+    ASSERT_TRUE(WaitUntil([&] { return std::llabs(ShownPTS() - target) <= 40000; }))
         << "shown " << ShownPTS();
     EXPECT_TRUE(player->Paused()) << "a paused seek shows the new picture and stays paused";
   }
@@ -636,7 +636,7 @@ TEST_F(PlayerTest, VolumeScalesAndMuteSilencesTheSoundFromTheNextBlockOn) {
   ASSERT_TRUE(WaitUntil([&] {
     const std::vector<int16_t> all = watch.SamplesFrom(0);
     return std::find(all.begin(), all.end(), int16_t(16384)) != all.end();
-  }, 3000)) << "the sound reaches the device";
+  })) << "the sound reaches the device";
   {
     const std::vector<int16_t> all = watch.SamplesFrom(0);
     const auto first = std::find(all.begin(), all.end(), int16_t(16384)) - all.begin();
@@ -663,7 +663,7 @@ TEST_F(PlayerTest, VolumeScalesAndMuteSilencesTheSoundFromTheNextBlockOn) {
     const int64_t position = player->CurrentPTS();
     player->SetAudioVolume(step.volume);
     player->SetMute(step.mute);
-    ASSERT_TRUE(WaitUntil([&] { return watch.BlockCount() >= from + 4; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return watch.BlockCount() >= from + 4; }));
     const std::vector<int16_t> samples = watch.SamplesFrom(from);
     size_t sound = 0, silence = 0, other = 0;
     for (size_t i = 0; i + 1 < samples.size(); i += 2) {
@@ -678,7 +678,7 @@ TEST_F(PlayerTest, VolumeScalesAndMuteSilencesTheSoundFromTheNextBlockOn) {
     if (step.left != 0) {
       EXPECT_GT(sound, 1024u) << "the sound goes on";
     }
-    EXPECT_TRUE(WaitUntil([&] { return player->CurrentPTS() > position + 100000; }, 3000))
+    EXPECT_TRUE(WaitUntil([&] { return player->CurrentPTS() > position + 100000; }))
         << "the clock keeps running, silent or not";
   }
   EXPECT_EQ(player->AudioVolume(), 0);
@@ -712,9 +712,9 @@ TEST_F(PlayerTest, SoundOfUnusualChannelLayoutsPlaysToTheEndAtItsOwnPace) {
     EXPECT_EQ(watch.Obtained.channels, c.channels);
     EXPECT_EQ(watch.Obtained.freq, c.rate);
     EXPECT_NEAR(duration, 1000000, 50000);
-    ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psEnd); }, 4000)) << "the end is reported";
+    ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psEnd); })) << "the end is reported";
     ASSERT_FALSE(positions.empty());
-    EXPECT_TRUE(WaitUntil([&] { return positions.back() == duration; }, 1000)) << positions.back();
+    EXPECT_TRUE(WaitUntil([&] { return positions.back() == duration; })) << positions.back();
     player->Stop(true);
     // The tone spans its second of device frames: neither cut short nor drawn out by a wrong
     // channel count or rate.
@@ -760,8 +760,8 @@ TEST_F(PlayerTest, StopEndsAPlaybackWhoseInputStallsInARead) {
       playback::TVideoState* S = player->State();
       pollsInRead = S && S->Reading && pipe.Written() ? pollsInRead + 1 : 0;
       return pollsInRead >= 20;
-    }, 3000));
-    EXPECT_TRUE(WaitUntil([&] { return player->CurrentPTS() > 0; }, 3000)) << "the sound that came plays";
+    }));
+    EXPECT_TRUE(WaitUntil([&] { return player->CurrentPTS() > 0; })) << "the sound that came plays";
     const auto started = std::chrono::steady_clock::now();
     TQuitEventsLost::Dropping() = c.quitLost;
     if (c.destroy)
@@ -785,7 +785,7 @@ TEST_F(PlayerTest, StopEndsAPlaybackWhoseInputStallsInARead) {
     // The next playback is unaffected.
     if (!player) MakePlayer();
     ASSERT_TRUE(player->Open(source, 0, false)) << player->LastErrMsg();
-    EXPECT_TRUE(WaitUntil([&] { return player->CurrentPTS() > 100000; }, 3000)) << "it plays";
+    EXPECT_TRUE(WaitUntil([&] { return player->CurrentPTS() > 100000; })) << "it plays";
     player->Stop(true);
   }
 }

@@ -473,7 +473,9 @@ TEST_F(EngineFiles, OutputsAreWrittenBesideTheirNamesAndOnlyFilledOnesArePutInPl
     av::avio_write(written.ctx->pb, reinterpret_cast<const unsigned char*>("data"), 4);
     EXPECT_EQ(ownFiles(), 3);
     EXPECT_FALSE(fs::exists(Out("created.avi")) || fs::exists(Out("written.avi")));
-    if (placed) EXPECT_EQ(TEngineOutputs(*engine).PlaceFinishedFiles(), std::vector<std::string>{Out("written.avi")});
+    if (placed) {
+      EXPECT_EQ(TEngineOutputs(*engine).PlaceFinishedFiles(), std::vector<std::string>{Out("written.avi")});
+    }
     engine->FreeResources();
     EXPECT_EQ(engine->NbOutputFiles(), 0);
     EXPECT_EQ(ownFiles(), 0);
@@ -481,7 +483,9 @@ TEST_F(EngineFiles, OutputsAreWrittenBesideTheirNamesAndOnlyFilledOnesArePutInPl
     EXPECT_TRUE(fs::exists(before));
     EXPECT_EQ(fs::file_size(before), 0u);
     EXPECT_EQ(fs::exists(Out("written.avi")), placed);
-    if (placed) EXPECT_GT(fs::file_size(Out("written.avi")), 0u);
+    if (placed) {
+      EXPECT_GT(fs::file_size(Out("written.avi")), 0u);
+    }
   }
 }
 

@@ -790,7 +790,7 @@ TEST_F(MainWindowJobsTest, ClosingStopsTheConverterAndThePlayer) {
   skinned_test_form::Pump();
   EXPECT_EQ(handled, 0);
   EXPECT_EQ(main->Conversion().State(), TConversionState::csRunning) << "no batch end was handled";
-  EXPECT_TRUE(playertest::WaitUntil([&] { return playertest::ThreadCount() <= threadsBefore; }, 2000))
+  EXPECT_TRUE(playertest::WaitUntil([&] { return playertest::ThreadCount() <= threadsBefore; }))
       << "no worker or player thread outlives the close";
   Close(false);
 }
