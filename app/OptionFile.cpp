@@ -8,6 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SafeWrite.h"
+#include "platform/core/StringCopyWarnings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Utf8.h"
 #include "platform/shell/FileOperations.h"
@@ -152,7 +153,9 @@ std::string MoveRefusedText(const std::string& FileName, const TWriteTarget& Tar
 
 void TOptionFile::MoveAside(const TFound& Found) const {
   for (int n = 0; n < 1000; ++n) {
+    GCC12_STRING_COPY_WARNINGS_OFF
     const std::string aside = file_ + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
+    GCC12_STRING_COPY_WARNINGS_ON
     const int error = RenameNoReplace(file_, aside);
     if (error == 0) {
       Tell(MovedAsideText(file_, Found.Target, aside));

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/shell/ShellEnvironment.h"
+#include "platform/core/StringCopyWarnings.h"
 #include "platform/core/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -143,7 +144,9 @@ std::size_t WholeCharacters(const std::string& text, std::size_t bytes) {
 }  // namespace
 
 std::string TrashEntryName(const std::string& Name, int Attempt, std::size_t NameLimit) {
+  GCC12_STRING_COPY_WARNINGS_OFF
   const std::string suffix = Attempt <= 1 ? std::string() : "." + std::to_string(Attempt);
+  GCC12_STRING_COPY_WARNINGS_ON
   const std::size_t reserved = kInfoSuffix.size() + suffix.size();
   const std::size_t room = NameLimit > reserved ? NameLimit - reserved : 0;
   if (Name.size() <= room) return Name + suffix;

@@ -19,6 +19,7 @@
 #include "platform/controls/Edit.h"
 #include "platform/controls/Menus.h"
 #include "platform/core/Clock.h"
+#include "platform/core/StringCopyWarnings.h"
 #include "tests/Src/MediaFixtures.h"
 #include "tests/app/MainWindowWorld.h"
 
@@ -179,7 +180,9 @@ TEST_F(MainWindowAddStepsTest, AFolderAddListsItsRowsStepByStep) {
 TEST_F(MainWindowAddStepsTest, TheCoverStaysAwayWhileAStepTakesNoRow) {
   const fs::path folder = root / "mixed";
   Clips(folder, "a", 1);
+  GCC12_STRING_COPY_WARNINGS_OFF
   for (int i = 0; i < TForm1::kAddStepFiles; ++i) std::ofstream(folder / ("z" + std::to_string(100 + i) + ".txt")) << "text\n";
+  GCC12_STRING_COPY_WARNINGS_ON
   AddFolder(folder);
   ASSERT_TRUE(main->Adding());
   EXPECT_EQ(main->Jobs().Count(), 0);
