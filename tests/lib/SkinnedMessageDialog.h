@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SkinnedTestForm.h"
+#include "lib/data/vlResourceStrData.h"
 #include "lib/dialogs/vlMessages.h"
 #include "platform/windowing/HeadlessDisplay.h"
 
@@ -18,6 +19,13 @@ inline const char* const kChineseTexts[] = {
     "MSG_BTN_YES=是(&Y)", "MSG_BTN_NO=否(&N)", "MSG_BTN_OK=确定", "MSG_BTN_CANCEL=取消", "MSG_BTN_RETRY=重试(&R)",
     "MSG_BTN_HELP=帮助(&H)", "MSG_CAP_WARNING=警告", "MSG_CAP_INFORMATION=信息", "MSG_CAP_SHOWFLAG=不再显示此消息",
 };
+
+// Fills Table with kChineseTexts.
+inline void FillChineseTexts(TvlResourceStrData& Table) {
+  TStringList lines;
+  for (const char* line : kChineseTexts) lines.Add(line);
+  Table.SetResStrings(&lines);
+}
 
 inline void RenderAndCompare(THeadlessDisplay* display, TvlSkinMessage& message,
                              const std::filesystem::path& ExpectedFolder, const std::string& Name) {

@@ -33,9 +33,7 @@ class MessagesTest : public SkinnedControlsWorld {
   void SetUp() override {
     SkinnedControlsWorld::SetUp();
     fixture_skin::AddFrame(skin);
-    TStringList lines;
-    for (const char* line : skinned_message_dialog::kChineseTexts) lines.Add(line);
-    table.SetResStrings(&lines);
+    skinned_message_dialog::FillChineseTexts(table);
     formsBefore = Screen()->FormCount();
   }
   void TearDown() override {

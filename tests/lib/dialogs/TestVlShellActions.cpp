@@ -50,9 +50,7 @@ class SkinnedShellMessages : public SkinnedControlsWorld {
   void SetUp() override {
     SkinnedControlsWorld::SetUp();
     fixture_skin::AddFrame(skin);
-    TStringList lines;
-    for (const char* line : skinned_message_dialog::kChineseTexts) lines.Add(line);
-    table.SetResStrings(&lines);
+    skinned_message_dialog::FillChineseTexts(table);
     skin.SetResourceStrData(&table);
   }
   void TearDown() override {
