@@ -117,6 +117,7 @@ struct TPictureSlot {
   SDL_Overlay* overlay = nullptr;
   int width = 0, height = 0;  // the filter output size, each rounded down to even
   bool allocated = false;     // guarded by pictq_mutex
+  int serial = 0;             // the video queue's flush serial it was decoded under (pictq_mutex)
   AVRational sample_aspect{0, 1};
   std::mutex data_lock;       // held while the overlay's pixels are written or read
 };

@@ -213,6 +213,7 @@ int QueuePicture(TVideoState& S, AVFrame* AFrame, double APts, int64_t APos) {
       std::lock_guard lock(S.pictq_mutex);
       slot.pts = APts;
       slot.pos = APos;
+      slot.serial = S.video_flush_serial;
       slot.sample_aspect = AFrame->sample_aspect_ratio;
       slot.due_time = first ? FirstPictureTargetTime(S, APts) : ComputeTargetTime(S, APts);
       ++S.pictq_size;
@@ -322,6 +323,7 @@ struct TQueueHead {
   int size = 0;
   double due = 0, nextDue = 0, pts = 0;
   int64_t pos = 0;
+  int serial = 0;
 };
 
 TQueueHead PeekPictureQueue(TVideoState& S) {
@@ -332,6 +334,7 @@ TQueueHead PeekPictureQueue(TVideoState& S) {
   head.due = slot.due_time;
   head.pts = slot.pts;
   head.pos = slot.pos;
+  head.serial = slot.serial;
   head.nextDue = S.pictq[(S.pictq_rindex + 1) % PictureQueueSize].due_time;
   return head;
 }
@@ -351,14 +354,16 @@ enum class TRefreshPick { rpNotDue, rpEmpty, rpShow };
 // left (the screen is redrawn then unless the caller advances).
 TRefreshPick PickDuePicture(TVideoState& S, bool AAdvance, bool& ADropped) {
   TCustomPlayer* P = S.Owner;
-  bool late = S.seek_done;
   for (;;) {
-    if (S.seek_done) late = true;
     const TQueueHead head = PeekPictureQueue(S);
     if (head.size == 0) {
       if (!AAdvance) DisplayVideo(S);
       return TRefreshPick::rpEmpty;
     }
+    // A picture decoded before the latest seek is dropped whatever its time. Judged picture by
+    // picture: the first picture after the seek may be queued while older ones are being dropped,
+    // and a paused player shows that one picture only.
+    const bool late = head.serial != S.seek_flush_serial;
     const double now = WallClock();
     if (now < head.due) return TRefreshPick::rpNotDue;
     {
