@@ -627,6 +627,7 @@ TEST_F(MainWindowOnXTest, ARefusedNameLeftByAClickIsToldOnce) {
           fs::copy_file(fixtures::Container("av.mp4"), boxes.Files.back());
         }
         main->Button8Click();
+        WaitForAdd();
         ASSERT_EQ(main->Jobs().Count(), 2);
         main->SetBounds(0, 0, main->Width(), main->Height());
         main->Show();

@@ -291,6 +291,7 @@ TEST_F(PresetOutputsTest, EveryRowOfAMultiFileAddWritesThePresetsContainer) {
   Choose(2400);
   dialogs.files.push_back(files);
   main->Button8Click();  // 添加多个文件
+  WaitForAdd();
   ASSERT_EQ(main->Jobs().Count(), 2) << testing::PrintToString(LogLines());
   Convert();
   for (int row = 0; row < 2; ++row) {

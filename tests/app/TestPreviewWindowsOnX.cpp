@@ -81,6 +81,7 @@ TEST_F(PreviewWindowsOnXTest, AFullHDPreviewFitsTheWorkAreaBesideTheOwnersButton
         main->SetBounds(0, 0, main->Width(), main->Height());
         main->Show();
         main->Button8Click();
+        WaitForAdd();
         ASSERT_EQ(main->Jobs().Count(), 1);
         ASSERT_TRUE(PumpUntil([&] { return main->Active(); }));
         const auto click = [&](const TControl* Control) {
