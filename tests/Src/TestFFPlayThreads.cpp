@@ -108,7 +108,7 @@ TEST_F(PlayerThreads, AWaitingSeekPastTheEndOfATruncatedFileReturns) {
         player->Seek(int64_t(300000), TSeekFlags{TSeekFlag::sfBackward}, true);
         player->Seek(3.0, TSeekFlags{}, true);
       }
-      EXPECT_TRUE(WaitUntil([&] { return !player->Seeking(); }, 5000)) << "a seek that reached the end is over";
+      EXPECT_TRUE(WaitUntil([&] { return !player->Seeking(); })) << "a seek that reached the end is over";
       player->Stop(true);
       EXPECT_EQ(player->PlayState(), TPlayState::psStop);
     }

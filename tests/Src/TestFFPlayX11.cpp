@@ -72,14 +72,16 @@ TEST(PlayerOnX11, PlaysTheClipIntoAHostChildWindow) {
     bool paused = false;
     player.OnState = [&](TObject*, TPlayState AState) { paused = paused || AState == TPlayState::psPause; };
     ASSERT_TRUE(player.Open(file, host, true)) << player.LastErrMsg();
-    ASSERT_TRUE(WaitUntil([&] { return paused; }, 8000));
+    ASSERT_TRUE(WaitUntil([&] { return paused; }));
     const auto native = static_cast<Window>(x->NativeChildWindow(host));
     ASSERT_NE(native, 0u);
 
     // The shown picture and the server's pixels of the host window, until they agree (the
-    // picture may still change right after the pause is reported).
+    // picture may still change right after the pause is reported). The watchdog only ends a wait
+    // that a fault makes endless; a loaded machine merely takes more looks.
     double best = 1e9;
-    for (int attempt = 0; attempt < 40 && best >= 6.0; ++attempt) {
+    const auto watchdog = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (best >= 6.0 && std::chrono::steady_clock::now() < watchdog) {
       WaitUntil([] { return false; }, 100);
       int64_t pts = -1;
       player.CurrentFrame(pts);
@@ -131,7 +133,7 @@ TEST(PlayerOnX11, APausedPlayerHearsItsWindowClosed) {
       stopped = stopped || AState == TPlayState::psStop;
     };
     ASSERT_TRUE(player.Open(fixtures::Mp4(), nullptr, true)) << player.LastErrMsg();
-    ASSERT_TRUE(WaitUntil([&] { return paused; }, 8000));
+    ASSERT_TRUE(WaitUntil([&] { return paused; }));
     ASSERT_TRUE(playertest::WaitUntilThePlayThreadSleeps());
     SDL_SysWMinfo info{};
     SDL_VERSION(&info.version);
@@ -147,7 +149,7 @@ TEST(PlayerOnX11, APausedPlayerHearsItsWindowClosed) {
     close.xclient.data.l[1] = CurrentTime;
     XSendEvent(dpy, info.info.x11.wmwindow, False, NoEventMask, &close);
     XFlush(dpy);
-    EXPECT_TRUE(WaitUntil([&] { return stopped; }, 8000)) << "the playback ends without a push";
+    EXPECT_TRUE(WaitUntil([&] { return stopped; })) << "the playback ends without a push";
     player.Stop(true);
   }
   XCloseDisplay(dpy);

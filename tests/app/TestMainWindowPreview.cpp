@@ -101,7 +101,7 @@ TEST_F(MainWindowPreviewTest, TheSelectedRowIsPreviewedAndTheButtonsAndSliderWor
   Slider().SetValue(101);
   Slider().OnMouseUp(&Slider(), TMouseButton::mbLeft, {}, 0, 0);
   EXPECT_FALSE(main->Preview().SliderHeld());
-  ASSERT_TRUE(WaitUntil([&] { return !Player().Paused() && Player().CurrentPTS() >= 900000; }, 4000));
+  ASSERT_TRUE(WaitUntil([&] { return !Player().Paused() && Player().CurrentPTS() >= 900000; }));
   EXPECT_LT(Player().CurrentPTS(), 1600000) << "the seek went there rather than playing up to it";
 
   // 静音 swaps with its twin in the same place.

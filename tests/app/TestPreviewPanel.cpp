@@ -185,7 +185,7 @@ TEST_F(PreviewPanelTest, DraggingTheSliderPausesAndLettingGoSeeksToItsShareAndPl
   EXPECT_FALSE(on.panel->SliderHeld());
   EXPECT_FALSE(player.Paused());
   const int64_t target = on.panel->Duration() * value / 202;
-  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= target - 100000; }, 4000));
+  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= target - 100000; }));
   // The seek went there at once rather than playing up to it.
   EXPECT_LT(player.CurrentPTS(), target + 600000);
 }

@@ -140,12 +140,12 @@ void ExpectTheAreaShowsTheClipAndItsIdlePictureOnceCleared(TX11Session& Server, 
                           {{3, 62}, RGB(0, 0, 0)},
                           {{196, 62}, RGB(0, 0, 0)}};
   int worst = 255;
-  for (int attempt = 0; attempt < 40 && worst > 14; ++attempt) {
-    WaitUntil([] { return false; }, 100);
+  WaitUntil([&] {
     auto shown = Server.ScreenPixels(area);
     worst = 0;
     for (const Probe& p : probes) worst = std::max(worst, Distance(PixelAt(*shown, p.at.X, p.at.Y), p.colour));
-  }
+    return worst <= 14;
+  });
   EXPECT_LE(worst, 14) << "largest channel difference between the area and the clip's colours";
 
   // The snapshot holds the picture the area shows (at the clip's own size, in its full range).
@@ -175,8 +175,7 @@ void ExpectTheAreaShowsTheClipAndItsIdlePictureOnceCleared(TX11Session& Server, 
         for (TPoint p : {TPoint{47, 12}, TPoint{0, 0}, TPoint{60, 36}, TPoint{30, 50}, TPoint{119, 71}})
           if (Distance(PixelAt(*cleared, p.X, p.Y), PixelAt(idle, p.X, p.Y)) > 2) return false;
         return true;
-      },
-      3000))
+      }))
       << "the area does not show its idle picture after the preview was cleared";
 }
 

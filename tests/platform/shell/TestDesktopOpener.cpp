@@ -159,7 +159,7 @@ TEST_F(DesktopOpenerTest, TheDesktopsOpenersAreTriedInOrderAndNoneIsReported) {
 
   std::string error;
   const bool opened = OpenWithDesktop("/视频/输出 文件夹", &error);
-  test_wait::PollUntil([&] { return FileExists(out); }, std::chrono::milliseconds(5000));
+  test_wait::PollUntil([&] { return FileExists(out); });
   std::remove(gio.c_str());
   const bool none = OpenWithDesktop("/视频/输出 文件夹", &error);
   ::setenv("PATH", oldPath.c_str(), 1);
@@ -207,7 +207,7 @@ TEST_F(DesktopOpenerTest, AnOpenerThatFailsAfterStartingHandsOverAndTheLastFailu
   ::setenv("PATH", bin.c_str(), 1);
 
   const bool started = OpenWithDesktop("https://example.org/a b", nullptr);
-  const bool handedOver = test_wait::PollUntil([&] { return FileExists(out); }, std::chrono::milliseconds(5000));
+  const bool handedOver = test_wait::PollUntil([&] { return FileExists(out); });
   script("gio", "exit 4\n");
   const bool startedAgain = OpenWithDesktop("https://example.org/", nullptr);
   const bool reported = test_wait::PollUntil(

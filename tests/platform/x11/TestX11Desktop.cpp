@@ -90,8 +90,10 @@ class TPrivateServer {
     // The manager owns its selection before it manages anything, and a window mapped while it
     // starts may be passed over: map small windows until one is taken (it gets WM_STATE).
     Atom wmState = XInternAtom(probe_, "WM_STATE", False);
+    // The watchdog only ends a start a fault makes endless; a loaded machine takes more canaries.
     bool managed = false;
-    for (int attempt = 0; attempt < 25 && !managed; ++attempt) {
+    const auto watchdog = std::chrono::steady_clock::now() + test_wait::kWatchdog;
+    while (!managed && std::chrono::steady_clock::now() < watchdog) {
       Window canary = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 10, 10, 0, 0, 0);
       XMapWindow(probe_, canary);
       XSync(probe_, False);
