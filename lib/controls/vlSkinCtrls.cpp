@@ -10,7 +10,7 @@
 #include "lib/data/vlResourceStrData.h"
 #include "lib/data/vlSkinData.h"
 #include "lib/controls/vlSkinCtrlsDetail.h"
-#include "lib/data/vlSkinMissing.h"
+#include "lib/data/vlSkinLookup.h"
 #include "platform/controls/ActnList.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/controls/Forms.h"

@@ -27,7 +27,6 @@ class TBitmap;
 class TCanvas;
 class TCustomImageList;
 class TStream;
-class TvlBitmap;
 // Defined with the skin descriptions (vlSkinDescription.h).
 enum class TvlStretchType;
 enum class TvlButtonLayout;
@@ -331,9 +330,6 @@ struct TvlWindowsVersion {
 // are in use. EndMMX has nothing to clear in portable code.
 [[nodiscard]] bool HasMMX();
 inline void EndMMX() {}
-
-// Dest takes Image (opaque) with the grey level of Mask as every pixel's alpha.
-void ImageMaskToAlphaBitmap(TBitmap* Image, TBitmap* Mask, TvlBitmap* Dest);
 
 // ---- Timers --------------------------------------------------------------------------------------
 

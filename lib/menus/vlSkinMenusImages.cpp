@@ -7,7 +7,7 @@
 #include "lib/drawing/vlLayerManager.h"
 #include "lib/data/vlSkinData.h"
 #include "lib/menus/vlSkinMenus.h"
-#include "lib/data/vlSkinMissing.h"
+#include "lib/data/vlSkinLookup.h"
 #include "lib/drawing/vlUtils.h"
 #include "platform/controls/Application.h"
 #include "platform/graphics/Bitmap.h"
