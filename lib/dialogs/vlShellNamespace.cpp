@@ -308,10 +308,12 @@ void RaiseFolderDetailsError(const TvlShellFolder* Item, DWORD ErrorCode) {
 
 // ---- Process-wide objects ------------------------------------------------------------------------
 
-TvlShellFolder* SharedDesktopFolder() {
-  static const std::unique_ptr<TvlShellFolder> desktop(new TvlShellFolder(TvlShellFolder::TDesktopTag{}));
+TvlShellFolder* TvlShellFolder::SharedDesktop() {
+  static const std::unique_ptr<TvlShellFolder> desktop(new TvlShellFolder(TDesktopTag{}));
   return desktop.get();
 }
+
+TvlShellFolder* SharedDesktopFolder() { return TvlShellFolder::SharedDesktop(); }
 
 TCriticalSection& ShellControlsLock() {
   static TCriticalSection lock;

@@ -237,10 +237,12 @@ class TvlShellFolder : public TObject {
   // The item's find data; raises EInvalidPath when it cannot be read.
   void ReadFindData(WIN32_FIND_DATA& FindData) const;
 
+  // The one desktop object of the process, made on first use (SharedDesktopFolder answers it).
+  [[nodiscard]] static TvlShellFolder* SharedDesktop();
+
  private:
   struct TDesktopTag {};
   explicit TvlShellFolder(TDesktopTag);
-  friend TvlShellFolder* SharedDesktopFolder();
 
   TItemIDList FPIDL;
   TItemIDList FFullPIDL;

@@ -51,8 +51,8 @@ TvlCustomShellTreeView::TvlCustomShellTreeView(TComponent* AOwner) : TvlSkinCust
 
 TvlCustomShellTreeView::~TvlCustomShellTreeView() {
   // The links must not call back into a half-destroyed tree.
-  if (FListView) FListView->FTreeView = nullptr;
-  if (FComboBox) FComboBox->FTreeView = nullptr;
+  if (FListView) FListView->SetTreeViewLink(nullptr);
+  if (FComboBox) FComboBox->SetTreeViewLink(nullptr);
   // The nodes go with the window; their objects are freed while the tree is still whole.
   FreeAllNodes();
   FRootFolder.reset();
@@ -283,11 +283,11 @@ void TvlCustomShellTreeView::ApplyRoot() {
 // ---- Links ---------------------------------------------------------------------------------------
 
 void TvlCustomShellTreeView::SetShellListView(TvlCustomShellListView* Value) {
-  if (vlLinkShellPeer(this, FListView, Value, &TvlCustomShellListView::FTreeView, FRoot)) ReplaceReference(FListView, Value);
+  if (vlLinkShellPeer(this, FListView, Value, &TvlCustomShellListView::SetTreeViewLink, FRoot)) ReplaceReference(FListView, Value);
 }
 
 void TvlCustomShellTreeView::SetShellComboBox(TvlCustomShellComboBox* Value) {
-  if (vlLinkShellPeer(this, FComboBox, Value, &TvlCustomShellComboBox::FTreeView, FRoot)) ReplaceReference(FComboBox, Value);
+  if (vlLinkShellPeer(this, FComboBox, Value, &TvlCustomShellComboBox::SetTreeViewLink, FRoot)) ReplaceReference(FComboBox, Value);
 }
 
 void TvlCustomShellTreeView::Notification(TComponent* AComponent, TOperation Operation) {

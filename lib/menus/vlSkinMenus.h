@@ -206,7 +206,6 @@ class TvlSkinPopupWindow : public TCustomControl {
   void WndProc(TMessage& Message) override;
 
  private:
-  friend class TvlSkinMenu;
   void CreateItems(TMenuItem* AItem, TMenuItem* AItem2, int StartIndex, bool Two);
   void AddItems(TMenuItem* AItem, int From);
   void ApplyLevelFont();
@@ -238,8 +237,6 @@ class TvlSkinPopupWindow : public TCustomControl {
   int FFadeAlpha = 0;
   int FFadeEnd = 0;
   bool FRegionSet = false;
-  // Keeps the level alive while one of its handlers runs (the chain may drop it meanwhile).
-  std::weak_ptr<TvlSkinPopupWindow> FSelf;
 };
 
 // ---- The chain ----------------------------------------------------------------------------------

@@ -350,7 +350,6 @@ void TvlSkinMenuItem::CreateItemImage(TBitmap* B, bool Sel, const TRect& FrameRe
   ClearTextBackground(c);
   // 5. The application draws the row itself.
   if (m->OnDrawItem) {
-    TWeak<TvlSkinMenuItem> alive(this);
     m->OnDrawItem(this, c, t, Sel);
     return;
   }
