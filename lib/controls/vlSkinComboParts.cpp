@@ -340,7 +340,6 @@ void TvlSkinComboBase::TrackButtonHover(int X, int Y) {
 }
 
 void TvlSkinComboBase::EndPress(HWND ListWindow) {
-  TWeak<TControl> alive(this);
   if (FLBDown && WasInLB) {
     ReleaseCapture();
     FLBDown = false;
@@ -350,7 +349,7 @@ void TvlSkinComboBase::EndPress(HWND ListWindow) {
   } else {
     FLBDown = false;
   }
-  if (alive && FButton.Down) {
+  if (FButton.Down) {
     FButton.Down = false;
     Invalidate();
   }

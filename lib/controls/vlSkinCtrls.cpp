@@ -222,10 +222,8 @@ bool GlyphFromActionImage(TBitmap* Glyph, TObject* Sender) {
 
 bool FocusForPress(TWinControl* C, bool& ClicksDisabled) {
   if (C->Focused()) return true;
-  TWeak<TControl> alive(C);
   ClicksDisabled = true;
   if (C->CanFocus()) C->SetFocus();
-  if (!alive) return false;
   ClicksDisabled = false;
   return C->Focused();
 }

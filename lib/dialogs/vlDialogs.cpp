@@ -12,6 +12,7 @@
 #include "platform/controls/Application.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
+#include "platform/controls/DispatchGuard.h"
 
 namespace {
 
@@ -207,12 +208,15 @@ bool TvlSelectSkinDialog::Execute(TvlCompressedStoredSkin* DefaultCompressedSkin
 }
 
 bool TvlSelectSkinDialog::Run(TvlSelectSkinDlgForm* Form, const std::function<void()>& ReadResult) {
+  // Run by the program's own code outside any dispatch: the dialog and its window stay whole
+  // until the run ends, whatever a handler frees meanwhile.
+  TDispatchGuard guard(this);
+  TDispatchGuard formGuard(Form);
   FDlgFrm = Form;
-  TWeak<TvlSelectSkinDlgForm> alive(Form);
-  // On every way out the window is freed (unless a handler freed it already).
+  // On every way out the window is freed (a handler may have freed it already).
   auto finish = [&] {
     FDlgFrm = nullptr;
-    delete alive.Get();
+    delete Form;
   };
   bool confirmed = false;
   try {
@@ -243,7 +247,7 @@ bool TvlSelectSkinDialog::Run(TvlSelectSkinDlgForm* Form, const std::function<vo
     Form->SetClientWidth(w);
     Form->SetClientHeight(h);
 
-    confirmed = Form->ShowModal() == mrOk && alive;
+    confirmed = Form->ShowModal() == mrOk;
     if (confirmed) ReadResult();
   } catch (...) {
     finish();

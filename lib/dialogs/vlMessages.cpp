@@ -17,6 +17,7 @@
 #include "platform/controls/ImageList.h"
 #include "platform/graphics/Picture.h"
 #include "platform/core/Resources.h"
+#include "platform/controls/DispatchGuard.h"
 
 namespace {
 
@@ -314,21 +315,22 @@ TvlMessageForm* TvlSkinMessage::CreateMessageForm(const TRequest& R) {
 }
 
 int TvlSkinMessage::Execute(const TRequest& R) {
+  // Run by the program's own code outside any dispatch: the message component and its window
+  // stay whole until Execute returns, whatever a handler frees meanwhile.
+  TDispatchGuard guard(this);
   TvlMessageForm* form = CreateMessageForm(R);
+  TDispatchGuard formGuard(form);
   if (R.AskPosition && OnSetShowPos) {
     int ax = form->Left(), ay = form->Top();
     OnSetShowPos(ax, ay, form->Width(), form->Height());
     form->SetLeft(ax);
     form->SetTop(ay);
   }
-  // Whatever way the modal run ends, the check box's answer is kept and the form is freed (unless
-  // a handler freed it already).
-  TWeak<TvlMessageForm> alive(form);
+  // Whatever way the modal run ends, the check box's answer is kept and the form is freed (a
+  // handler may have freed it already).
   auto finish = [&] {
-    TvlMessageForm* f = alive.Get();
-    if (!f) return;
-    if (f->DisplayCheckBox) ShowAgainFlagValue = !f->DisplayCheckBox->Checked();
-    delete f;
+    if (form->DisplayCheckBox) ShowAgainFlagValue = !form->DisplayCheckBox->Checked();
+    delete form;
   };
   TModalResult result = mrCancel;
   try {

@@ -23,6 +23,7 @@
 #include "platform/core/Resources.h"
 #include "platform/shell/ShellEnvironment.h"
 #include "platform/core/SysUtils.h"
+#include "platform/controls/DispatchGuard.h"
 
 namespace {
 
@@ -522,20 +523,23 @@ std::string TvlSkinOpenDialog::StartFolder() const {
 }
 
 bool TvlSkinOpenDialog::Execute() {
+  // Run by the program's own code outside any dispatch: the dialog and its window stay whole
+  // until Execute returns, whatever a handler frees meanwhile.
+  TDispatchGuard guard(this);
   if (OnShow) OnShow(this);
   TvlOpenDlgForm* form = CreateDialogForm();
+  TDispatchGuard formGuard(form);
   FDlgFrm = form;
   form->OverwritePromt = OverwritePromt;
   form->OnFolderChange = OnFolderChange;
   form->CheckFileExists = CheckFileExists;
   form->DefaultExt = DefaultExt;
-  TWeak<TvlOpenDlgForm> alive(form);
-  // On every way out: OnClose while the window still exists, then the window freed (unless a
-  // handler freed it already).
+  // On every way out: OnClose while the window still exists, then the window freed (a handler
+  // may have freed it already).
   auto finish = [&] {
     if (OnClose) OnClose(this);
     FDlgFrm = nullptr;
-    delete alive.Get();
+    delete form;
   };
   bool accepted = false;
   try {
@@ -549,7 +553,7 @@ bool TvlSkinOpenDialog::Execute() {
     form->InitHistory();
     BeforeShow(form);
     accepted = form->ShowModal() == mrOk;
-    if (alive) KeepResults(form, accepted);
+    KeepResults(form, accepted);
   } catch (...) {
     finish();
     throw;

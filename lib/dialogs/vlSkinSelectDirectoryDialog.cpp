@@ -29,6 +29,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SysUtils.h"
+#include "platform/controls/DispatchGuard.h"
 
 namespace {
 
@@ -229,15 +230,18 @@ void TvlSkinSelectDirectoryDialog::Change() {
 }
 
 bool TvlSkinSelectDirectoryDialog::Execute() {
+  // Run by the program's own code outside any dispatch: the dialog and its window stay whole
+  // until Execute returns, whatever a handler frees meanwhile.
+  TDispatchGuard guard(this);
   if (OnShow) OnShow(this);
   TvlSelDirDlgForm* form = TvlSelDirDlgForm::CreateEx(Application(), FCtrlFSD, ShowToolBar, ToolButtonsTransparent);
+  TDispatchGuard formGuard(form);
   FDlgFrm = form;
-  TWeak<TvlSelDirDlgForm> alive(form);
-  // On every way out: OnClose, the window freed (unless a handler freed it already).
+  // On every way out: OnClose, the window freed (a handler may have freed it already).
   auto finish = [&] {
     FDlgFrm = nullptr;
     if (OnClose) OnClose(this);
-    delete alive.Get();
+    delete form;
   };
   bool confirmed = false;
   try {
@@ -248,13 +252,11 @@ bool TvlSkinSelectDirectoryDialog::Execute() {
     form->SetActiveControl(form->DirTreeView);
 
     confirmed = form->ShowModal() == mrOk;
-    if (alive) {
-      DialogWidth = form->ClientWidth();
-      DialogHeight = form->ClientHeight();
-      if (confirmed) {
-        Directory = form->ChosenPath.empty() ? form->DirTreeView->Path() : form->ChosenPath;
-        Change();
-      }
+    DialogWidth = form->ClientWidth();
+    DialogHeight = form->ClientHeight();
+    if (confirmed) {
+      Directory = form->ChosenPath.empty() ? form->DirTreeView->Path() : form->ChosenPath;
+      Change();
     }
   } catch (...) {
     finish();

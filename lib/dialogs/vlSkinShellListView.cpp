@@ -529,10 +529,9 @@ void TvlCustomShellListView::Edit(int ItemIndex, const std::string* Text) {
 }
 
 void TvlCustomShellListView::RefuseRename(const std::string& OldName, const std::string& NewName, HRESULT Result) {
-  TWeak<TControl> self(this);
   vlShowSkinnedMessage(this, SkinData(), vlRenameRefusalText(OldName, NewName, Result), std::string(),
                        TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbOK});
-  if (!self || !HandleAllocated()) return;
+  if (!HandleAllocated()) return;
   // The rows may have been read again meanwhile: the item is found by its name.
   for (int i = 0; i < FolderCount(); ++i) {
     if (FFolders[static_cast<std::size_t>(i)]->DisplayName() != OldName) continue;

@@ -382,9 +382,7 @@ void TvlCustomShellTreeView::CommandCompleted(const std::string& Verb, bool Succ
 void TvlCustomShellTreeView::Edit(TTreeNode* Node, const std::string* Text) {
   if (!Text || !Node) return;
   std::string name = *Text;
-  TWeak<TControl> self(this);
   if (OnEdited) OnEdited(this, Node, name);
-  if (!self) return;
   TTreeNode* parent = Node->Parent();
   TvlShellFolder* folder = NodeObject(Node);
   if (!folder) return;
@@ -397,7 +395,7 @@ void TvlCustomShellTreeView::Edit(TTreeNode* Node, const std::string* Text) {
   // A refused name is explained, and the node's name is edited again holding it.
   vlShowSkinnedMessage(this, SkinData(), vlRenameRefusalText(before, name, result), std::string(),
                        TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbOK});
-  if (!self || !HandleAllocated()) return;
+  if (!HandleAllocated()) return;
   TTreeNode* node = FindNodeByID(id, Items()->GetFirstNode());
   if (!node || !node->EditText()) return;
   if (TEdit* edit = EditControl()) {
