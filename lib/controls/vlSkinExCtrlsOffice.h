@@ -25,10 +25,8 @@
 #include "platform/core/Collection.h"
 #include "platform/controls/ListBox.h"
 #include "platform/windowing/MessageQueue.h"
-
-class TvlSkinOfficeItems;
-class TvlSkinOfficeListBox;
-class TvlDataSkinButtonControl;
+#include "lib/data/Forward.h"
+#include "lib/controls/Forward.h"
 
 // Owner drawing of a normal item: Cnvs the canvas the item is drawn on, TextRct its text area.
 using TvlDrawSkinOfficeItemEvent = std::function<void(TCanvas* Cnvs, int Index, const TRect& TextRct)>;

@@ -16,10 +16,7 @@
 #include "platform/controls/Component.h"
 #include "platform/core/Strings.h"
 #include "platform/core/Types.h"
-
-class TvlCompressedStoredSkin;
-class TvlCompressedSkinList;
-class TvlResourceStrData;
+#include "lib/data/Forward.h"
 
 // Skin change messages; wParam is the container, lParam 1000.
 constexpr UINT WM_vlSkinChangeBegin = 0x400 + 201;         // 1225

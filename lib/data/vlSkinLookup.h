@@ -3,12 +3,12 @@
 // range-checked. A loaded skin notes what a look-up did not find in its record of what it lacks
 // (TvlSkinData::Missing). GUI thread only.
 
+#include "lib/data/Forward.h"
+
 #include <initializer_list>
 #include <string>
 
 class TBitmap;
-class TvlDataSkinControl;
-class TvlSkinData;
 
 // Index of the first of Names, in their order, among the container's control elements; -1
 // without a container, for an empty skin or when none is there (a loaded skin then notes the

@@ -20,13 +20,12 @@
 #include "lib/controls/vlSkinBoxCtrlsCombo.h"
 #include "platform/core/Set.h"
 #include "platform/core/Strings.h"
+#include "lib/controls/Forward.h"
+#include "lib/dialogs/Forward.h"
 
 class TBitmap;
 class TCanvas;
 class TEdit;
-class TvlSkinStdLabel;
-class TvlSkinDirectoryListBox;
-class TvlSkinFileListBox;
 
 // ---- Path routines ------------------------------------------------------------------------------
 

@@ -14,9 +14,7 @@
 #include "lib/dialogs/vlShellNamespace.h"
 #include "lib/controls/vlSkinBoxCtrlsCombo.h"
 #include "platform/controls/ImageList.h"
-
-class TvlCustomShellTreeView;
-class TvlCustomShellListView;
+#include "lib/dialogs/Forward.h"
 
 // One item of the folder list.
 struct TvlItemEx {

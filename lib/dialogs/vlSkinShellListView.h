@@ -24,9 +24,7 @@
 #include "lib/dialogs/vlShellChangeNotifier.h"
 #include "lib/dialogs/vlShellNamespace.h"
 #include "lib/controls/vlSkinCtrlsViews.h"
-
-class TvlCustomShellTreeView;
-class TvlCustomShellComboBox;
+#include "lib/dialogs/Forward.h"
 
 class TvlCustomShellListView : public TvlSkinCustomListView, public IShellCommandSink {
  public:

@@ -20,9 +20,7 @@
 #include "lib/dialogs/vlShellChangeNotifier.h"
 #include "lib/dialogs/vlShellNamespace.h"
 #include "lib/controls/vlSkinCtrlsViews.h"
-
-class TvlCustomShellListView;
-class TvlCustomShellComboBox;
+#include "lib/dialogs/Forward.h"
 
 class TvlCustomShellTreeView : public TvlSkinCustomTreeView, public IShellCommandSink {
  public:

@@ -30,6 +30,8 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/Menus.h"
 #include "platform/core/Types.h"
+#include "lib/data/Forward.h"
+#include "lib/menus/Forward.h"
 
 class TBitmap;
 class TCanvas;
@@ -37,9 +39,6 @@ class TCustomForm;
 class TCustomImageList;
 class TFont;
 class TTimer;
-class TvlSkinData;
-class TvlSkinMenu;
-class TvlSkinPopupWindow;
 
 // Sent (synchronously) to the control that opened a chain when the chain closes, and to the
 // chain's form by TvlSkinMenu::Hide. wParam and lParam 0.

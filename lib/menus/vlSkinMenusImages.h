@@ -26,13 +26,13 @@
 #include "platform/core/Collection.h"
 #include "platform/controls/Component.h"
 #include "platform/controls/Controls.h"
+#include "lib/data/Forward.h"
+#include "lib/menus/Forward.h"
 
 class TBitmap;
 class TCanvas;
 class TCustomImageList;
 class TFont;
-class TvlSkinData;
-class TvlSkinImagesMenu;
 
 class TvlImagesMenuItem : public TCollectionItem {
  public:
