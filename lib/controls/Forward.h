@@ -60,7 +60,6 @@ class TvlSkinScrollBar;
 class TvlSkinCustomSlider;
 class TvlSkinSlider;
 // vlSkinCtrlsViews.h
-class TvlSkinView;
 class TvlSkinCustomTreeView;
 class TvlSkinCustomListView;
 class TvlSkinListView;

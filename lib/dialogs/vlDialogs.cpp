@@ -208,15 +208,15 @@ bool TvlSelectSkinDialog::Execute(TvlCompressedStoredSkin* DefaultCompressedSkin
 }
 
 bool TvlSelectSkinDialog::Run(TvlSelectSkinDlgForm* Form, const std::function<void()>& ReadResult) {
-  // Run by the program's own code outside any dispatch: the dialog and its window stay whole
-  // until the run ends, whatever a handler frees meanwhile.
+  // Run by the program's own code outside any dispatch: the dialog stays whole until the run
+  // ends. Its window is not held: a handler that frees it ends the modal run.
   TDispatchGuard guard(this);
-  TDispatchGuard formGuard(Form);
   FDlgFrm = Form;
-  // On every way out the window is freed (a handler may have freed it already).
+  TWeak<TvlSelectSkinDlgForm> alive(Form);
+  // On every way out the window is freed (unless a handler freed it already).
   auto finish = [&] {
     FDlgFrm = nullptr;
-    delete Form;
+    delete alive.Get();
   };
   bool confirmed = false;
   try {
@@ -247,7 +247,7 @@ bool TvlSelectSkinDialog::Run(TvlSelectSkinDlgForm* Form, const std::function<vo
     Form->SetClientWidth(w);
     Form->SetClientHeight(h);
 
-    confirmed = Form->ShowModal() == mrOk;
+    confirmed = Form->ShowModal() == mrOk && alive;
     if (confirmed) ReadResult();
   } catch (...) {
     finish();

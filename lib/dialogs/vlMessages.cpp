@@ -315,22 +315,24 @@ TvlMessageForm* TvlSkinMessage::CreateMessageForm(const TRequest& R) {
 }
 
 int TvlSkinMessage::Execute(const TRequest& R) {
-  // Run by the program's own code outside any dispatch: the message component and its window
-  // stay whole until Execute returns, whatever a handler frees meanwhile.
+  // Run by the program's own code outside any dispatch: the message component stays whole until
+  // Execute returns. Its window is not held: a handler that frees it ends the modal run.
   TDispatchGuard guard(this);
   TvlMessageForm* form = CreateMessageForm(R);
-  TDispatchGuard formGuard(form);
   if (R.AskPosition && OnSetShowPos) {
     int ax = form->Left(), ay = form->Top();
     OnSetShowPos(ax, ay, form->Width(), form->Height());
     form->SetLeft(ax);
     form->SetTop(ay);
   }
-  // Whatever way the modal run ends, the check box's answer is kept and the form is freed (a
-  // handler may have freed it already).
+  // Whatever way the modal run ends, the check box's answer is kept and the form is freed (unless
+  // a handler freed it already).
+  TWeak<TvlMessageForm> alive(form);
   auto finish = [&] {
-    if (form->DisplayCheckBox) ShowAgainFlagValue = !form->DisplayCheckBox->Checked();
-    delete form;
+    TvlMessageForm* f = alive.Get();
+    if (!f) return;
+    if (f->DisplayCheckBox) ShowAgainFlagValue = !f->DisplayCheckBox->Checked();
+    delete f;
   };
   TModalResult result = mrCancel;
   try {

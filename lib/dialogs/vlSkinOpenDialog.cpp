@@ -523,23 +523,23 @@ std::string TvlSkinOpenDialog::StartFolder() const {
 }
 
 bool TvlSkinOpenDialog::Execute() {
-  // Run by the program's own code outside any dispatch: the dialog and its window stay whole
-  // until Execute returns, whatever a handler frees meanwhile.
+  // Run by the program's own code outside any dispatch: the dialog stays whole until Execute
+  // returns. Its window is not held: a handler that frees it ends the modal run.
   TDispatchGuard guard(this);
   if (OnShow) OnShow(this);
   TvlOpenDlgForm* form = CreateDialogForm();
-  TDispatchGuard formGuard(form);
   FDlgFrm = form;
   form->OverwritePromt = OverwritePromt;
   form->OnFolderChange = OnFolderChange;
   form->CheckFileExists = CheckFileExists;
   form->DefaultExt = DefaultExt;
-  // On every way out: OnClose while the window still exists, then the window freed (a handler
-  // may have freed it already).
+  TWeak<TvlOpenDlgForm> alive(form);
+  // On every way out: OnClose while the window still exists, then the window freed (unless a
+  // handler freed it already).
   auto finish = [&] {
     if (OnClose) OnClose(this);
     FDlgFrm = nullptr;
-    delete form;
+    delete alive.Get();
   };
   bool accepted = false;
   try {
@@ -553,7 +553,7 @@ bool TvlSkinOpenDialog::Execute() {
     form->InitHistory();
     BeforeShow(form);
     accepted = form->ShowModal() == mrOk;
-    KeepResults(form, accepted);
+    if (alive) KeepResults(form, accepted);
   } catch (...) {
     finish();
     throw;

@@ -230,18 +230,18 @@ void TvlSkinSelectDirectoryDialog::Change() {
 }
 
 bool TvlSkinSelectDirectoryDialog::Execute() {
-  // Run by the program's own code outside any dispatch: the dialog and its window stay whole
-  // until Execute returns, whatever a handler frees meanwhile.
+  // Run by the program's own code outside any dispatch: the dialog stays whole until Execute
+  // returns. Its window is not held: a handler that frees it ends the modal run.
   TDispatchGuard guard(this);
   if (OnShow) OnShow(this);
   TvlSelDirDlgForm* form = TvlSelDirDlgForm::CreateEx(Application(), FCtrlFSD, ShowToolBar, ToolButtonsTransparent);
-  TDispatchGuard formGuard(form);
   FDlgFrm = form;
-  // On every way out: OnClose, the window freed (a handler may have freed it already).
+  TWeak<TvlSelDirDlgForm> alive(form);
+  // On every way out: OnClose, the window freed (unless a handler freed it already).
   auto finish = [&] {
     FDlgFrm = nullptr;
     if (OnClose) OnClose(this);
-    delete form;
+    delete alive.Get();
   };
   bool confirmed = false;
   try {
@@ -252,11 +252,13 @@ bool TvlSkinSelectDirectoryDialog::Execute() {
     form->SetActiveControl(form->DirTreeView);
 
     confirmed = form->ShowModal() == mrOk;
-    DialogWidth = form->ClientWidth();
-    DialogHeight = form->ClientHeight();
-    if (confirmed) {
-      Directory = form->ChosenPath.empty() ? form->DirTreeView->Path() : form->ChosenPath;
-      Change();
+    if (alive) {
+      DialogWidth = form->ClientWidth();
+      DialogHeight = form->ClientHeight();
+      if (confirmed) {
+        Directory = form->ChosenPath.empty() ? form->DirTreeView->Path() : form->ChosenPath;
+        Change();
+      }
     }
   } catch (...) {
     finish();
