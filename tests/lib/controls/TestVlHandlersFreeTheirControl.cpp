@@ -56,7 +56,7 @@ const TCase kCases[] = {
        auto* l = new TvlSkinListBox(Form);
        l->SetParent(Form);
        l->Items()->Add("一");
-       l->OnClick = Free;
+       l->OnListBoxClick = Free;
        return {l, [l] { l->ListBox->Click(); }};
      }},
     {"a combo box's chosen row",
