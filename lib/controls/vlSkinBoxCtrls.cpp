@@ -14,6 +14,7 @@
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/ScrollBars.h"
 #include "platform/windowing/WindowTree.h"
+#include "platform/controls/DispatchGuard.h"
 
 using namespace vlskinctrls_detail;
 
@@ -72,9 +73,10 @@ void TvlListBox::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 void TvlListBox::Click() {
-  TWeak<TControl> self(this);
+  // Also the program's own click, outside any dispatch; the skinned list's click may free it.
+  TDispatchGuard guard(this);
   if (SkinListBox) SkinListBox->ListBoxClick();
-  if (self) TListBox::Click();
+  TListBox::Click();
 }
 
 void TvlListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

@@ -194,6 +194,9 @@ class TvlSkinCustomListBox : public TvlSkinCustomControl {
   virtual void ListBoxKeyPress(char32_t& Key);
   virtual void ListBoxEnter() {}
   virtual void ListBoxExit() {}
+  // A wheel turn over the inner list (WParam as WM_MOUSEWHEEL's): a row along the vertical bar,
+  // else a small step of the horizontal one.
+  void ListBoxWheel(WPARAM WParam);
   // Sees every message of the inner list first; CallDefault false swallows it.
   virtual void ListBoxWndProc(TMessage& Message, bool& CallDefault);
   virtual void ListBoxCreateWnd() {}
@@ -245,7 +248,6 @@ class TvlSkinCustomListBox : public TvlSkinCustomControl {
   void UpdateExtentBar(int Count);
   void UpdateRowsBar(int Count, int ItemHeight);
   void UpdateColumnsBar(int Count, int ItemHeight);
-  friend class TvlListBox;
   [[nodiscard]] bool Skinned() const { return FIndex != -1 && Picture != nullptr; }
   void ShowVScrollBar();
   void ShowHScrollBar();
@@ -255,7 +257,6 @@ class TvlSkinCustomListBox : public TvlSkinCustomControl {
   void NameHScrollBar();
   void VScrollBarChange();
   void HScrollBarChange();
-  void ListBoxWheel(WPARAM WParam);
   // Caption band.
   [[nodiscard]] int CaptionWidth(TCanvas* C) const;
   void DrawCaption(TCanvas* C, const TRect& R, int X, int Y);

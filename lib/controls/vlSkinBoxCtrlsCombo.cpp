@@ -16,6 +16,7 @@
 #include "platform/windowing/MessageQueue.h"
 #include "platform/core/SysUtils.h"
 #include "platform/windowing/WindowTree.h"
+#include "platform/controls/DispatchGuard.h"
 
 using namespace vlskinctrls_detail;
 
@@ -330,9 +331,10 @@ void TvlSkinCustomComboBox::SetItemIndex(int Value) {
   FOldItemIndex = i;
   if (!FEdit) Invalidate();
   if (Loading()) return;
-  TWeak<TControl> alive(this);
+  // Also written by the program's own code outside any dispatch; OnClick may free the box.
+  TDispatchGuard guard(this);
   if (OnClick) OnClick(this);
-  if (alive) ItemIndexChanged();
+  ItemIndexChanged();
 }
 
 void TvlSkinCustomComboBox::StepTo(int Index, bool Commit) {
@@ -448,26 +450,26 @@ void TvlSkinCustomComboBox::DropDown() {
 void TvlSkinCustomComboBox::CloseUp(bool Value) {
   StopAutoScroll();
   if (!IsPopupVisible()) return;
+  // Also closed by the program's own code outside any dispatch; its events may free the box.
+  TDispatchGuard guard(this);
   FListBox->Hide();
   const int i = FListBox->ItemIndex();
-  TWeak<TControl> alive(this);
   if (i < 0) {
     FListBox->SetItemIndex(FOldItemIndex);
   } else if (Value && i < Items()->Count()) {
     if (FEdit) {
       FEdit->SetText(Items()->Strings(i));
-      if (alive && FEdit) FEdit->SelectAll();
+      if (FEdit) FEdit->SelectAll();
     } else {
       SetText(Items()->Strings(i));
       Invalidate();
     }
-    if (alive && OnClick) OnClick(this);
-    if (alive) ItemIndexChanged();
+    if (OnClick) OnClick(this);
+    ItemIndexChanged();
   } else {
     // The highlight moved while open is undone.
     FListBox->SetItemIndex(FOldItemIndex);
   }
-  if (!alive) return;
   FDropDown = false;
   Invalidate();
   if (Value && OnCloseUp) OnCloseUp(this);

@@ -22,12 +22,12 @@
 
 #include "lib/controls/vlSkinCtrls.h"
 #include "platform/controls/Edit.h"
+#include "lib/data/Forward.h"
+#include "lib/menus/Forward.h"
 
 class TBitmap;
 class TCanvas;
 class TCustomImageList;
-class TvlSkinData;
-class TvlSkinPopupMenu;
 
 // Called with the control named in a cancel-mode message.
 using TvlOnEditCancelMode = std::function<void(TControl* Sender)>;

@@ -10,7 +10,7 @@
 #include "lib/controls/vlSkinCtrls.h"
 #include "lib/controls/vlSkinCtrlsDetail.h"
 #include "lib/data/vlSkinData.h"
-#include "lib/data/vlSkinMissing.h"
+#include "lib/data/vlSkinLookup.h"
 #include "lib/drawing/vlUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -340,7 +340,6 @@ void TvlSkinComboBase::TrackButtonHover(int X, int Y) {
 }
 
 void TvlSkinComboBase::EndPress(HWND ListWindow) {
-  TWeak<TControl> alive(this);
   if (FLBDown && WasInLB) {
     ReleaseCapture();
     FLBDown = false;
@@ -350,7 +349,7 @@ void TvlSkinComboBase::EndPress(HWND ListWindow) {
   } else {
     FLBDown = false;
   }
-  if (alive && FButton.Down) {
+  if (FButton.Down) {
     FButton.Down = false;
     Invalidate();
   }

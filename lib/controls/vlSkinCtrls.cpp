@@ -10,7 +10,7 @@
 #include "lib/data/vlResourceStrData.h"
 #include "lib/data/vlSkinData.h"
 #include "lib/controls/vlSkinCtrlsDetail.h"
-#include "lib/data/vlSkinMissing.h"
+#include "lib/data/vlSkinLookup.h"
 #include "platform/controls/ActnList.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/controls/Forms.h"
@@ -222,10 +222,8 @@ bool GlyphFromActionImage(TBitmap* Glyph, TObject* Sender) {
 
 bool FocusForPress(TWinControl* C, bool& ClicksDisabled) {
   if (C->Focused()) return true;
-  TWeak<TControl> alive(C);
   ClicksDisabled = true;
   if (C->CanFocus()) C->SetFocus();
-  if (!alive) return false;
   ClicksDisabled = false;
   return C->Focused();
 }

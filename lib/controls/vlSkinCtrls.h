@@ -15,7 +15,7 @@
 #include <string>
 
 #include "lib/data/vlDataSkinControls.h"
-#include "lib/data/vlSkinMissing.h"
+#include "lib/data/vlSkinLookup.h"
 #include "lib/drawing/vlUtils.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/ExtCtrls.h"
@@ -57,7 +57,7 @@ void vlChangeChildrenSkinData(TvlSkinData* Container, TControl* Control);
 
 // ---- Skin look-ups shared by the families (all range-checked) ---------------------------------
 
-// vlFindControlElement, vlControlElement and vlSkinPicture: lib/data/vlSkinMissing.h.
+// vlFindControlElement, vlControlElement and vlSkinPicture: lib/data/vlSkinLookup.h.
 
 // The top a skinned control of AHeight gets when its parent centres its skinned children
 // (TvlSkinPanel::CentresSkinnedChildren); ATop otherwise.

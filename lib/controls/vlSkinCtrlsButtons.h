@@ -15,10 +15,8 @@
 #include "lib/controls/vlSkinCtrls.h"
 #include "lib/controls/vlSkinCtrlsAnimators.h"
 #include "platform/controls/Forms.h"
-
-class TvlImagesMenuItem;
-class TvlLayerManager;
-class TvlSkinImagesMenu;
+#include "lib/drawing/Forward.h"
+#include "lib/menus/Forward.h"
 
 // Posted by a push button to itself after the mouse entered or left it: show or hide its glow
 // frame.

@@ -10,6 +10,7 @@
 #include "platform/controls/ActnList.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/controls/ImageList.h"
+#include "platform/controls/DispatchGuard.h"
 
 using namespace vlskinctrls_detail;
 
@@ -93,7 +94,9 @@ void TvlSkinCheckRadioBox::SetRadio(bool Value) {
 }
 
 void TvlSkinCheckRadioBox::SetChecked(bool Value) {
-  TWeak<TControl> self(this);
+  // Also written by the program's own code outside any dispatch; the group's boxes and OnClick
+  // may free this box meanwhile.
+  TDispatchGuard guard(this);
   FChecked = Value;
   if (Value)
     FState = TCheckBoxState::cbChecked;
@@ -107,7 +110,6 @@ void TvlSkinCheckRadioBox::SetChecked(bool Value) {
     for (auto& s : siblings) {
       auto* box = dynamic_cast<TvlSkinCheckRadioBox*>(s.Get());
       if (box && box != this && box->GroupIndex == GroupIndex && box->FChecked) box->SetChecked(false);
-      if (!self) return;
     }
   }
   // The value is not compared with the old one: every write of a check box clicks, and so does

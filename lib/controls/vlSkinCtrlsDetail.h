@@ -7,13 +7,12 @@
 #include "lib/drawing/vlUtils.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/core/Types.h"
+#include "lib/data/Forward.h"
 
 class TBitmap;
 class TCanvas;
 class TStrings;
 class TWinControl;
-class TvlSkinData;
-class TvlDataSkinButtonControl;
 
 namespace vlskinctrls_detail {
 

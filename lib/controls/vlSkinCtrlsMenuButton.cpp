@@ -19,7 +19,7 @@
 #include "lib/controls/vlSkinCtrlsDetail.h"
 #include "lib/data/vlSkinData.h"
 #include "lib/menus/vlSkinMenus.h"
-#include "lib/data/vlSkinMissing.h"
+#include "lib/data/vlSkinLookup.h"
 #include "lib/drawing/vlUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -27,10 +27,11 @@
 #include "lib/data/vlSkinData.h"
 #include "lib/menus/vlSkinMenus.h"
 #include "lib/menus/vlSkinMenusImages.h"
-#include "lib/data/vlSkinMissing.h"
+#include "lib/data/vlSkinLookup.h"
 #include "lib/drawing/vlUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/controls/DispatchGuard.h"
 
 using namespace vlskinctrls_detail;
 
@@ -117,22 +118,21 @@ bool TvlSkinMenuSpeedButton::InTrackPart(int X, int Y) const {
 void TvlSkinMenuSpeedButton::ShowTrackMenu() {
   const TPoint origin = ClientOrigin();
   const TRect r{origin.X, origin.Y, origin.X + Width(), origin.Y + Height()};
-  TWeak<TvlSkinMenuSpeedButton> alive(this);
   if (FSkinPopupMenu) {
-    if (OnShowTrackMenu) {
-      OnShowTrackMenu(this);
-      if (!alive) return;
-    }
+    if (OnShowTrackMenu) OnShowTrackMenu(this);
     if (FSkinPopupMenu) FSkinPopupMenu->PopupFromRect2(this, r, false);
-    if (!alive) return;
   }
   if (TvlSkinImagesMenu* images = SkinImagesMenu()) {
     if (OnShowTrackMenu) {
       OnShowTrackMenu(this);
-      if (!alive || !(images = SkinImagesMenu())) return;
+      if (!(images = SkinImagesMenu())) return;
     }
-    images->OnInternalMenuClose = [alive](TObject*) {
-      if (alive) alive->MenuClosed(true);
+    // The menu may outlive the button, and it closes outside any dispatch of the button.
+    images->OnInternalMenuClose = [button = TWeak<TvlSkinMenuSpeedButton>(this)](TObject*) {
+      TvlSkinMenuSpeedButton* b = button.Get();
+      if (!b) return;
+      TDispatchGuard guard(b);
+      b->MenuClosed(true);
     };
     images->PopupFromRect(r);
   }
@@ -143,14 +143,10 @@ bool TvlSkinMenuSpeedButton::MenuShowing() const {
 }
 
 void TvlSkinMenuSpeedButton::MenuClosed(bool MouseLeftLast) {
-  TWeak<TvlSkinMenuSpeedButton> alive(this);
   FMenuTracked = false;
   SetDown(false);
   if (!MouseLeftLast) FMouseIn = false;
-  if (OnHideTrackMenu) {
-    OnHideTrackMenu(this);
-    if (!alive) return;
-  }
+  if (OnHideTrackMenu) OnHideTrackMenu(this);
   if (MouseLeftLast) FMouseIn = false;
   Repaint();
 }

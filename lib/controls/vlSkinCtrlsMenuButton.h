@@ -10,9 +10,8 @@
 // GUI thread only.
 
 #include "lib/controls/vlSkinCtrlsButtons.h"
-
-class TvlSkinPopupMenu;
-class TvlDataSkinButtonControl;
+#include "lib/data/Forward.h"
+#include "lib/menus/Forward.h"
 
 enum class TvlTrackPosition { vltpRight, vltpBottom };
 

@@ -11,6 +11,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/ImageList.h"
 #include "platform/windowing/MessageQueue.h"
+#include "platform/controls/DispatchGuard.h"
 
 using namespace vlskinctrls_detail;
 
@@ -87,11 +88,13 @@ void TvlSkinButton::Notification(TComponent* AComponent, TOperation Operation) {
 // ---- Click -------------------------------------------------------------------------------------
 
 void TvlSkinButton::ButtonClick() {
-  TWeak<TControl> self(this);
+  // Also the program's own click, outside any dispatch: the form's modal result may end and free
+  // it before OnClick runs.
+  TDispatchGuard guard(this);
   if (FCanFocused)
     if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(ModalResult);
   // The button's own OnClick runs in place of the linked action; without one the action runs.
-  if (self) TvlSkinCustomControl::Click();
+  TvlSkinCustomControl::Click();
 }
 
 void TvlSkinButton::Click() { ButtonClick(); }

@@ -281,9 +281,7 @@ void TvlSkinScrollBar::Step(int Part) {
 }
 
 void TvlSkinScrollBar::PageStep(bool TowardStart) {
-  TWeak<TControl> self(this);
   SetPosition(TowardStart ? FPosition - FLargeChange : FPosition + FLargeChange);
-  if (!self) return;
   if (TowardStart && OnPageUp) OnPageUp(this);
   if (!TowardStart && OnPageDown) OnPageDown(this);
 }

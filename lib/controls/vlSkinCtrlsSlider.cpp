@@ -124,141 +124,111 @@ void DrawTick(TCanvas* C, const TRect& Band, bool Horizontal, int Centre, int Le
 
 }  // namespace
 
-// The slider's look and geometry as it stands: the orientation, which thumb and ruler it draws,
-// the thumb's size and travel, and the place of a value along the axis.
-class TvlSliderGeometry {
- public:
-  explicit TvlSliderGeometry(const TvlSkinCustomSlider& Slider) : s_(Slider) {}
+// ---- Look, geometry and tracking -----------------------------------------------------------------
 
-  [[nodiscard]] bool Horizontal() const { return s_.FOrientation == TvlSliderOrientation::soHorizontal; }
-  // A slider element with a picture is found.
-  [[nodiscard]] bool SkinnedLook() const { return s_.FIndex != -1 && s_.FSliderElement && s_.Picture; }
-  [[nodiscard]] bool SkinThumb() const { return SkinnedLook() && s_.UseSkinThumb; }
-  // The own image of the thumb or the ruler for the orientation.
-  [[nodiscard]] TBitmap* OwnThumb() const {
-    return s_.FImages[Slot(Horizontal() ? TvlSliderImage::siHThumb : TvlSliderImage::siVThumb)].get();
-  }
-  [[nodiscard]] TBitmap* OwnRuler() const {
-    return s_.FImages[Slot(Horizontal() ? TvlSliderImage::siHRuler : TvlSliderImage::siVRuler)].get();
-  }
-  [[nodiscard]] TSize ThumbSize() const;
-  [[nodiscard]] int Travel() const;
-  // Where the thumb's travel starts along the axis.
-  [[nodiscard]] int Start() const { return AxisStart(s_.GetSliderRect(), Horizontal()); }
-  [[nodiscard]] int OffsetOfValue(int V) const;
-  [[nodiscard]] int ValueOfOffset(int P) const;
+bool TvlSkinCustomSlider::Horizontal() const { return FOrientation == TvlSliderOrientation::soHorizontal; }
 
- private:
-  const TvlSkinCustomSlider& s_;
-};
+bool TvlSkinCustomSlider::SkinnedLook() const { return FIndex != -1 && FSliderElement && Picture; }
 
-TSize TvlSliderGeometry::ThumbSize() const {
+bool TvlSkinCustomSlider::SkinThumb() const { return SkinnedLook() && UseSkinThumb; }
+
+TBitmap* TvlSkinCustomSlider::OwnThumb() const {
+  return FImages[Slot(Horizontal() ? TvlSliderImage::siHThumb : TvlSliderImage::siVThumb)].get();
+}
+
+TBitmap* TvlSkinCustomSlider::OwnRuler() const {
+  return FImages[Slot(Horizontal() ? TvlSliderImage::siHRuler : TvlSliderImage::siVRuler)].get();
+}
+
+int TvlSkinCustomSlider::Start() const { return AxisStart(GetSliderRect(), Horizontal()); }
+
+TSize TvlSkinCustomSlider::ThumbSize() const {
   if (SkinThumb()) {
-    const TRect& r = Horizontal() ? s_.HThumbRect : s_.VThumbRect;
+    const TRect& r = Horizontal() ? HThumbRect : VThumbRect;
     return TSize{std::max(0, r.Width() / 2), std::max(0, r.Height())};
   }
   TBitmap* image = OwnThumb();
-  return TSize{image->Width() / s_.FNumThumbStates, image->Height()};
+  return TSize{image->Width() / FNumThumbStates, image->Height()};
 }
 
-int TvlSliderGeometry::Travel() const {
+int TvlSkinCustomSlider::Travel() const {
   const TSize thumb = ThumbSize();
-  const int t = Horizontal() ? s_.FRuler->Width() - thumb.cx : s_.FRuler->Height() - thumb.cy;
+  const int t = Horizontal() ? FRuler->Width() - thumb.cx : FRuler->Height() - thumb.cy;
   return std::max(t, 0);
 }
 
-int TvlSliderGeometry::OffsetOfValue(int V) const {
+int TvlSkinCustomSlider::OffsetOfValue(int V) const {
   const int b = Start();
-  const long long range = static_cast<long long>(s_.FMaxValue) - s_.FMinValue;
+  const long long range = static_cast<long long>(FMaxValue) - FMinValue;
   // No range or no travel: every value sits at the start.
   int o = b;
-  if (range > 0) o = b + RoundEven(static_cast<double>(Travel()) * (static_cast<double>(V) - s_.FMinValue) / range);
+  if (range > 0) o = b + RoundEven(static_cast<double>(Travel()) * (static_cast<double>(V) - FMinValue) / range);
   if (!Horizontal()) {
-    const TRect s = s_.GetSliderRect();
+    const TRect s = GetSliderRect();
     o = s.Top + s.Bottom - o - ThumbSize().cy;
   }
   return std::max(o, b);
 }
 
-int TvlSliderGeometry::ValueOfOffset(int P) const {
-  if (!Horizontal()) P = s_.ClientHeight() - P - ThumbSize().cy;
+int TvlSkinCustomSlider::ValueOfOffset(int P) const {
+  if (!Horizontal()) P = ClientHeight() - P - ThumbSize().cy;
   const int t = Travel();
-  const long long range = static_cast<long long>(s_.FMaxValue) - s_.FMinValue;
+  const long long range = static_cast<long long>(FMaxValue) - FMinValue;
   long long v = 0;
   if (t > 0) v = RoundEven(static_cast<double>(P - kInset) * static_cast<double>(range) / t);
-  if (!s_.FOptions.Contains(TvlSliderOption::soSmooth) && s_.FIncrement > 0)
-    v = static_cast<long long>(RoundEven(static_cast<double>(v) / s_.FIncrement)) * s_.FIncrement;
-  v = std::min(std::max(v, 0LL) + s_.FMinValue, static_cast<long long>(s_.FMaxValue));
+  if (!FOptions.Contains(TvlSliderOption::soSmooth) && FIncrement > 0)
+    v = static_cast<long long>(RoundEven(static_cast<double>(v) / FIncrement)) * FIncrement;
+  v = std::min(std::max(v, 0LL) + FMinValue, static_cast<long long>(FMaxValue));
   return static_cast<int>(v);
 }
 
-// The thumb's moves and the ruler tracking: a press on the ruler jumps toward the pointer at
-// once and then on every tick of the repeat timer until the thumb passes the pointer or the
-// button is released.
-class TvlSliderTracking {
- public:
-  explicit TvlSliderTracking(TvlSkinCustomSlider& Slider) : s_(Slider) {}
-
-  void InvalidateThumb();
-  // Moves the thumb to the place of the value nearest to offset P (clamped to the travel);
-  // while sliding the value follows.
-  void MoveThumbTo(int P);
-  void Jump(TvlJumpMode Mode);
-  void RepeatStep();
-  void StopTracking();
-
- private:
-  TvlSkinCustomSlider& s_;
-};
-
-void TvlSliderTracking::InvalidateThumb() {
-  if (!s_.HandleAllocated()) return;
-  TRect r = s_.FThumbRect;
-  InvalidateRect(s_.Handle(), &r, FALSE);
+void TvlSkinCustomSlider::InvalidateThumb() {
+  if (!HandleAllocated()) return;
+  TRect r = FThumbRect;
+  InvalidateRect(Handle(), &r, FALSE);
 }
 
-void TvlSliderTracking::MoveThumbTo(int P) {
-  const TvlSliderGeometry g(s_);
-  const int b = g.Start(), t = g.Travel();
+void TvlSkinCustomSlider::MoveThumbTo(int P) {
+  const int b = Start(), t = Travel();
   P = std::clamp(P, b, b + t);
-  const int v = g.ValueOfOffset(P);
-  P = std::min(g.OffsetOfValue(v), b + t);
+  const int v = ValueOfOffset(P);
+  P = std::min(OffsetOfValue(v), b + t);
   InvalidateThumb();
-  const TSize size = g.ThumbSize();
-  TRect& thumb = s_.FThumbRect;
-  if (g.Horizontal())
+  const TSize size = ThumbSize();
+  TRect& thumb = FThumbRect;
+  if (Horizontal())
     thumb = TRect{P, thumb.Top, P + size.cx, thumb.Top + size.cy};
   else
     thumb = TRect{thumb.Left, P, thumb.Left + size.cx, P + size.cy};
   InvalidateThumb();
-  if (s_.FSliding && v != s_.FValue) {
-    s_.FValue = v;
-    s_.NotifyChange();
+  if (FSliding && v != FValue) {
+    FValue = v;
+    NotifyChange();
   }
 }
 
-void TvlSliderTracking::Jump(TvlJumpMode Mode) {
-  const int v = s_.JumpValue(Mode);
-  if (v != s_.FValue) s_.SetValue(v);
+void TvlSkinCustomSlider::Jump(TvlJumpMode Mode) {
+  const int v = JumpValue(Mode);
+  if (v != FValue) SetValue(v);
 }
 
-void TvlSliderTracking::RepeatStep() {
+void TvlSkinCustomSlider::RepeatStep() {
   // The thumb passed the pointer: no more jumps.
-  if (JumpDirection(s_.FThumbRect, TvlSliderGeometry(s_).Horizontal(), s_.FMousePos) != s_.FStartJump) return;
-  Jump(s_.FStartJump);
-  if (!s_.FTimerActive && s_.HandleAllocated()) {
-    SetTimer(s_.Handle(), kRepeatTimer, kRepeatInterval, nullptr);
-    s_.FTimerActive = true;
+  if (JumpDirection(FThumbRect, Horizontal(), FMousePos) != FStartJump) return;
+  Jump(FStartJump);
+  if (!FTimerActive && HandleAllocated()) {
+    SetTimer(Handle(), kRepeatTimer, kRepeatInterval, nullptr);
+    FTimerActive = true;
   }
 }
 
-void TvlSliderTracking::StopTracking() {
-  if (!s_.FTracking) return;
-  s_.FTracking = false;
-  if (s_.FTimerActive && s_.HandleAllocated()) KillTimer(s_.Handle(), kRepeatTimer);
-  s_.FTimerActive = false;
-  if (Application()->CaptureControl() == &s_) Application()->SetCaptureControl(nullptr);
-  s_.NotifyChanged();
+void TvlSkinCustomSlider::StopTracking() {
+  if (!FTracking) return;
+  FTracking = false;
+  if (FTimerActive && HandleAllocated()) KillTimer(Handle(), kRepeatTimer);
+  FTimerActive = false;
+  if (Application()->CaptureControl() == this) Application()->SetCaptureControl(nullptr);
+  NotifyChanged();
 }
 
 TvlSkinCustomSlider::TvlSkinCustomSlider(TComponent* AOwner)
@@ -290,7 +260,7 @@ void TvlSkinCustomSlider::SetValue(int Value) {
   Value = std::clamp(Value, FMinValue, std::max(FMinValue, FMaxValue));
   const int old = FValue;
   FValue = Value;
-  TvlSliderTracking(*this).MoveThumbTo(OffsetOfValue(Value));
+  MoveThumbTo(OffsetOfValue(Value));
   if (FValue != old) NotifyChange();
 }
 
@@ -349,9 +319,8 @@ void TvlSkinCustomSlider::SetNumThumbStates(int Value) {
 }
 
 void TvlSkinCustomSlider::SetEdgeSize(int Value) {
-  const TvlSliderGeometry g(*this);
-  TBitmap* ruler = g.OwnRuler();
-  const int length = g.Horizontal() ? ruler->Width() : ruler->Height();
+  TBitmap* ruler = OwnRuler();
+  const int length = Horizontal() ? ruler->Width() : ruler->Height();
   // A negative edge would cut pieces from outside the image.
   if (Value == FEdgeSize || Value < 0 || 2 * Value >= length) return;
   FEdgeSize = Value;
@@ -414,27 +383,20 @@ void TvlSkinCustomSlider::CheckParentBackground() {
 
 TSize TvlSkinCustomSlider::RulerSize() const { return TSize{FRuler->Width(), FRuler->Height()}; }
 
-int TvlSkinCustomSlider::Travel() const { return TvlSliderGeometry(*this).Travel(); }
-
-int TvlSkinCustomSlider::OffsetOfValue(int V) const { return TvlSliderGeometry(*this).OffsetOfValue(V); }
-
-int TvlSkinCustomSlider::ValueOfOffset(int P) const { return TvlSliderGeometry(*this).ValueOfOffset(P); }
-
 void TvlSkinCustomSlider::RebuildLayout() {
-  const TvlSliderGeometry g(*this);
   GetSkinData();
   const int value = FValue;
   const TRect s = GetSliderRect();
-  const int length = std::max(0, (g.Horizontal() ? s.Width() : s.Height()) - 2 * kInset);
-  if (g.SkinnedLook())
-    BuildSkinRuler(FRuler.get(), Picture, SkinEdgeSize, g.Horizontal() ? HRulerRect : VRulerRect, g.Horizontal(),
+  const int length = std::max(0, (Horizontal() ? s.Width() : s.Height()) - 2 * kInset);
+  if (SkinnedLook())
+    BuildSkinRuler(FRuler.get(), Picture, SkinEdgeSize, Horizontal() ? HRulerRect : VRulerRect, Horizontal(),
                    length);
   else
-    BuildOwnRuler(FRuler.get(), g.OwnRuler(), FEdgeSize, g.Horizontal(), length);
-  const TSize thumb = g.ThumbSize();
+    BuildOwnRuler(FRuler.get(), OwnRuler(), FEdgeSize, Horizontal(), length);
+  const TSize thumb = ThumbSize();
   const int rw = FRuler->Width(), rh = FRuler->Height();
   const int x0 = s.Left + kInset, y0 = s.Top + kInset;
-  if (g.Horizontal()) {
+  if (Horizontal()) {
     const bool thumbTaller = thumb.cy > rh;
     const int thumbTop = thumbTaller ? y0 : y0 + (rh - thumb.cy) / 2;
     FThumbRect = TRect{x0, thumbTop, x0 + thumb.cx, thumbTop + thumb.cy};
@@ -451,7 +413,7 @@ void TvlSkinCustomSlider::RebuildLayout() {
   }
   // The value stays; the thumb moves to its place on the new ruler.
   FValue = value;
-  TvlSliderTracking(*this).MoveThumbTo(OffsetOfValue(value));
+  MoveThumbTo(OffsetOfValue(value));
   Invalidate();
 }
 
@@ -486,7 +448,6 @@ void TvlSkinCustomSlider::NotifyChanged() {
 // ---- Mouse and keys ----------------------------------------------------------------------------
 
 void TvlSkinCustomSlider::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  const TvlSliderGeometry g(*this);
   TvlSkinControl::MouseDown(Button, Shift, X, Y);
   if (Button != TMouseButton::mbLeft || Shift.Contains(TShiftStateFlag::ssDouble)) return;
   if (CanFocus() && !Focused()) SetFocus();
@@ -495,7 +456,7 @@ void TvlSkinCustomSlider::MouseDown(TMouseButton Button, TShiftState Shift, int 
     ThumbMouseDown(Button, Shift, X, Y);
     return;
   }
-  const TRect ruler = g.Horizontal() ? TRect{FRulerOrg.X, FRulerOrg.Y - 3, FRulerOrg.X + FRuler->Width(),
+  const TRect ruler = Horizontal() ? TRect{FRulerOrg.X, FRulerOrg.Y - 3, FRulerOrg.X + FRuler->Width(),
                                            FRulerOrg.Y + FRuler->Height() + 3}
                                    : TRect{FRulerOrg.X - 3, FRulerOrg.Y, FRulerOrg.X + FRuler->Width() + 3,
                                            FRulerOrg.Y + FRuler->Height()};
@@ -503,8 +464,8 @@ void TvlSkinCustomSlider::MouseDown(TMouseButton Button, TShiftState Shift, int 
   Application()->SetCaptureControl(this);
   FTracking = true;
   FMousePos = p;
-  FStartJump = JumpDirection(FThumbRect, g.Horizontal(), p);
-  TvlSliderTracking(*this).RepeatStep();
+  FStartJump = JumpDirection(FThumbRect, Horizontal(), p);
+  RepeatStep();
 }
 
 void TvlSkinCustomSlider::MouseMove(TShiftState Shift, int X, int Y) {
@@ -516,39 +477,36 @@ void TvlSkinCustomSlider::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TvlSkinCustomSlider::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TvlSliderTracking(*this).StopTracking();
+  StopTracking();
   if (FSliding) ThumbMouseUp(Button, Shift, X, Y);
   TvlSkinControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TvlSkinCustomSlider::ThumbMouseDown(TMouseButton Button, TShiftState, int X, int Y) {
-  const TvlSliderGeometry g(*this);
   if (CanFocus() && !Focused()) SetFocus();
   if (Button != TMouseButton::mbLeft || !CanModify()) return;
   FSliding = true;
   FThumbDown = true;
-  FHit = g.Horizontal() ? X - FThumbRect.Left : Y - FThumbRect.Top;
-  TvlSliderTracking(*this).InvalidateThumb();
+  FHit = Horizontal() ? X - FThumbRect.Left : Y - FThumbRect.Top;
+  InvalidateThumb();
   Update();
 }
 
 void TvlSkinCustomSlider::ThumbMouseMove(TShiftState Shift, int X, int Y) {
-  const TvlSliderGeometry g(*this);
   if (!Shift.Contains(TShiftStateFlag::ssLeft) || !CanModify()) return;
-  TvlSliderTracking(*this).MoveThumbTo((g.Horizontal() ? X : Y) - FHit);
+  MoveThumbTo((Horizontal() ? X : Y) - FHit);
 }
 
 void TvlSkinCustomSlider::ThumbMouseUp(TMouseButton Button, TShiftState, int, int) {
   if (Button != TMouseButton::mbLeft) return;
   FSliding = false;
   FThumbDown = false;
-  TvlSliderTracking(*this).InvalidateThumb();
+  InvalidateThumb();
   Update();
   if (CanModify()) NotifyChanged();
 }
 
 void TvlSkinCustomSlider::KeyDown(WORD& Key, TShiftState Shift) {
-  const TvlSliderGeometry g(*this);
   const bool plain = !Shift.Contains(TShiftStateFlag::ssShift) && !Shift.Contains(TShiftStateFlag::ssCtrl) &&
                      !Shift.Contains(TShiftStateFlag::ssAlt);
   TvlJumpMode mode = TvlJumpMode::jmNone;
@@ -556,16 +514,16 @@ void TvlSkinCustomSlider::KeyDown(WORD& Key, TShiftState Shift) {
     switch (Key) {
       case VK_HOME: mode = TvlJumpMode::jmHome; break;
       case VK_END: mode = TvlJumpMode::jmEnd; break;
-      case VK_LEFT: if (g.Horizontal()) mode = TvlJumpMode::jmPrior; break;
-      case VK_RIGHT: if (g.Horizontal()) mode = TvlJumpMode::jmNext; break;
-      case VK_UP: if (!g.Horizontal()) mode = TvlJumpMode::jmNext; break;
-      case VK_DOWN: if (!g.Horizontal()) mode = TvlJumpMode::jmPrior; break;
+      case VK_LEFT: if (Horizontal()) mode = TvlJumpMode::jmPrior; break;
+      case VK_RIGHT: if (Horizontal()) mode = TvlJumpMode::jmNext; break;
+      case VK_UP: if (!Horizontal()) mode = TvlJumpMode::jmNext; break;
+      case VK_DOWN: if (!Horizontal()) mode = TvlJumpMode::jmPrior; break;
       default: break;
     }
   }
   if (mode != TvlJumpMode::jmNone && CanModify()) {
     Key = 0;
-    TvlSliderTracking(*this).Jump(mode);
+    Jump(mode);
     NotifyChanged();
   }
   TvlSkinControl::KeyDown(Key, Shift);
@@ -577,7 +535,7 @@ void TvlSkinCustomSlider::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_TIMER:
       if (Message.WParam == kRepeatTimer) {
-        TvlSliderTracking(*this).RepeatStep();
+        RepeatStep();
         return;
       }
       break;
@@ -610,7 +568,7 @@ void TvlSkinCustomSlider::CMFocusChanged(TMessage& Message) {
 
 void TvlSkinCustomSlider::CMEnabledChanged(TMessage& Message) {
   TvlSkinControl::CMEnabledChanged(Message);
-  TvlSliderTracking(*this).InvalidateThumb();
+  InvalidateThumb();
 }
 
 // ---- Painting ----------------------------------------------------------------------------------
@@ -633,7 +591,6 @@ void TvlSkinCustomSlider::WMPaint(TMessage& Message) {
 }
 
 void TvlSkinCustomSlider::Paint() {
-  const TvlSliderGeometry g(*this);
   GetSkinData();
   TCanvas* c = Canvas();
   const TRect client{0, 0, Width(), Height()};
@@ -641,16 +598,16 @@ void TvlSkinCustomSlider::Paint() {
     DrawParentBackground(this, c);
   } else {
     c->Brush()->SetStyle(TBrushStyle::bsSolid);
-    c->Brush()->SetColor(g.SkinnedLook() ? BGColor : Color());
+    c->Brush()->SetColor(SkinnedLook() ? BGColor : Color());
     c->FillRect(client);
   }
   if (!FRuler->Empty()) {
-    FRuler->SetTransparent(g.SkinnedLook() || !FOptions.Contains(TvlSliderOption::soRulerOpaque));
+    FRuler->SetTransparent(SkinnedLook() || !FOptions.Contains(TvlSliderOption::soRulerOpaque));
     c->Draw(FRulerOrg.X, FRulerOrg.Y, FRuler.get());
   }
   if (FOptions.Contains(TvlSliderOption::soShowFocus) && FFocused) {
     const TRect s = GetSliderRect();
-    c->Font()->SetColor(g.SkinnedLook() ? FSD->SkinColors()->FcBtnText : clBtnText);
+    c->Font()->SetColor(SkinnedLook() ? FSD->SkinColors()->FcBtnText : clBtnText);
     DrawDottedFocusRect(c, TRect{s.Left + 2, s.Top + 2, s.Right - 2, s.Bottom - 2});
   }
   if (FOptions.Contains(TvlSliderOption::soShowPoints)) {
@@ -663,25 +620,24 @@ void TvlSkinCustomSlider::Paint() {
   if (ControlState().Contains(TControlStateFlag::csPaintCopy)) {
     // A copy of the control shows the thumb where its value puts it.
     const int o = OffsetOfValue(GetSliderValue());
-    (g.Horizontal() ? x : y) = o;
+    (Horizontal() ? x : y) = o;
   }
   const bool second = FThumbDown || !Enabled();
-  if (g.SkinThumb()) {
-    DrawThumbState(c, x, y, Picture, g.Horizontal() ? HThumbRect : VThumbRect, 2, second, true);
+  if (SkinThumb()) {
+    DrawThumbState(c, x, y, Picture, Horizontal() ? HThumbRect : VThumbRect, 2, second, true);
     return;
   }
-  TBitmap* image = g.OwnThumb();
+  TBitmap* image = OwnThumb();
   if (image->Empty()) return;
   DrawThumbState(c, x, y, image, TRect{0, 0, image->Width(), image->Height()}, FNumThumbStates, second,
                  !FOptions.Contains(TvlSliderOption::soThumbOpaque));
 }
 
 void TvlSkinCustomSlider::DefaultDrawPoints(int PointsStep, int PointsHeight, int ExtremePointsHeight) {
-  const TvlSliderGeometry g(*this);
   if (PointsStep <= 0) return;
   TCanvas* c = Canvas();
   c->Pen()->SetWidth(1);
-  c->Pen()->SetColor(g.SkinnedLook() ? PointsColor : clWindowFrame);
+  c->Pen()->SetColor(SkinnedLook() ? PointsColor : clWindowFrame);
   const int t = Travel();
   const double range = static_cast<double>(FMaxValue) - FMinValue;
   if (range <= 0) return;
@@ -695,13 +651,13 @@ void TvlSkinCustomSlider::DefaultDrawPoints(int PointsStep, int PointsHeight, in
     if (spacing >= 4 || spacing >= t) break;
   }
   const long long count = marks(k) + 1;
-  const TSize thumb = g.ThumbSize();
+  const TSize thumb = ThumbSize();
   for (long long i = 0; i < count; ++i) {
     const bool last = i == count - 1;
     const long long v = last ? FMaxValue : FMinValue + static_cast<long long>(PointsStep) * k * i;
     if (v > FMaxValue) break;
     const bool extreme = i == 0 || last;
-    const int centre = OffsetOfValue(static_cast<int>(v)) + (g.Horizontal() ? thumb.cx : thumb.cy) / 2;
-    DrawTick(c, FPointsRect, g.Horizontal(), centre, extreme ? ExtremePointsHeight : PointsHeight);
+    const int centre = OffsetOfValue(static_cast<int>(v)) + (Horizontal() ? thumb.cx : thumb.cy) / 2;
+    DrawTick(c, FPointsRect, Horizontal(), centre, extreme ? ExtremePointsHeight : PointsHeight);
   }
 }

@@ -141,10 +141,28 @@ class TvlSkinCustomSlider : public TvlSkinControl {
   void CMEnabledChanged(TMessage& Message) override;
 
  private:
-  // The look and geometry queries (orientation, thumb size, travel, a value's place) and the
-  // thumb's moves and the ruler tracking: steps in the unit's source.
-  friend class TvlSliderGeometry;
-  friend class TvlSliderTracking;
+  // ---- The look and geometry as they stand ----
+  [[nodiscard]] bool Horizontal() const;
+  // A slider element with a picture is found.
+  [[nodiscard]] bool SkinnedLook() const;
+  [[nodiscard]] bool SkinThumb() const;
+  // The own image of the thumb or the ruler for the orientation.
+  [[nodiscard]] TBitmap* OwnThumb() const;
+  [[nodiscard]] TBitmap* OwnRuler() const;
+  [[nodiscard]] TSize ThumbSize() const;
+  // Where the thumb's travel starts along the axis.
+  [[nodiscard]] int Start() const;
+
+  // ---- The thumb's moves and the ruler tracking: a press on the ruler jumps toward the pointer
+  // at once and then on every tick of the repeat timer until the thumb passes the pointer or the
+  // button is released ----
+  void InvalidateThumb();
+  // Moves the thumb to the place of the value nearest to offset P (clamped to the travel); while
+  // sliding the value follows.
+  void MoveThumbTo(int P);
+  void Jump(TvlJumpMode Mode);
+  void RepeatStep();
+  void StopTracking();
 
   void SetRange(int AMin, int AMax);
 

@@ -10,6 +10,7 @@
 #include "platform/shell/DesktopOpener.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/core/StringCopyWarnings.h"
+#include "platform/controls/DispatchGuard.h"
 
 using vlskinctrls_detail::ApplySkinCharset;
 
@@ -57,9 +58,10 @@ void TvlSkinLinkLabel::ChangeSkinData() {
 }
 
 void TvlSkinLinkLabel::Click() {
-  TWeak<TvlSkinLinkLabel> self(this);
+  // Also the program's own click, outside any dispatch; OnClick may free the label.
+  TDispatchGuard guard(this);
   TCustomLabel::Click();
-  if (!self || URL.empty()) return;
+  if (URL.empty()) return;
   // The desktop's opener gets the address as one argument (never through a shell); whether it
   // could start is not looked at.
   (void)ShellExecute(nullptr, "open", URL.c_str(), nullptr, nullptr, SW_SHOWNORMAL);

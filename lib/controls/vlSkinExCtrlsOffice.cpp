@@ -6,7 +6,7 @@
 
 #include "lib/controls/vlSkinCtrlsDetail.h"
 #include "lib/data/vlSkinData.h"
-#include "lib/data/vlSkinMissing.h"
+#include "lib/data/vlSkinLookup.h"
 #include "lib/drawing/vlUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"

@@ -25,10 +25,8 @@
 #include "platform/core/Collection.h"
 #include "platform/controls/ListBox.h"
 #include "platform/windowing/MessageQueue.h"
-
-class TvlSkinOfficeItems;
-class TvlSkinOfficeListBox;
-class TvlDataSkinButtonControl;
+#include "lib/data/Forward.h"
+#include "lib/controls/Forward.h"
 
 // Owner drawing of a normal item: Cnvs the canvas the item is drawn on, TextRct its text area.
 using TvlDrawSkinOfficeItemEvent = std::function<void(TCanvas* Cnvs, int Index, const TRect& TextRct)>;
@@ -144,6 +142,13 @@ class TvlSkinOfficeListBox : public TvlSkinCustomControl {
   [[nodiscard]] int ScrollOffset() const { return FScrollOffset; }
   [[nodiscard]] const TRect& ItemsRect() const { return FItemsRect; }
   TvlSkinScrollBar* ScrollBar = nullptr;  // owned while it exists
+  // Item Index (an index of the items) is no header and is enabled.
+  [[nodiscard]] bool Selectable(int Index) const;
+  // The items changed (their collection reports it): the list lays out and repaints.
+  void ItemsChanged();
+  // The pointer at (X, Y) (list coordinates) while the drop-down of a combo box is dragged
+  // over the list from its button: it marks the row under it as a move over the list does.
+  void TrackPointer(int X, int Y) { MouseMove(TShiftState{}, X, Y); }
 
   void ChangeSkinData() override;
   void CreateControlDefaultImage(TBitmap* B) override;
@@ -160,9 +165,6 @@ class TvlSkinOfficeListBox : public TvlSkinCustomControl {
   void KeyDown(WORD& Key, TShiftState Shift) override;
 
  private:
-  friend class TvlSkinOfficeItems;
-  friend class TvlSkinCustomOfficeComboBox;
-  void ItemsChanged();
   void DrawItems(TBitmap* B);
   // The caption (and title and image) of a normal item in R.
   void DrawItemContent(int Index, TCanvas* Cnvs, TRect R, bool SkinLook);
@@ -170,7 +172,6 @@ class TvlSkinOfficeListBox : public TvlSkinCustomControl {
   // Walks Indices (in order) for the page keys: the first selectable item after a header, else
   // the farthest selectable one.
   void PageWalk(int From, int To, int Step);
-  [[nodiscard]] bool Selectable(int Index) const;
 
   std::unique_ptr<TvlSkinOfficeItems> FItems;
   TCustomImageList* FImages = nullptr;

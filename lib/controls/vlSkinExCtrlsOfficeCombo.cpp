@@ -253,7 +253,7 @@ void TvlSkinCustomOfficeComboBox::TrackList() {
     StartAutoScroll(2);
   } else if (q.Y >= 0 && q.Y <= FListBox->Height()) {
     StopAutoScroll();
-    static_cast<TvlSkinOfficeListBox*>(FListBox)->MouseMove(TShiftState{}, q.X, q.Y);
+    FListBox->TrackPointer(q.X, q.Y);
     WasInLB = true;
     if (!FLBDown) {
       FLBDown = true;

@@ -17,14 +17,14 @@
 #include "platform/controls/Component.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/core/Types.h"
+#include "lib/data/Forward.h"
+#include "lib/controls/Forward.h"
 
 class TBitmap;
 class TCanvas;
 class TCustomImageList;
 class TFont;
 class TTimer;
-class TvlSkinData;
-class TvlSkinHint;
 
 class TvlSkinHintWindow : public THintWindow {
  public:

@@ -222,11 +222,10 @@ void TvlSkinTabStrip::ReleaseCloseButton(int X, int Y) {
 void TvlSkinTabStrip::CloseActivePage() {
   auto* page = dynamic_cast<TvlSkinCustomTabSheet*>(pc_.ActivePage());
   if (page == nullptr) return;
-  TWeak<TControl> self(&pc_);
+  // A page is no owner or parent of the page control: OnClose may free it.
   TWeak<TControl> alive(page);
   bool canClose = true;
   if (pc_.OnClose) pc_.OnClose(page, canClose);
-  if (!self) return;
   if (!canClose) {
     if (alive) {
       TPoint p{};

@@ -7,12 +7,11 @@
 #include <memory>
 
 #include "platform/core/Types.h"
+#include "lib/controls/Forward.h"
 
 class TComponent;
 class TCustomImageList;
 class TObject;
-class TvlSkinPageControl;
-class TvlSkinUpDown;
 
 class TvlSkinTabStrip {
  public:

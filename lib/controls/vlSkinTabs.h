@@ -22,18 +22,14 @@
 #include "lib/data/vlSkinDescription.h"
 #include "lib/controls/vlSkinTabStrip.h"
 #include "platform/controls/TabControl.h"
-
-class TvlSkinPageControl;
-class TvlSkinCustomTabSheet;
-class TvlSkinUpDown;
-class TvlDataSkinTabControl;
+#include "lib/data/Forward.h"
+#include "lib/controls/Forward.h"
 
 // Sender: the page about to close; clearing CanClose keeps it.
 using TvlCloseEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 // Draws the content of tab TabIndex (a page index) into Cnvs, whose Rct is the tab's bitmap.
 using TvlDrawSkinTabEvent =
     std::function<void(int TabIndex, const TRect& Rct, bool Active, bool MouseIn, TCanvas* Cnvs)>;
-
 
 // Counting and finding the tabs of a page control's strip (a tab is visible-indexed: pages whose
 // tab is hidden have none).

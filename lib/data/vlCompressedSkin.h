@@ -18,8 +18,7 @@
 #include "platform/core/Collection.h"
 #include "platform/controls/Component.h"
 #include "platform/core/Streams.h"
-
-class TvlSkinData;
+#include "lib/data/Forward.h"
 
 // Largest inflated payload a stored skin may produce (a few megabytes in practice).
 inline constexpr std::int64_t kvlMaxSkinPayload = std::int64_t{256} * 1024 * 1024;
@@ -66,8 +65,6 @@ class TvlCompressedStoredSkin : public TComponent {
   std::string FCompressedFileName;
   std::unique_ptr<TMemoryStream> FCompressedStream;
 };
-
-class TvlCompressedSkinList;
 
 // One skin of a skin list, with its own stored skin.
 class TvlSkinListItem : public TCollectionItem {

@@ -4,7 +4,6 @@
 
 #include "lib/data/vlCompressedSkin.h"
 #include "lib/data/vlResourceStrData.h"
-#include "lib/data/vlSkinMissing.h"
 #include "lib/data/vlconst.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/core/Exceptions.h"
@@ -427,7 +426,6 @@ TvlSkinContent DecodePayload(const std::uint8_t* data, std::size_t size) {
 TvlSkinData::TvlSkinData(TComponent* AOwner) : TComponent(AOwner) {}
 
 TvlSkinData::~TvlSkinData() {
-  vlForgetMissing(this);
   Empty = true;
   ClearObjects();
 }
@@ -472,7 +470,7 @@ void TvlSkinData::ReplaceSkin(TvlSkinContent&& NewSkin) {
   ChangeSkinDataProcess = true;
   SendSkinDataMessage(WM_vlSkinChangeBegin);
   static_cast<TvlSkinContent&>(*this) = std::move(NewSkin);
-  vlForgetMissing(this);
+  ForgetMissing();
   Empty = false;
   SendSkinDataMessage(WM_vlSkinChanged);
   ChangeSkinDataProcess = false;
@@ -583,7 +581,7 @@ void TvlSkinData::ClearAll() {
   FPictureName.clear();
   FInActivePictureName.clear();
   FMaskName.clear();
-  vlForgetMissing(this);
+  ForgetMissing();
   Empty = true;
 }
 

@@ -11,14 +11,12 @@
 
 #include "lib/data/vlDataSkinControls.h"
 #include "lib/data/vlDataSkinObjects.h"
+#include "lib/data/vlSkinMissing.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/controls/Component.h"
 #include "platform/core/Strings.h"
 #include "platform/core/Types.h"
-
-class TvlCompressedStoredSkin;
-class TvlCompressedSkinList;
-class TvlResourceStrData;
+#include "lib/data/Forward.h"
 
 // Skin change messages; wParam is the container, lParam 1000.
 constexpr UINT WM_vlSkinChangeBegin = 0x400 + 201;         // 1225
@@ -199,6 +197,13 @@ class TvlSkinData : public TComponent, public TvlSkinContent {
   [[nodiscard]] TvlResourceStrData* ResourceStrData() const { return FResourceStrData; }
   void SetResourceStrData(TvlResourceStrData* Value);
 
+  // What the loaded skin lacked when controls asked for it (vlSkinMissing.h); empty for an
+  // empty container. The look-ups (vlSkinLookup.h) note into it; every load and clear empties it.
+  [[nodiscard]] const TvlSkinMissing& Missing() const { return FMissing; }
+  void NoteMissingElement(const std::string& Name) { FMissing.Elements.insert(Name); }
+  void NoteMissingPicture(int Index) { FMissing.Pictures.insert(Index); }
+  void ForgetMissing() { FMissing = {}; }
+
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -215,6 +220,7 @@ class TvlSkinData : public TComponent, public TvlSkinContent {
   TvlCompressedStoredSkin* FCompressedStoredSkin = nullptr;
   TvlResourceStrData* FResourceStrData = nullptr;
   bool FShowLayeredBorders = true;
+  TvlSkinMissing FMissing;
 };
 
 // The interface text of Key: the answer of SD's text table (empty when the table lacks the key),

@@ -12,6 +12,7 @@
 #include "platform/controls/Application.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
+#include "platform/controls/DispatchGuard.h"
 
 namespace {
 
@@ -207,6 +208,9 @@ bool TvlSelectSkinDialog::Execute(TvlCompressedStoredSkin* DefaultCompressedSkin
 }
 
 bool TvlSelectSkinDialog::Run(TvlSelectSkinDlgForm* Form, const std::function<void()>& ReadResult) {
+  // Run by the program's own code outside any dispatch: the dialog stays whole until the run
+  // ends. Its window is not held: a handler that frees it ends the modal run.
+  TDispatchGuard guard(this);
   FDlgFrm = Form;
   TWeak<TvlSelectSkinDlgForm> alive(Form);
   // On every way out the window is freed (unless a handler freed it already).

@@ -22,12 +22,9 @@
 #include <vector>
 
 #include "platform/controls/Forms.h"
+#include "lib/data/Forward.h"
+#include "lib/controls/Forward.h"
 
-class TvlCompressedSkinList;
-class TvlCompressedStoredSkin;
-class TvlSkinButton;
-class TvlSkinData;
-class TvlSkinListBox;
 class TvlVelmora;
 
 // The window of one run.

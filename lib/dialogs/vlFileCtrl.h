@@ -20,13 +20,12 @@
 #include "lib/controls/vlSkinBoxCtrlsCombo.h"
 #include "platform/core/Set.h"
 #include "platform/core/Strings.h"
+#include "lib/controls/Forward.h"
+#include "lib/dialogs/Forward.h"
 
 class TBitmap;
 class TCanvas;
 class TEdit;
-class TvlSkinStdLabel;
-class TvlSkinDirectoryListBox;
-class TvlSkinFileListBox;
 
 // ---- Path routines ------------------------------------------------------------------------------
 
@@ -191,9 +190,12 @@ class TvlSkinDirectoryListBox : public TvlSkinListBox {
   void CreateWnd() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
- private:
-  friend class TvlSkinDriveComboBox;
+ public:
+  // The back link of a drive combo box that links this list to itself (SetDirList), nullptr
+  // when it unlinks: the list follows the drive's folder and asks for the combo's removal notice.
   void LinkDriveCombo(TvlSkinDriveComboBox* Value) { ReplaceReference(FDriveCombo, Value); }
+
+ private:
   void LinkFileList(TvlSkinFileListBox* Value) { ReplaceReference(FFileList, Value); }
   void EnterFolder(const std::string& Folder);
   void UpdateDirLabel();
@@ -257,6 +259,12 @@ class TvlSkinFileListBox : public TvlSkinListBox {
 
   void ListBoxClick() override;
 
+  // The back links of a directory list and a filter combo box that link this list to
+  // themselves (their SetFileList), nullptr when they unlink; the list asks for their removal
+  // notice.
+  void LinkDirList(TvlSkinDirectoryListBox* Value) { ReplaceReference(FDirList, Value); }
+  void LinkFilterCombo(TvlSkinFilterComboBox* Value) { ReplaceReference(FFilterCombo, Value); }
+
  protected:
   virtual void FileSelected();
   virtual void FillFileList();
@@ -264,10 +272,6 @@ class TvlSkinFileListBox : public TvlSkinListBox {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
-  friend class TvlSkinDirectoryListBox;
-  friend class TvlSkinFilterComboBox;
-  void LinkDirList(TvlSkinDirectoryListBox* Value) { ReplaceReference(FDirList, Value); }
-  void LinkFilterCombo(TvlSkinFilterComboBox* Value) { ReplaceReference(FFilterCombo, Value); }
 
   std::string FDirectory;
   std::string FMask = "*.*";

@@ -17,6 +17,7 @@
 #include "platform/controls/ImageList.h"
 #include "platform/graphics/Picture.h"
 #include "platform/core/Resources.h"
+#include "platform/controls/DispatchGuard.h"
 
 namespace {
 
@@ -314,6 +315,9 @@ TvlMessageForm* TvlSkinMessage::CreateMessageForm(const TRequest& R) {
 }
 
 int TvlSkinMessage::Execute(const TRequest& R) {
+  // Run by the program's own code outside any dispatch: the message component stays whole until
+  // Execute returns. Its window is not held: a handler that frees it ends the modal run.
+  TDispatchGuard guard(this);
   TvlMessageForm* form = CreateMessageForm(R);
   if (R.AskPosition && OnSetShowPos) {
     int ax = form->Left(), ay = form->Top();

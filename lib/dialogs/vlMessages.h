@@ -23,11 +23,10 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "lib/data/Forward.h"
+#include "lib/controls/Forward.h"
 
 class TCustomImageList;
-class TvlSkinCheckRadioBox;
-class TvlSkinData;
-class TvlSkinStdLabel;
 class TvlVelmora;
 
 // Lets the owner move a dialog shown at a caller's position: the form's left and top come in,

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/shell/ShellEnvironment.h"
 
 DWORD NotifyFiltersToFlags(TNotifyFilters Filters) {
@@ -163,16 +164,16 @@ void TvlCustomShellChangeNotifier::DeliverChange(TvlShellChangeThread* Worker) {
   if (Worker != FThread.get()) return;
   Worker->ChangeDelivered();
   if (!FOnChange) return;
-  // The handler may replace itself, or free this notifier (a view that re-creates its notifier
-  // when it reloads): it runs from a copy, and nothing here is touched after it unless the
-  // notifier still lives.
+  // A posted call runs outside any dispatch of the notifier, and the handler may free it (a view
+  // that re-creates its notifier when it reloads): it stays whole until the delivery ends. The
+  // handler may also replace itself: it runs from a copy.
+  TDispatchGuard guard(this);
   TThreadMethod handler = FOnChange;
-  const std::weak_ptr<void> alive = FAlive;
   try {
     handler();
   } catch (...) {
     // The watching ends, as it did when a handler failed on the worker; the user hears of it.
-    if (!alive.expired() && FThread) FThread->Stop();
-    if (TApplication* application = Application()) application->HandleException(alive.expired() ? nullptr : this);
+    if (FThread) FThread->Stop();
+    if (TApplication* application = Application()) application->HandleException(this);
   }
 }

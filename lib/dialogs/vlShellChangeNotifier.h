@@ -95,14 +95,15 @@ class TvlCustomShellChangeNotifier : public TComponent {
   // The folder being watched now; empty when nothing is watched.
   [[nodiscard]] std::string WatchedFolder() const { return FThread ? FThread->WatchedFolder() : std::string(); }
 
+  // GUI thread: the worker's posted change arrived (only the notifier's own worker posts it; a
+  // change of a worker replaced meanwhile is dropped). Runs OnChange.
+  void DeliverChange(TvlShellChangeThread* Worker);
+
  protected:
   void ApplyOptions();
   void Start();
 
  private:
-  friend class TvlShellChangeThread;
-  // GUI thread: a posted change arrived from Worker.
-  void DeliverChange(TvlShellChangeThread* Worker);
 
   TNotifyFilters FFilters;
   bool FWatchSubTree = true;

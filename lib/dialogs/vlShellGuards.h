@@ -31,16 +31,16 @@ class TvlFlagScope {
 };
 
 // Links view Me to a peer view in place of Current: the new peer takes Me's root and points back
-// at Me through Back; clearing the link clears the old peer's pointer. Answers false when Value
-// is already the peer; the caller then keeps its reference as it is.
+// at Me through its back-link setter SetBack; clearing the link clears the old peer's back link.
+// Answers false when Value is already the peer; the caller then keeps its reference as it is.
 template <typename Self, typename Peer, typename Root>
-bool vlLinkShellPeer(Self* Me, Peer* Current, Peer* Value, Self* Peer::*Back, const Root& RootValue) {
+bool vlLinkShellPeer(Self* Me, Peer* Current, Peer* Value, void (Peer::*SetBack)(Self*), const Root& RootValue) {
   if (Value == Current) return false;
   if (Value) {
     Value->SetRoot(RootValue);
-    Value->*Back = Me;
+    (Value->*SetBack)(Me);
   } else if (Current) {
-    Current->*Back = nullptr;
+    (Current->*SetBack)(nullptr);
   }
   return true;
 }

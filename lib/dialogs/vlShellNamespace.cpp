@@ -14,6 +14,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/shell/ShellIcons.h"
 #include "platform/core/SysUtils.h"
+#include "platform/controls/DispatchGuard.h"
 
 namespace {
 
@@ -248,6 +249,9 @@ void ResolveRoot(std::unique_ptr<TvlShellFolder>& Root, const TRoot& OldRoot, TR
 
 void ShowItemContextMenu(TWinControl* Owner, TvlShellFolder* Item, int X, int Y) {
   if (!Owner || !Item) return;
+  // The menu runs a loop of its own and then the chosen command: the owner view stays whole
+  // until both end, also when the program calls this outside any dispatch of the view.
+  TDispatchGuard guard(Owner);
   const HWND window = Owner->Handle();
   std::shared_ptr<IContextMenu> menu;
   if (FAILED(Item->ParentShellFolder()->GetUIObjectOf(window, Item->RelativeID(), menu)) || !menu) return;
@@ -266,27 +270,26 @@ void ShowItemContextMenu(TWinControl* Owner, TvlShellFolder* Item, int X, int Y)
   } popup;
   menu->QueryContextMenu(popup.Handle, 0, 1, 0x7FFF, CMF_EXPLORE | CMF_CANRENAME);
   TrackedMenu() = menu;
-  TWeak<TControl> alive(Owner);
   const UINT command = static_cast<UINT>(
       TrackPopupMenu(popup.Handle, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.X, at.Y, 0, window, nullptr));
   TrackedMenu().reset();
-  if (command == 0 || !alive) return;
+  if (command == 0) return;
 
   std::string verb;
   (void)menu->GetCommandString(command - 1, GCS_VERBA, verb);
   auto* sink = dynamic_cast<IShellCommandSink*>(Owner);
   bool handled = false;
   if (sink) sink->ExecuteCommand(verb, handled);
-  // A handler may free the owner; the command still runs, the completion is then not told.
+  // A handler may free the owner: it stays whole until this returns, and hears the completion.
   HRESULT result = S_OK;
   if (!handled) {
     CMINVOKECOMMANDINFO info;
-    info.hwnd = alive ? window : nullptr;
+    info.hwnd = window;
     info.idCmdOffset = command - 1;
     info.nShow = 1;
     result = menu->InvokeCommand(info);
   }
-  if (sink && alive) sink->CommandCompleted(verb, handled || result == S_OK);
+  if (sink) sink->CommandCompleted(verb, handled || result == S_OK);
 }
 
 HRESULT InvokeItemVerb(TvlShellFolder* Item, const std::string& Verb) {
@@ -308,10 +311,12 @@ void RaiseFolderDetailsError(const TvlShellFolder* Item, DWORD ErrorCode) {
 
 // ---- Process-wide objects ------------------------------------------------------------------------
 
-TvlShellFolder* SharedDesktopFolder() {
-  static const std::unique_ptr<TvlShellFolder> desktop(new TvlShellFolder(TvlShellFolder::TDesktopTag{}));
+TvlShellFolder* TvlShellFolder::SharedDesktop() {
+  static const std::unique_ptr<TvlShellFolder> desktop(new TvlShellFolder(TDesktopTag{}));
   return desktop.get();
 }
+
+TvlShellFolder* SharedDesktopFolder() { return TvlShellFolder::SharedDesktop(); }
 
 TCriticalSection& ShellControlsLock() {
   static TCriticalSection lock;

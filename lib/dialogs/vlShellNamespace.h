@@ -29,6 +29,7 @@
 #include "platform/shell/ShellFolders.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SyncObjs.h"
+#include "lib/dialogs/Forward.h"
 
 class TWinControl;
 
@@ -97,7 +98,6 @@ class IShellCommandSink {
   virtual void CommandCompleted(const std::string& Verb, bool Succeeded) = 0;
 };
 
-class TvlShellFolder;
 // Asked by the shell views for every item about to be shown: CanAdd false drops it.
 using TAddFolderEvent = std::function<void(TObject* Sender, TvlShellFolder* AFolder, bool& CanAdd)>;
 
@@ -152,8 +152,6 @@ void ItemListDropLast(TItemIDList& List);
 // The folder object of List in Folder; with no Folder, in the desktop. Nil when List names no
 // folder.
 [[nodiscard]] std::shared_ptr<IShellFolder> BindFolderInterface(IShellFolder* Folder, TItemIDSpan List, HWND Owner);
-
-class TvlShellFolder;
 
 // A root object for an absolute list: its folder object from the desktop (the desktop's own for
 // the empty list), parent SharedDesktopFolder.
@@ -237,10 +235,12 @@ class TvlShellFolder : public TObject {
   // The item's find data; raises EInvalidPath when it cannot be read.
   void ReadFindData(WIN32_FIND_DATA& FindData) const;
 
+  // The one desktop object of the process, made on first use (SharedDesktopFolder answers it).
+  [[nodiscard]] static TvlShellFolder* SharedDesktop();
+
  private:
   struct TDesktopTag {};
   explicit TvlShellFolder(TDesktopTag);
-  friend TvlShellFolder* SharedDesktopFolder();
 
   TItemIDList FPIDL;
   TItemIDList FFullPIDL;

@@ -23,6 +23,7 @@
 #include "platform/core/Resources.h"
 #include "platform/shell/ShellEnvironment.h"
 #include "platform/core/SysUtils.h"
+#include "platform/controls/DispatchGuard.h"
 
 namespace {
 
@@ -522,6 +523,9 @@ std::string TvlSkinOpenDialog::StartFolder() const {
 }
 
 bool TvlSkinOpenDialog::Execute() {
+  // Run by the program's own code outside any dispatch: the dialog stays whole until Execute
+  // returns. Its window is not held: a handler that frees it ends the modal run.
+  TDispatchGuard guard(this);
   if (OnShow) OnShow(this);
   TvlOpenDlgForm* form = CreateDialogForm();
   FDlgFrm = form;

@@ -20,22 +20,12 @@
 #include "lib/dialogs/vlShellNamespace.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ListView.h"
+#include "lib/data/Forward.h"
+#include "lib/menus/Forward.h"
+#include "lib/controls/Forward.h"
+#include "lib/dialogs/Forward.h"
 
-class TvlSkinData;
 class TvlVelmora;
-class TvlSkinPanel;
-class TvlSkinSizeGrip;
-class TvlSkinToolBar;
-class TvlSkinScrollBar;
-class TvlSkinButton;
-class TvlSkinSpeedButton;
-class TvlSkinMenuSpeedButton;
-class TvlSkinPopupMenu;
-class TvlSkinEdit;
-class TvlSkinStdLabel;
-class TvlSkinFileListView;
-class TvlSkinFilterComboBox;
-class TvlSkinShellComboBox;
 class TMenuItem;
 
 // The window of one run.

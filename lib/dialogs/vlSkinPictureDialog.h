@@ -22,10 +22,9 @@
 #include <cstdint>
 
 #include "lib/dialogs/vlSkinOpenDialog.h"
+#include "lib/controls/Forward.h"
 
 class TImage;
-class TvlSkinScrollBox;
-class TvlSkinSplitter;
 
 // Largest file the preview reads, and largest picture (width x height) it shows.
 inline constexpr std::int64_t kvlMaxPreviewFileSize = std::int64_t{64} * 1024 * 1024;

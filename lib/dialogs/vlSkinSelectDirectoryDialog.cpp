@@ -29,6 +29,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SysUtils.h"
+#include "platform/controls/DispatchGuard.h"
 
 namespace {
 
@@ -229,6 +230,9 @@ void TvlSkinSelectDirectoryDialog::Change() {
 }
 
 bool TvlSkinSelectDirectoryDialog::Execute() {
+  // Run by the program's own code outside any dispatch: the dialog stays whole until Execute
+  // returns. Its window is not held: a handler that frees it ends the modal run.
+  TDispatchGuard guard(this);
   if (OnShow) OnShow(this);
   TvlSelDirDlgForm* form = TvlSelDirDlgForm::CreateEx(Application(), FCtrlFSD, ShowToolBar, ToolButtonsTransparent);
   FDlgFrm = form;

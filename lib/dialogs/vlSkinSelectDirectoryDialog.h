@@ -11,14 +11,10 @@
 
 #include "lib/dialogs/vlSkinShellTreeView.h"
 #include "platform/controls/Forms.h"
+#include "lib/data/Forward.h"
+#include "lib/controls/Forward.h"
 
-class TvlSkinData;
 class TvlVelmora;
-class TvlSkinPanel;
-class TvlSkinScrollBar;
-class TvlSkinButton;
-class TvlSkinSpeedButton;
-class TvlSkinEdit;
 
 // The window of one run.
 class TvlSelDirDlgForm : public TForm {

@@ -66,8 +66,8 @@ TvlCustomShellComboBox::TvlCustomShellComboBox(TComponent* AOwner) : TvlSkinCust
 }
 
 TvlCustomShellComboBox::~TvlCustomShellComboBox() {
-  if (FTreeView) FTreeView->FComboBox = nullptr;
-  if (FListView) FListView->FComboBox = nullptr;
+  if (FTreeView) FTreeView->SetComboBoxLink(nullptr);
+  if (FListView) FListView->SetComboBoxLink(nullptr);
   FItemsEx.Clear();
   FRootFolder.reset();
 }
@@ -278,25 +278,13 @@ void TvlCustomShellComboBox::SetObjectTypes(TShellObjectTypes Value) {
 }
 
 void TvlCustomShellComboBox::SetShellTreeView(TvlCustomShellTreeView* Value) {
-  if (Value == FTreeView) return;
-  if (Value) {
-    Value->SetRoot(FRoot);
-    Value->FComboBox = this;
-  } else if (FTreeView) {
-    FTreeView->FComboBox = nullptr;
-  }
-  ReplaceReference(FTreeView, Value);
+  if (vlLinkShellPeer(this, FTreeView, Value, &TvlCustomShellTreeView::SetComboBoxLink, FRoot))
+    ReplaceReference(FTreeView, Value);
 }
 
 void TvlCustomShellComboBox::SetShellListView(TvlCustomShellListView* Value) {
-  if (Value == FListView) return;
-  if (Value) {
-    Value->SetRoot(FRoot);
-    Value->FComboBox = this;
-  } else if (FListView) {
-    FListView->FComboBox = nullptr;
-  }
-  ReplaceReference(FListView, Value);
+  if (vlLinkShellPeer(this, FListView, Value, &TvlCustomShellListView::SetComboBoxLink, FRoot))
+    ReplaceReference(FListView, Value);
 }
 
 void TvlCustomShellComboBox::Notification(TComponent* AComponent, TOperation Operation) {

@@ -14,9 +14,7 @@
 #include "lib/dialogs/vlShellNamespace.h"
 #include "lib/controls/vlSkinBoxCtrlsCombo.h"
 #include "platform/controls/ImageList.h"
-
-class TvlCustomShellTreeView;
-class TvlCustomShellListView;
+#include "lib/dialogs/Forward.h"
 
 // One item of the folder list.
 struct TvlItemEx {
@@ -66,6 +64,10 @@ class TvlCustomShellComboBox : public TvlSkinCustomComboBox {
   void SetShellTreeView(TvlCustomShellTreeView* Value);
   [[nodiscard]] TvlCustomShellListView* ShellListView() const { return FListView; }
   void SetShellListView(TvlCustomShellListView* Value);
+  // The back link a linked view sets when it links this one (or clears when it unlinks or goes):
+  // only the pointer, no root is handed over and no removal notice asked for.
+  void SetTreeViewLink(TvlCustomShellTreeView* Tree) { FTreeView = Tree; }
+  void SetListViewLink(TvlCustomShellListView* List) { FListView = List; }
   [[nodiscard]] const TvlItemsEx& ItemsEx() const { return FItemsEx; }
   // The folder object of item Index (the last item for an index beyond it); nullptr without
   // items.
@@ -83,9 +85,6 @@ class TvlCustomShellComboBox : public TvlSkinCustomComboBox {
   void CreateWnd() override;
 
  private:
-  friend class TvlCustomShellTreeView;
-  friend class TvlCustomShellListView;
-
   void DrawItem(TCanvas* Cnvs, int Index, const TRect& TxtRect, bool Indented);
   void SyncItemTexts();
   void ClearFolderItems();

@@ -91,8 +91,8 @@ TvlCustomShellListView::~TvlCustomShellListView() {
   delete FNotifier;
   FNotifier = nullptr;
   // The links must not call back into a half-destroyed view.
-  if (FTreeView) FTreeView->FListView = nullptr;
-  if (FComboBox) FComboBox->FListView = nullptr;
+  if (FTreeView) FTreeView->SetListViewLink(nullptr);
+  if (FComboBox) FComboBox->SetListViewLink(nullptr);
   FRootFolder.reset();
   FFolders.clear();
 }
@@ -462,11 +462,11 @@ void TvlCustomShellListView::SetAutoRefresh(bool Value) {
 // ---- Links ---------------------------------------------------------------------------------------
 
 void TvlCustomShellListView::SetShellTreeView(TvlCustomShellTreeView* Value) {
-  if (vlLinkShellPeer(this, FTreeView, Value, &TvlCustomShellTreeView::FListView, FRoot)) ReplaceReference(FTreeView, Value);
+  if (vlLinkShellPeer(this, FTreeView, Value, &TvlCustomShellTreeView::SetListViewLink, FRoot)) ReplaceReference(FTreeView, Value);
 }
 
 void TvlCustomShellListView::SetShellComboBox(TvlCustomShellComboBox* Value) {
-  if (vlLinkShellPeer(this, FComboBox, Value, &TvlCustomShellComboBox::FListView, FRoot)) ReplaceReference(FComboBox, Value);
+  if (vlLinkShellPeer(this, FComboBox, Value, &TvlCustomShellComboBox::SetListViewLink, FRoot)) ReplaceReference(FComboBox, Value);
 }
 
 void TvlCustomShellListView::Notification(TComponent* AComponent, TOperation Operation) {
@@ -529,10 +529,9 @@ void TvlCustomShellListView::Edit(int ItemIndex, const std::string* Text) {
 }
 
 void TvlCustomShellListView::RefuseRename(const std::string& OldName, const std::string& NewName, HRESULT Result) {
-  TWeak<TControl> self(this);
   vlShowSkinnedMessage(this, SkinData(), vlRenameRefusalText(OldName, NewName, Result), std::string(),
                        TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbOK});
-  if (!self || !HandleAllocated()) return;
+  if (!HandleAllocated()) return;
   // The rows may have been read again meanwhile: the item is found by its name.
   for (int i = 0; i < FolderCount(); ++i) {
     if (FFolders[static_cast<std::size_t>(i)]->DisplayName() != OldName) continue;

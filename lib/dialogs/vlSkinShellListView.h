@@ -24,9 +24,7 @@
 #include "lib/dialogs/vlShellChangeNotifier.h"
 #include "lib/dialogs/vlShellNamespace.h"
 #include "lib/controls/vlSkinCtrlsViews.h"
-
-class TvlCustomShellTreeView;
-class TvlCustomShellComboBox;
+#include "lib/dialogs/Forward.h"
 
 class TvlCustomShellListView : public TvlSkinCustomListView, public IShellCommandSink {
  public:
@@ -92,6 +90,10 @@ class TvlCustomShellListView : public TvlSkinCustomListView, public IShellComman
   // The column of the last column sort (-1 none) and its direction (true: descending).
   [[nodiscard]] int SortColumn() const { return FSortColumn; }
   [[nodiscard]] bool SortDescending() const { return FSortDirection; }
+  // The back link a linked view sets when it links this one (or clears when it unlinks or goes):
+  // only the pointer, no root is handed over and no removal notice asked for.
+  void SetTreeViewLink(TvlCustomShellTreeView* Tree) { FTreeView = Tree; }
+  void SetComboBoxLink(TvlCustomShellComboBox* Combo) { FComboBox = Combo; }
   // The change notifier while AutoRefresh watches a folder (the view owns it).
   [[nodiscard]] TvlShellChangeNotifier* Notifier() const { return FNotifier; }
 
@@ -127,9 +129,6 @@ class TvlCustomShellListView : public TvlSkinCustomListView, public IShellComman
   void KeyDown(WORD& Key, TShiftState Shift) override;
 
  private:
-  friend class TvlCustomShellTreeView;
-  friend class TvlCustomShellComboBox;
-
   void FreeFolders();
   // Says why the item called OldName was not renamed to NewName and edits its name again.
   void RefuseRename(const std::string& OldName, const std::string& NewName, HRESULT Result);

@@ -51,8 +51,8 @@ TvlCustomShellTreeView::TvlCustomShellTreeView(TComponent* AOwner) : TvlSkinCust
 
 TvlCustomShellTreeView::~TvlCustomShellTreeView() {
   // The links must not call back into a half-destroyed tree.
-  if (FListView) FListView->FTreeView = nullptr;
-  if (FComboBox) FComboBox->FTreeView = nullptr;
+  if (FListView) FListView->SetTreeViewLink(nullptr);
+  if (FComboBox) FComboBox->SetTreeViewLink(nullptr);
   // The nodes go with the window; their objects are freed while the tree is still whole.
   FreeAllNodes();
   FRootFolder.reset();
@@ -283,11 +283,11 @@ void TvlCustomShellTreeView::ApplyRoot() {
 // ---- Links ---------------------------------------------------------------------------------------
 
 void TvlCustomShellTreeView::SetShellListView(TvlCustomShellListView* Value) {
-  if (vlLinkShellPeer(this, FListView, Value, &TvlCustomShellListView::FTreeView, FRoot)) ReplaceReference(FListView, Value);
+  if (vlLinkShellPeer(this, FListView, Value, &TvlCustomShellListView::SetTreeViewLink, FRoot)) ReplaceReference(FListView, Value);
 }
 
 void TvlCustomShellTreeView::SetShellComboBox(TvlCustomShellComboBox* Value) {
-  if (vlLinkShellPeer(this, FComboBox, Value, &TvlCustomShellComboBox::FTreeView, FRoot)) ReplaceReference(FComboBox, Value);
+  if (vlLinkShellPeer(this, FComboBox, Value, &TvlCustomShellComboBox::SetTreeViewLink, FRoot)) ReplaceReference(FComboBox, Value);
 }
 
 void TvlCustomShellTreeView::Notification(TComponent* AComponent, TOperation Operation) {
@@ -382,9 +382,7 @@ void TvlCustomShellTreeView::CommandCompleted(const std::string& Verb, bool Succ
 void TvlCustomShellTreeView::Edit(TTreeNode* Node, const std::string* Text) {
   if (!Text || !Node) return;
   std::string name = *Text;
-  TWeak<TControl> self(this);
   if (OnEdited) OnEdited(this, Node, name);
-  if (!self) return;
   TTreeNode* parent = Node->Parent();
   TvlShellFolder* folder = NodeObject(Node);
   if (!folder) return;
@@ -397,7 +395,7 @@ void TvlCustomShellTreeView::Edit(TTreeNode* Node, const std::string* Text) {
   // A refused name is explained, and the node's name is edited again holding it.
   vlShowSkinnedMessage(this, SkinData(), vlRenameRefusalText(before, name, result), std::string(),
                        TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbOK});
-  if (!self || !HandleAllocated()) return;
+  if (!HandleAllocated()) return;
   TTreeNode* node = FindNodeByID(id, Items()->GetFirstNode());
   if (!node || !node->EditText()) return;
   if (TEdit* edit = EditControl()) {

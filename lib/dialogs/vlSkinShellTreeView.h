@@ -20,9 +20,7 @@
 #include "lib/dialogs/vlShellChangeNotifier.h"
 #include "lib/dialogs/vlShellNamespace.h"
 #include "lib/controls/vlSkinCtrlsViews.h"
-
-class TvlCustomShellListView;
-class TvlCustomShellComboBox;
+#include "lib/dialogs/Forward.h"
 
 class TvlCustomShellTreeView : public TvlSkinCustomTreeView, public IShellCommandSink {
  public:
@@ -64,6 +62,10 @@ class TvlCustomShellTreeView : public TvlSkinCustomTreeView, public IShellComman
   void SetShellListView(TvlCustomShellListView* Value);
   [[nodiscard]] TvlCustomShellComboBox* ShellComboBox() const { return FComboBox; }
   void SetShellComboBox(TvlCustomShellComboBox* Value);
+  // The back link a linked view sets when it links this one (or clears when it unlinks or goes):
+  // only the pointer, no root is handed over and no removal notice asked for.
+  void SetListViewLink(TvlCustomShellListView* List) { FListView = List; }
+  void SetComboBoxLink(TvlCustomShellComboBox* Combo) { FComboBox = Combo; }
   // The change notifier while one exists (the tree owns it).
   [[nodiscard]] TvlShellChangeNotifier* Notifier() const { return FNotifier; }
 
@@ -92,8 +94,6 @@ class TvlCustomShellTreeView : public TvlSkinCustomTreeView, public IShellComman
   void GetSelectedIndex(TTreeNode* Node) override;
 
  private:
-  friend class TvlCustomShellListView;
-  friend class TvlCustomShellComboBox;
   // Moves the linked combo box, then the linked list, to the folder of Node's item (the item's
   // parent for a file).
   void FollowNode(TTreeNode* Node);

@@ -19,6 +19,7 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/core/Object.h"
 #include "platform/core/Types.h"
+#include "lib/drawing/Forward.h"
 
 class TBitmap;
 class TCanvas;
@@ -51,8 +52,6 @@ struct TvlHSL {
 [[nodiscard]] TvlColor ColorToPixel(TColor Color);
 
 // ---- Pixel routines ----------------------------------------------------------------------------
-
-class TvlBitmap;
 
 // The routine table the drawing operations go through, filled once (first use) with the
 // processor's blend variants. Line routines do nothing for a count of 0 or below.
@@ -105,8 +104,6 @@ void DrawTransparentToBits(const TvlDCBits& Bits, bool BottomUp, const TRect& Ds
                            TvlBitmap* S, const TRect& SrcRect);
 
 // ---- TvlBitmap ---------------------------------------------------------------------------------
-
-class TvlBitmapLink;
 
 class TvlBitmap : public TPersistent {
  public:

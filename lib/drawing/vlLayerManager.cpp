@@ -76,6 +76,15 @@ void UpdateLayeredBitmap(TvlBitmap* Bitmap, BYTE Alpha, HWND Wnd) {
   f(Wnd, nullptr, &dst, &size, Bitmap->DC(), &src, 0, &blend, ULW_ALPHA);
 }
 
+void ImageMaskToAlphaBitmap(TBitmap* Image, TBitmap* Mask, TvlBitmap* Dest) {
+  if (!Image || !Mask || !Dest) return;
+  Dest->Assign(Image);
+  Dest->SetAlpha(255);
+  TvlBitmap mask;
+  mask.Assign(Mask);
+  SetAlphaFromMask(Dest, &mask);
+}
+
 BOOL GetScrollBarInfoSafe(HWND Wnd, LONG idObject, SCROLLBARINFO& Info) {
   if (auto f = vlEntryPoints().GetScrollBarInfo) return f(Wnd, idObject, &Info);
   Info.rgstate[0] = STATE_SYSTEM_INVISIBLE;

@@ -52,6 +52,8 @@ void SetWindowAlpha(HWND Wnd, BYTE Alpha);
 // position, constant alpha Alpha, per-pixel alpha on; nothing without the entry point or for an
 // empty bitmap.
 void UpdateLayeredBitmap(TvlBitmap* Bitmap, BYTE Alpha, HWND Wnd);
+// Dest takes Image (opaque) with the grey level of Mask as every pixel's alpha.
+void ImageMaskToAlphaBitmap(TBitmap* Image, TBitmap* Mask, TvlBitmap* Dest);
 // GetScrollBarInfo's result; without the entry point Info.rgstate[0] = STATE_SYSTEM_INVISIBLE
 // and 0.
 BOOL GetScrollBarInfoSafe(HWND Wnd, LONG idObject, SCROLLBARINFO& Info);

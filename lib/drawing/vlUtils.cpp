@@ -14,7 +14,6 @@
 #include <memory>
 #include <type_traits>
 
-#include "lib/drawing/vlEffects.h"
 #include "lib/data/vlSkinDescription.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/core/Exceptions.h"
@@ -907,15 +906,6 @@ DWORD CPUFeatures() {
 
 bool HasMMX() {
   return CPUIDAvailable() && ((CPUSignature() >> 8) & 0xF) >= 5 && (CPUFeatures() & (1u << 23)) != 0;
-}
-
-void ImageMaskToAlphaBitmap(TBitmap* Image, TBitmap* Mask, TvlBitmap* Dest) {
-  if (!Image || !Mask || !Dest) return;
-  Dest->Assign(Image);
-  Dest->SetAlpha(255);
-  TvlBitmap mask;
-  mask.Assign(Mask);
-  SetAlphaFromMask(Dest, &mask);
 }
 
 TTimer* vlNewStoppedTimer(TComponent* Owner, unsigned Interval, TvlTimerEvent OnTimer) {

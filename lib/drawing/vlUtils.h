@@ -22,12 +22,13 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/core/Types.h"
+#include "lib/data/Forward.h"
+#include "lib/drawing/Forward.h"
 
 class TBitmap;
 class TCanvas;
 class TCustomImageList;
 class TStream;
-class TvlBitmap;
 // Defined with the skin descriptions (vlSkinDescription.h).
 enum class TvlStretchType;
 enum class TvlButtonLayout;
@@ -47,7 +48,6 @@ enum class TvlButtonLayout;
 // True when every coordinate of the nine-part geometry, the element's rectangle and the target
 // size lies within +-2^24: the composition routines compose nothing otherwise, so their sums of
 // a few coordinates cannot overflow.
-struct TvlNinePartGeometry;
 [[nodiscard]] bool vlIsComposable(const TvlNinePartGeometry& G, const TRect& SkinRect, int NewWidth, int NewHeight);
 inline void SetNullRect(TRect& R) { R = TRect{0, 0, 0, 0}; }
 // True when the width or the height is 0 or negative.
@@ -332,9 +332,6 @@ struct TvlWindowsVersion {
 [[nodiscard]] bool HasMMX();
 inline void EndMMX() {}
 
-// Dest takes Image (opaque) with the grey level of Mask as every pixel's alpha.
-void ImageMaskToAlphaBitmap(TBitmap* Image, TBitmap* Mask, TvlBitmap* Dest);
-
 // ---- Timers --------------------------------------------------------------------------------------
 
 class TComponent;
@@ -346,7 +343,6 @@ TTimer* vlNewStoppedTimer(TComponent* Owner, unsigned Interval, TvlTimerEvent On
 
 class TBitmap;
 class TFont;
-class TvlSkinData;
 
 // Helpers of the skinned controls and menus.
 namespace vlskinctrls_detail {

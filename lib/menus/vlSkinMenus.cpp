@@ -7,6 +7,7 @@
 #include "lib/data/vlResourceStrData.h"
 #include "lib/data/vlSkinData.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/windowing/Screen.h"
@@ -178,7 +179,6 @@ void TvlSkinMenu::Popup2(TControl* APopupCtrl, TvlSkinData* ASkinData, int Start
 void TvlSkinMenu::ShowLevel(TRect R, TMenuItem* AItem, bool PopupUp, bool PopupByItem, int StartIndex) {
   TvlDataSkinPopupWindow* d = SkinData && !SkinData->Empty ? SkinData->PopupWindow.get() : nullptr;
   auto level = std::make_shared<TvlSkinPopupWindow>(this, d);
-  level->FSelf = level;
   FPopupList.push_back(level);
   level->Show(R, AItem, StartIndex, PopupByItem, PopupUp);
 }
@@ -187,7 +187,6 @@ void TvlSkinMenu::ShowLevel2(TRect R, TMenuItem* AItem, TMenuItem* AItem2, bool 
                              int StartIndex) {
   TvlDataSkinPopupWindow* d = SkinData && !SkinData->Empty ? SkinData->PopupWindow.get() : nullptr;
   auto level = std::make_shared<TvlSkinPopupWindow>(this, d);
-  level->FSelf = level;
   FPopupList.push_back(level);
   level->Show2(R, AItem, AItem2, StartIndex, PopupByItem, PopupUp);
 }
@@ -286,19 +285,18 @@ TvlSkinMenuHost* TvlSkinPopupMenu::FindSkinComponent() const {
 }
 
 void TvlSkinPopupMenu::Show(TControl* ACtrl, TRect R, bool APopupUp) {
-  TWeak<TvlSkinPopupMenu> alive(this);
+  // The program's own code shows a menu outside any dispatch of it (a control's dispatch holds
+  // the control, not the menu it owns); OnPopup and the chain's handlers may free it meanwhile.
+  TDispatchGuard guard(this);
   TWeak<TControl> opener(ACtrl);
-  if (OnPopup) {
-    OnPopup(this);
-    if (!alive) return;
-  }
+  if (OnPopup) OnPopup(this);
   TvlSkinMenuHost* skinner = FindSkinComponent();
   if (!skinner) return;
   if (!FSD) SetSkinData(skinner->MenusSkinData() ? skinner->MenusSkinData() : skinner->SkinData());
   TWeak<TComponent> skinnerAlive(skinner->HostComponent());
   TvlSkinMenu* chain = skinner->MenuChain();
   if (chain->FVisible) skinner->SkinMenuClose();
-  if (!skinnerAlive || !alive) return;
+  if (!skinnerAlive) return;
   skinner->SkinMenuOpen();
   popupPoint_ = TPoint{R.Left, R.Top};
   FChain = chain;
@@ -311,7 +309,7 @@ void TvlSkinPopupMenu::Show(TControl* ACtrl, TRect R, bool APopupUp) {
     return;
   }
   // The close event belongs to the chain this menu opened.
-  if (alive && OnMenuClose) chain->FOnMenuClose = OnMenuClose;
+  if (OnMenuClose) chain->FOnMenuClose = OnMenuClose;
 }
 
 bool TvlSkinPopupMenu::Showing() const {

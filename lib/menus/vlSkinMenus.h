@@ -30,6 +30,8 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/Menus.h"
 #include "platform/core/Types.h"
+#include "lib/data/Forward.h"
+#include "lib/menus/Forward.h"
 
 class TBitmap;
 class TCanvas;
@@ -37,9 +39,6 @@ class TCustomForm;
 class TCustomImageList;
 class TFont;
 class TTimer;
-class TvlSkinData;
-class TvlSkinMenu;
-class TvlSkinPopupWindow;
 
 // Sent (synchronously) to the control that opened a chain when the chain closes, and to the
 // chain's form by TvlSkinMenu::Hide. wParam and lParam 0.
@@ -206,7 +205,6 @@ class TvlSkinPopupWindow : public TCustomControl {
   void WndProc(TMessage& Message) override;
 
  private:
-  friend class TvlSkinMenu;
   void CreateItems(TMenuItem* AItem, TMenuItem* AItem2, int StartIndex, bool Two);
   void AddItems(TMenuItem* AItem, int From);
   void ApplyLevelFont();
@@ -238,8 +236,6 @@ class TvlSkinPopupWindow : public TCustomControl {
   int FFadeAlpha = 0;
   int FFadeEnd = 0;
   bool FRegionSet = false;
-  // Keeps the level alive while one of its handlers runs (the chain may drop it meanwhile).
-  std::weak_ptr<TvlSkinPopupWindow> FSelf;
 };
 
 // ---- The chain ----------------------------------------------------------------------------------

@@ -7,9 +7,10 @@
 #include "lib/drawing/vlLayerManager.h"
 #include "lib/data/vlSkinData.h"
 #include "lib/menus/vlSkinMenus.h"
-#include "lib/data/vlSkinMissing.h"
+#include "lib/data/vlSkinLookup.h"
 #include "lib/drawing/vlUtils.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Colors.h"
@@ -66,7 +67,7 @@ TvlSkinImagesMenu::TvlSkinImagesMenu(TComponent* AOwner)
 TvlSkinImagesMenu::~TvlSkinImagesMenu() {
   if (FPopupWindow) {
     // A popup still open goes without events; one still running a handler outlives this call.
-    FPopupWindow->ImagesMenu = nullptr;
+    FPopupWindow->ForgetMenu();
     FPopupWindow->Hide(false);
     FPopupWindow.reset();
   }
@@ -111,13 +112,13 @@ TvlImagesMenuItem* TvlSkinImagesMenu::SelectedItem() const {
 void TvlSkinImagesMenu::Popup(int X, int Y) { PopupFromRect(TRect{X, Y, X, Y}); }
 
 void TvlSkinImagesMenu::PopupFromRect(const TRect& R) {
+  // Shown by the program's own code or a button's handler, neither of which holds the menu.
+  TDispatchGuard guard(this);
   if (FPopupWindow) FPopupWindow->Hide(false);
-  TWeak<TComponent> self(this);
   if (OnMenuPopup) OnMenuPopup(this);
-  if (!self || FImages == nullptr || FImages->Count() == 0) return;
+  if (FImages == nullptr || FImages->Count() == 0) return;
   FOldItemIndex = ItemIndex;
   auto window = std::shared_ptr<TvlSkinImagesMenuPopupWindow>(new TvlSkinImagesMenuPopupWindow(this));
-  window->FSelf = window;
   FPopupWindow = window;
   window->Show(R);
 }
@@ -262,7 +263,9 @@ void TvlSkinImagesMenuPopupWindow::Show(const TRect& PopupRect) {
 }
 
 void TvlSkinImagesMenuPopupWindow::Hide(bool AProcessEvents) {
-  std::shared_ptr<TvlSkinImagesMenuPopupWindow> keep = FSelf.lock();
+  // Reached from the menu outside any dispatch too; the menu drops this window and its handlers
+  // may free the menu: the window stays whole until Hide returns.
+  TDispatchGuard guard(this);
   if (HandleAllocated())
     SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
@@ -282,12 +285,12 @@ void TvlSkinImagesMenuPopupWindow::AppMessage(MSG& Msg, bool& Handled) {
     case WM_MOVE: case WM_SIZE: case WM_ACTIVATE: case WM_KILLFOCUS: case WM_CANCELMODE:
     case WM_MOUSEACTIVATE: case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_NCMBUTTONDOWN:
     case WM_SYSKEYDOWN: case WM_SYSCHAR: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: case WM_PARENTNOTIFY: {
-      std::shared_ptr<TvlSkinImagesMenuPopupWindow> keep = FSelf.lock();
       Hide(false);
       return;
     }
     case WM_KEYDOWN: {
-      std::shared_ptr<TvlSkinImagesMenuPopupWindow> keep = FSelf.lock();
+      // An application hook runs outside any dispatch of this window; a key may close it.
+      TDispatchGuard guard(this);
       KeyDown(static_cast<WORD>(Msg.wParam));
       Msg.message = 0;
       Handled = true;
@@ -308,8 +311,6 @@ int TvlSkinImagesMenuPopupWindow::ItemAt(int X, int Y) const {
 }
 
 void TvlSkinImagesMenuPopupWindow::WndProc(TMessage& Message) {
-  // Closing frees this window once the handling that closed it has returned.
-  std::shared_ptr<TvlSkinImagesMenuPopupWindow> keep = FSelf.lock();
   switch (Message.Msg) {
     case WM_MOUSEACTIVATE: Message.Result = MA_NOACTIVATE; return;
     case WM_ERASEBKGND: Message.Result = 1; return;

@@ -26,13 +26,13 @@
 #include "platform/core/Collection.h"
 #include "platform/controls/Component.h"
 #include "platform/controls/Controls.h"
+#include "lib/data/Forward.h"
+#include "lib/menus/Forward.h"
 
 class TBitmap;
 class TCanvas;
 class TCustomImageList;
 class TFont;
-class TvlSkinData;
-class TvlSkinImagesMenu;
 
 class TvlImagesMenuItem : public TCollectionItem {
  public:
@@ -69,12 +69,12 @@ class TvlSkinImagesMenuPopupWindow : public TCustomControl {
   void Show(const TRect& PopupRect);
   // Hides the window, gives the hook and the capture back and tells the menu.
   void Hide(bool AProcessEvents);
+  // The menu is going: the window neither reads it nor tells it anything any more.
+  void ForgetMenu() { ImagesMenu = nullptr; }
   // Entry under the mouse or marked by the keyboard, -1 none.
   [[nodiscard]] int MouseInItem() const { return FMouseInItem; }
   [[nodiscard]] bool SkinSupport() const { return FSkinSupport; }
   void KeyDown(WORD Key);
-
-  std::weak_ptr<TvlSkinImagesMenuPopupWindow> FSelf;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -95,7 +95,6 @@ class TvlSkinImagesMenuPopupWindow : public TCustomControl {
   void DrawHeader(TCanvas* C, const TRect& R, const std::string& Text);
   void AppMessage(MSG& Msg, bool& Handled);
   void SetMarked(int Index);
-  friend class TvlSkinImagesMenu;
 
   TvlSkinImagesMenu* ImagesMenu;
   bool FSkinSupport = false;
@@ -147,12 +146,15 @@ class TvlSkinImagesMenu : public TComponent {
   // Set by an attached button: refresh after the choice changed / after the menu closed.
   TNotifyEvent OnInternalChange, OnInternalMenuClose;
 
+  // The open popup window tells the menu that it closed: the menu lets the window go and runs
+  // the close events and, with ProcessEvents and a chosen entry, the click and change events.
+  // Only the popup window calls it, once per popup.
+  void PopupWindowClosed(bool ProcessEvents);
+
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
-  friend class TvlSkinImagesMenuPopupWindow;
-  void PopupWindowClosed(bool ProcessEvents);
 
   TCustomImageList* FImages = nullptr;
   std::unique_ptr<TvlImagesMenuItems> FImagesItems;

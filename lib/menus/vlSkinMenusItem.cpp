@@ -17,7 +17,7 @@
 #include "lib/data/vlResourceStrData.h"
 #include "lib/data/vlSkinData.h"
 #include "lib/menus/vlSkinMenus.h"
-#include "lib/data/vlSkinMissing.h"
+#include "lib/data/vlSkinLookup.h"
 #include "lib/drawing/vlUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -350,7 +350,6 @@ void TvlSkinMenuItem::CreateItemImage(TBitmap* B, bool Sel, const TRect& FrameRe
   ClearTextBackground(c);
   // 5. The application draws the row itself.
   if (m->OnDrawItem) {
-    TWeak<TvlSkinMenuItem> alive(this);
     m->OnDrawItem(this, c, t, Sel);
     return;
   }

@@ -23,7 +23,7 @@
 #include "lib/data/vlResourceStrData.h"
 #include "lib/data/vlSkinData.h"
 #include "lib/menus/vlSkinMenus.h"
-#include "lib/data/vlSkinMissing.h"
+#include "lib/data/vlSkinLookup.h"
 #include "lib/drawing/vlUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -112,8 +112,6 @@ void TvlSkinPopupWindow::CreateParams(TCreateParams& P) {
 }
 
 void TvlSkinPopupWindow::WndProc(TMessage& M) {
-  // The chain may drop this level while one of its handlers runs; it goes after the handler.
-  std::shared_ptr<TvlSkinPopupWindow> keep = FSelf.lock();
   switch (M.Msg) {
     case WM_MOUSEACTIVATE: M.Result = MA_NOACTIVATE; return;
     case WM_ERASEBKGND: M.Result = 1; return;  // Paint covers every pixel

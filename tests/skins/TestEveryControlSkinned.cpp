@@ -33,7 +33,7 @@
 #include "lib/forms/vlSkinMainMenuBar.h"
 #include "lib/menus/vlSkinMenus.h"
 #include "lib/menus/vlSkinMenusImages.h"
-#include "lib/data/vlSkinMissing.h"
+#include "lib/data/vlSkinLookup.h"
 #include "lib/controls/vlSkinTabs.h"
 #include "platform/controls/Application.h"
 #include "platform/core/Clock.h"
@@ -384,8 +384,8 @@ const Case kCases[] = {
 // What the skin noted while the case drew, one line each.
 std::string Missing(const TvlSkinData& Skin) {
   std::string out;
-  for (const std::string& e : vlSkinMissing(&Skin).Elements) out += "  element \"" + e + "\"\n";
-  for (int p : vlSkinMissing(&Skin).Pictures) out += "  picture " + std::to_string(p) + "\n";
+  for (const std::string& e : Skin.Missing().Elements) out += "  element \"" + e + "\"\n";
+  for (int p : Skin.Missing().Pictures) out += "  picture " + std::to_string(p) + "\n";
   return out;
 }
 
@@ -414,7 +414,7 @@ TEST_P(EveryControlSkinnedTest, NoKindFallsBackToItsBuiltInLook) {
   for (const Case& c : kCases) {
     if (!main && !c.InToolSkin) continue;
     SCOPED_TRACE(c.Kind);
-    vlForgetMissing(&skin);
+    skin.ForgetMissing();
     {
       std::unique_ptr<TForm> form(CreateForm<TForm>(nullptr));
       form->SetBoundsRect(TRect{0, 0, 360, 260});

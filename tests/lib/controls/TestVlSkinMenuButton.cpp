@@ -104,6 +104,26 @@ TEST_F(SkinMenuButtonTest, InTrackButtonModeOnlyTheTrackPartOpensTheMenu) {
   EXPECT_FALSE(b->InTrackPart(70, 20));
 }
 
+// The button's show event runs inside its own press, its hide event inside the menu's closing
+// message to it: either may free the button, which then goes once that handling ends.
+TEST_F(SkinMenuButtonTest, AShowOrHideEventThatFreesTheButtonEndsSafely) {
+  for (const bool onShow : {true, false}) {
+    SCOPED_TRACE(onShow ? "show" : "hide");
+    TvlSkinMenuSpeedButton* b = MakeButton();
+    TWeak<TControl> gone(b);
+    const TNotifyEvent free = [&b](TObject*) { delete b; };
+    if (onShow)
+      b->OnShowTrackMenu = free;
+    else
+      b->OnHideTrackMenu = free;
+    display->Click(At(b, 10, 10));
+    Pump();
+    skinner->SkinMenu->Hide();
+    Pump();
+    EXPECT_FALSE(gone);
+  }
+}
+
 TEST_F(SkinMenuButtonTest, AMenuThatShowsNothingLetsTheButtonUp) {
   TvlSkinMenuSpeedButton* b = MakeButton();
   menu->Items()->Clear();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/drawing/vlEffects.h"
+#include "lib/drawing/vlLayerManager.h"
 #include "lib/data/vlSkinDescription.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/core/Streams.h"

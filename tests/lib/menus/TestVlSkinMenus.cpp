@@ -230,6 +230,32 @@ TEST_F(SkinMenusTest, ACommandThatFreesTheFormEndsSafely) {
   EXPECT_FALSE(app.HasMessageHook(skinner));
 }
 
+// Popup is run by the program's own code, outside any dispatch of the menu: a menu its own
+// events free (before the chain opens, or the form with it) stays whole until Popup returns.
+TEST_F(SkinMenusTest, AMenuFreedByItsOwnPopupEventEndsSafely) {
+  TvlVelmora* skinner = MakeSkinnedForm();
+  TvlSkinPopupMenu* menu = MakeMenu(skinner->Form());
+  menu->OnPopup = [&](TObject*) {
+    log.push_back("popup");
+    delete menu;
+  };
+  menu->Popup2(recorder, 100, 100);
+  Run();
+  EXPECT_EQ(log.front(), "popup");
+  skinner->SkinMenu->Hide();
+  Run();
+
+  TvlVelmora* second = MakeSkinnedForm();
+  TvlSkinPopupMenu* closing = MakeMenu(second->Form());
+  closing->OnPopup = [&](TObject*) {
+    log.push_back("popup");
+    forms.clear();  // the form, its skinner, its chain and the menu go
+  };
+  closing->Popup(100, 100);
+  Run();
+  EXPECT_TRUE(forms.empty());
+}
+
 TEST_F(SkinMenusTest, KeysAndTheWheelReachOnlyTheOpenMenu) {
   TvlVelmora* skinner = MakeSkinnedForm();
   TvlSkinPopupMenu* menu = MakeMenu(skinner->Form());

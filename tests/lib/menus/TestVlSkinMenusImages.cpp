@@ -193,6 +193,20 @@ TEST_F(ImagesMenuTest, HandlerThatFreesTheMenuLeavesThePopupSafe) {
   EXPECT_EQ(heard, (std::vector<std::string>{"close", "click 5", "freed"}));
 }
 
+// Popup is run by the program's own code (or a button's handler), neither of which holds the
+// menu: a menu freed by its own popup event stays whole until Popup returns, and its window goes
+// with it without a close or click event.
+TEST_F(ImagesMenuTest, AMenuFreedByItsOwnPopupEventEndsSafely) {
+  TvlSkinImagesMenu* m = Menu(12, 4).release();
+  m->OnMenuPopup = [&](TObject*) {
+    heard.push_back("popup");
+    delete m;
+  };
+  m->Popup(120, 130);
+  Pump();
+  EXPECT_EQ(heard, (std::vector<std::string>{"popup"}));
+}
+
 TEST_F(ImagesMenuTest, ColumnsOutsideOneToFiftyAreIgnored) {
   auto m = Menu(1, 4);
   for (int bad : {0, 51, -3}) {

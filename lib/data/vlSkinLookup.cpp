@@ -1,36 +1,9 @@
-#include "lib/data/vlSkinMissing.h"
-
-#include <map>
+#include "lib/data/vlSkinLookup.h"
 
 #include "lib/data/vlDataSkinControls.h"
 #include "lib/data/vlSkinData.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/core/StringCopyWarnings.h"
-
-namespace {
-
-std::map<const TvlSkinData*, TvlSkinMissing>& Records() {
-  static std::map<const TvlSkinData*, TvlSkinMissing> records;
-  return records;
-}
-
-}  // namespace
-
-const TvlSkinMissing& vlSkinMissing(const TvlSkinData* SkinData) {
-  static const TvlSkinMissing none;
-  const auto found = Records().find(SkinData);
-  return found == Records().end() ? none : found->second;
-}
-
-void vlNoteMissingElement(const TvlSkinData* SkinData, const std::string& Name) {
-  if (SkinData) Records()[SkinData].Elements.insert(Name);
-}
-
-void vlNoteMissingPicture(const TvlSkinData* SkinData, int Index) {
-  if (SkinData) Records()[SkinData].Pictures.insert(Index);
-}
-
-void vlForgetMissing(const TvlSkinData* SkinData) { Records().erase(SkinData); }
 
 int vlFindControlElement(TvlSkinData* SkinData, std::initializer_list<const char*> Names) {
   if (!SkinData || SkinData->Empty) return -1;
@@ -42,14 +15,14 @@ int vlFindControlElement(TvlSkinData* SkinData, std::initializer_list<const char
     tried += (tried.empty() ? "" : "|") + std::string(name);
     GCC12_STRING_COPY_WARNINGS_ON
   }
-  if (!tried.empty()) vlNoteMissingElement(SkinData, tried);
+  if (!tried.empty()) SkinData->NoteMissingElement(tried);
   return -1;
 }
 
 int vlFindControlElement(TvlSkinData* SkinData, const std::string& Name) {
   if (!SkinData || SkinData->Empty) return -1;
   const int index = SkinData->GetControlIndex(Name);
-  if (index < 0) vlNoteMissingElement(SkinData, Name);
+  if (index < 0) SkinData->NoteMissingElement(Name);
   return index;
 }
 
@@ -64,6 +37,6 @@ TBitmap* vlSkinPicture(TvlSkinData* SkinData, int Index) {
                    ? SkinData->FActivePictures[static_cast<std::size_t>(Index)].get()
                    : nullptr;
   if (b && !b->Empty()) return b;
-  if (!SkinData->Empty) vlNoteMissingPicture(SkinData, Index);
+  if (!SkinData->Empty) SkinData->NoteMissingPicture(Index);
   return nullptr;
 }
