@@ -3,7 +3,8 @@
 // SKINOBJECTS): caption buttons, the caption text, frame animations and areas the application
 // paints; without a skin, six caption buttons of the built-in look. The form skinner (TvlVelmora)
 // owns them in its ObjectList, places them on the frame (ObjectRect, window coordinates), routes
-// the mouse to them, runs their three timers and draws them into the frame image.
+// the mouse to them, runs their three timers and draws them into the frame image. The objects
+// ask their skinner through TvlActiveSkinObject::THost.
 //
 //   TvlActiveSkinObject
 //     TvlUserObject
@@ -22,6 +23,8 @@
 #include <string>
 
 #include "lib/data/vlDataSkinObjects.h"
+#include "lib/forms/VelmoraTypes.h"
+#include "lib/menus/vlSkinMenus.h"
 #include "platform/core/Collection.h"
 #include "platform/controls/Controls.h"
 #include "platform/core/Object.h"
@@ -29,17 +32,20 @@
 
 class TBitmap;
 class TCanvas;
+class TCustomImageList;
+class TFont;
 class TMenuItem;
 class TvlSkinData;
-class TvlVelmora;
+class TvlSkinHint;
 class TvlLayerManager;
+class TvlQuickButtonItems;
 class TTimer;
 
 // What the caption objects take from their form skinner's own parts, beyond its public
 // interface: the two glow layers (the caption's, and the one beside an open menu), the timers
 // that step hover morphs and animations, and the client rectangle of the current frame size.
-// The skinner hands one out on request (TvlVelmora::ObjectServices); it stays valid while the
-// skinner lives, except ClientRect, which is a copy of the moment.
+// The skinner hands one out on request (ObjectServices); it stays valid while the skinner lives,
+// except ClientRect, which is a copy of the moment.
 struct TvlCaptionObjectServices {
   TvlLayerManager* CaptionLayers = nullptr;
   TvlLayerManager* MenuLayers = nullptr;
@@ -50,11 +56,54 @@ struct TvlCaptionObjectServices {
 
 class TvlActiveSkinObject : public TObject {
  public:
+  // What the objects ask of their form skinner: its menus, its window states and commands, its
+  // parts (ObjectServices), its drawing and its events.
+  class THost : public virtual TvlSkinMenuHost {
+   public:
+    [[nodiscard]] virtual TvlCaptionObjectServices ObjectServices() const = 0;
+    [[nodiscard]] virtual TWindowState WindowState() const = 0;
+    [[nodiscard]] virtual bool RollUpState() const = 0;
+    virtual void SetWindowState(TWindowState Value) = 0;
+    virtual void SetRollUpState(bool Value) = 0;
+    virtual void MinimizeToTray() = 0;
+    // The minimize button minimizes to the tray (AlwaysMinimizeToTray).
+    [[nodiscard]] virtual bool MinimizesToTray() const = 0;
+    // The object under a window point becomes the hovered one (MouseIn false: none).
+    virtual void TestActiveObject(int X, int Y, bool MouseIn) = 0;
+    [[nodiscard]] virtual bool GetFormActive() const = 0;
+    [[nodiscard]] virtual TMenuItem* GetSystemMenuItems() = 0;
+    // Draws one object on the window at once.
+    virtual void DrawSkinObject(TvlActiveSkinObject* AObject) = 0;
+    [[nodiscard]] virtual int DefCaptionHeight() const = 0;
+    [[nodiscard]] virtual bool ShowIcon() const = 0;
+    virtual void DrawFormIcon(TCanvas* Canvas, int X, int Y) = 0;
+    // The caption text: its quick buttons and their hints (QuickButtonsShowHint), its font and
+    // text in the built-in look, and OnCaptionPaint (false when there is none).
+    [[nodiscard]] virtual TvlQuickButtonItems* QuickButtons() const = 0;
+    [[nodiscard]] virtual TCustomImageList* QuickImageList() const = 0;
+    [[nodiscard]] virtual bool ShowsQuickButtonHints() const = 0;
+    [[nodiscard]] virtual TvlSkinHint* SkinHint() const = 0;
+    [[nodiscard]] virtual TFont* DefCaptionFont() const = 0;
+    [[nodiscard]] virtual std::string DefaultCaptionText() const = 0;
+    virtual bool RunOnCaptionPaint(TCanvas* Canvas, TRect R, bool Active) = 0;
+    // The skinner's events of the objects.
+    virtual void FireObjectPaint(const std::string& IDName, TCanvas* Canvas, TRect ObjectRect) = 0;
+    virtual void FireObjectMouseUp(const std::string& IDName, int X, int Y, TRect ObjectRect, TMouseButton Button) = 0;
+    virtual void FireObjectMouseDown(const std::string& IDName, int X, int Y, TRect ObjectRect,
+                                     TMouseButton Button) = 0;
+    virtual void FireObjectMouseMove(const std::string& IDName, int X, int Y, TRect ObjectRect) = 0;
+    virtual void FireObjectMouseEnter(const std::string& IDName) = 0;
+    virtual void FireObjectMouseLeave(const std::string& IDName) = 0;
+
+   protected:
+    ~THost() = default;
+  };
+
   // Takes the description's values (none when AData is nullptr). A picture index of -1 or
   // outside the skin's pictures means no picture: ActivePicture stays nullptr and the hover
   // image (ActiveSkinRect) is dropped; the mask follows the same rule. Morphing needs a hover
   // image.
-  TvlActiveSkinObject(TvlVelmora* AParent, TvlDataSkinObject* AData);
+  TvlActiveSkinObject(THost* AParent, TvlDataSkinObject* AData);
   ~TvlActiveSkinObject() override;
 
   // Whether the object-relative point belongs to the object: every point without a skin or a
@@ -90,7 +139,7 @@ class TvlActiveSkinObject : public TObject {
 
   static constexpr int kMorphSteps = 5;
 
-  TvlVelmora* Parent;
+  THost* Parent;
   bool FMouseIn = false;
   TBitmap* Picture = nullptr;            // the skin's frame picture
   TBitmap* ActivePicture = nullptr;      // the skin picture of ActivePictureIndex, or nullptr
@@ -145,12 +194,12 @@ class TvlUserObject : public TvlActiveSkinObject {
 };
 
 // What the caption buttons and animations share: their command and its restore state.
-[[nodiscard]] bool vlInRestoreState(TvlVelmora* Parent, TvlStdCommand Command);
+[[nodiscard]] bool vlInRestoreState(TvlActiveSkinObject::THost* Parent, TvlStdCommand Command);
 
 // A frame animation: frames side by side in ActivePicture, each as wide as SkinRect.
 class TvlSkinAnimateObject : public TvlActiveSkinObject {
  public:
-  TvlSkinAnimateObject(TvlVelmora* AParent, TvlDataSkinAnimate* AData);
+  TvlSkinAnimateObject(TvlActiveSkinObject::THost* AParent, TvlDataSkinAnimate* AData);
 
   void ShowLayer() override;
   void HideLayer() override;
@@ -195,7 +244,7 @@ class TvlSkinAnimateObject : public TvlActiveSkinObject {
 
 class TvlSkinButtonObject : public TvlActiveSkinObject {
  public:
-  TvlSkinButtonObject(TvlVelmora* AParent, TvlDataSkinButton* AData);
+  TvlSkinButtonObject(TvlActiveSkinObject::THost* AParent, TvlDataSkinButton* AData);
 
   void ShowLayer() override;
   void HideLayer() override;
@@ -223,7 +272,7 @@ class TvlSkinButtonObject : public TvlActiveSkinObject {
 // Without a description (AData nullptr) it is a button of the built-in look.
 class TvlSkinStdButtonObject : public TvlSkinButtonObject {
  public:
-  TvlSkinStdButtonObject(TvlVelmora* AParent, TvlDataSkinStdButton* AData);
+  TvlSkinStdButtonObject(TvlActiveSkinObject::THost* AParent, TvlDataSkinStdButton* AData);
 
   [[nodiscard]] bool IsPointInObject(int X, int Y) override;
   void ShowLayer() override;
@@ -279,7 +328,7 @@ class TvlQuickButtonItem : public TCollectionItem {
 // The quick buttons of a form skinner; any change repaints the form's frame.
 class TvlQuickButtonItems : public TCollection {
  public:
-  explicit TvlQuickButtonItems(TvlVelmora* AVMR);
+  explicit TvlQuickButtonItems(TvlActiveSkinObject::THost* AVMR);
   [[nodiscard]] TvlQuickButtonItem* Items(int Index) const;
   TvlQuickButtonItem* Add();
 
@@ -288,13 +337,13 @@ class TvlQuickButtonItems : public TCollection {
   void Update(TCollectionItem* Item) override;
 
  private:
-  TvlVelmora* FVMR;
+  TvlActiveSkinObject::THost* FVMR;
 };
 
 // The caption text; the part of the caption that moves the form.
 class TvlSkinCaptionObject : public TvlActiveSkinObject {
  public:
-  TvlSkinCaptionObject(TvlVelmora* AParent, TvlDataSkinCaption* AData);
+  TvlSkinCaptionObject(TvlActiveSkinObject::THost* AParent, TvlDataSkinCaption* AData);
 
   void Draw(TCanvas* Cnvs, bool UpDate) override;
   void MouseDown(int X, int Y, TMouseButton Button) override;
@@ -363,5 +412,5 @@ void vlApplyInActiveEffect(TvlEffectBmp* B, TvlInActiveEffect Effect);
 
 // The object a description makes (tested most derived first), or nullptr for the descriptions
 // that belong to menus (menu items, main-menu bar items and buttons).
-[[nodiscard]] std::unique_ptr<TvlActiveSkinObject> vlCreateSkinObject(TvlVelmora* AParent,
+[[nodiscard]] std::unique_ptr<TvlActiveSkinObject> vlCreateSkinObject(TvlActiveSkinObject::THost* AParent,
                                                                       TvlDataSkinObject* AData);
