@@ -66,6 +66,8 @@ class TvlVelmoraMDIFamily {
 
   // A child is maximized (kept up to date from the children's news).
   [[nodiscard]] bool ChildMaximized() const { return FChildMaximized; }
+  // The flag is taken as it stands, before the children's next news.
+  void RecordChildMaximized(bool Value) { FChildMaximized = Value; }
 
   // A shown child is watched once: its skinner's parent hears when it is freed.
   void Watch(TCustomForm* Child);

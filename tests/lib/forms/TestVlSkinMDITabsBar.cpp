@@ -282,15 +282,15 @@ TEST_F(MDITabsBarTest, ARightClickOpensTheChildsSystemMenuThroughTheBarsSkinner)
   display->MouseDown(p, detail::TMouseButton::Right);
   display->MouseUp(p, detail::TMouseButton::Right);
   Run();
-  ASSERT_EQ(mainSkinner->SkinMenu->LevelCount(), 1);
+  ASSERT_EQ(mainSkinner->MenuChain()->LevelCount(), 1);
   std::vector<std::string> rows;
-  for (auto& r : mainSkinner->SkinMenu->Level(0)->ItemList) rows.push_back(r->MenuItem()->Caption());
+  for (auto& r : mainSkinner->MenuChain()->Level(0)->ItemList) rows.push_back(r->MenuItem()->Caption());
   EXPECT_FALSE(rows.empty());
   EXPECT_EQ(rows.back(), vlFindSkinForm(children[0])->GetSystemMenuItems()->Items(
                              vlFindSkinForm(children[0])->GetSystemMenuItems()->Count() - 1)->Caption());
   EXPECT_EQ(downs, (std::vector<std::string>{"right Child0"}));
   EXPECT_EQ(main->ActiveMDIChild(), children[1]) << "a right click does not switch";
-  mainSkinner->SkinMenu->Hide();
+  mainSkinner->MenuChain()->Hide();
 
   // Without child menus the right click only reports.
   bar->SupportChildMenus = false;
@@ -298,7 +298,7 @@ TEST_F(MDITabsBarTest, ARightClickOpensTheChildsSystemMenuThroughTheBarsSkinner)
   display->MouseDown(p, detail::TMouseButton::Right);
   display->MouseUp(p, detail::TMouseButton::Right);
   Run();
-  EXPECT_EQ(mainSkinner->SkinMenu->LevelCount(), 0);
+  EXPECT_EQ(mainSkinner->MenuChain()->LevelCount(), 0);
   EXPECT_EQ(downs.size(), 2u);
 }
 
