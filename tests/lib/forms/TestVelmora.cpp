@@ -178,7 +178,8 @@ TEST_F(VelmoraTest, SkinnedFrameAnswersTheHitTestTable) {
                  {{2, 198}, HTBOTTOMLEFT},
                  {{298, 198}, HTBOTTOMRIGHT}});
 
-  // A caption button under the pointer wins over the border it touches.
+  // A caption button under the pointer of the active form wins over the border it touches.
+  f->Show();
   v->TestActiveObject(290, 12, true);
   ASSERT_NE(v->GetIndex("closebutton"), -1);
   ASSERT_EQ(v->ActiveObjectIndex(), v->GetIndex("closebutton"));
