@@ -578,6 +578,7 @@ class TvlVelmora final : public TComponent,
   [[nodiscard]] bool AllowsLayeredBorder() const override;
   [[nodiscard]] bool FormActiveKept() const override { return FFormActive; }
   [[nodiscard]] bool ResizableFromBorder() const override;
+  void TakeNormalState() override { FStates->Record(TWindowState::wsNormal); }
 
   // The steps of the window procedure (Velmora.cpp).
   void ApplySkin();

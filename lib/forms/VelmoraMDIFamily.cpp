@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "lib/forms/VelmoraTypes.h"
-#include "lib/forms/VelmoraWindowStates.h"
 #include "lib/forms/vlFindFormHost.h"
 #include "lib/forms/vlSkinMainMenuBar.h"
 #include "platform/controls/Application.h"
@@ -56,7 +55,7 @@ void TvlVelmoraMDIFamily::ShowChild(TCustomForm* Child) {
   if (Child == nullptr) return;
   TWeak<TCustomForm> alive(Child);
   THost* v = vlFindFormHost<THost>(Child);
-  if (v != nullptr && v->WindowStates().State() == TWindowState::wsMinimized) v->SetWindowState(TWindowState::wsNormal);
+  if (v != nullptr && v->WindowState() == TWindowState::wsMinimized) v->SetWindowState(TWindowState::wsNormal);
   if (!alive) return;
   Child->Show();
   if (!alive) return;
@@ -153,7 +152,7 @@ void TvlVelmoraMDIFamily::TellMainForm(UINT Msg) const {
 
 bool TvlVelmoraMDIFamily::ChildDestroyed() {
   TWeak<TComponent> alive(V.HostComponent());
-  V.WindowStates().Record(TWindowState::wsNormal);
+  V.TakeNormalState();
   TellMainForm(WM_vlMDIChildRestored);
   if (!alive) return false;
   if (THost* main = MainFormSkinner()) {

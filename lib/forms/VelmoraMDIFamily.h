@@ -14,7 +14,6 @@
 
 class TComponent;
 class TvlSkinMainMenuBar;
-class TvlVelmoraWindowStates;
 
 class TvlVelmoraMDIFamily {
  public:
@@ -28,8 +27,10 @@ class TvlVelmoraMDIFamily {
     [[nodiscard]] virtual TCustomForm* FindMaximizedMDIChild() const = 0;
     [[nodiscard]] virtual TvlSkinMainMenuBar* MainMenuBar() const = 0;
     [[nodiscard]] virtual TvlVelmoraMDIFamily& MDIFamily() = 0;
-    [[nodiscard]] virtual TvlVelmoraWindowStates& WindowStates() = 0;
+    // The skinned window state; a destroyed child's becomes normal without moving the form.
+    [[nodiscard]] virtual TWindowState WindowState() const = 0;
     virtual void SetWindowState(TWindowState Value) = 0;
+    virtual void TakeNormalState() = 0;
     virtual void SendNCPaint() = 0;
     virtual void RefreshFrameSize() = 0;
     // The hooked MDI client window's messages (an MDI parent's).
