@@ -15,6 +15,7 @@
 #include "lib/forms/vlSkinMDITabsBar.h"
 #include "lib/forms/vlSkinMainMenuBar.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/windowing/MessageQueue.h"
@@ -342,11 +343,11 @@ LRESULT TvlVelmora::MDIClientWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARA
       return 0;
     case WM_NCACTIVATE: return 1;
     case WM_SIZE: {
-      TWeak<TvlVelmora> alive(this);
+      // The client window's procedure is reached outside any dispatch of a component: the
+      // children's handlers may free the form, so the skinner and its form are held meanwhile.
+      TDispatchGuard guard(this);
       const LRESULT result = FMDIFamily->CallPrevClientProc(Wnd, Msg, WParam, LParam);
-      if (!alive) return result;
       RefitMDIChildren();
-      if (!alive) return result;
       const bool stretched =
           SkinUsable() && ((FSD->StretchEffect && FSD->MDIBGPictureIndex == -1) ||
                            (FSD->MDIBGStretchEffect && FSD->MDIBGPictureIndex != -1));

@@ -16,6 +16,7 @@
 #include "lib/forms/vlFindFormHost.h"
 #include "lib/forms/vlSkinMainMenuBar.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/windowing/Input.h"
 #include "platform/controls/Menus.h"
 
@@ -245,10 +246,12 @@ void TvlVelmoraMenus::KeyToDeepestLevel(WORD Key) {
 }
 
 void TvlVelmoraMenus::KeyDown(WORD Key) {
-  TWeak<TComponent> alive(V.HostComponent());
+  // Reached from the application's message hook (or by the program, or from a child's skinner),
+  // outside any dispatch of this skinner: the menus' handlers may free the form, so the skinner
+  // and its form are held until the key is done.
+  TDispatchGuard guard(V.HostComponent());
   if (HandedToMainForm(Key)) return;
   if (FInMainMenu && IsMenuBarKey(Key)) return;
-  if (!alive) return;
   if (Key == VK_ESCAPE && FInMainMenu && !FInMenu) {
     LeaveMainMenu();
     return;
@@ -262,12 +265,11 @@ void TvlVelmoraMenus::KeyDown(WORD Key) {
     return;
   }
   if (Key == VK_RETURN || Key == VK_DOWN) {
-    if (MenuBarEnterKey() || !alive) return;
+    if (MenuBarEnterKey()) return;
     KeyToDeepestLevel(Key);
     return;
   }
   KeyToDeepestLevel(Key);
-  if (!alive) return;
   if (Key == VK_ESCAPE && V.MenuChain()->LevelCount() == 0) {
     if (FInMainMenu)
       EndMenuInMainMenu();
@@ -283,8 +285,10 @@ TMainMenu* TvlVelmoraMenus::ShortCutMenu() const {
 }
 
 void TvlVelmoraMenus::FormShortCut(TMessage& Msg, bool& Handled) {
-  TWeak<TComponent> alive(V.HostComponent());
-  if (V.RunOnShortCut(Msg, Handled) && (Handled || !alive)) return;
+  // The application asks the form for a shortcut before the key reaches any dispatch: the
+  // handlers may free the form, so the skinner and its form are held until the key is answered.
+  TDispatchGuard guard(V.HostComponent());
+  if (V.RunOnShortCut(Msg, Handled) && Handled) return;
   const auto key = static_cast<WORD>(Msg.WParam);
   // Alt as the key was pressed (the key data), Shift and Ctrl from the keyboard state.
   TShiftState shift = KeyboardStateToShiftState();
@@ -292,7 +296,6 @@ void TvlVelmoraMenus::FormShortCut(TMessage& Msg, bool& Handled) {
   const bool altAlone = shift == TShiftState{TShiftStateFlag::ssAlt};
   if (altAlone && key == VK_SPACE) {
     PopupSystemMenuAtButton();
-    if (!alive) return;
     FInShortCut = false;
     Handled = true;
     return;
@@ -306,9 +309,7 @@ void TvlVelmoraMenus::FormShortCut(TMessage& Msg, bool& Handled) {
       Handled = true;
       return;
     }
-    if (!alive) return;
     FInShortCut = menu->IsShortCut(key, shift);
-    if (!alive) return;
     Handled = FInShortCut;
   }
   if (FInShortCut || !FBar) return;
@@ -316,17 +317,16 @@ void TvlVelmoraMenus::FormShortCut(TMessage& Msg, bool& Handled) {
 }
 
 // The merged menu of an MDI child on the bar: Alt with a bar accelerator, else its shortcuts.
+// Under FormShortCut's guard.
 void TvlVelmoraMenus::ChildMenuShortCut(WORD Key, TShiftState Shift, bool AltAlone, bool& Handled) {
   TMainMenu* child = FBar->GetChildMainMenu();
   if (!child) return;
-  TWeak<TComponent> alive(V.HostComponent());
   if (AltAlone && IsMenuBarKey(Key)) {
     Handled = true;
     return;
   }
-  if (!alive) return;
   FInShortCut = child->IsShortCut(Key, Shift);
-  if (alive) Handled = FInShortCut;
+  Handled = FInShortCut;
 }
 
 // ---- The system menu ------------------------------------------------------------------------------------
@@ -435,9 +435,10 @@ void TvlVelmoraMenus::PopupSystemMenuFromRect(TRect R) {
     shower = MainFormHost(V);
     if (!shower) return;
   }
-  TWeak<TComponent> alive(shower->HostComponent());
+  // Opened by the program, a caption button or Alt+Space, inside no dispatch of the showing
+  // skinner: its handlers may free the form, so the skinner and its form are held meanwhile.
+  TDispatchGuard guard(shower->HostComponent());
   shower->SkinMenuOpen();
-  if (!alive) return;
   TvlSkinData* skin = shower->MenusSkinData() ? shower->MenusSkinData() : shower->SkinData();
   shower->MenuChain()->Popup(nullptr, skin, 0, R, items, false);
 }
@@ -458,25 +459,17 @@ void TvlVelmoraMenus::PopupSystemMenuAtButton() {
 
 void TvlVelmoraMenus::PopupSkinMenu(TMenu* Menu, TRect R, bool PopupUp) {
   if (!Menu) return;
-  TWeak<TComponent> alive(V.HostComponent());
+  TDispatchGuard guard(V.HostComponent());  // as in PopupSystemMenuFromRect
   V.SkinMenuOpen();
-  if (!alive) return;
   V.MenuChain()->Popup(nullptr, V.MenusSkinData() ? V.MenusSkinData() : V.SkinData(), 0, R, Menu->Items(), PopupUp);
 }
 
 void TvlVelmoraMenus::DoPopupMenu(TPopupMenu* Menu, int X, int Y) {
   if (!Menu) return;
-  TWeak<TComponent> alive(V.HostComponent());
-  if (Menu->OnPopup) {
-    Menu->OnPopup(V.HostComponent());
-    if (!alive) return;
-  }
-  if (V.MenuChain()->FVisible) {
-    V.SkinMenuClose();
-    if (!alive) return;
-  }
+  TDispatchGuard guard(V.HostComponent());  // as in PopupSystemMenuFromRect
+  if (Menu->OnPopup) Menu->OnPopup(V.HostComponent());
+  if (V.MenuChain()->FVisible) V.SkinMenuClose();
   V.SkinMenuOpen();
-  if (!alive) return;
   V.MenuChain()->Popup(nullptr, V.SkinData(), 0, TRect{X, Y, X, Y}, Menu->Items(), false);
 }
 

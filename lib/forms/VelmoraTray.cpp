@@ -5,6 +5,7 @@
 #include "lib/menus/vlSkinMenus.h"
 #include "lib/controls/vlTrayIcon.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/controls/Forms.h"
 #include "platform/windowing/Input.h"
 #include "platform/windowing/Screen.h"
@@ -31,22 +32,26 @@ void TvlVelmoraTray::Forget(const TComponent* AComponent) {
 
 void TvlVelmoraTray::MinimizeToTray() {
   if (!FIcon) return;
-  TWeak<TComponent> alive(V.HostComponent());
+  // Called by the program, a caption button, a menu item or the icon, inside no dispatch of the
+  // skinner: the application's handlers may free the form, so the skinner and its form are held
+  // until the way is done.
+  TDispatchGuard guard(V.HostComponent());
   FIcon->MinimizeToTray = true;
   Application()->Minimize();
-  if (alive) V.MinimizedToTray();
+  V.MinimizedToTray();
 }
 
 void TvlVelmoraTray::RestoreFromTray() {
   if (!FIcon) return;
-  TWeak<TComponent> alive(V.HostComponent());
+  TDispatchGuard guard(V.HostComponent());  // as in MinimizeToTray
+  // The icon is not held: the main form's handlers may free it as it is shown.
   TWeak<TvlTrayIcon> tray(FIcon);
   FIcon->MinimizeToTray = false;
   FIcon->ShowMainForm();
-  if (!alive || !tray) return;
+  if (!tray) return;
   if (Application()->Minimized()) Application()->Restore();
-  if (!V.KeepsTrayIcon()) FIcon->SetIconVisible(false);
-  if (alive) V.RestoredFromTray();
+  if (!V.KeepsTrayIcon() && FIcon) FIcon->SetIconVisible(false);
+  V.RestoredFromTray();
 }
 
 void TvlVelmoraTray::RestoreForeground() {

@@ -7,6 +7,7 @@
 #include "lib/forms/VelmoraMDIFamily.h"
 #include "lib/forms/vlFindFormHost.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/windowing/Screen.h"
 #include "platform/controls/Timers.h"
 
@@ -68,8 +69,11 @@ void TvlVelmoraWindowStates::SetState(TWindowState Value) {
 }
 
 void TvlVelmoraWindowStates::Minimize() {
+  // Called by the program, a caption button, a menu item or the MDI parent, inside no dispatch
+  // of the skinner: its handlers may free the form, so the skinner and its form are held until
+  // the state is taken.
+  TDispatchGuard guard(V.HostComponent());
   TCustomForm* form = V.Form();
-  TWeak<TComponent> alive(V.HostComponent());
   if (Application()->MainForm() == form) {
     Application()->Minimize();
   } else if (V.MinimizesByPlatform()) {
@@ -78,9 +82,9 @@ void TvlVelmoraWindowStates::Minimize() {
     if (IsNull(OldBoundsRect)) OldBoundsRect = form->BoundsRect();
     const TPoint at = MinimizedPlace();
     form->SetBounds(at.X, at.Y, V.GetMinWidth(), V.GetMinHeight());
-    if (alive && V.IsMDIChild()) V.MDIFamily().TellMainForm(WM_vlMDIChildRestored);
+    if (V.IsMDIChild()) V.MDIFamily().TellMainForm(WM_vlMDIChildRestored);
   }
-  if (alive) V.NotifyMinimize();
+  V.NotifyMinimize();
 }
 
 TPoint TvlVelmoraWindowStates::MinimizedPlace() const {
@@ -110,6 +114,7 @@ TPoint TvlVelmoraWindowStates::MinimizedPlace() const {
 }
 
 void TvlVelmoraWindowStates::Maximize() {
+  TDispatchGuard guard(V.HostComponent());  // as in Minimize
   TCustomForm* form = V.Form();
   if (IsNull(OldBoundsRect)) OldBoundsRect = form->BoundsRect();
   if (V.IsMDIChild()) {
@@ -125,36 +130,30 @@ void TvlVelmoraWindowStates::Maximize() {
     // A work area that is the whole screen (no task bar) keeps a pixel free on every side.
     if (r == whole && whole == monitor) r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
   }
-  TWeak<TComponent> alive(V.HostComponent());
   form->SetBoundsRect(r);
-  if (!alive) return;
   V.ShowSizeGrip(false);
   V.NotifyMaximize();
 }
 
 void TvlVelmoraWindowStates::MaximizeMDIChild() {
   TCustomForm* form = V.Form();
-  TWeak<TComponent> alive(V.HostComponent());
   V.StopObjectTracking();
-  if (!alive) return;
   const TRect area = V.MDIFamily().MDIClientArea();
   if (form->Width() == area.Width() && form->Height() == area.Height() && form->Left() == 0 && form->Top() == 0)
     V.RefreshFrameSize();
   else
     form->SetBounds(0, 0, area.Width(), area.Height());
-  if (!alive) return;
   V.MDIFamily().TellMainForm(WM_vlMDIChildMaximized);
-  if (!alive) return;
   V.ShowSizeGrip(false);
   V.NotifyMaximize();
 }
 
 void TvlVelmoraWindowStates::Restore() {
+  TDispatchGuard guard(V.HostComponent());  // as in Minimize
   TCustomForm* form = V.Form();
   MaxRollUpState = false;
   const int w = form->Width(), h = form->Height();
   TRect to = IsNull(OldBoundsRect) ? form->BoundsRect() : OldBoundsRect;
-  TWeak<TComponent> alive(V.HostComponent());
   if (FStartShow) {
     // Not placed by a first show yet (it was shown minimized or maximized): placed now.
     FStartShow = false;
@@ -164,13 +163,11 @@ void TvlVelmoraWindowStates::Restore() {
     FBorder.FollowRestore(to);
   }
   form->SetBoundsRect(to);
-  if (!alive) return;
   V.StartObjectTracking();
   if (w == to.Width() && h == to.Height()) V.RefreshFrameSize();
   V.RepaintForm();
   if (V.IsMDIChild() && FWindowState != TWindowState::wsMaximized) {
     V.MDIFamily().TellMainForm(WM_vlMDIChildRestored);
-    if (!alive) return;
   }
   OldBoundsRect = TRect{0, 0, 0, 0};
   V.ShowSizeGrip(true);
@@ -181,12 +178,12 @@ void TvlVelmoraWindowStates::Restore() {
 // ---- Roll-up --------------------------------------------------------------------------------------
 
 void TvlVelmoraWindowStates::SetRollUp(bool Value) {
+  TDispatchGuard guard(V.HostComponent());  // as in Minimize
   if (!V.BorderIcons().Contains(TvlBorderIcon::biRollUp) || FWindowState == TWindowState::wsMinimized) return;
   if (FRollUpState && FWindowState == TWindowState::wsMaximized && !MaxRollUpState) return;
   if (FWindowState == TWindowState::wsMaximized) MaxRollUpState = Value;
   FRollUpState = Value;
   TCustomForm* form = V.Form();
-  TWeak<TComponent> alive(V.HostComponent());
   if (Value) {
     OldHeight = form->Height();
     form->SetHeight(V.GetMinHeight());
@@ -195,7 +192,7 @@ void TvlVelmoraWindowStates::SetRollUp(bool Value) {
   } else {
     form->SetHeight(OldHeight);
   }
-  if (alive) V.NotifyRollUpChange();
+  V.NotifyRollUpChange();
 }
 
 void TvlVelmoraWindowStates::RollUpBeforeRestore(TWindowState Old) {
