@@ -295,12 +295,6 @@ int TvlVelmora::GetIndex(const std::string& AIDName) const {
   return -1;
 }
 
-void TvlVelmora::CreateSkinObjects() {
-  ClearObjects();
-  if (!SkinUsable()) return;
-  for (const auto& d : FSD->ObjectList)
-    if (auto o = vlCreateSkinObject(this, d.get())) ObjectList.push_back(std::move(o));
-}
 
 // ---- Applying a skin ------------------------------------------------------------------------------
 

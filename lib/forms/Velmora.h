@@ -24,6 +24,7 @@
 #include "lib/data/vlSkinData.h"
 #include "lib/forms/Forward.h"
 #include "lib/forms/VelmoraBorderLayer.h"
+#include "lib/forms/VelmoraCaption.h"
 #include "lib/forms/VelmoraFadeIn.h"
 #include "lib/forms/VelmoraFrameGeometry.h"
 #include "lib/forms/VelmoraMDIFamily.h"

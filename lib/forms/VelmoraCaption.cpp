@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "lib/forms/VelmoraObjects.h"
+#include "lib/forms/VelmoraCaption.h"
 #include "lib/drawing/vlEffects.h"
 #include "lib/data/vlResourceStrData.h"
 #include "lib/controls/vlSkinCtrls.h"

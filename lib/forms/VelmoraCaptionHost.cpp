@@ -6,6 +6,7 @@
 #include <array>
 
 #include "lib/forms/Velmora.h"
+#include "lib/forms/VelmoraCaption.h"
 #include "lib/forms/VelmoraObjects.h"
 #include "lib/data/vlResourceStrData.h"
 #include "lib/controls/vlSkinHint.h"
@@ -70,9 +71,32 @@ TPoint PointOf(LPARAM L) {
                 static_cast<short>(HIWORD(static_cast<std::uintptr_t>(L)))};
 }
 
+// The object a description makes (tested most derived first), or nullptr for the descriptions
+// that belong to menus (menu items, main-menu bar items and buttons).
+std::unique_ptr<TvlActiveSkinObject> NewSkinObject(TvlActiveSkinObject::THost* AParent, TvlDataSkinObject* AData) {
+  // Menu items, menu bar items and menu bar buttons belong to the menus. A menu bar button is
+  // also a standard button, so the menu kinds are tested first.
+  if (dynamic_cast<TvlDataSkinMainMenuItem*>(AData) || dynamic_cast<TvlDataSkinMenuItem*>(AData) ||
+      dynamic_cast<TvlDataSkinMainMenuBarButton*>(AData))
+    return nullptr;
+  if (auto* d = dynamic_cast<TvlDataSkinStdButton*>(AData)) return std::make_unique<TvlSkinStdButtonObject>(AParent, d);
+  if (auto* d = dynamic_cast<TvlDataSkinButton*>(AData)) return std::make_unique<TvlSkinButtonObject>(AParent, d);
+  if (auto* d = dynamic_cast<TvlDataSkinCaption*>(AData)) return std::make_unique<TvlSkinCaptionObject>(AParent, d);
+  if (auto* d = dynamic_cast<TvlDataSkinAnimate*>(AData)) return std::make_unique<TvlSkinAnimateObject>(AParent, d);
+  if (auto* d = dynamic_cast<TvlDataUserObject*>(AData)) return std::make_unique<TvlUserObject>(AParent, d);
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- Building -----------------------------------------------------------------------------------
+
+void TvlVelmora::CreateSkinObjects() {
+  ClearObjects();
+  if (!SkinUsable()) return;
+  for (const auto& d : FSD->ObjectList)
+    if (auto o = NewSkinObject(this, d.get())) ObjectList.push_back(std::move(o));
+}
 
 void TvlVelmora::CreateDefaultObjects() {
   ClearObjects();

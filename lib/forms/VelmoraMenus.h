@@ -111,6 +111,8 @@ class TvlVelmoraMenus {
 
   void HookAppMessages();
   void UnhookAppMessages();
+  // A key for the open menus, and the form's shortcut: each holds the skinner and its form (a
+  // TDispatchGuard) while it runs, as do the popups below.
   void KeyDown(WORD Key);
   void FormShortCut(TMessage& Msg, bool& Handled);
   bool IsMenuBarKey(WORD Key);

@@ -669,17 +669,3 @@ void TvlSkinAnimateObject::Draw(TCanvas* Cnvs, bool) {
   }
   CopyImage(Cnvs, ActivePicture, source);
 }
-
-std::unique_ptr<TvlActiveSkinObject> vlCreateSkinObject(TvlActiveSkinObject::THost* AParent, TvlDataSkinObject* AData) {
-  // Menu items, menu bar items and menu bar buttons belong to the menus. A menu bar button is
-  // also a standard button, so the menu kinds are tested first.
-  if (dynamic_cast<TvlDataSkinMainMenuItem*>(AData) || dynamic_cast<TvlDataSkinMenuItem*>(AData) ||
-      dynamic_cast<TvlDataSkinMainMenuBarButton*>(AData))
-    return nullptr;
-  if (auto* d = dynamic_cast<TvlDataSkinStdButton*>(AData)) return std::make_unique<TvlSkinStdButtonObject>(AParent, d);
-  if (auto* d = dynamic_cast<TvlDataSkinButton*>(AData)) return std::make_unique<TvlSkinButtonObject>(AParent, d);
-  if (auto* d = dynamic_cast<TvlDataSkinCaption*>(AData)) return std::make_unique<TvlSkinCaptionObject>(AParent, d);
-  if (auto* d = dynamic_cast<TvlDataSkinAnimate*>(AData)) return std::make_unique<TvlSkinAnimateObject>(AParent, d);
-  if (auto* d = dynamic_cast<TvlDataUserObject*>(AData)) return std::make_unique<TvlUserObject>(AParent, d);
-  return nullptr;
-}

@@ -49,7 +49,8 @@ class TvlVelmoraTray {
   // The icon was freed.
   void Forget(const TComponent* AComponent);
 
-  // Both do nothing without an icon.
+  // Both do nothing without an icon; both hold the skinner and its form (a TDispatchGuard) while
+  // they run.
   void MinimizeToTray();
   void RestoreFromTray();
   // The icon showed the main form again (posted): it comes to the front.

@@ -70,7 +70,9 @@ class TvlVelmoraWindowStates {
   void RecordRollUp(bool Value) { FRollUpState = Value; }
 
   // The application's main form minimizes the application, a form with MinimizeDefault takes
-  // the platform's state; any other shrinks to its caption bar at MinimizedPlace.
+  // the platform's state; any other shrinks to its caption bar at MinimizedPlace. These three and
+  // SetRollUp hold the skinner and its form (a TDispatchGuard) while they run: they are called
+  // from outside any dispatch of the skinner, and the handlers they fire may free the form.
   void Minimize();
   void Maximize();
   void Restore();
