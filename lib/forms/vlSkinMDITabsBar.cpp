@@ -201,9 +201,7 @@ void TvlSkinMDITabsBar::SetTabKind(TvlSkinMDITabKind Value) {
 }
 
 void TvlSkinMDITabsBar::SetVelmora(THost* Value) {
-  TComponent* old = VMR ? VMR->HostComponent() : nullptr;
-  TComponent* now = Value ? Value->HostComponent() : nullptr;
-  ReplaceReference(old, now);
+  ReplaceReference(FVelmoraComponent, Value ? Value->HostComponent() : nullptr);
   VMR = Value;
 }
 
@@ -235,7 +233,11 @@ void TvlSkinMDITabsBar::SetMinTabWidth(int Value) {
 void TvlSkinMDITabsBar::Notification(TComponent* AComponent, TOperation Operation) {
   TvlSkinControl::Notification(AComponent, Operation);
   if (Operation != TOperation::opRemove) return;
-  if (VMR && AComponent == VMR->HostComponent()) VMR = nullptr;
+  // Compared only: a skinner being freed is no longer whole enough to ask.
+  if (AComponent == FVelmoraComponent) {
+    VMR = nullptr;
+    FVelmoraComponent = nullptr;
+  }
   if (AComponent == FListButton) FListButton = nullptr;
   if (AComponent == FHideListButton) FHideListButton = nullptr;
   if (AComponent == FListMenu) FListMenu = nullptr;

@@ -219,6 +219,7 @@ class TvlSkinMDITabsBar : public TvlSkinControl {
   int FMinTabWidth = 0;
   int FInVisibleCount = 0;
   THost* VMR = nullptr;
+  TComponent* FVelmoraComponent = nullptr;  // VMR as a component, compared when one is freed
   TvlSkinMenuSpeedButton* FListButton = nullptr;      // owned (a component owned by the bar)
   TvlSkinMenuSpeedButton* FHideListButton = nullptr;  // owned
   TvlSkinPopupMenu* FListMenu = nullptr;              // owned

@@ -449,7 +449,11 @@ void TvlSkinMainMenuBar::Notification(TComponent* AComponent, TOperation Operati
     CreateMenu();
     Invalidate();
   }
-  if (VMR && AComponent == VMR->HostComponent()) VMR = nullptr;
+  // Compared only: a skinner being freed is no longer whole enough to ask.
+  if (AComponent == FVelmoraComponent) {
+    VMR = nullptr;
+    FVelmoraComponent = nullptr;
+  }
   if (AComponent == FMainMenu) {
     FMainMenu = nullptr;
     CreateMenu();
@@ -483,9 +487,7 @@ void TvlSkinMainMenuBar::SetDefaultHeight(int Value) {
 }
 
 void TvlSkinMainMenuBar::SetVelmora(THost* Value) {
-  TComponent* old = VMR ? VMR->HostComponent() : nullptr;
-  TComponent* now = Value ? Value->HostComponent() : nullptr;
-  ReplaceReference(old, now);
+  ReplaceReference(FVelmoraComponent, Value ? Value->HostComponent() : nullptr);
   VMR = Value;
 }
 

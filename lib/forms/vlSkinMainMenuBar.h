@@ -349,6 +349,7 @@ class TvlSkinMainMenuBar : public TvlSkinControl {
   int FDefaultWidth = 0;
   int FDefaultHeight = 22;
   THost* VMR = nullptr;
+  TComponent* FVelmoraComponent = nullptr;  // VMR as a component, compared when one is freed
   TMainMenu* FMainMenu = nullptr;
   TMainMenu* FMergeMenu = nullptr;
 };

@@ -194,6 +194,18 @@ TEST_F(MDITabsBarTest, AFreedChildTakesItsTabWithIt) {
   EXPECT_EQ(bar->Tabs(0)->Child(), children[0]);
 }
 
+// The main form's skinner freed before the bar is let go: the bar hears it as the component it
+// named and keeps its tabs.
+TEST_F(MDITabsBarTest, AFreedSkinnerIsLetGo) {
+  Build(1);
+  ASSERT_NE(bar->Velmora(), nullptr);
+  mainSkinner->SetMDITabsBar(nullptr);
+  delete mainSkinner;
+  mainSkinner = nullptr;
+  EXPECT_EQ(bar->Velmora(), nullptr);
+  EXPECT_EQ(bar->TabCount(), 1);
+}
+
 TEST_F(MDITabsBarTest, ACloseButtonClosesItsChildOnlyWhenReleasedOnIt) {
   Build(3);
   bar->SetShowCloseButtons(true);

@@ -93,6 +93,17 @@ class MainMenuBarTest : public ClockedFormWorld {
   std::vector<std::string> log;
 };
 
+// A skinner freed before its bar is let go: the bar hears it as the component it named, and
+// takes no key afterwards (a bar without a skinner cannot act).
+TEST_F(MainMenuBarTest, AFreedSkinnerIsLetGo) {
+  MakeForm();
+  ASSERT_NE(bar->Velmora(), nullptr);
+  delete skinner;
+  skinner = nullptr;
+  EXPECT_EQ(bar->Velmora(), nullptr);
+  EXPECT_FALSE(bar->ActivateItemByAccel('F'));
+}
+
 TEST_F(MainMenuBarTest, AltEntersTheMenuModeAndTheArrowsWrapOverEnabledItems) {
   MakeForm();
   Key(VK_MENU);
