@@ -4,7 +4,6 @@
 
 #include "lib/forms/Velmora.h"
 
-#include "lib/forms/VelmoraBorderLayer.h"
 #include "lib/drawing/vlLayerManager.h"
 #include "lib/controls/vlSkinCtrls.h"
 #include "lib/controls/vlSkinHint.h"
@@ -60,21 +59,21 @@ TvlVelmora* vlFindSkinForm(TCustomForm* Form) {
 TvlVelmora::TvlVelmora(TComponent* AOwner) : TComponent(AOwner) {
   FForm = dynamic_cast<TCustomForm*>(AOwner);
   if (!FForm) throw EInvalidCast("Invalid class typecast");
+  FIsVistaOs = IsVistaOrLater();
+  FIsLayerEnabled = IsWin2000OrLater();
   FMDIFamily = std::make_unique<TvlVelmoraMDIFamily>(*this);
-  FFadeIn = std::make_unique<TvlVelmoraFadeIn>(*this);
   FLayerManager = new TvlLayerManager(this);
   FMenus = std::make_unique<TvlVelmoraMenus>(*this);
   FLogoBitMap = std::make_unique<TBitmap>();
   FDefCaptionFont = CaptionFont(clBtnText);
   FDefInActiveCaptionFont = CaptionFont(clBtnShadow);
-  FIsVistaOs = IsVistaOrLater();
-  FIsLayerEnabled = IsWin2000OrLater();
-  MouseTimer = vlNewStoppedTimer(this, 50, [this](TObject*) { MouseTimerTick(); });
-  MorphTimer = vlNewStoppedTimer(this, 25, [this](TObject*) { MorphTimerTick(); });
-  AnimateTimer = vlNewStoppedTimer(this, 25, [this](TObject*) { AnimateTimerTick(); });
+  FMouseTimer = vlNewStoppedTimer(this, 50, [this](TObject*) { MouseTimerTick(); });
+  FMorphTimer = vlNewStoppedTimer(this, 25, [this](TObject*) { MorphTimerTick(); });
+  FAnimateTimer = vlNewStoppedTimer(this, 25, [this](TObject*) { AnimateTimerTick(); });
   FQuickButtons = std::make_unique<TvlQuickButtonItems>(this);
-  FBorder = std::make_unique<TvlVelmoraBorderLayer>(*this);
-  FBorderLayer = FBorder->Layer();
+  FBorder = std::make_unique<TvlVelmoraBorderLayer>(this, *this, FTracker, FIsLayerEnabled);
+  FFadeIn = std::make_unique<TvlVelmoraFadeIn>(*this, *FBorder, FIsLayerEnabled);
+  FStates = std::make_unique<TvlVelmoraWindowStates>(*this, *FBorder);
 
   FForm->SetBorderIcons(TBorderIcons{});
   FForm->SetAutoSize(false);
@@ -252,7 +251,7 @@ std::string TvlVelmora::GetProductVersion() const { return kProductVersion; }
 
 bool TvlVelmora::IsMDIChild() const { return FForm->FormStyle() == TFormStyle::fsMDIChild; }
 bool TvlVelmora::IsMDIParent() const { return FForm->FormStyle() == TFormStyle::fsMDIForm; }
-bool TvlVelmora::IsMaximizedMDIChild() const { return IsMDIChild() && FWindowState == TWindowState::wsMaximized; }
+bool TvlVelmora::IsMaximizedMDIChild() const { return IsMDIChild() && WindowState() == TWindowState::wsMaximized; }
 bool TvlVelmora::HasBorder() const { return FForm->BorderStyle() != TFormBorderStyle::bsNone; }
 // A skin without a frame picture (one that only draws controls) leaves the form its built-in
 // frame: composing a frame from an empty picture would take the caption and the borders away.
@@ -284,8 +283,11 @@ bool TvlVelmora::UseLayeredBorder() const { return FBorder->InUse(); }
 
 void TvlVelmora::ClearObjects() {
   ObjectList.clear();
-  ActiveObject = OldActiveObject = MouseCaptureObject = -1;
+  ActiveObject = OldActiveObject = -1;
+  FTracker.ReleaseCaptureObject();
 }
+
+void TvlVelmora::AddObject(std::unique_ptr<TvlActiveSkinObject> Object) { ObjectList.push_back(std::move(Object)); }
 
 int TvlVelmora::GetIndex(const std::string& AIDName) const {
   for (std::size_t i = 0; i < ObjectList.size(); ++i)
@@ -293,12 +295,6 @@ int TvlVelmora::GetIndex(const std::string& AIDName) const {
   return -1;
 }
 
-void TvlVelmora::CreateSkinObjects() {
-  ClearObjects();
-  if (!SkinUsable()) return;
-  for (const auto& d : FSD->ObjectList)
-    if (auto o = vlCreateSkinObject(this, d.get())) ObjectList.push_back(std::move(o));
-}
 
 // ---- Applying a skin ------------------------------------------------------------------------------
 
@@ -327,7 +323,8 @@ void FitFormToSkinSize(TvlVelmora& V) {
 
 void TvlVelmora::ApplySkin() {
   if (FUseRibbon) FSkinnableForm = false;
-  ActiveObject = OldActiveObject = MouseCaptureObject = -1;
+  ActiveObject = OldActiveObject = -1;
+  FTracker.ReleaseCaptureObject();
   FSkinSupport = SkinUsable();
   if (FLayerManager->IsVisible) FLayerManager->Hide();
   FMenus->HideLayer();
@@ -337,8 +334,7 @@ void TvlVelmora::ApplySkin() {
     UpdateCaptionButtons();
   } else {
     ClearObjects();
-    FFormWidth = FForm->Width();
-    FFormHeight = FForm->Height();
+    FTracker.TakeSize(FForm->Width(), FForm->Height());
     UpdateFormRegion();
   }
   if (FSkinnableForm) {
@@ -349,8 +345,7 @@ void TvlVelmora::ApplySkin() {
 
   FInChangeSkinData = true;
   FitFormToSkinSize(*this);
-  FFormWidth = FForm->Width();
-  FFormHeight = FForm->Height();
+  FTracker.TakeSize(FForm->Width(), FForm->Height());
   if (FSkinSupport) UpdateSkinLayout();
   if (IsMDIParent()) {
     if (FForm->ClientHandle()) RedrawWindow(FForm->ClientHandle(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE);
@@ -364,11 +359,11 @@ void TvlVelmora::ApplySkin() {
   TWeak<TvlVelmora> alive(this);
   UpdateCaptionActive(!IsMaximizedMDIChild());
   if (!alive) return;
-  MouseTimer->SetEnabled(true);
+  FMouseTimer->SetEnabled(true);
   if (OnChangeSkinData) OnChangeSkinData(this);
   if (!alive) return;
   FInChangeSkinData = false;
-  if (!FRollUpState) {
+  if (!RollUpState()) {
     if (ClientWidth > 0) FForm->SetClientWidth(ClientWidth);
     if (ClientHeight > 0) FForm->SetClientHeight(ClientHeight);
   }
@@ -387,9 +382,9 @@ void TvlVelmora::SetSkinnableForm(bool Value) {
   FFormActive = GetFormActive();
   if (Designing() || (IsMDIParent() && FForm->MDIChildCount() > 0)) return;
   bool wasMaximized = false;
-  if (FSkinnableForm && FWindowState == TWindowState::wsMaximized) {
+  if (FSkinnableForm && WindowState() == TWindowState::wsMaximized) {
     if (!IsMDIParent()) FForm->Hide();
-    FWindowState = TWindowState::wsNormal;
+    FStates->Record(TWindowState::wsNormal);
     wasMaximized = true;
   } else if (!FSkinnableForm && FForm->WindowState() == TWindowState::wsMaximized) {
     FForm->SetWindowState(TWindowState::wsNormal);
@@ -408,7 +403,7 @@ void TvlVelmora::SetSkinnableForm(bool Value) {
   if (!FSkinnableForm && FIsVistaOs && FForm->HandleAllocated()) FForm->RecreateWnd();
   if (wasMaximized) {
     if (FSkinnableForm)
-      FWindowState = TWindowState::wsMaximized;
+      FStates->Record(TWindowState::wsMaximized);
     else
       FForm->SetWindowState(TWindowState::wsMaximized);
     if (!IsMDIParent()) FForm->Show();
@@ -429,9 +424,9 @@ void TvlVelmora::SkinChangeBegin(TvlSkinData* Container) {
   FBorder->Forget();
   FStopPainting = true;
   FSkinSupport = false;
-  MouseTimer->SetEnabled(false);
-  MorphTimer->SetEnabled(false);
-  AnimateTimer->SetEnabled(false);
+  FMouseTimer->SetEnabled(false);
+  FMorphTimer->SetEnabled(false);
+  FAnimateTimer->SetEnabled(false);
   ClearObjects();
   vlBeforeChildrenSkinChange(Container, FForm);
   if (OnBeforeChangeSkinData) OnBeforeChangeSkinData(this);
@@ -453,230 +448,186 @@ void TvlVelmora::SkinChangeEnd(TvlSkinData* Container) {
 }
 
 // ---- The window procedure's handlers ---------------------------------------------------------------------
-// One per message or family of messages, through the skinner's public interface; each ends in
-// Next unless it answers the message alone. They run inside the form's dispatch, which keeps the
-// form whole until the dispatch ends; the skinner is freed only with its form, so it stays whole
-// as well, whatever a call out frees.
+// One per message or family of messages; each ends in Next unless it answers the message alone.
+// They run inside the form's dispatch, which keeps the form whole until the dispatch ends; the
+// skinner is freed only with its form, so it stays whole as well, whatever a call out frees.
 
-namespace {
-
-void PassOnAfter(TvlVelmora& V, TMessage& M, const TWndMethod& Next, const std::function<void()>& Step) {
-  Step();
+void TvlVelmora::WMDestroy(TMessage& M, const TWndMethod& Next) {
+  FMouseTimer->SetEnabled(false);
+  FMorphTimer->SetEnabled(false);
+  FAnimateTimer->SetEnabled(false);
+  FBorder->Hide();
+  if (IsMDIChild() && !FMDIFamily->ChildDestroyed()) return;
   Next(M);
 }
 
-void MsgDestroy(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
-  V.MouseTimer->SetEnabled(false);
-  V.MorphTimer->SetEnabled(false);
-  V.ObjectServices().AnimateTimer->SetEnabled(false);
-  V.BorderLayer().Hide();
-  if (V.IsMDIChild() && !V.MDIFamily().ChildDestroyed()) return;
+void TvlVelmora::WMActivate(TMessage& M, const TWndMethod& Next) {
+  const bool skinnable = FSkinnableForm;
   Next(M);
-}
-
-void MsgActivate(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
-  const bool skinnable = V.SkinnableForm();
-  Next(M);
-  if (V.IsMDIChild()) V.MDIFamily().ChildActivated();
-  if (V.IsMDIParent()) V.RefreshMainMenuBar();
+  if (IsMDIChild()) FMDIFamily->ChildActivated();
+  if (IsMDIParent()) RefreshMainMenuBar();
   if (!skinnable) return;
-  V.SendNCPaint();
-  if (!V.IsMaximizedMDIChild()) V.ResetObjectStates();
-  V.UpdateCaptionActive(!V.IsMaximizedMDIChild());
+  SendNCPaint();
+  if (!IsMaximizedMDIChild()) ResetObjectStates();
+  UpdateCaptionActive(!IsMaximizedMDIChild());
 }
 
-void MsgSetText(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
-  const bool skinnable = V.SkinnableForm();
+void TvlVelmora::WMSetText(TMessage& M, const TWndMethod& Next) {
+  const bool skinnable = FSkinnableForm;
   Next(M);
-  if (V.IsMDIChild()) V.MDIFamily().ChildCaptionChanged();
+  if (IsMDIChild()) FMDIFamily->ChildCaptionChanged();
   if (!skinnable) return;
-  if (V.HasBorder() && !V.IsMaximizedMDIChild()) V.SendNCPaint();
+  if (HasBorder() && !IsMaximizedMDIChild()) SendNCPaint();
 }
 
-void MsgEnterSizeMove(TvlVelmora& V) {
-  if (!V.SkinnableForm()) return;
+void TvlVelmora::WMEnterSizeMove() {
+  if (!FSkinnableForm) return;
   TPoint cursor{};
   GetCursorPos(&cursor);
-  V.Snap().Begin(cursor);
-  V.ResetObjectStates();
-  V.MouseTimer->SetEnabled(false);
-  V.ActiveObject = V.MouseCaptureObject = -1;
-  V.FSizeMove = true;
-  BOOL full = TRUE;
-  SystemParametersInfo(SPI_GETDRAGFULLWINDOWS, 0, &full, 0);
-  V.FFullDrag = full != FALSE;
+  FSnap->Begin(cursor);
+  ResetObjectStates();
+  FMouseTimer->SetEnabled(false);
+  ActiveObject = -1;
+  FTracker.EnterLoop();
 }
 
-void MsgExitSizeMove(TvlVelmora& V) {
-  if (!V.SkinnableForm()) return;
-  TCustomForm* form = V.Form();
-  if (V.FSizing && (form->Width() != V.FFormWidth || form->Height() != V.FFormHeight)) {
-    V.FFormLeft = form->Left();
-    V.FFormTop = form->Top();
-    V.FFormWidth = form->Width();
-    V.FFormHeight = form->Height();
-    V.UpdateSkinLayout();
-  }
-  V.FSizing = V.FSizeMove = false;
-  V.MouseTimer->SetEnabled(false);
-  V.ActiveObject = V.OldActiveObject = V.MouseCaptureObject = -1;
-  if (V.FSkinSupport) V.SendNCPaint();
-  V.BorderLayer().Fit();
+void TvlVelmora::WMExitSizeMove() {
+  if (!FSkinnableForm) return;
+  if (FTracker.ExitLoop(FForm->BoundsRect())) UpdateSkinLayout();
+  FMouseTimer->SetEnabled(false);
+  ActiveObject = OldActiveObject = -1;
+  if (FSkinSupport) SendNCPaint();
+  FBorder->Fit();
 }
 
 // Over the frame the form's own cursor shows, except on the sizing borders.
-void MsgSetCursor(TvlVelmora& V, TMessage& M) {
-  if (!V.SkinnableForm() || !V.UseFormCursorInNCArea) return;
+void TvlVelmora::WMSetCursor(TMessage& M) {
+  if (!FSkinnableForm || !UseFormCursorInNCArea) return;
   const auto hit = static_cast<LRESULT>(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(M.LParam))));
   if (!IsSizingHit(hit))
     M.LParam = static_cast<LPARAM>((static_cast<std::uintptr_t>(M.LParam) & ~std::uintptr_t{0xFFFF}) | HTCLIENT);
 }
 
-void MsgWindowPosChanged(TvlVelmora& V, const WINDOWPOS* Pos) {
+void TvlVelmora::WMWindowPosChanged(const WINDOWPOS* Pos) {
   if (!Pos) return;
-  V.FFormLeft = Pos->x;
-  V.FFormTop = Pos->y;
-  if (!V.FSizing && V.FBorderLayerChangeSize) {
-    V.FFormWidth = Pos->cx;
-    V.FFormHeight = Pos->cy;
-  }
-  V.BorderLayer().FollowWindowPos();
-  if (!V.FSizing && !V.FBorderLayerChangeSize) {
-    V.FOldFormLeft = V.FFormLeft;
-    V.FOldFormTop = V.FFormTop;
-  }
+  const bool borderResizing = FBorder->ResizingForm();
+  FTracker.PositionChanged(*Pos, borderResizing);
+  FBorder->FollowWindowPos();
+  if (!FTracker.Sizing() && !borderResizing) FTracker.Settle();
 }
 
 // The client area inside the skinned or built-in frame; none for a maximized MDI child (its
 // client area is the whole window) or a form without border. The result stays 0.
-void MsgNCCalcSize(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
-  if (!V.SkinnableForm()) {
+void TvlVelmora::WMNCCalcSize(TMessage& M, const TWndMethod& Next) {
+  if (!FSkinnableForm) {
     Next(M);
     return;
   }
-  if (V.IsMaximizedMDIChild() || !V.HasBorder() || !M.LParam) return;
+  if (IsMaximizedMDIChild() || !HasBorder() || !M.LParam) return;
   TRect* r = M.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(M.LParam)->rgrc[0] : reinterpret_cast<TRect*>(M.LParam);
-  const bool skinned = V.SkinUsable();
-  if (skinned) V.CalcSkinGeometry();
-  *r = TvlVelmoraFrameGeometry::ClientOfWindow(*r, skinned ? V.SkinData() : nullptr, V.DefCaptionHeight());
+  const bool skinned = SkinUsable();
+  if (skinned) CalcSkinGeometry();
+  *r = TvlVelmoraFrameGeometry::ClientOfWindow(*r, skinned ? FSD : nullptr, DefCaptionHeight());
 }
 
 // Interactive sizing stays within the frame's size limits.
-void MsgGetMinMaxInfo(TvlVelmora& V, TMessage& M) {
+void TvlVelmora::WMGetMinMaxInfo(TMessage& M) {
   auto* mmi = reinterpret_cast<MINMAXINFO*>(M.LParam);
-  if (!V.SkinnableForm() || !mmi) return;
-  mmi->ptMinTrackSize = TPoint{V.GetMinWidth(), V.GetMinHeight()};
-  mmi->ptMaxTrackSize = TPoint{V.GetMaxWidth(), V.GetMaxHeight()};
+  if (!FSkinnableForm || !mmi) return;
+  mmi->ptMinTrackSize = TPoint{GetMinWidth(), GetMinHeight()};
+  mmi->ptMaxTrackSize = TPoint{GetMaxWidth(), GetMaxHeight()};
 }
 
-void MsgDisplayChange(TvlVelmora& V) {
-  TCustomForm* form = V.Form();
-  if (V.HasBorder() && (form->Width() > V.GetMaxWidth() || form->Height() > V.GetMaxHeight())) V.RefreshFrameSize();
+void TvlVelmora::WMDisplayChange() {
+  if (HasBorder() && (FForm->Width() > GetMaxWidth() || FForm->Height() > GetMaxHeight())) RefreshFrameSize();
 }
 
-void MsgNCHitTest(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
-  if (!V.SkinnableForm()) {
+void TvlVelmora::WMNCHitTest(TMessage& M, const TWndMethod& Next) {
+  if (!FSkinnableForm) {
     Next(M);
     return;
   }
   TPoint p{static_cast<short>(LOWORD(static_cast<std::uintptr_t>(M.LParam))),
            static_cast<short>(HIWORD(static_cast<std::uintptr_t>(M.LParam)))};
-  V.ScreenToFormPoint(p);
-  M.Result = V.FSkinSupport ? V.SkinHitTest(p) : V.DefaultHitTest(p);
-  if (!V.MouseTimer->Enabled() && M.Result == HTOBJECT) {
-    V.TestActiveObject(p.X, p.Y, true);
-    V.MouseTimer->SetEnabled(true);
+  ScreenToFormPoint(p);
+  M.Result = FSkinSupport ? SkinHitTest(p) : DefaultHitTest(p);
+  if (!FMouseTimer->Enabled() && M.Result == HTOBJECT) {
+    TestActiveObject(p.X, p.Y, true);
+    FMouseTimer->SetEnabled(true);
   }
 }
 
-void MsgNCPaint(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
-  if (!V.SkinnableForm()) {
+void TvlVelmora::WMNCPaint(TMessage& M, const TWndMethod& Next) {
+  if (!FSkinnableForm) {
     Next(M);
     return;
   }
-  if (!V.HasBorder() || V.IsMaximizedMDIChild()) return;
-  if (V.FSkinSupport)
-    V.PaintNCSkin(nullptr, false);
-  else if (!V.FStopPainting)
-    V.PaintNCDefault(nullptr, false);
+  if (!HasBorder() || IsMaximizedMDIChild()) return;
+  if (FSkinSupport)
+    PaintNCSkin(nullptr, false);
+  else if (!FStopPainting)
+    PaintNCDefault(nullptr, false);
 }
 
 // A rolled-up form repaints its frame alone.
-void MsgSyncPaint(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
-  if (V.SkinnableForm() && V.FRollUpState) {
-    V.SendNCPaint();
+void TvlVelmora::WMSyncPaint(TMessage& M, const TWndMethod& Next) {
+  if (FSkinnableForm && RollUpState()) {
+    SendNCPaint();
     M.Result = 0;
     return;
   }
   Next(M);
 }
 
-void MsgSysCommand(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
+void TvlVelmora::WMSysCommand(TMessage& M, const TWndMethod& Next) {
   if ((M.WParam & 0xFFF0) == SC_KEYMENU) {
     // Alt or F10 alone; Alt+Space (lParam ' ') is the form's shortcut, handled before.
-    if (M.LParam == 0) V.Menus().KeyMenu();
+    if (M.LParam == 0) FMenus->KeyMenu();
     return;
   }
-  if ((M.WParam & 0xFFF0) == SC_RESTORE && V.OnRestore) {
-    V.OnRestore(&V);
-  }
+  if ((M.WParam & 0xFFF0) == SC_RESTORE && OnRestore) OnRestore(this);
   Next(M);
 }
 
-void MsgMouseActivate(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
-  if (V.SkinnableForm() && V.IsMDIChild() && !V.FFormActive) {
+void TvlVelmora::WMMouseActivate(TMessage& M, const TWndMethod& Next) {
+  if (FSkinnableForm && IsMDIChild() && !FFormActive) {
     auto* main = dynamic_cast<TCustomForm*>(Application()->MainForm());
-    if (main != nullptr && main->ActiveMDIChild() == V.Form()) {
+    if (main != nullptr && main->ActiveMDIChild() == FForm) {
       // A click on the active child's client area makes its caption active again.
-      V.FFormActive = true;
-      V.UpdateCaptionActive(!V.IsMaximizedMDIChild());
+      FFormActive = true;
+      UpdateCaptionActive(!IsMaximizedMDIChild());
     }
   }
   Next(M);
 }
 
-// The form's own handling first (a caption press runs the move loop), then the objects.
-void MsgObjectMouse(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
-  Next(M);
-  V.RouteObjectMouse(M);
+void TvlVelmora::SkinnableFormChanged(WPARAM Container) {
+  if (!FUseRibbon && FSD && Container == reinterpret_cast<WPARAM>(FSD) && !IsMDIChild())
+    SetSkinnableForm(FSD->SkinnableForm());
 }
 
-void MsgSkinnableFormChanged(TvlVelmora& V, WPARAM Container) {
-  TvlSkinData* sd = V.SkinData();
-  if (!V.UseRibbon() && sd && Container == reinterpret_cast<WPARAM>(sd) && !V.IsMDIChild())
-    V.SetSkinnableForm(sd->SkinnableForm());
+LRESULT TvlVelmora::SkinFrameQueryAnswer() const {
+  return (!FSkinnableForm && FIsVistaOs) ? vlSkinFrameQueryPlatformFrame : vlSkinFrameQueryAnswer;
 }
 
-LRESULT SkinFrameQueryAnswer(const TvlVelmora& V) {
-  return (!V.SkinnableForm() && V.FIsVistaOs) ? vlSkinFrameQueryPlatformFrame : vlSkinFrameQueryAnswer;
-}
-
-void MsgSmartEffectsEnd(TvlVelmora& V) {
-  if (!V.FSmartEffectsShow) return;
-  V.FSmartEffectsShow = false;
-  if (V.Form()->Visible() && V.UseLayeredBorder()) V.BorderLayer().ShowActiveAnimated();
-}
-
-void MsgPaintFrameToDC(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
-  if (!V.SkinnableForm()) {
+void TvlVelmora::WMPaintFrameToDC(TMessage& M, const TWndMethod& Next) {
+  if (!FSkinnableForm) {
     Next(M);
     return;
   }
   if (!M.WParam) return;
-  V.PaintFrameToDC(reinterpret_cast<HDC>(M.WParam));
+  PaintFrameToDC(reinterpret_cast<HDC>(M.WParam));
   M.Result = vlPaintFrameToDCAnswer;
 }
 
-void MsgPaintFrameToDCEx(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
-  if (!V.SkinnableForm() || M.LParam != vlPaintFrameToDCExKey) {
+void TvlVelmora::WMPaintFrameToDCEx(TMessage& M, const TWndMethod& Next) {
+  if (!FSkinnableForm || M.LParam != vlPaintFrameToDCExKey) {
     Next(M);
     return;
   }
-  if (M.WParam) V.PaintFrameToDC(reinterpret_cast<HDC>(M.WParam));
+  if (M.WParam) PaintFrameToDC(reinterpret_cast<HDC>(M.WParam));
   M.Result = vlPaintFrameToDCExKey;
 }
-
-}  // namespace
 
 // ---- The window procedure ------------------------------------------------------------------------------
 
@@ -685,38 +636,39 @@ void MsgPaintFrameToDCEx(TvlVelmora& V, TMessage& M, const TWndMethod& Next) {
 // form's dispatch ends.
 void TvlVelmora::SkinFormWindowProc(TMessage& M, const TWndMethod& Next) {
   CloseMenusOnInput(M.Msg);
-  TvlVelmora& v = *this;
   switch (M.Msg) {
-    case WM_DESTROY: MsgDestroy(v, M, Next); return;
+    case WM_DESTROY: WMDestroy(M, Next); return;
     case WM_SIZE: WMSize(M, Next); return;
-    case WM_ACTIVATE: MsgActivate(v, M, Next); return;
-    case WM_SETTEXT: MsgSetText(v, M, Next); return;
+    case WM_ACTIVATE: WMActivate(M, Next); return;
+    case WM_SETTEXT: WMSetText(M, Next); return;
     case WM_SHOWWINDOW: WMShowWindow(M, Next); return;
-    case WM_TIMER: PassOnAfter(v, M, Next, [this, &M] { if (M.WParam == TvlVelmoraFadeIn::kTimerId) FFadeIn->Tick(); }); return;
+    case WM_TIMER:
+      if (M.WParam == TvlVelmoraFadeIn::kTimerId) FFadeIn->Tick();
+      break;
     case WM_MOVING: WMMoving(M); break;
     case WM_SIZING: WMSizing(M, Next); return;
     case WM_vlTrayRestoreForeground: FTray->RestoreForeground(); break;
-    case WM_ENTERSIZEMOVE: MsgEnterSizeMove(v); break;
-    case WM_EXITSIZEMOVE: MsgExitSizeMove(v); break;
+    case WM_ENTERSIZEMOVE: WMEnterSizeMove(); break;
+    case WM_EXITSIZEMOVE: WMExitSizeMove(); break;
     case WM_ERASEBKGND: WMEraseBkgnd(M); return;
-    case WM_SETCURSOR: MsgSetCursor(v, M); break;
-    case WM_GETMINMAXINFO: MsgGetMinMaxInfo(v, M); break;
-    case WM_WINDOWPOSCHANGED: MsgWindowPosChanged(v, reinterpret_cast<const WINDOWPOS*>(M.LParam)); break;
-    case WM_DISPLAYCHANGE: MsgDisplayChange(v); break;
-    case WM_NCCALCSIZE: MsgNCCalcSize(v, M, Next); return;
-    case WM_NCHITTEST: MsgNCHitTest(v, M, Next); return;
-    case WM_NCPAINT: MsgNCPaint(v, M, Next); return;
+    case WM_SETCURSOR: WMSetCursor(M); break;
+    case WM_GETMINMAXINFO: WMGetMinMaxInfo(M); break;
+    case WM_WINDOWPOSCHANGED: WMWindowPosChanged(reinterpret_cast<const WINDOWPOS*>(M.LParam)); break;
+    case WM_DISPLAYCHANGE: WMDisplayChange(); break;
+    case WM_NCCALCSIZE: WMNCCalcSize(M, Next); return;
+    case WM_NCHITTEST: WMNCHitTest(M, Next); return;
+    case WM_NCPAINT: WMNCPaint(M, Next); return;
     case WM_NCACTIVATE: WMNCActivate(M, Next); return;
-    case WM_SYNCPAINT: MsgSyncPaint(v, M, Next); return;
-    case WM_SYSCOMMAND: MsgSysCommand(v, M, Next); return;
-    case WM_vlSkinChangeBegin: PassOnAfter(v, M, Next, [this, &M] { SkinChangeBegin(SkinContainer(M)); }); return;
-    case WM_vlSkinChanged: PassOnAfter(v, M, Next, [this, &M] { SkinChanged(SkinContainer(M)); }); return;
-    case WM_vlSkinChangeEnd: PassOnAfter(v, M, Next, [this, &M] { SkinChangeEnd(SkinContainer(M)); }); return;
-    case WM_MOUSEACTIVATE: MsgMouseActivate(v, M, Next); return;
+    case WM_SYNCPAINT: WMSyncPaint(M, Next); return;
+    case WM_SYSCOMMAND: WMSysCommand(M, Next); return;
+    case WM_vlSkinChangeBegin: SkinChangeBegin(SkinContainer(M)); break;
+    case WM_vlSkinChanged: SkinChanged(SkinContainer(M)); break;
+    case WM_vlSkinChangeEnd: SkinChangeEnd(SkinContainer(M)); break;
+    case WM_MOUSEACTIVATE: WMMouseActivate(M, Next); return;
     case WM_vlMDIChildFitClient:
     case WM_vlMDIChildMaximized:
-    case WM_vlMDIChildRestored: PassOnAfter(v, M, Next, [this, &M] { FMDIFamily->FamilyMessage(M.Msg); }); return;
-    case WM_vlSkinMenuClosed: PassOnAfter(v, M, Next, [this] { SkinMenuClose(); }); return;
+    case WM_vlMDIChildRestored: FMDIFamily->FamilyMessage(M.Msg); break;
+    case WM_vlSkinMenuClosed: SkinMenuClose(); break;
     case WM_vlResourceStringsChanged: LoadCaptionHints(); break;
     case WM_vlLayeredBordersChanged: FBorder->SettingsChanged(); break;
     case WM_NCMOUSEMOVE:
@@ -727,13 +679,17 @@ void TvlVelmora::SkinFormWindowProc(TMessage& M, const TWndMethod& Next) {
     case WM_NCRBUTTONUP:
     case WM_NCRBUTTONDBLCLK:
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP: MsgObjectMouse(v, M, Next); return;
-    case WM_vlSkinnableFormChanged: PassOnAfter(v, M, Next, [&v, &M] { MsgSkinnableFormChanged(v, M.WParam); }); return;
-    case WM_vlSkinFrameQuery: M.Result = SkinFrameQueryAnswer(v); return;
-    case WM_vlSmartEffectsBegin: FSmartEffectsShow = true; break;
-    case WM_vlSmartEffectsEnd: MsgSmartEffectsEnd(v); break;
-    case WM_vlPaintFrameToDC: MsgPaintFrameToDC(v, M, Next); return;
-    case WM_vlPaintFrameToDCEx: MsgPaintFrameToDCEx(v, M, Next); return;
+    case WM_RBUTTONUP:
+      // The form's own handling first (a caption press runs the move loop), then the objects.
+      Next(M);
+      RouteObjectMouse(M);
+      return;
+    case WM_vlSkinnableFormChanged: SkinnableFormChanged(M.WParam); break;
+    case WM_vlSkinFrameQuery: M.Result = SkinFrameQueryAnswer(); return;
+    case WM_vlSmartEffectsBegin: FBorder->BeginEffectsShow(); break;
+    case WM_vlSmartEffectsEnd: FBorder->EndEffectsShow(); break;
+    case WM_vlPaintFrameToDC: WMPaintFrameToDC(M, Next); return;
+    case WM_vlPaintFrameToDCEx: WMPaintFrameToDCEx(M, Next); return;
     default: break;
   }
   Next(M);
@@ -757,27 +713,24 @@ void TvlVelmora::PaintFrameToDC(HDC DC) {
 
 void TvlVelmora::WMSize(TMessage& M, const TWndMethod& Next) {
   const bool logo = !FLogoBitMap->Empty() && !IsMDIParent();
-  if (FSizeMove && FFullDrag) {
+  if (FTracker.LiveDrag()) {
     if (logo) RepaintForm();
     Next(M);
     return;
   }
-  if (!FBorderLayerChangeSize) {
-    Next(M);
-  }
-  FFormWidth = FForm->Width();
-  FFormHeight = FForm->Height();
+  // While the layered border resizes the form, the frame follows first.
+  const bool borderResizing = FBorder->ResizingForm();
+  if (!borderResizing) Next(M);
+  FTracker.TakeSize(FForm->Width(), FForm->Height());
   FSnap->Release();
   if (FSkinnableForm && !FSkinSupport) {
     UpdateFormRegion();
     SendNCPaint();
-  } else if (FSkinnableForm && FFormWidth >= GetMinWidth() && FFormHeight >= GetMinHeight()) {
+  } else if (FSkinnableForm && FTracker.Width() >= GetMinWidth() && FTracker.Height() >= GetMinHeight()) {
     FBorder->FollowSize();
     UpdateSkinLayout();
   }
-  if (FBorderLayerChangeSize) {
-    Next(M);
-  }
+  if (borderResizing) Next(M);
   if (FAlphaBlend && FAlphaBlendValue != 255 && FIsLayerEnabled) {
     SendNCPaint();
     RepaintForm();
@@ -790,7 +743,7 @@ void TvlVelmora::WMNCActivate(TMessage& M, const TWndMethod& Next) {
     Next(M);
     return;
   }
-  FBorderLayerChangeSize = false;
+  FBorder->EndResizing();
   if (FLayerManager->IsVisible) FLayerManager->Hide();
   FMenus->HideLayer();
   FFormActive = M.WParam != 0;
@@ -834,4 +787,117 @@ void TvlVelmora::WMEraseBkgnd(TMessage& M) {
   else
     PaintBG2(dc);
   M.Result = 1;
+}
+
+// ---- Menus: handed on to the menus (VelmoraMenus.h) -------------------------------------------------
+
+void TvlVelmora::SetMainMenuBar(TvlSkinMainMenuBar* Value) {
+  TvlSkinMainMenuBar* bar = FMenus->Bar();
+  ReplaceReference(bar, Value);
+  FMenus->SetBar(bar);
+}
+void TvlVelmora::SetMainMenu(TMainMenu* Value) {
+  TMainMenu* menu = FMenus->MainMenu();
+  ReplaceReference(menu, Value);
+  FMenus->SetMainMenu(menu);
+}
+TvlSkinPopupMenu* TvlVelmora::SysTrayMenu() const { return FMenus->TrayMenu(); }
+void TvlVelmora::SkinMenuOpen() { FMenus->Opened(); }
+void TvlVelmora::SkinMenuClose() { FMenus->Closed(); }
+void TvlVelmora::LeaveMainMenu() { FMenus->LeaveMainMenu(); }
+void TvlVelmora::EndSkinMenuInMainMenu() { FMenus->EndMenuInMainMenu(); }
+void TvlVelmora::MenuKeyDown(WORD Key) { FMenus->KeyDown(Key); }
+void TvlVelmora::CloseMenusOnInput(UINT Msg) { FMenus->CloseOnInput(Msg); }
+void TvlVelmora::FormShortCut(TMessage& Msg, bool& Handled) { FMenus->FormShortCut(Msg, Handled); }
+bool TvlVelmora::IsMenuBarKey(WORD Key) { return FMenus->IsMenuBarKey(Key); }
+bool TvlVelmora::MenuBarEnterKey() { return FMenus->MenuBarEnterKey(); }
+void TvlVelmora::HookAppMessages() { FMenus->HookAppMessages(); }
+void TvlVelmora::UnhookAppMessages() { FMenus->UnhookAppMessages(); }
+TMenuItem* TvlVelmora::GetSystemMenuItems() { return FMenus->SystemMenuItems(); }
+void TvlVelmora::BuildDefaultSystemMenu() { FMenus->BuildDefaultSystemMenu(); }
+void TvlVelmora::RebuildSystemMenu() { FMenus->RebuildSystemMenu(); }
+void TvlVelmora::PopupSystemMenu(int X, int Y) { FMenus->PopupSystemMenuFromRect(TRect{X, Y, X, Y}); }
+void TvlVelmora::PopupSystemMenuFromRect(TRect R) { FMenus->PopupSystemMenuFromRect(R); }
+void TvlVelmora::PopupSystemMenuAtButton() { FMenus->PopupSystemMenuAtButton(); }
+void TvlVelmora::PopupSkinMenu(TMenu* Menu, TPoint P) { FMenus->PopupSkinMenu(Menu, TRect{P.X, P.Y, P.X, P.Y}, false); }
+void TvlVelmora::PopupSkinMenu1(TMenu* Menu, TRect R, bool PopupUp) { FMenus->PopupSkinMenu(Menu, R, PopupUp); }
+void TvlVelmora::DoPopupMenu(TPopupMenu* Menu, int X, int Y) { FMenus->DoPopupMenu(Menu, X, Y); }
+
+// ---- What the parts ask through their interfaces --------------------------------------------------
+
+bool TvlVelmora::RunOnCaptionPaint(TCanvas* Canvas, TRect R, bool Active) {
+  if (!OnCaptionPaint) return false;
+  OnCaptionPaint(Canvas, R, Active);
+  return true;
+}
+
+void TvlVelmora::HideObjectHint() {
+  if (ShowObjectHint && FSkinHint) FSkinHint->HideHint();
+}
+
+void TvlVelmora::NotifyMenuOpen() {
+  if (OnSkinMenuOpen) OnSkinMenuOpen(this);
+}
+
+void TvlVelmora::NotifyMenuClose() {
+  if (OnSkinMenuClose) OnSkinMenuClose(this);
+}
+
+void TvlVelmora::NotifyMainMenuExit() {
+  if (OnMainMenuExit) OnMainMenuExit(this);
+}
+
+bool TvlVelmora::NotifyMainMenuEnter(TObject* Bar) {
+  if (!OnMainMenuEnter) return false;
+  OnMainMenuEnter(Bar);
+  return true;
+}
+
+bool TvlVelmora::RunOnShortCut(TMessage& Msg, bool& Handled) {
+  if (!OnShortCut) return false;
+  OnShortCut(Msg, Handled);
+  return true;
+}
+
+void TvlVelmora::StopObjectTracking() {
+  FMouseTimer->SetEnabled(false);
+  TestActiveObject(-1, -1, false);
+}
+
+void TvlVelmora::StartObjectTracking() { FMouseTimer->SetEnabled(true); }
+
+void TvlVelmora::ShowSizeGrip(bool Show) {
+  if (FStatusBar && FStatusBar->SizeGrip()) FStatusBar->SetShowGrip(Show);
+}
+
+void TvlVelmora::NotifyMinimize() {
+  if (OnMinimize) OnMinimize(this);
+}
+
+void TvlVelmora::NotifyMaximize() {
+  if (OnMaximize) OnMaximize(this);
+}
+
+void TvlVelmora::NotifyRestore() {
+  if (OnRestore) OnRestore(this);
+}
+
+void TvlVelmora::NotifyRollUpChange() {
+  if (OnChangeRollUpState) OnChangeRollUpState(this);
+}
+
+void TvlVelmora::MinimizedToTray() {
+  if (OnMinimizeToTray) OnMinimizeToTray(this);
+}
+
+void TvlVelmora::RestoredFromTray() {
+  if (OnRestoreFromTray) OnRestoreFromTray(this);
+}
+
+bool TvlVelmora::AllowsLayeredBorder() const {
+  return SkinUsable() && FSkinnableForm && !AlwaysDisableLayeredFrames && !PreviewMode && HasBorder() && !IsMDIChild();
+}
+
+bool TvlVelmora::ResizableFromBorder() const {
+  return CanResizeForm() && !RollUpState() && WindowState() == TWindowState::wsNormal;
 }

@@ -8,7 +8,11 @@
 // container is re-skinned, whatever container the form itself uses.
 //
 // The frame (geometry, size limits, hit testing, painting, region, backgrounds) is in
-// VelmoraFrame.cpp; the objects laid out on it in VelmoraObjects.h.
+// VelmoraFrame.cpp; the objects laid out on it in VelmoraObjects.h. The skinner's parts own their
+// state and get what they need from it through the narrow interfaces it implements (each part's
+// THost): the move-and-size tracker (what holds the mouse, where the form was last seen), the
+// layered border, the fade-in, the window states, the tray, the MDI family and the menus; the
+// caption objects, the main menu bar and the MDI tabs bar likewise.
 //
 // A form has at most one such component; other parts of the skin library find it as the first
 // TvlVelmora among the form's components (vlFindSkinForm). GUI thread only.
@@ -17,15 +21,22 @@
 #include <string>
 #include <vector>
 
+#include "lib/data/vlSkinData.h"
+#include "lib/forms/Forward.h"
+#include "lib/forms/VelmoraBorderLayer.h"
+#include "lib/forms/VelmoraCaption.h"
 #include "lib/forms/VelmoraFadeIn.h"
 #include "lib/forms/VelmoraFrameGeometry.h"
 #include "lib/forms/VelmoraMDIFamily.h"
 #include "lib/forms/VelmoraMenus.h"
+#include "lib/forms/VelmoraObjects.h"
+#include "lib/forms/VelmoraSizeMove.h"
 #include "lib/forms/VelmoraSnap.h"
 #include "lib/forms/VelmoraTray.h"
+#include "lib/forms/VelmoraTypes.h"
 #include "lib/forms/VelmoraWindowStates.h"
-#include "lib/forms/VelmoraObjects.h"
-#include "lib/data/vlSkinData.h"
+#include "lib/forms/vlSkinMDITabsBar.h"
+#include "lib/forms/vlSkinMainMenuBar.h"
 #include "lib/menus/vlSkinMenus.h"
 #include "platform/controls/Component.h"
 #include "platform/controls/Controls.h"
@@ -42,56 +53,26 @@ class TMainMenu;
 class TMenu;
 class TPopupMenu;
 class TTimer;
+class TvlClientInActivePanel;
 class TvlLayerManager;
-class TvlFormLayerBorder;
-class TvlVelmoraBorderLayer;
 class TvlSkinHint;
-class TvlSkinMainMenuBar;
-class TvlSkinMDITabsBar;
 class TvlSkinMenu;
 class TvlSkinPopupMenu;
-class TvlTrayIcon;
-class TvlClientInActivePanel;
 class TvlSkinStatusBar;
-
-// ---- Messages a form skinner answers (wParam and lParam 0 unless stated) -----------------------
-
-// Answered vlSkinFrameQueryAnswer by a skinned form, vlSkinFrameQueryPlatformFrame by one that
-// lets the platform draw its frame.
-constexpr UINT WM_vlSkinFrameQuery = 0xB1B2;
-constexpr LRESULT vlSkinFrameQueryAnswer = 12853;
-constexpr LRESULT vlSkinFrameQueryPlatformFrame = 12852;
-// A show with effects begins and ends.
-constexpr UINT WM_vlSmartEffectsBegin = 0xB1B3;
-constexpr UINT WM_vlSmartEffectsEnd = 0xB1B4;
-// The MDI family: the parent asks every child to fit the client area again (a maximized child
-// takes the whole of it); a child tells the application's main form that it maximized itself,
-// or that it left the maximized state (restored, minimized or destroyed). Sent, not posted.
-constexpr UINT WM_vlMDIChildFitClient = 0x400 + 206;  // 1230
-constexpr UINT WM_vlMDIChildMaximized = 0x400 + 207;  // 1231
-constexpr UINT WM_vlMDIChildRestored = 0x400 + 208;   // 1232
-
-// ---- Types --------------------------------------------------------------------------------------
-
-enum class TvlBorderIcon { biSystemMenu, biMinimize, biMaximize, biRollUp, biMinimizeToTray };
-using TvlBorderIcons = TSet<TvlBorderIcon>;
-enum class TvlClientInActiveEffect { vlieSemiTransparent, vlieBlur };
-enum class TvlPositionInMonitor { vlpDefault, vlpScreenCenter, vlpDesktopCenter };
-
-using TvlCaptionPaintEvent = std::function<void(TCanvas* Cnvs, TRect R, bool AActive)>;
-using TvlPaintEvent = std::function<void(const std::string& IDName, TCanvas* Canvas, TRect ObjectRect)>;
-using TvlMouseEnterEvent = std::function<void(const std::string& IDName)>;
-using TvlMouseLeaveEvent = std::function<void(const std::string& IDName)>;
-using TvlMouseUpEvent =
-    std::function<void(const std::string& IDName, int X, int Y, TRect ObjectRect, TMouseButton Button)>;
-using TvlMouseDownEvent = TvlMouseUpEvent;
-using TvlMouseMoveEvent = std::function<void(const std::string& IDName, int X, int Y, TRect ObjectRect)>;
-using TvlActivateCustomObjectEvent = std::function<void(const std::string& IDName, bool& ObjectVisible)>;
-using TvlOnAcceptToMDITabsBar = std::function<void(bool& Accept)>;
+class TvlTrayIcon;
 
 // ---- The form skinner -----------------------------------------------------------------------------
 
-class TvlVelmora : public TComponent, public TvlSkinMenuHost {
+class TvlVelmora final : public TComponent,
+                         public TvlActiveSkinObject::THost,
+                         public TvlVelmoraMenus::THost,
+                         public TvlSkinMainMenuBar::THost,
+                         public TvlSkinMDITabsBar::THost,
+                         public TvlVelmoraMDIFamily::THost,
+                         public TvlVelmoraWindowStates::THost,
+                         public TvlVelmoraTray::THost,
+                         public TvlVelmoraFadeIn::THost,
+                         public TvlVelmoraBorderLayer::THost {
  public:
   // AOwner must be a form (EInvalidCast otherwise). Empties the form's own border icons, switches
   // its AutoSize and AutoScroll off, hooks its window procedure and makes its window anew.
@@ -112,10 +93,10 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   [[nodiscard]] bool UseRibbon() const { return FUseRibbon; }
   // True switches the skinned frame off (the platform frame is used).
   void SetUseRibbon(bool Value);
-  [[nodiscard]] bool AlphaBlend() const { return FAlphaBlend; }
+  [[nodiscard]] bool AlphaBlend() const override { return FAlphaBlend; }
   // Makes the form window layered with opacity AlphaBlendValue, or plain again.
   void SetAlphaBlend(bool Value);
-  [[nodiscard]] BYTE AlphaBlendValue() const { return FAlphaBlendValue; }
+  [[nodiscard]] BYTE AlphaBlendValue() const override { return FAlphaBlendValue; }
   void SetAlphaBlendValue(BYTE Value);
   // The menu settings are handed to the form's skin menu.
   [[nodiscard]] bool MenusAlphaBlend() const { return FMenusAlphaBlend; }
@@ -134,43 +115,43 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   void SetUseSkinFontInMenu(bool Value);
   // The hint component the form's caption objects show their hints through (cleared when it is
   // freed).
-  [[nodiscard]] TvlSkinHint* SkinHint() const { return FSkinHint; }
+  [[nodiscard]] TvlSkinHint* SkinHint() const override { return FSkinHint; }
   void SetSkinHint(TvlSkinHint* Value);
-  [[nodiscard]] TvlBorderIcons BorderIcons() const { return FBorderIcons; }
+  [[nodiscard]] TvlBorderIcons BorderIcons() const override { return FBorderIcons; }
   // Stores the set and repaints the frame.
   void SetBorderIcons(TvlBorderIcons Value);
-  [[nodiscard]] bool ShowIcon() const { return FShowIcon; }
+  [[nodiscard]] bool ShowIcon() const override { return FShowIcon; }
   void SetShowIcon(bool Value);
   [[nodiscard]] int MaxMenuItemsInWindow() const { return FMaxMenuItemsInWindow; }
   void SetMaxMenuItemsInWindow(int Value);  // negative values are ignored; handed to the skin menu
   // The built-in look's caption fonts (active and inactive); writes copy the font and repaint a
   // frame drawn without a skin.
-  [[nodiscard]] TFont* DefCaptionFont() const { return FDefCaptionFont.get(); }
+  [[nodiscard]] TFont* DefCaptionFont() const override { return FDefCaptionFont.get(); }
   void SetDefCaptionFont(TFont* Value);
   [[nodiscard]] TFont* DefInActiveCaptionFont() const { return FDefInActiveCaptionFont.get(); }
   void SetDefInActiveCaptionFont(TFont* Value);
   // Drawn in the middle of the client background; writes copy the picture.
   [[nodiscard]] TBitmap* LogoBitMap() const { return FLogoBitMap.get(); }
   void SetLogoBitMap(TBitmap* Value);
-  [[nodiscard]] TCustomImageList* QuickImageList() const { return FQuickImageList; }
+  [[nodiscard]] TCustomImageList* QuickImageList() const override { return FQuickImageList; }
   void SetQuickImageList(TCustomImageList* Value);
   // The caption's quick buttons (owned); any change repaints the frame.
-  [[nodiscard]] TvlQuickButtonItems* QuickButtons() const { return FQuickButtons.get(); }
+  [[nodiscard]] TvlQuickButtonItems* QuickButtons() const override { return FQuickButtons.get(); }
   void SetQuickButtons(TvlQuickButtonItems* Value);  // copies the items
-  [[nodiscard]] TPopupMenu* SystemMenu() const { return FSystemMenu; }
+  [[nodiscard]] TPopupMenu* SystemMenu() const override { return FSystemMenu; }
   void SetSystemMenu(TPopupMenu* Value);
   [[nodiscard]] bool SkinnableForm() const { return FSkinnableForm; }
   [[nodiscard]] bool GetSkinnableForm() const { return FSkinnableForm; }
   // Switches between the skinned frame and the platform frame at run time; every skinned
   // control of the form is re-skinned.
   void SetSkinnableForm(bool Value);
-  [[nodiscard]] TWindowState WindowState() const { return FWindowState; }
-  [[nodiscard]] bool RollUpState() const { return FRollUpState; }
+  [[nodiscard]] TWindowState WindowState() const override { return FStates->State(); }
+  [[nodiscard]] bool RollUpState() const override { return FStates->RolledUp(); }
   // The height before a roll-up while rolled up, else the frame's height.
-  [[nodiscard]] int RealHeight() const { return FRollUpState ? FStates->UnrolledHeight() : FFormHeight; }
+  [[nodiscard]] int RealHeight() const { return RollUpState() ? FStates->UnrolledHeight() : FTracker.Height(); }
   void SetRealHeight(int Value) { FStates->SetUnrolledHeight(Value); }
   // The form was rolled up while maximized.
-  [[nodiscard]] bool MaxRollUpState() const { return FStates->MaxRollUp(); }
+  [[nodiscard]] bool MaxRollUpState() const override { return FStates->MaxRollUp(); }
 
   // ---- Plain properties ----
 
@@ -240,10 +221,10 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   void PaintBGDefault(HDC DC);
   void PaintMDIBGDefault(HDC DC);
   // Size limits in pixels.
-  [[nodiscard]] int GetMinWidth();
-  [[nodiscard]] int GetMinHeight();
-  [[nodiscard]] int GetMaxWidth();
-  [[nodiscard]] int GetMaxHeight();
+  [[nodiscard]] int GetMinWidth() override;
+  [[nodiscard]] int GetMinHeight() override;
+  [[nodiscard]] int GetMaxWidth() override;
+  [[nodiscard]] int GetMaxHeight() override;
 
   // The skin's frame geometry moved to the current form size.
   void CalcSkinGeometry();
@@ -263,26 +244,19 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // points beyond a mask strip are outside.
   [[nodiscard]] bool IsMaskPointSolid(TPoint P);
   void PaintLogo(TCanvas* Canvas);
-  [[nodiscard]] int DefCaptionHeight() const;
+  [[nodiscard]] int DefCaptionHeight() const override;
   [[nodiscard]] int DefButtonSize() const;
   [[nodiscard]] bool CanResizeForm() const;
   // A screen point into window coordinates.
   void ScreenToFormPoint(TPoint& P);
 
- private:
-  // The frame at the current size: its geometry, mask strips and region (VelmoraFrameGeometry.h).
-  TvlVelmoraFrameGeometry FFrame;
-  // The layered outer border's placing, showing and hiding (VelmoraBorderLayer.h).
-  std::unique_ptr<TvlVelmoraBorderLayer> FBorder;
-  // The frame's client rectangle at the current size, as the caption objects' host reads it.
-  const TRect& NewClRect = FFrame.NewClRect;
-
- public:
   // The frame's mask area and built-in caption rectangle at the current size.
-  const TRect& NewMaskRectArea = FFrame.NewMaskRectArea;
-  const TRect& NewDefCaptionRect = FFrame.NewDefCaptionRect;
+  [[nodiscard]] const TRect& NewMaskRectArea() const { return FFrame.NewMaskRectArea; }
+  [[nodiscard]] const TRect& NewDefCaptionRect() const { return FFrame.NewDefCaptionRect; }
   // The layered outer border's side of the window procedure's handlers.
   [[nodiscard]] TvlVelmoraBorderLayer& BorderLayer() { return *FBorder; }
+  // What holds the form's mouse and where the form was last seen.
+  [[nodiscard]] const TvlVelmoraSizeMove& Tracker() const { return FTracker; }
 
   // ---- Caption objects (VelmoraCaptionHost.cpp) ----
 
@@ -306,7 +280,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   void UpdateCaptionActive(bool Animate);
   // The object under a window point (MouseIn false: none) becomes the active one; the old one
   // hears MouseLeave, the new one MouseEnter, and their hints follow.
-  void TestActiveObject(int X, int Y, bool MouseIn);
+  void TestActiveObject(int X, int Y, bool MouseIn) override;
   // The mouse reaches the objects (window coordinates).
   void ObjectMouseDown(TMouseButton Button, int X, int Y);
   void ObjectMouseUp(TMouseButton Button, int X, int Y);
@@ -314,31 +288,31 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   void ObjectDblClick();
   // Draws one object on the window at once (not for a maximized MDI child or a form without
   // border).
-  void DrawSkinObject(TvlActiveSkinObject* AObject);
+  void DrawSkinObject(TvlActiveSkinObject* AObject) override;
   // By name; a name not found does nothing.
   void UserObjectDraw(const std::string& AIDName);
   void SetEnabled(const std::string& AIDName, bool Value);
   void LinkMenu(const std::string& AIDName, TMenu* AMenu, bool APopupUp);
   // The events of the objects (each fires only when assigned).
-  void FireObjectPaint(const std::string& IDName, TCanvas* Canvas, TRect ObjectRect);
-  void FireObjectMouseUp(const std::string& IDName, int X, int Y, TRect ObjectRect, TMouseButton Button);
-  void FireObjectMouseDown(const std::string& IDName, int X, int Y, TRect ObjectRect, TMouseButton Button);
-  void FireObjectMouseMove(const std::string& IDName, int X, int Y, TRect ObjectRect);
-  void FireObjectMouseEnter(const std::string& IDName);
-  void FireObjectMouseLeave(const std::string& IDName);
+  void FireObjectPaint(const std::string& IDName, TCanvas* Canvas, TRect ObjectRect) override;
+  void FireObjectMouseUp(const std::string& IDName, int X, int Y, TRect ObjectRect, TMouseButton Button) override;
+  void FireObjectMouseDown(const std::string& IDName, int X, int Y, TRect ObjectRect, TMouseButton Button) override;
+  void FireObjectMouseMove(const std::string& IDName, int X, int Y, TRect ObjectRect) override;
+  void FireObjectMouseEnter(const std::string& IDName) override;
+  void FireObjectMouseLeave(const std::string& IDName) override;
   // The form's small icon (made once from the form's, the application's or the system's icon),
   // drawn at (X, Y).
   void CreateFormIcon();
-  void DrawFormIcon(TCanvas* Canvas, int X, int Y);
+  void DrawFormIcon(TCanvas* Canvas, int X, int Y) override;
   static void GetSmallIconSize(int& W, int& H);
   // The timers' steps.
   void MouseTimerTick();
   void MorphTimerTick();
   void AnimateTimerTick();
   // The items of the system menu: SystemMenu's when set, else the built-in system menu's.
-  [[nodiscard]] TMenuItem* GetSystemMenuItems();
+  [[nodiscard]] TMenuItem* GetSystemMenuItems() override;
   // The form's caption as shown (an MDI main form adds its maximized child's).
-  [[nodiscard]] std::string DefaultCaptionText() const;
+  [[nodiscard]] std::string DefaultCaptionText() const override;
 
   // ---- MDI arrangement (VelmoraMDI.cpp; each does nothing unless the form is an MDI parent) ----
 
@@ -360,10 +334,10 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // The main form's window menu lists the shown MDI children: one item per child, named the
   // child's Name + "_VMRCHILDITEM", captioned with its caption, checked for the active child, owned
   // by the child's skinner. Each does nothing without a main form skinner and window menu.
-  void AddChildToMenu(TCustomForm* Child);
-  void DeleteChildFromMenu(TCustomForm* Child);
-  void UpDateChildCaptionInMenu(TCustomForm* Child);
-  void UpDateChildActiveInMenu();
+  void AddChildToMenu(TCustomForm* Child) override;
+  void DeleteChildFromMenu(TCustomForm* Child) override;
+  void UpDateChildCaptionInMenu(TCustomForm* Child) override;
+  void UpDateChildActiveInMenu() override;
   // Shows (restoring a minimized one first) the child the clicked item names.
   void MDIItemClick(TObject* Sender);
   // Brings an MDI child to the top of the client area as the active one (a minimized child is
@@ -372,54 +346,58 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // The main form's MDI tabs bar lists the shown MDI children: a child joins it unless its
   // skinner's OnAcceptToMDITabsBar refuses. Each does nothing without a main form skinner and
   // tabs bar.
-  void AddChildToBar(TCustomForm* Child);
-  void DeleteChildFromBar(TCustomForm* Child);
+  void AddChildToBar(TCustomForm* Child) override;
+  void DeleteChildFromBar(TCustomForm* Child) override;
   // Redraws the child's tab (its caption changed).
-  void RefreshMDIBarTab(TCustomForm* Child);
+  void RefreshMDIBarTab(TCustomForm* Child) override;
   // The tabs bar marks the active child again (a child was activated or destroyed).
-  void RefreshMDITabsBar();
+  void RefreshMDITabsBar() override;
   // The menu bar rebuilds its items when a child's menu is merged into it.
-  void RefreshMainMenuBar();
+  void RefreshMainMenuBar() override;
   // The active child when maximized, else the first maximized child; nullptr when none.
-  [[nodiscard]] TCustomForm* FindMaximizedMDIChild() const;
+  [[nodiscard]] TCustomForm* FindMaximizedMDIChild() const override;
   // Every child fits the client area again (a maximized one takes all of it) and every
   // minimized child moves to its place at the bottom (after a skin change and a client resize).
   void RefitMDIChildren();
   void ArrangeMinimizedChildren();
   // An open drop-down list of the parent's skinned combo boxes and edits closes
   // (CM_CANCELMODE), after a mouse or focus input on a shown MDI parent.
-  void SendCancelModeToMDIControls();
+  void SendCancelModeToMDIControls() override;
   // The procedure installed on the MDI client window (MDIFamily hooks it once the parent is
   // shown); Wnd is the hooked client. The skinner paints its background and refits the children
   // when it is resized.
-  LRESULT MDIClientWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+  LRESULT MDIClientWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
   [[nodiscard]] HWND HookedMDIClient() const { return FMDIFamily->HookedClient(); }
   // The family bookkeeping: the parent's watched children and client hook, a child's news.
-  [[nodiscard]] TvlVelmoraMDIFamily& MDIFamily() { return *FMDIFamily; }
+  [[nodiscard]] TvlVelmoraMDIFamily& MDIFamily() override { return *FMDIFamily; }
+  // A child is maximized (an MDI parent's).
+  [[nodiscard]] bool MDIChildMaximized() const { return FMDIFamily->ChildMaximized(); }
 
   // ---- Window states (VelmoraStates.cpp) ----
 
   // The skinned window state: the form moves and sizes itself (minimized to its caption bar at a
   // free place at the bottom of the work area, maximized to the work area). A form that is not
   // skinnable takes the state itself.
-  void SetWindowState(TWindowState Value);
+  void SetWindowState(TWindowState Value) override;
   // Rolls the form up to its caption (only with biRollUp, not while minimized).
-  void SetRollUpState(bool Value);
+  void SetRollUpState(bool Value) override;
   // The application hides to the notification area through the tray icon, and comes back;
   // both do nothing without a tray icon.
-  void MinimizeToTray();
-  void RestoreFromTray();
+  void MinimizeToTray() override;
+  void RestoreFromTray() override;
   // The tray icon the form minimizes to (cleared when it is freed). Setting one hides its icon
   // unless AlwaysShowInTray, gives it the tray menu when it has no menu and a double click that
   // restores when it has no handler.
   [[nodiscard]] TvlTrayIcon* TrayIcon() const { return FTray->Icon(); }
   void SetTrayIcon(TvlTrayIcon* Value);
+  // The skinned state and its steps; WindowStates().Record takes a state without moving the form.
+  [[nodiscard]] TvlVelmoraWindowStates& WindowStates() override { return *FStates; }
 
   // ---- Form behaviour (VelmoraBehaviour.cpp) ----
 
   // Where a form of AW x AH goes by PositionInMonitor: centred in the work area
   // (vlpDesktopCenter) or the whole monitor (vlpScreenCenter); (AX, AY) for vlpDefault.
-  [[nodiscard]] TPoint GetPositionInMonitor(int AX, int AY, int AW, int AH) const;
+  [[nodiscard]] TPoint GetPositionInMonitor(int AX, int AY, int AW, int AH) const override;
   // Moves the form there, keeping its size.
   void ApplyPositionInMonitor();
   // The snapping of a dragged form to the work area's edges (Magnetic): Left and Top of the
@@ -435,6 +413,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // The form's window class gets or loses the drop shadow (the form hidden and shown around the
   // change when AHideFormBefore).
   void EnableShadow(bool AShowShadow, bool AHideFormBefore);
+  [[nodiscard]] bool HasShadow() const { return FHaveShadow; }
   // Only fsNormal and fsStayOnTop are taken; the form's controls are re-skinned.
   void SetFormStyle(TFormStyle Value);
   void SetFormBorderStyle(TFormBorderStyle Value);
@@ -449,7 +428,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
 
   // The skinned main menu bar of the form (cleared when it is freed); it takes the keyboard's
   // menu mode (Alt, F10) and the Alt accelerators.
-  [[nodiscard]] TvlSkinMainMenuBar* MainMenuBar() const { return FMenus->Bar(); }
+  [[nodiscard]] TvlSkinMainMenuBar* MainMenuBar() const override { return FMenus->Bar(); }
   void SetMainMenuBar(TvlSkinMainMenuBar* Value);
   // The MDI tabs bar the children are listed in (cleared when it is freed).
   [[nodiscard]] TvlSkinMDITabsBar* MDITabsBar() const { return FMDITabsBar; }
@@ -458,9 +437,15 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   [[nodiscard]] TMainMenu* MainMenu() const { return FMenus->MainMenu(); }
   void SetMainMenu(TMainMenu* Value);
   // The menu of the tray icon: restore, a separator and close (owned).
-  [[nodiscard]] TvlSkinPopupMenu* SysTrayMenu() const;
+  [[nodiscard]] TvlSkinPopupMenu* SysTrayMenu() const override;
   // The menus' own state and steps: the system and tray menus, the routing, the menu mode.
-  [[nodiscard]] TvlVelmoraMenus& Menus() { return *FMenus; }
+  [[nodiscard]] TvlVelmoraMenus& Menus() override { return *FMenus; }
+  // A skin popup menu of this form is open; the main menu bar is in menu mode (the bar sets
+  // both).
+  [[nodiscard]] bool InMenu() const override { return FMenus->InMenu(); }
+  void SetInMenu(bool Value) override { FMenus->SetInMenu(Value); }
+  [[nodiscard]] bool InMainMenu() const override { return FMenus->InMainMenu(); }
+  void SetInMainMenu(bool Value) override { FMenus->SetInMainMenu(Value); }
 
   // A skin popup menu of this form opens: outside the main-menu mode the application's keys and
   // wheel are routed to the open menus; OnSkinMenuOpen fires once.
@@ -470,7 +455,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   void SkinMenuClose() override;
   // Ends the main-menu mode: the open popups close, the bar's highlight goes, the routing ends,
   // OnMainMenuExit fires.
-  void LeaveMainMenu();
+  void LeaveMainMenu() override;
   // The bar's open popup closed (Escape): its item is highlighted again, the menu mode goes on.
   void EndSkinMenuInMainMenu();
   // While a menu or the menu mode is on: a key for the menus (the bar's accelerators, Escape,
@@ -488,7 +473,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   bool MenuBarEnterKey();
   // The routing of keys and the wheel to the open menus: a keyed hook of the application's
   // message loop, taken out by its key whatever hooks came after it.
-  void HookAppMessages();
+  void HookAppMessages() override;
   void UnhookAppMessages();
 
   // The built-in system menu for the current state: minimize, maximize, restore, roll up,
@@ -509,30 +494,31 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   // A popup menu's OnPopup, then its items at (X, Y) (an open menu closes first).
   void DoPopupMenu(TPopupMenu* Menu, int X, int Y);
 
-  // The form's chain of popup levels (owned).
-  TvlSkinMenu* SkinMenu = nullptr;
-  bool InMenu = false;      // a skin popup menu of this form is open
-  bool InMainMenu = false;  // the main menu bar is in menu mode
 
   // ---- State ----
 
   // True in PreviewMode; the kept activation state for MDI forms; else the form's own.
-  [[nodiscard]] bool GetFormActive() const;
+  [[nodiscard]] bool GetFormActive() const override;
   // Re-sends the size and frame messages by changing the width by one pixel and back.
-  void RefreshFrameSize();
+  void RefreshFrameSize() override;
   // Facts about the form and requests the skinner's parts share.
-  void SendNCPaint();
-  void RepaintForm();
-  [[nodiscard]] bool IsMDIChild() const;
-  [[nodiscard]] bool IsMDIParent() const;
-  [[nodiscard]] bool IsMaximizedMDIChild() const;
+  void SendNCPaint() override;
+  void RepaintForm() override;
+  [[nodiscard]] bool IsMDIChild() const override;
+  [[nodiscard]] bool IsMDIParent() const override;
+  [[nodiscard]] bool IsMaximizedMDIChild() const override;
   [[nodiscard]] bool HasBorder() const;
   // A skin with a frame picture is in use.
   [[nodiscard]] bool SkinUsable() const;
   // True when a skin is in use and the form keeps a layered outer border.
-  [[nodiscard]] bool UseLayeredBorder() const;
+  [[nodiscard]] bool UseLayeredBorder() const override;
+  // A non-empty skin is in use (not between a change of the form's container and the new skin).
+  [[nodiscard]] bool SkinSupport() const { return FSkinSupport; }
+  // Painting waits for the new skin: between SkinChangeBegin and SkinChanged of the container.
+  [[nodiscard]] bool PaintingStopped() const { return FStopPainting; }
   [[nodiscard]] std::string GetProductVersion() const;
   [[nodiscard]] TCustomForm* Form() const override { return FForm; }
+  // The form's chain of popup levels (owned).
   [[nodiscard]] TvlSkinMenu* MenuChain() const override { return SkinMenu; }
   [[nodiscard]] TComponent* HostComponent() override { return this; }
 
@@ -548,42 +534,53 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
 
   // What the caption objects take from the skinner's own parts (glow layers, timers, client
   // rectangle of the current frame size).
-  [[nodiscard]] TvlCaptionObjectServices ObjectServices() const {
-    return TvlCaptionObjectServices{FLayerManager, FMenus->Layer(), MorphTimer, AnimateTimer, NewClRect};
+  [[nodiscard]] TvlCaptionObjectServices ObjectServices() const override {
+    return TvlCaptionObjectServices{FLayerManager, FMenus->Layer(), FMorphTimer, FAnimateTimer, FFrame.NewClRect};
   }
-
-  // State kept public for the tests and controls that read or set it directly.
-  // The caption objects (owned), in the skin's order; indexes into it, -1 for none.
-  std::vector<std::unique_ptr<TvlActiveSkinObject>> ObjectList;
-  int ActiveObject = -1;
-  // Window state kept by the component (the skinned state, not the platform's).
-  TWindowState FWindowState = TWindowState::wsNormal;
-  bool FRollUpState = false;
-  bool FMDIChildMaximized = false;
-  bool FSkinSupport = false;   // a non-empty skin is in use
-  bool FStopPainting = false;  // between SkinChangeBegin and SkinChanged of the form's container
-  bool FHaveShadow = false;
-  TvlFormLayerBorder* FBorderLayer = nullptr;  // the layered outer border (owned; see BorderLayer())
-  // The caption glow layer and the 50 and 25 ms caption-object timers (owned, created stopped).
-  TvlLayerManager* FLayerManager = nullptr;
-  TTimer* MouseTimer = nullptr;
-  TTimer* MorphTimer = nullptr;
-
-  // State the window procedure's handlers and the skinner's helper classes share: the form's
-  // place and size as last seen, the move-or-size loop, activation and platform facts.
-  int FFormWidth = 0, FFormHeight = 0, FFormLeft = 0, FFormTop = 0, FOldFormLeft = 0, FOldFormTop = 0;
-  int OldActiveObject = -1, MouseCaptureObject = -1;
-  bool FSizeMove = false, FSizing = false, FFullDrag = false;
-  bool FBorderLayerChangeSize = false;
-  bool FFormActive = false;
-  bool FSmartEffectsShow = false;
-  bool FIsVistaOs = false;
-  bool FIsLayerEnabled = false;
+  // The caption objects (owned), in the skin's order, and the one under the mouse (-1: none).
+  [[nodiscard]] const std::vector<std::unique_ptr<TvlActiveSkinObject>>& Objects() const override { return ObjectList; }
+  [[nodiscard]] int ActiveObjectIndex() const { return ActiveObject; }
+  // An object joins the list (laid out and drawn with the others until they are cleared).
+  void AddObject(std::unique_ptr<TvlActiveSkinObject> Object);
+  // The caption objects' 50 ms pointer watch and 25 ms morph timer (owned, created stopped).
+  [[nodiscard]] TTimer* MouseTimer() const { return FMouseTimer; }
+  [[nodiscard]] TTimer* MorphTimer() const { return FMorphTimer; }
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  // ---- What the parts ask through their interfaces (THost), beyond the public members ----
+
+  [[nodiscard]] bool MinimizesToTray() const override { return AlwaysMinimizeToTray; }
+  [[nodiscard]] bool ShowsQuickButtonHints() const override { return QuickButtonsShowHint; }
+  bool RunOnCaptionPaint(TCanvas* Canvas, TRect R, bool Active) override;
+  void HideObjectHint() override;
+  void NotifyMenuOpen() override;
+  void NotifyMenuClose() override;
+  void NotifyMainMenuExit() override;
+  bool NotifyMainMenuEnter(TObject* Bar) override;
+  bool RunOnShortCut(TMessage& Msg, bool& Handled) override;
+  [[nodiscard]] bool CompletesSystemMenu() const override { return UseDefaultSysMenu; }
+  [[nodiscard]] bool MinimizesByPlatform() const override { return MinimizeDefault; }
+  [[nodiscard]] bool MaximizesOnFullScreen() const override { return MaximizeOnFullScreen; }
+  [[nodiscard]] int UnrolledClientHeight() const override { return ClientHeight; }
+  void StopObjectTracking() override;
+  void StartObjectTracking() override;
+  void ShowSizeGrip(bool Show) override;
+  void NotifyMinimize() override;
+  void NotifyMaximize() override;
+  void NotifyRestore() override;
+  void NotifyRollUpChange() override;
+  [[nodiscard]] bool KeepsTrayIcon() const override { return AlwaysShowInTray; }
+  void MinimizedToTray() override;
+  void RestoredFromTray() override;
+  [[nodiscard]] bool AlphaBlendAnimates() const override { return AlphaBlendAnimation; }
+  [[nodiscard]] bool AllowsLayeredBorder() const override;
+  [[nodiscard]] bool FormActiveKept() const override { return FFormActive; }
+  [[nodiscard]] bool ResizableFromBorder() const override;
+  void TakeNormalState() override { FStates->Record(TWindowState::wsNormal); }
+
   // The steps of the window procedure (Velmora.cpp).
   void ApplySkin();
   void UpdateFormBorderIcons();
@@ -607,16 +604,62 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   void DoMaximize();
   void DoRestore();
   [[nodiscard]] TPoint FindMinimizedPlace();
-  // The layered border follows the form (VelmoraLayer.cpp).
+  // The move-and-size loop and the form's position (the tracker records, the frame and the
+  // layered border follow).
+  void WMEnterSizeMove();
+  void WMExitSizeMove();
+  void WMWindowPosChanged(const WINDOWPOS* Pos);
+  // The rest of the window procedure's handlers, one per message or family of messages; each
+  // ends in Next unless it answers the message alone.
+  void WMDestroy(TMessage& M, const TWndMethod& Next);
+  void WMActivate(TMessage& M, const TWndMethod& Next);
+  void WMSetText(TMessage& M, const TWndMethod& Next);
+  void WMSetCursor(TMessage& M);
+  void WMNCCalcSize(TMessage& M, const TWndMethod& Next);
+  void WMGetMinMaxInfo(TMessage& M);
+  void WMDisplayChange();
+  void WMNCHitTest(TMessage& M, const TWndMethod& Next);
+  void WMNCPaint(TMessage& M, const TWndMethod& Next);
+  void WMSyncPaint(TMessage& M, const TWndMethod& Next);
+  void WMSysCommand(TMessage& M, const TWndMethod& Next);
+  void WMMouseActivate(TMessage& M, const TWndMethod& Next);
+  void SkinnableFormChanged(WPARAM Container);
+  [[nodiscard]] LRESULT SkinFrameQueryAnswer() const;
+  void WMPaintFrameToDC(TMessage& M, const TWndMethod& Next);
+  void WMPaintFrameToDCEx(TMessage& M, const TWndMethod& Next);
   [[nodiscard]] bool Designing() const;
+  // The client rectangle of the built-in frame at the current size.
   [[nodiscard]] TRect FrameClientRect() const;
 
 
   bool FInChangeSkinData = false;
   bool FClientInActiveDraw = false;
   HICON FIcon = nullptr;  // the small form icon (owned), made on first use
-  // The animation timer (25 ms, owned).
-  TTimer* AnimateTimer = nullptr;
+  // The caption objects (owned), in the skin's order; indexes into it, -1 for none.
+  std::vector<std::unique_ptr<TvlActiveSkinObject>> ObjectList;
+  int ActiveObject = -1, OldActiveObject = -1;
+  // The caption glow layer (owned) and the caption objects' timers: the 50 ms pointer watch, the
+  // 25 ms morph and animation steps (owned, created stopped).
+  TvlLayerManager* FLayerManager = nullptr;
+  TTimer* FMouseTimer = nullptr;
+  TTimer* FMorphTimer = nullptr;
+  TTimer* FAnimateTimer = nullptr;
+  // The form's chain of popup levels (owned).
+  TvlSkinMenu* SkinMenu = nullptr;
+  // What holds the form's mouse (the move-or-size loop, a caption object) and where the form was
+  // last seen.
+  TvlVelmoraSizeMove FTracker;
+  // The frame at the current size: its geometry, mask strips and region (VelmoraFrameGeometry.h).
+  TvlVelmoraFrameGeometry FFrame;
+  // The layered outer border's placing, showing and hiding (VelmoraBorderLayer.h).
+  std::unique_ptr<TvlVelmoraBorderLayer> FBorder;
+  bool FSkinSupport = false;   // a non-empty skin is in use
+  bool FStopPainting = false;  // between SkinChangeBegin and SkinChanged of the form's container
+  bool FHaveShadow = false;
+  bool FFormActive = false;  // the activation kept from WM_NCACTIVATE (MDI forms go by it)
+  // Platform facts taken once.
+  bool FIsVistaOs = false;
+  bool FIsLayerEnabled = false;
   // The menus: the system and tray menus, the menu glow layer, the routing of keys.
   std::unique_ptr<TvlVelmoraMenus> FMenus;
 
@@ -634,7 +677,7 @@ class TvlVelmora : public TComponent, public TvlSkinMenuHost {
   TvlClientInActivePanel* FInActivePanel = nullptr;  // owned (a component owned by this one)
   std::unique_ptr<TvlVelmoraFadeIn> FFadeIn;
   std::unique_ptr<TvlVelmoraSnap> FSnap = std::make_unique<TvlVelmoraSnap>();
-  std::unique_ptr<TvlVelmoraWindowStates> FStates = std::make_unique<TvlVelmoraWindowStates>(*this);
+  std::unique_ptr<TvlVelmoraWindowStates> FStates;
   std::unique_ptr<TvlVelmoraTray> FTray = std::make_unique<TvlVelmoraTray>(*this);
   bool FUseRibbon = false;
   bool FSkinnableForm = true;

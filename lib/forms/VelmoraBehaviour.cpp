@@ -4,8 +4,6 @@
 // style operations.
 
 #include "lib/forms/Velmora.h"
-#include "lib/forms/VelmoraBorderLayer.h"
-#include "lib/forms/VelmoraTray.h"
 #include "lib/controls/vlClientInActivePanel.h"
 #include "lib/drawing/vlLayerManager.h"
 #include "lib/controls/vlSkinCtrls.h"
@@ -30,7 +28,7 @@ TRect MonitorArea(TCustomForm* Form, bool WorkArea) {
 // The main form's MDI client area in screen coordinates (an MDI child snaps to its edges).
 TRect MDIClientAreaOnScreen() {
   // The moving rectangles are in screen coordinates; the client area is the main form's.
-  TRect area = TvlVelmora::GetMDIClientArea();
+  TRect area = TvlVelmoraMDIFamily::MDIClientArea();
   auto* main = dynamic_cast<TCustomForm*>(Application()->MainForm());
   if (main == nullptr || !main->HandleAllocated()) return area;
   const TPoint origin = main->ClientToScreen(TPoint{0, 0});
@@ -72,7 +70,7 @@ void TvlVelmora::WMShowWindowBefore(const TMessage& M) {
   if (FStates->FirstShowPending()) {
     if (PositionInMonitor == TvlPositionInMonitor::vlpDefault) {
       FStates->FirstShowDone();
-    } else if (FWindowState == TWindowState::wsNormal) {
+    } else if (WindowState() == TWindowState::wsNormal) {
       FStates->FirstShowDone();
       ApplyPositionInMonitor();
     }
@@ -99,7 +97,7 @@ void TvlVelmora::WMMoving(TMessage& M) {
   if (!FSkinnableForm) return;
   auto* r = reinterpret_cast<TRect*>(M.LParam);
   if (!r) return;
-  if (FWindowState == TWindowState::wsMaximized && !IsMDIChild()) {
+  if (WindowState() == TWindowState::wsMaximized && !IsMDIChild()) {
     // A maximized form cannot be dragged.
     *r = FForm->BoundsRect();
     return;
@@ -120,29 +118,27 @@ void TvlVelmora::MagneticMove(int& Left, int& Top, int Height, int Width) {
 }
 
 void TvlVelmora::WMSizing(TMessage& M, const TWndMethod& Next) {
-  if (!(FSizeMove && FFullDrag)) {
+  if (!FTracker.LiveDrag()) {
     Next(M);
     return;
   }
   TWeak<TvlVelmora> alive(this);
-  FSizing = true;
-  FBorderLayerChangeSize = false;
+  FTracker.BeginSizing();
+  FBorder->EndResizing();
   FSnap->Release();
   Next(M);
   if (!alive) return;
   const auto* r = reinterpret_cast<const TRect*>(M.LParam);
   if (!r) return;
-  FFormWidth = r->Width();
-  FFormHeight = r->Height();
+  FTracker.TakeSize(r->Width(), r->Height());
   if (!FSD || (FSD->Empty && FSkinnableForm)) {
     UpdateFormRegion();
     return;
   }
   if (!FSkinnableForm || FForm->Width() < GetMinWidth() || FForm->Height() < GetMinHeight()) return;
-  if (FForm->Width() == FFormWidth && FForm->Height() == FFormHeight) return;
+  if (FForm->Width() == FTracker.Width() && FForm->Height() == FTracker.Height()) return;
   FBorder->FollowSizing();
-  FOldFormTop = FFormTop;
-  FOldFormLeft = FFormLeft;
+  FTracker.Settle();
   // The frame and region follow the sizing rectangle before the window is resized.
   UpdateSkinLayout();
 }

@@ -3,26 +3,24 @@
 
 #include "lib/forms/VelmoraBorderLayer.h"
 
-#include <cstdint>
-
 #include "lib/data/vlSkinData.h"
-#include "lib/forms/Velmora.h"
-#include "lib/forms/VelmoraLayer.h"
+#include "lib/forms/VelmoraSizeMove.h"
 #include "lib/forms/VelmoraTray.h"
+#include "platform/controls/Forms.h"
 
-TvlVelmoraBorderLayer::TvlVelmoraBorderLayer(TvlVelmora& AOwner)
-    : V(AOwner), FLayer(new TvlFormLayerBorder(&AOwner)) {}
+TvlVelmoraBorderLayer::TvlVelmoraBorderLayer(TComponent* Owner, THost& Host, const TvlVelmoraSizeMove& Place,
+                                             bool LayerEnabled)
+    : FHost(Host), FPlace(Place), FLayerEnabled(LayerEnabled), FLayer(new TvlFormLayerBorder(Owner, Host)) {}
 
 bool TvlVelmoraBorderLayer::InUse() const {
-  const TvlSkinData* sd = V.SkinData();
-  return V.SkinUsable() && sd->ShowLayeredBorders() && sd->LayerFrame && sd->LayerFrame->PictureIndex != -1 &&
-         V.FIsLayerEnabled && V.SkinnableForm() && !V.AlwaysDisableLayeredFrames && !V.PreviewMode && V.HasBorder() &&
-         !V.IsMDIChild() && !V.FSmartEffectsShow;
+  const TvlSkinData* sd = FHost.SkinData();
+  return FHost.AllowsLayeredBorder() && sd->ShowLayeredBorders() && sd->LayerFrame &&
+         sd->LayerFrame->PictureIndex != -1 && FLayerEnabled && !FSmartEffectsShow;
 }
 
 void TvlVelmoraBorderLayer::Forget() {
   FLayer->Hide();
-  FLayer->InitFrame(nullptr, V.Form());
+  FLayer->InitFrame(nullptr, FHost.Form());
 }
 
 void TvlVelmoraBorderLayer::Hide() { FLayer->Hide(); }
@@ -32,8 +30,8 @@ void TvlVelmoraBorderLayer::HideIfShown() {
 }
 
 void TvlVelmoraBorderLayer::TakeSkin() {
-  TCustomForm* form = V.Form();
-  FLayer->InitFrame(V.SkinData(), form);
+  TCustomForm* form = FHost.Form();
+  FLayer->InitFrame(FHost.SkinData(), form);
   if (!InUse() || !form->Visible() || !form->HandleAllocated()) return;
   FLayer->SetActive(form->Active(), false);
   FLayer->ShowWithForm();
@@ -45,24 +43,28 @@ void TvlVelmoraBorderLayer::ShowActive() {
   FLayer->ShowWithForm();
 }
 
-void TvlVelmoraBorderLayer::ShowActiveAnimated() {
-  FLayer->SetActive(true, false);
-  FLayer->ShowWithFormAnimation();
+void TvlVelmoraBorderLayer::EndEffectsShow() {
+  if (!FSmartEffectsShow) return;
+  FSmartEffectsShow = false;
+  if (FHost.Form()->Visible() && InUse()) {
+    FLayer->SetActive(true, false);
+    FLayer->ShowWithFormAnimation();
+  }
 }
 
 void TvlVelmoraBorderLayer::SettingsChanged() {
   if (!InUse()) {
     HideIfShown();
-  } else if (V.Form()->Visible() && !FLayer->Visible()) {
-    FLayer->SetActive(V.FFormActive, false);
+  } else if (FHost.Form()->Visible() && !FLayer->Visible()) {
+    FLayer->SetActive(FHost.FormActiveKept(), false);
     FLayer->ShowWithForm();
   }
 }
 
 void TvlVelmoraBorderLayer::FollowActivation() {
-  TCustomForm* form = V.Form();
+  TCustomForm* form = FHost.Form();
   if (form->Visible() && InUse())
-    FLayer->SetActive(V.FFormActive, true);
+    FLayer->SetActive(FHost.FormActiveKept(), true);
   else if (!form->Visible() && form->Tag != TvlVelmoraTray::kMark)
     HideIfShown();
 }
@@ -71,26 +73,41 @@ void TvlVelmoraBorderLayer::Fit() {
   if (InUse()) FLayer->SetBoundsWithForm();
 }
 
+void TvlVelmoraBorderLayer::SetBoundsFromPlace() {
+  FLayer->SetBoundsWithForm3(FPlace.Left(), FPlace.Top(), FPlace.Width(), FPlace.Height());
+}
+
 void TvlVelmoraBorderLayer::FollowSize() {
-  if (!V.FBorderLayerChangeSize)
+  if (!ResizingForm())
     Fit();
   else if (InUse())
-    FLayer->SetBoundsWithForm3(V.FFormLeft, V.FFormTop, V.FFormWidth, V.FFormHeight);
+    SetBoundsFromPlace();
 }
 
 void TvlVelmoraBorderLayer::FollowWindowPos() {
-  if (V.FSizing) {
+  if (FPlace.Sizing()) {
     // Sized from its left or top edge, the form moves as well: the border goes with it.
-    if (InUse() && (V.FFormLeft != V.FOldFormLeft || V.FFormTop != V.FOldFormTop))
-      FLayer->SetBoundsWithForm3(V.FFormLeft, V.FFormTop, V.FFormWidth, V.FFormHeight);
-  } else if (!V.FBorderLayerChangeSize && InUse()) {
-    FLayer->MoveWithForm2(V.FFormLeft, V.FFormTop);
+    if (InUse() && !FPlace.Unmoved()) SetBoundsFromPlace();
+  } else if (!ResizingForm() && InUse()) {
+    FLayer->MoveWithForm2(FPlace.Left(), FPlace.Top());
   }
 }
 
 void TvlVelmoraBorderLayer::FollowSizing() {
-  if (InUse() && V.FFormTop == V.FOldFormTop && V.FFormLeft == V.FOldFormLeft)
-    FLayer->SetBoundsWithForm3(V.FFormLeft, V.FFormTop, V.FFormWidth, V.FFormHeight);
+  if (InUse() && FPlace.Unmoved()) SetBoundsFromPlace();
+}
+
+void TvlVelmoraBorderLayer::FollowRestore(const TRect& To) {
+  if (InUse() && FLayer->Visible()) FLayer->SetBoundsWithForm3(To.Left, To.Top, To.Width(), To.Height());
+}
+
+void TvlVelmoraBorderLayer::FollowFade(int Alpha, bool Update) { FLayer->CheckFormAlpha(Alpha, Update); }
+
+void TvlVelmoraBorderLayer::FollowFadeActivation(bool Active) { FLayer->SetActive(Active, false); }
+
+void TvlVelmoraBorderLayer::ShowTransparent() {
+  FLayer->CheckFormAlpha(0, false);
+  FLayer->ShowWithForm();
 }
 
 TvlVelmoraSnap::TBorder TvlVelmoraBorderLayer::SnapBorder() const {

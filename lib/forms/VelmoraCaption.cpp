@@ -14,8 +14,7 @@
 
 #include <algorithm>
 
-#include "lib/forms/Velmora.h"
-#include "lib/forms/VelmoraObjects.h"
+#include "lib/forms/VelmoraCaption.h"
 #include "lib/drawing/vlEffects.h"
 #include "lib/data/vlResourceStrData.h"
 #include "lib/controls/vlSkinCtrls.h"
@@ -65,7 +64,7 @@ void TvlQuickButtonItem::Assign(TPersistent* Source) {
   Changed(false);
 }
 
-TvlQuickButtonItems::TvlQuickButtonItems(TvlVelmora* AVMR)
+TvlQuickButtonItems::TvlQuickButtonItems(TvlActiveSkinObject::THost* AVMR)
     : TCollection(CollectionItemClass<TvlQuickButtonItem>()), FVMR(AVMR) {}
 
 TvlQuickButtonItem* TvlQuickButtonItems::Items(int Index) const {
@@ -74,17 +73,17 @@ TvlQuickButtonItem* TvlQuickButtonItems::Items(int Index) const {
 
 TvlQuickButtonItem* TvlQuickButtonItems::Add() { return static_cast<TvlQuickButtonItem*>(TCollection::Add()); }
 
-TPersistent* TvlQuickButtonItems::GetOwner() const { return FVMR; }
+TPersistent* TvlQuickButtonItems::GetOwner() const { return FVMR->HostComponent(); }
 
 void TvlQuickButtonItems::Update(TCollectionItem*) {
-  if (!FVMR->ComponentState().Empty() || !FVMR->Form()->HandleAllocated()) return;
+  if (!FVMR->HostComponent()->ComponentState().Empty() || !FVMR->Form()->HandleAllocated()) return;
   // The frame repaints from the queue: an item being added is not whole yet.
   RedrawWindow(FVMR->Form()->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE);
 }
 
 // ---- The caption object -------------------------------------------------------------------------
 
-TvlSkinCaptionObject::TvlSkinCaptionObject(TvlVelmora* AParent, TvlDataSkinCaption* AData)
+TvlSkinCaptionObject::TvlSkinCaptionObject(TvlActiveSkinObject::THost* AParent, TvlDataSkinCaption* AData)
     : TvlActiveSkinObject(AParent, AData) {
   if (!AData) return;
   FontName = AData->FontName;
@@ -160,10 +159,7 @@ void TvlSkinCaptionObject::PrepareFont(TCanvas* C, TColor Color) const {
 }
 
 void TvlSkinCaptionObject::DrawCaptionText(TCanvas* C, int OX, int OY, bool A) {
-  if (Parent->OnCaptionPaint) {
-    Parent->OnCaptionPaint(C, ObjectRect, A);
-    return;
-  }
+  if (Parent->RunOnCaptionPaint(C, ObjectRect, A)) return;
   std::string text = Parent->DefaultCaptionText();
   const TRect tr = TextArea();
   if (text.empty() || IsNullRect(TextRct)) return;
@@ -366,11 +362,11 @@ void TvlSkinCaptionObject::TestQuickButtons(int X, int Y) {
   if ((ActiveQuickButton != OldActiveQuickButton || flipped) && form->HandleAllocated())
     SendMessage(form->Handle(), WM_NCPAINT, 0, 0);
   TvlSkinHint* hint = Parent->SkinHint();
-  if (ActiveQuickButton != OldActiveQuickButton && ActiveQuickButton != -1 && hint && Parent->QuickButtonsShowHint) {
+  if (ActiveQuickButton != OldActiveQuickButton && ActiveQuickButton != -1 && hint && Parent->ShowsQuickButtonHints()) {
     const std::string& text = items->Items(ActiveQuickButton)->Hint;
     if (!text.empty()) hint->ActivateHint2(text);
   }
-  if (flipped && ActiveQuickButton == -1 && Parent->QuickButtonsShowHint && hint) hint->HideHint();
+  if (flipped && ActiveQuickButton == -1 && Parent->ShowsQuickButtonHints() && hint) hint->HideHint();
 }
 
 void TvlSkinCaptionObject::MouseEnter() {
@@ -407,7 +403,7 @@ void TvlSkinCaptionObject::MouseDown(int X, int Y, TMouseButton Button) {
     }
     if (Parent->Form()->HandleAllocated()) SendMessage(Parent->Form()->Handle(), WM_NCPAINT, 0, 0);
   }
-  if (Parent->QuickButtonsShowHint && Parent->SkinHint()) Parent->SkinHint()->HideHint();
+  if (Parent->ShowsQuickButtonHints() && Parent->SkinHint()) Parent->SkinHint()->HideHint();
 }
 
 void TvlSkinCaptionObject::MouseUp(int X, int Y, TMouseButton Button) {

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "lib/forms/Velmora.h"
+#include "lib/forms/VelmoraCaption.h"
 #include "lib/forms/VelmoraObjects.h"
 #include "lib/data/vlResourceStrData.h"
 #include "lib/controls/vlSkinHint.h"
@@ -70,9 +71,32 @@ TPoint PointOf(LPARAM L) {
                 static_cast<short>(HIWORD(static_cast<std::uintptr_t>(L)))};
 }
 
+// The object a description makes (tested most derived first), or nullptr for the descriptions
+// that belong to menus (menu items, main-menu bar items and buttons).
+std::unique_ptr<TvlActiveSkinObject> NewSkinObject(TvlActiveSkinObject::THost* AParent, TvlDataSkinObject* AData) {
+  // Menu items, menu bar items and menu bar buttons belong to the menus. A menu bar button is
+  // also a standard button, so the menu kinds are tested first.
+  if (dynamic_cast<TvlDataSkinMainMenuItem*>(AData) || dynamic_cast<TvlDataSkinMenuItem*>(AData) ||
+      dynamic_cast<TvlDataSkinMainMenuBarButton*>(AData))
+    return nullptr;
+  if (auto* d = dynamic_cast<TvlDataSkinStdButton*>(AData)) return std::make_unique<TvlSkinStdButtonObject>(AParent, d);
+  if (auto* d = dynamic_cast<TvlDataSkinButton*>(AData)) return std::make_unique<TvlSkinButtonObject>(AParent, d);
+  if (auto* d = dynamic_cast<TvlDataSkinCaption*>(AData)) return std::make_unique<TvlSkinCaptionObject>(AParent, d);
+  if (auto* d = dynamic_cast<TvlDataSkinAnimate*>(AData)) return std::make_unique<TvlSkinAnimateObject>(AParent, d);
+  if (auto* d = dynamic_cast<TvlDataUserObject*>(AData)) return std::make_unique<TvlUserObject>(AParent, d);
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- Building -----------------------------------------------------------------------------------
+
+void TvlVelmora::CreateSkinObjects() {
+  ClearObjects();
+  if (!SkinUsable()) return;
+  for (const auto& d : FSD->ObjectList)
+    if (auto o = NewSkinObject(this, d.get())) ObjectList.push_back(std::move(o));
+}
 
 void TvlVelmora::CreateDefaultObjects() {
   ClearObjects();
@@ -146,7 +170,7 @@ void TvlVelmora::LoadCaptionHints() {
 // ---- The object under the mouse -----------------------------------------------------------------
 
 void TvlVelmora::TestActiveObject(int X, int Y, bool MouseIn) {
-  if (ObjectList.empty() || !GetFormActive() || FSizeMove || FBorderLayerChangeSize || PreviewMode ||
+  if (ObjectList.empty() || !GetFormActive() || FTracker.InLoop() || FBorder->ResizingForm() || PreviewMode ||
       IsMaximizedMDIChild() || !HasBorder())
     return;
   const int count = static_cast<int>(ObjectList.size());
@@ -161,7 +185,7 @@ void TvlVelmora::TestActiveObject(int X, int Y, bool MouseIn) {
     }
   }
   ActiveObject = MouseIn ? found : -1;
-  if (MouseCaptureObject != -1 && MouseCaptureObject != ActiveObject) ActiveObject = -1;
+  if (FTracker.CaptureObject() != -1 && FTracker.CaptureObject() != ActiveObject) ActiveObject = -1;
   if (ActiveObject >= count) ActiveObject = -1;
   if (OldActiveObject >= count) OldActiveObject = -1;
   if (OldActiveObject == ActiveObject) return;
@@ -189,28 +213,28 @@ void TvlVelmora::TestActiveObject(int X, int Y, bool MouseIn) {
 // (a hidden or idle form runs no timer).
 void TvlVelmora::MouseTimerTick() {
   if (!GetFormActive() || !FForm->HandleAllocated()) {
-    MouseTimer->SetEnabled(false);
+    FMouseTimer->SetEnabled(false);
     return;
   }
   TPoint p;
   GetCursorPos(&p);
   if (WindowFromPoint(p) != FForm->Handle()) {
     // A child control or another window: no object is hovered.
-    MouseTimer->SetEnabled(false);
+    FMouseTimer->SetEnabled(false);
     TestActiveObject(-1, -1, false);
     return;
   }
-  if (FSizeMove || FBorderLayerChangeSize) {
-    MouseTimer->SetEnabled(false);
+  if (FTracker.InLoop() || FBorder->ResizingForm()) {
+    FMouseTimer->SetEnabled(false);
     return;
   }
   ScreenToFormPoint(p);
-  const TRect client = FSkinSupport ? NewClRect : FrameClientRect();
+  const TRect client = FSkinSupport ? FFrame.NewClRect : FrameClientRect();
   if (!client.Contains(p))
     TestActiveObject(p.X, p.Y, true);
   else if (ActiveObject != -1)
     TestActiveObject(-1, -1, true);
-  if (ActiveObject == -1 && MouseCaptureObject == -1) MouseTimer->SetEnabled(false);
+  if (ActiveObject == -1 && FTracker.CaptureObject() == -1) FMouseTimer->SetEnabled(false);
 }
 
 void TvlVelmora::MorphTimerTick() {
@@ -221,7 +245,7 @@ void TvlVelmora::MorphTimerTick() {
     o->DoMorphing();
     stepped = true;
   }
-  if (!stepped) MorphTimer->SetEnabled(false);
+  if (!stepped) FMorphTimer->SetEnabled(false);
 }
 
 void TvlVelmora::AnimateTimerTick() {
@@ -250,7 +274,7 @@ void TvlVelmora::AnimateTimerTick() {
       }
     }
   }
-  if (!stepped) AnimateTimer->SetEnabled(false);
+  if (!stepped) FAnimateTimer->SetEnabled(false);
 }
 
 void TvlVelmora::ResetObjectStates() {
@@ -275,10 +299,10 @@ void TvlVelmora::UpdateCaptionActive(bool Animate) {
       if (c->EnableAnimation()) {
         c->FIncTime = 25;
         c->CurrentFrame = active ? 1 : (c->InActiveAnimation ? c->FrameCount : 0);
-        AnimateTimer->SetEnabled(true);
+        FAnimateTimer->SetEnabled(true);
       }
       SendNCPaint();
-      if (c->EnableMorphing()) MorphTimer->SetEnabled(true);
+      if (c->EnableMorphing()) FMorphTimer->SetEnabled(true);
     } else if (c->EnableMorphing()) {
       c->SetMorphKf(active ? 1.0 : 0.0);
     }
@@ -297,22 +321,22 @@ void TvlVelmora::ObjectMouseDown(TMouseButton Button, int X, int Y) {
   if (ActiveObject < 0 || ActiveObject >= static_cast<int>(ObjectList.size())) return;
   TvlActiveSkinObject* o = ObjectList[static_cast<std::size_t>(ActiveObject)].get();
   if (!dynamic_cast<TvlSkinCaptionObject*>(o) && FForm->HandleAllocated()) SetCapture(FForm->Handle());
-  MouseCaptureObject = ActiveObject;
+  FTracker.SetCaptureObject(ActiveObject);
   o->MouseDown(X, Y, Button);
 }
 
 void TvlVelmora::ObjectMouseUp(TMouseButton Button, int X, int Y) {
-  if (MouseCaptureObject < 0 || MouseCaptureObject >= static_cast<int>(ObjectList.size())) return;
-  TvlActiveSkinObject* o = ObjectList[static_cast<std::size_t>(MouseCaptureObject)].get();
+  if (FTracker.CaptureObject() < 0 || FTracker.CaptureObject() >= static_cast<int>(ObjectList.size())) return;
+  TvlActiveSkinObject* o = ObjectList[static_cast<std::size_t>(FTracker.CaptureObject())].get();
   if (!dynamic_cast<TvlSkinCaptionObject*>(o)) ReleaseCapture();
   TWeak<TvlVelmora> alive(this);
   o->MouseUp(X, Y, Button);
-  if (alive) MouseCaptureObject = -1;
+  if (alive) FTracker.ReleaseCaptureObject();
 }
 
 void TvlVelmora::ObjectMouseMove(int X, int Y) {
   const int count = static_cast<int>(ObjectList.size());
-  const int target = MouseCaptureObject >= 0 && MouseCaptureObject < count ? MouseCaptureObject : ActiveObject;
+  const int target = FTracker.CaptureObject() >= 0 && FTracker.CaptureObject() < count ? FTracker.CaptureObject() : ActiveObject;
   if (target >= 0 && target < count) ObjectList[static_cast<std::size_t>(target)]->MouseMove(X, Y);
 }
 
@@ -322,15 +346,15 @@ void TvlVelmora::ObjectDblClick() {
 }
 
 void TvlVelmora::CaptionDoubleClick() {
-  const bool maximized = FWindowState == TWindowState::wsMaximized;
-  if (CanResizeForm() && FWindowState == TWindowState::wsMinimized)
+  const bool maximized = WindowState() == TWindowState::wsMaximized;
+  if (CanResizeForm() && WindowState() == TWindowState::wsMinimized)
     SetWindowState(TWindowState::wsNormal);
-  else if (CanResizeForm() && !maximized && !FRollUpState && FBorderIcons.Contains(TvlBorderIcon::biMaximize))
+  else if (CanResizeForm() && !maximized && !RollUpState() && FBorderIcons.Contains(TvlBorderIcon::biMaximize))
     SetWindowState(TWindowState::wsMaximized);
   else if (CanResizeForm() && maximized && !MaxRollUpState())
     SetWindowState(TWindowState::wsNormal);
   else
-    SetRollUpState(!FRollUpState);
+    SetRollUpState(!RollUpState());
 }
 
 void TvlVelmora::RouteObjectMouse(const TMessage& M) {
@@ -343,13 +367,10 @@ void TvlVelmora::RouteObjectMouse(const TMessage& M) {
   switch (M.Msg) {
     case WM_NCMOUSEMOVE: ObjectMouseMove(p.X, p.Y); break;
     case WM_NCLBUTTONDOWN:
-      if (FSizeMove) {
-        FSizeMove = false;
-        break;
-      }
+      if (FTracker.TakeLoopFlag()) break;
       TestActiveObject(p.X, p.Y, true);
       if (alive) ObjectMouseDown(TMouseButton::mbLeft, p.X, p.Y);
-      if (alive && caption) MouseCaptureObject = -1;
+      if (alive && caption) FTracker.ReleaseCaptureObject();
       break;
     case WM_NCLBUTTONUP: ObjectMouseUp(TMouseButton::mbLeft, p.X, p.Y); break;
     case WM_NCLBUTTONDBLCLK:
@@ -358,14 +379,14 @@ void TvlVelmora::RouteObjectMouse(const TMessage& M) {
       if (alive) ObjectDblClick();
       if (alive && caption) {
         CaptionDoubleClick();
-        if (alive) MouseCaptureObject = -1;
+        if (alive) FTracker.ReleaseCaptureObject();
       }
       break;
     case WM_NCRBUTTONDOWN:
       TestActiveObject(p.X, p.Y, true);
       if (alive) ObjectMouseDown(TMouseButton::mbRight, p.X, p.Y);
       if (alive && caption) {
-        MouseCaptureObject = -1;
+        FTracker.ReleaseCaptureObject();
         if (!DisableSystemMenu) {
           TPoint at{};
           GetCursorPos(&at);
@@ -377,7 +398,7 @@ void TvlVelmora::RouteObjectMouse(const TMessage& M) {
     case WM_NCRBUTTONDBLCLK:
       TestActiveObject(p.X, p.Y, true);
       if (alive) ObjectMouseDown(TMouseButton::mbRight, p.X, p.Y);
-      if (alive && caption) MouseCaptureObject = -1;
+      if (alive && caption) FTracker.ReleaseCaptureObject();
       break;
     case WM_LBUTTONUP: ObjectMouseUp(TMouseButton::mbLeft, -1, -1); break;
     case WM_RBUTTONUP: ObjectMouseUp(TMouseButton::mbRight, -1, -1); break;

@@ -5,9 +5,8 @@
 #include <algorithm>
 
 #include "lib/data/vlSkinData.h"
-#include "lib/forms/Velmora.h"
 #include "lib/drawing/vlLayerManager.h"
-#include "lib/forms/VelmoraLayer.h"
+#include "lib/forms/VelmoraBorderLayer.h"
 #include "platform/controls/Forms.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/Painting.h"
@@ -19,25 +18,20 @@ namespace {
 // interval makes every 10 ms.
 constexpr UINT kFadeStepMs = std::max<UINT>(6, USER_TIMER_MINIMUM);
 
-bool AnimationWanted(const TvlVelmora& V) {
-  return V.AlphaBlendAnimation || (V.SkinData() && V.SkinData()->AnimationForAllWindows);
-}
-
 }  // namespace
 
-bool TvlVelmoraFadeIn::Wanted() const {
-  return V.FIsLayerEnabled && (V.AlphaBlend() || AnimationWanted(V));
+bool TvlVelmoraFadeIn::AnimationWanted() const {
+  return V.AlphaBlendAnimates() || (V.SkinData() && V.SkinData()->AnimationForAllWindows);
 }
+
+bool TvlVelmoraFadeIn::Wanted() const { return FLayerEnabled && (V.AlphaBlend() || AnimationWanted()); }
 
 void TvlVelmoraFadeIn::Start() {
   HWND h = V.Form()->Handle();
   const auto ex = static_cast<DWORD>(GetWindowLong(h, GWL_EXSTYLE));
   if (!(ex & WS_EX_LAYERED)) SetWindowLong(h, GWL_EXSTYLE, static_cast<LONG>(ex | WS_EX_LAYERED));
   SetWindowAlpha(h, 0);
-  if (V.UseLayeredBorder()) {
-    V.FBorderLayer->CheckFormAlpha(0, false);
-    V.FBorderLayer->ShowWithForm();
-  }
+  if (FBorder.InUse()) FBorder.ShowTransparent();
   FAlpha = -1;
   SetTimer(h, kTimerId, 1, nullptr);
 }
@@ -46,12 +40,12 @@ void TvlVelmoraFadeIn::Tick() {
   TCustomForm* form = V.Form();
   if (!form->HandleAllocated()) return;
   HWND h = form->Handle();
-  const bool border = V.UseLayeredBorder();
-  const bool animate = AnimationWanted(V);
+  const bool border = FBorder.InUse();
+  const bool animate = AnimationWanted();
   if (FAlpha < 0) {
     // The first tick: the fade's target and pace.
     KillTimer(h, kTimerId);
-    if (border) V.FBorderLayer->SetActive(form->Active(), false);
+    if (border) FBorder.FollowFadeActivation(form->Active());
     FTarget = animate && !V.AlphaBlend() ? 255 : V.AlphaBlendValue();
     FStep = std::max(1, FTarget / 15);
     FAlpha = 0;
@@ -62,7 +56,7 @@ void TvlVelmoraFadeIn::Tick() {
   }
   if (animate || FTarget != 255) {
     SetWindowAlpha(h, static_cast<BYTE>(FAlpha));
-    if (border) V.FBorderLayer->CheckFormAlpha(FAlpha, true);
+    if (border) FBorder.FollowFade(FAlpha, true);
   }
   if (FAlpha < FTarget) {
     SetTimer(h, kTimerId, kFadeStepMs, nullptr);
@@ -72,7 +66,7 @@ void TvlVelmoraFadeIn::Tick() {
   if (FTarget == 255) {
     const auto ex = static_cast<DWORD>(GetWindowLong(h, GWL_EXSTYLE));
     SetWindowLong(h, GWL_EXSTYLE, static_cast<LONG>(ex & ~WS_EX_LAYERED));
-    if (border) V.FBorderLayer->CheckFormAlpha(255, true);
+    if (border) FBorder.FollowFade(255, true);
   }
   FAlpha = -1;
 }

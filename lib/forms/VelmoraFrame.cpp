@@ -7,14 +7,14 @@
 //
 // Skinned frame (window coordinates; dx, dy = form size minus picture size):
 //
-//   0    LTPoint.X            RTPoint.X+dx   FFormWidth
+//   0    LTPoint.X            RTPoint.X+dx   FTracker.Width()
 //   +--------+-------------------+--------+ 0
 //   |        caption band (top piece)     |
 //   +--+-----------------------------+--+ NewClRect.Top
 //   |L |          client             |R |
 //   +--+-----------------------------+--+ NewClRect.Bottom
 //   |          bottom piece               |
-//   +-------------------------------------+ FFormHeight
+//   +-------------------------------------+ FTracker.Height()
 //
 // Each piece is composed for the current size from the frame picture and drawn with one blit;
 // the client rectangle is clipped out, so a frame paint never touches the client area.
@@ -147,13 +147,12 @@ TBitmap* FramePicture(const TvlVelmora& V) {
 }  // namespace
 
 void TvlVelmora::CalcSkinGeometry() {
-  if (FFormWidth == 0) FFormWidth = FForm->Width();
-  if (FFormHeight == 0) FFormHeight = FForm->Height();
-  if (SkinUsable()) FFrame.Calc(*FSD, FFormWidth, FFormHeight);
+  FTracker.TakeSizeWhereUnseen(FForm->Width(), FForm->Height());
+  if (SkinUsable()) FFrame.Calc(*FSD, FTracker.Width(), FTracker.Height());
 }
 
 TRect TvlVelmora::FrameClientRect() const {
-  return TvlVelmoraFrameGeometry::DefaultClientRect(DefCaptionHeight(), FFormWidth, FFormHeight);
+  return TvlVelmoraFrameGeometry::DefaultClientRect(DefCaptionHeight(), FTracker.Width(), FTracker.Height());
 }
 
 // ---- Size limits -------------------------------------------------------------------------------------
@@ -161,7 +160,7 @@ TRect TvlVelmora::FrameClientRect() const {
 int TvlVelmora::GetMinWidth() {
   if (!FSkinSupport) return MinWidth > 0 ? MinWidth : 120;
   const int pw = FSD->FPicture->Width();
-  const bool minimized = FWindowState == TWindowState::wsMinimized;
+  const bool minimized = WindowState() == TWindowState::wsMinimized;
   if (pw < MinWidth && !minimized) return MinWidth;
   if (FSD->FormMinWidth > 0) return FSD->FormMinWidth >= MinWidth || minimized ? FSD->FormMinWidth : MinWidth;
   return pw;
@@ -169,7 +168,7 @@ int TvlVelmora::GetMinWidth() {
 
 int TvlVelmora::GetMinHeight() {
   const int h = FSkinSupport ? FSD->FPicture->Height() - RectHeight(FSD->ClRect) : DefCaptionHeight() + 2 * kDefFrame;
-  if (h < MinHeight && !FRollUpState && FWindowState != TWindowState::wsMinimized) return MinHeight;
+  if (h < MinHeight && !RollUpState() && WindowState() != TWindowState::wsMinimized) return MinHeight;
   return h;
 }
 
@@ -193,7 +192,7 @@ void TvlVelmora::ScreenToFormPoint(TPoint& P) {
   if (IsMDIChild()) {
     P = FForm->ScreenToClient(P);
     if (FSkinSupport)
-      P = TPoint{P.X + NewClRect.Left, P.Y + NewClRect.Top};
+      P = TPoint{P.X + FFrame.NewClRect.Left, P.Y + FFrame.NewClRect.Top};
     else
       P = TPoint{P.X + kDefFrame, P.Y + DefCaptionHeight() + kDefFrame};
     return;
@@ -216,16 +215,16 @@ bool TvlVelmora::IsMaskPointSolid(TPoint P) { return FFrame.IsMaskPointSolid(P);
 
 LRESULT TvlVelmora::SkinHitTest(TPoint P) {
   const auto inner = [&] {
-    if (NewClRect.Contains(P)) return HTCLIENT;
+    if (FFrame.NewClRect.Contains(P)) return HTCLIENT;
     return CaptionObjectHit(P) ? HTCAPTION : HTOBJECT;
   };
-  if (FRollUpState || FWindowState == TWindowState::wsMinimized) return CaptionObjectHit(P) ? HTCAPTION : HTOBJECT;
+  if (RollUpState() || WindowState() == TWindowState::wsMinimized) return CaptionObjectHit(P) ? HTCAPTION : HTOBJECT;
   // A caption button under the pointer wins over any border, even at the frame's edge.
-  if (ActiveObject != -1 && !CaptionObjectHit(P) && !NewClRect.Contains(P) && !FSizeMove) return HTOBJECT;
-  if (FWindowState == TWindowState::wsMaximized || !CanResizeForm() ||
-      !FFrame.IsNearFrameEdge(*FSD, P, FFormWidth, FFormHeight))
+  if (ActiveObject != -1 && !CaptionObjectHit(P) && !FFrame.NewClRect.Contains(P) && !FTracker.InLoop()) return HTOBJECT;
+  if (WindowState() == TWindowState::wsMaximized || !CanResizeForm() ||
+      !FFrame.IsNearFrameEdge(*FSD, P, FTracker.Width(), FTracker.Height()))
     return inner();
-  const LRESULT sizing = FFrame.SizingHit(P, FFormWidth, FFormHeight);
+  const LRESULT sizing = FFrame.SizingHit(P, FTracker.Width(), FTracker.Height());
   return sizing != HTNOWHERE ? sizing : inner();
 }
 
@@ -233,11 +232,11 @@ LRESULT TvlVelmora::DefaultHitTest(TPoint P) {
   CalcDefRects();
   const int w = FForm->Width(), h = FForm->Height();
   const auto inner = [&] {
-    if (NewDefCaptionRect.Contains(P)) return HTCAPTION;
+    if (FFrame.NewDefCaptionRect.Contains(P)) return HTCAPTION;
     if (TvlVelmoraFrameGeometry::DefaultClientRect(DefCaptionHeight(), w, h).Contains(P)) return HTCLIENT;
     return HTOBJECT;
   };
-  if (FWindowState != TWindowState::wsNormal || FRollUpState || !CanResizeForm()) return inner();
+  if (WindowState() != TWindowState::wsNormal || RollUpState() || !CanResizeForm()) return inner();
   if (ActiveObject != -1) return HTOBJECT;
   const LRESULT sizing = TvlVelmoraFrameGeometry::DefaultSizingHit(P, w, h);
   return sizing != HTNOWHERE ? sizing : inner();
@@ -331,11 +330,10 @@ void TvlVelmora::LayoutCaptionObjects() {
 }
 
 void TvlVelmora::CalcDefRects() {
-  if (FFormWidth == 0) FFormWidth = FForm->Width();
-  if (FFormHeight == 0) FFormHeight = FForm->Height();
+  FTracker.TakeSizeWhereUnseen(FForm->Width(), FForm->Height());
   TRect& caption = FFrame.NewDefCaptionRect;
-  caption = TRect{kDefFrame, kDefFrame, FFormWidth - kDefFrame, kDefFrame + DefCaptionHeight()};
-  int x = FFormWidth - kDefFrame;
+  caption = TRect{kDefFrame, kDefFrame, FTracker.Width() - kDefFrame, kDefFrame + DefCaptionHeight()};
+  int x = FTracker.Width() - kDefFrame;
   const int s = DefButtonSize();
   const auto button = [&](TvlStdCommand c) -> TvlSkinStdButtonObject* {
     for (const auto& o : ObjectList)
@@ -383,12 +381,11 @@ void TvlVelmora::UpdateFormRegion() {
   }
   // The region belongs to the window, which is made now when it does not exist yet.
   HWND h = FForm->Handle();
-  if (FFormWidth == 0) FFormWidth = FForm->Width();
-  if (FFormHeight == 0) FFormHeight = FForm->Height();
+  FTracker.TakeSizeWhereUnseen(FForm->Width(), FForm->Height());
   // A rectangle without a usable skin, for a skin without a mask and for a maximized MDI child.
   const bool usable = SkinUsable();
   const bool masked = usable && !FSD->FMask->Empty() && !IsMaximizedMDIChild();
-  FFrame.SetRegion(h, masked ? FSD : nullptr, !usable, FFormWidth, FFormHeight);
+  FFrame.SetRegion(h, masked ? FSD : nullptr, !usable, FTracker.Width(), FTracker.Height());
 }
 
 // ---- Frame painting -----------------------------------------------------------------------------------------
@@ -401,8 +398,8 @@ void PaintFrameBitmaps(const TvlVelmora& V, HDC DC, TBitmap* Top, TBitmap* Left,
   const int th = Top->Height();
   const std::pair<TBitmap*, TPoint> pieces[] = {{Top, {0, 0}},
                                                 {Left, {0, th}},
-                                                {Right, {V.FFormWidth - Right->Width(), th}},
-                                                {Bottom, {0, V.FFormHeight - Bottom->Height()}}};
+                                                {Right, {V.Tracker().Width() - Right->Width(), th}},
+                                                {Bottom, {0, V.Tracker().Height() - Bottom->Height()}}};
   const TvlSkinData* sd = V.SkinData();
   const bool effect = !V.GetFormActive() && sd->AutoRenderingInActiveImage;
   for (const auto& [b, at] : pieces) {
@@ -421,37 +418,36 @@ void PaintFrameBitmaps(const TvlVelmora& V, HDC DC, TBitmap* Top, TBitmap* Left,
 }  // namespace
 
 void TvlVelmora::PaintNCSkin(HDC ADC, bool AUseExternalDC) {
-  if (FFormWidth == 0) FFormWidth = FForm->Width();
-  if (FFormHeight == 0) FFormHeight = FForm->Height();
-  if (!SkinUsable() || FFormWidth < GetMinWidth() || FFormHeight < GetMinHeight()) return;
+  FTracker.TakeSizeWhereUnseen(FForm->Width(), FForm->Height());
+  if (!SkinUsable() || FTracker.Width() < GetMinWidth() || FTracker.Height() < GetMinHeight()) return;
   CalcSkinGeometry();
   LayoutCaptionObjects();
   TBitmap* picture = FramePicture(*this);
   TBitmap top, left, right, bottom;
   FFrame.ComposeBorders(*FSD, picture, TvlBorderPieces{.Left = &left, .Top = &top, .Right = &right, .Bottom = &bottom},
-                        FFormWidth, FFormHeight);
+                        FTracker.Width(), FTracker.Height());
   for (const auto& o : ObjectList) {
     if (!o->Visible) continue;
-    if (o->ObjectRect.Bottom <= NewClRect.Top) {
+    if (o->ObjectRect.Bottom <= FFrame.NewClRect.Top) {
       if (!top.Empty()) o->Draw(top.Canvas(), false);
     } else if (!bottom.Empty()) {
       // The bottom piece starts at the client's bottom edge.
       const TRect kept = o->ObjectRect;
-      o->ObjectRect = TRect{kept.Left, kept.Top - NewClRect.Bottom, kept.Right, kept.Bottom - NewClRect.Bottom};
+      o->ObjectRect = TRect{kept.Left, kept.Top - FFrame.NewClRect.Bottom, kept.Right, kept.Bottom - FFrame.NewClRect.Bottom};
       o->Draw(bottom.Canvas(), false);
       o->ObjectRect = kept;
     }
   }
   FrameDC dc(FForm->HandleAllocated() ? FForm->Handle() : nullptr, ADC, AUseExternalDC);
   if (!dc.Get()) return;
-  if (NewClRect.Bottom > NewClRect.Top)
-    ExcludeClipRect(dc.Get(), NewClRect.Left, NewClRect.Top, NewClRect.Right, NewClRect.Bottom);
+  if (FFrame.NewClRect.Bottom > FFrame.NewClRect.Top)
+    ExcludeClipRect(dc.Get(), FFrame.NewClRect.Left, FFrame.NewClRect.Top, FFrame.NewClRect.Right, FFrame.NewClRect.Bottom);
   PaintFrameBitmaps(*this, dc.Get(), &top, &left, &right, &bottom);
 }
 
 std::string TvlVelmora::DefaultCaptionText() const {
   std::string text = FForm->Caption();
-  if (!IsMDIParent() || !FMDIChildMaximized) return text;
+  if (!IsMDIParent() || !FMDIFamily->ChildMaximized()) return text;
   for (int i = 0; i < FForm->MDIChildCount(); ++i) {
     TCustomForm* child = FForm->MDIChildren(i);
     if (TvlVelmora* s = vlFindSkinForm(child); s && s->WindowState() == TWindowState::wsMaximized)
@@ -466,7 +462,7 @@ namespace {
 // application's OnCaptionPaint.
 void DrawDefaultCaption(const TvlVelmora& V, TCanvas* C) {
   const int ch = V.DefCaptionHeight();
-  const int cl = V.NewDefCaptionRect.Left - kDefFrame, cr = V.NewDefCaptionRect.Right - kDefFrame;
+  const int cl = V.NewDefCaptionRect().Left - kDefFrame, cr = V.NewDefCaptionRect().Right - kDefFrame;
   // Engraved lines across the caption, stopped around the text below.
   if (ch >= 6) {
     C->Pen()->SetWidth(1);
@@ -504,14 +500,13 @@ void DrawDefaultCaption(const TvlVelmora& V, TCanvas* C) {
 
 void TvlVelmora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
   if (FSD && FSD->ChangeSkinDataProcess) return;
-  if (FFormWidth == 0) FFormWidth = FForm->Width();
-  if (FFormHeight == 0) FFormHeight = FForm->Height();
+  FTracker.TakeSizeWhereUnseen(FForm->Width(), FForm->Height());
   if (ObjectList.empty()) CreateDefaultObjects();
   CalcDefRects();
   const int ch = DefCaptionHeight();
   TBitmap caption;
   caption.SetPixelFormat(TPixelFormat::pf32bit);
-  caption.SetSize(std::max(0, FFormWidth - 2 * kDefFrame), ch);
+  caption.SetSize(std::max(0, FTracker.Width() - 2 * kDefFrame), ch);
   if (!caption.Empty()) {
     TCanvas* c = caption.Canvas();
     c->Brush()->SetColor(clBtnFace);
@@ -536,7 +531,7 @@ void TvlVelmora::PaintNCDefault(HDC ADC, bool AUseExternalDC) {
   const std::pair<TColor, TColor> rings[] = {
       {cl3DLight, cl3DDkShadow}, {clBtnHighlight, clBtnShadow}, {clBtnFace, clBtnFace}};
   for (int i = 0; i < 3; ++i)
-    Ring(canvas.Get(), TRect{i, i, FFormWidth - i, FFormHeight - i}, rings[i].first, rings[i].second);
+    Ring(canvas.Get(), TRect{i, i, FTracker.Width() - i, FTracker.Height() - i}, rings[i].first, rings[i].second);
 }
 
 // ---- Client backgrounds -----------------------------------------------------------------------------------------
@@ -572,7 +567,7 @@ namespace {
 // plain face for a picture the skin names but does not hold.
 void PaintBGPiece(TvlVelmora& V, HDC DC, TBitmap* Piece, bool StretchEffect, TvlStretchType StretchType) {
   TCustomForm* form = V.Form();
-  const int fw = V.FFormWidth, fh = V.FFormHeight;
+  const int fw = V.Tracker().Width(), fh = V.Tracker().Height();
   DCCanvas c(DC);
   if (!Piece || Piece->Empty()) {
     // A background picture the skin names but does not hold: the plain face.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "lib/forms/Velmora.h"
 #include "lib/drawing/vlEffects.h"
 #include "lib/drawing/vlLayerManager.h"
 #include "lib/controls/vlSkinCtrls.h"
@@ -44,7 +43,7 @@ bool IsEmptyRect(const TRect& R) { return R.Width() <= 0 || R.Height() <= 0; }
 
 // ---- The border ---------------------------------------------------------------------------------
 
-TvlFormLayerBorder::TvlFormLayerBorder(TvlVelmora* AOwner) : TComponent(AOwner), VMR(AOwner) {
+TvlFormLayerBorder::TvlFormLayerBorder(TComponent* AOwner, THost& AHost) : TComponent(AOwner), FHost(AHost) {
   FFadeTimer = new TTimer(this);
   FFadeTimer->SetEnabled(false);
   FFadeTimer->SetInterval(kFadeInterval);
@@ -320,8 +319,7 @@ void TvlFormLayerWindow::CreateParams(TCreateParams& P) {
 }
 
 bool TvlFormLayerWindow::Resizable() const {
-  TvlVelmora* v = FLayerBorder->Skinner();
-  return v->CanResizeForm() && !v->RollUpState() && v->WindowState() == TWindowState::wsNormal;
+  return FLayerBorder->Host().ResizableFromBorder();
 }
 
 TvlFormLayerBorderHit TvlFormLayerWindow::HitZone(TPoint P) const {
@@ -378,7 +376,7 @@ void TvlFormLayerWindow::MouseDown(TMouseButton Button, TShiftState Shift, int X
 
 void TvlFormLayerWindow::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TForm::MouseUp(Button, Shift, X, Y);
-  FLayerBorder->Skinner()->FBorderLayerChangeSize = false;
+  FLayerBorder->SetResizingForm(false);
   TvlDataSkinLayerFrame* d = FLayerBorder->Data();
   if (d && d->HitTestEnable && Resizable()) FDown = false;
 }
@@ -393,7 +391,7 @@ void TvlFormLayerWindow::MouseMove(TShiftState Shift, int X, int Y) {
   }
   GetCursorPos(&MousePos2);
   if (!FDown) {
-    FLayerBorder->Skinner()->FBorderLayerChangeSize = false;
+    FLayerBorder->SetResizingForm(false);
     FHitMode = HitZone(MousePos2);
     using H = TvlFormLayerBorderHit;
     switch (FHitMode) {
@@ -415,8 +413,8 @@ void TvlFormLayerWindow::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TvlFormLayerWindow::DragTo(TPoint Screen) {
   using H = TvlFormLayerBorderHit;
-  TvlVelmora* v = FLayerBorder->Skinner();
-  v->FBorderLayerChangeSize = true;
+  TvlFormLayerBorder::THost& v = FLayerBorder->Host();
+  FLayerBorder->SetResizingForm(true);
   const int dx = Screen.X - MousePos1.X, dy = Screen.Y - MousePos1.Y;
   const bool left = FHitMode == H::vlflhLeft || FHitMode == H::vlflhTopLeft || FHitMode == H::vlflhBottomLeft;
   const bool right = FHitMode == H::vlflhRight || FHitMode == H::vlflhTopRight || FHitMode == H::vlflhBottomRight;
@@ -424,9 +422,9 @@ void TvlFormLayerWindow::DragTo(TPoint Screen) {
   const bool bottom = FHitMode == H::vlflhBottom || FHitMode == H::vlflhBottomLeft || FHitMode == H::vlflhBottomRight;
   if (((left || right) ? dx : 0) == 0 && ((top || bottom) ? dy : 0) == 0) return;
   const int l = FForm->Left(), t = FForm->Top(), w = FForm->Width(), h = FForm->Height();
-  const auto width = [&](int W) { return std::clamp(W, v->GetMinWidth(), std::max(v->GetMinWidth(), v->GetMaxWidth())); };
+  const auto width = [&](int W) { return std::clamp(W, v.GetMinWidth(), std::max(v.GetMinWidth(), v.GetMaxWidth())); };
   const auto height = [&](int Hh) {
-    return std::clamp(Hh, v->GetMinHeight(), std::max(v->GetMinHeight(), v->GetMaxHeight()));
+    return std::clamp(Hh, v.GetMinHeight(), std::max(v.GetMinHeight(), v.GetMaxHeight()));
   };
   int nl = l, nt = t, nw = w, nh = h;
   if (left) {

@@ -15,7 +15,8 @@
 //   |   bottom (Bh rows)     |              frame bounds: X = form Left - ClRect.Left,
 //   +------------------------+                            Y = form Top - ClRect.Top
 //
-// Owned by the form skinner; GUI thread only.
+// Owned by the form skinner, which it asks through THost whether and how far the windows may
+// resize the form; GUI thread only.
 
 #include <memory>
 
@@ -29,7 +30,6 @@ class TvlBitmap;
 class TvlDataSkinLayerFrame;
 class TvlFormLayerBorder;
 class TvlSkinData;
-class TvlVelmora;
 
 enum class TvlFormLayerBorderType { vlflLeft, vlflTop, vlflRight, vlflBottom };
 enum class TvlFormLayerBorderHit {
@@ -75,7 +75,24 @@ class TvlFormLayerWindow : public TForm {
 
 class TvlFormLayerBorder : public TComponent {
  public:
-  explicit TvlFormLayerBorder(TvlVelmora* AOwner);
+  // What the border windows ask of the form's skinner before they resize the form.
+  class THost {
+   public:
+    // The form may be resized from the border now: it can size (AlwaysResize or a sizeable border
+    // style), is not rolled up, and its skinned state is normal.
+    [[nodiscard]] virtual bool ResizableFromBorder() const = 0;
+    // The size limits of the form (the frame's, the skinner's, the monitor's).
+    [[nodiscard]] virtual int GetMinWidth() = 0;
+    [[nodiscard]] virtual int GetMinHeight() = 0;
+    [[nodiscard]] virtual int GetMaxWidth() = 0;
+    [[nodiscard]] virtual int GetMaxHeight() = 0;
+
+   protected:
+    ~THost() = default;
+  };
+
+  // AOwner owns the border (the skinner, as a component); AHost outlives it.
+  TvlFormLayerBorder(TComponent* AOwner, THost& AHost);
   ~TvlFormLayerBorder() override;
 
   // Takes the skin's LAYERFRAME and builds the source pictures (picture with its mask as
@@ -107,7 +124,11 @@ class TvlFormLayerBorder : public TComponent {
 
   [[nodiscard]] bool Visible() const { return FVisible; }
   [[nodiscard]] TvlDataSkinLayerFrame* Data() const { return FData; }
-  [[nodiscard]] TvlVelmora* Skinner() const { return VMR; }
+  [[nodiscard]] THost& Host() const { return FHost; }
+  // A drag on a border window is resizing the form (its skinner's frame then follows the stored
+  // bounds); EndResizing forgets it when the form is sized or activated otherwise.
+  [[nodiscard]] bool ResizingForm() const { return FResizingForm; }
+  void SetResizingForm(bool Value) { FResizingForm = Value; }
   // The frame bounds of a form at (L, T) of W x H.
   [[nodiscard]] TRect FrameBounds(int L, int T, int W, int H) const;
   // The window of a side (nullptr when not shown).
@@ -130,7 +151,8 @@ class TvlFormLayerBorder : public TComponent {
   void FadeStep();
   [[nodiscard]] TvlBitmap* Source() const;
 
-  TvlVelmora* VMR;
+  THost& FHost;
+  bool FResizingForm = false;
   TCustomForm* FForm = nullptr;
   bool FVisible = false;
   TvlSkinData* FSD = nullptr;

@@ -15,6 +15,7 @@
 #include "lib/forms/vlSkinMDITabsBar.h"
 #include "lib/forms/vlSkinMainMenuBar.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/windowing/MessageQueue.h"
@@ -53,23 +54,7 @@ TvlVelmora* vlFindActiveMDIChildSkinForm() {
   return vlFindSkinForm(main->ActiveMDIChild());
 }
 
-TRect TvlVelmora::GetMDIClientArea() {
-  TCustomForm* main = MainForm();
-  if (main == nullptr) return {};
-  TRect r{0, 0, main->ClientWidth(), main->ClientHeight()};
-  for (int i = 0; i < main->ControlCount(); ++i) {
-    TControl* c = main->Controls(i);
-    if (!c->Visible()) continue;
-    switch (c->Align()) {
-      case TAlign::alLeft: r.Left = std::max(r.Left, c->Left() + c->Width()); break;
-      case TAlign::alTop: r.Top = std::max(r.Top, c->Top() + c->Height()); break;
-      case TAlign::alRight: r.Right = std::min(r.Right, c->Left()); break;
-      case TAlign::alBottom: r.Bottom = std::min(r.Bottom, c->Top()); break;
-      default: break;
-    }
-  }
-  return r;
-}
+TRect TvlVelmora::GetMDIClientArea() { return TvlVelmoraMDIFamily::MDIClientArea(); }
 
 void TvlVelmora::MinimizeAll() {
   if (!IsMDIParent()) return;
@@ -137,7 +122,7 @@ void TvlVelmora::Cascade() {
   if (count == 0) return;
   const TRect area = GetMDIClientArea();
   const int w = area.Width(), h = area.Height();
-  const int s = FSkinSupport ? NewClRect.Top : DefCaptionHeight() + 3;
+  const int s = FSkinSupport ? FFrame.NewClRect.Top : DefCaptionHeight() + 3;
   if (s <= 0) return;
   const int d = (w - static_cast<int>(std::lround(w * 0.8))) / s;
   const int steps = d > count ? count - 1 : d;
@@ -243,24 +228,7 @@ void TvlVelmora::MDIItemClick(TObject* Sender) {
   if (alive) UpDateChildActiveInMenu();
 }
 
-void TvlVelmora::ShowMDIChild(TCustomForm* Child) {
-  if (Child == nullptr) return;
-  TWeak<TCustomForm> alive(Child);
-  TvlVelmora* v = vlFindSkinForm(Child);
-  if (v != nullptr && v->WindowState() == TWindowState::wsMinimized) v->SetWindowState(TWindowState::wsNormal);
-  if (!alive) return;
-  Child->Show();
-  if (!alive) return;
-  // A child already shown comes to the top of the client area, which makes it the active one.
-  if (Child->HandleAllocated())
-    SetWindowPos(Child->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  if (TvlVelmora* main = vlFindSkinForm(MainForm())) {
-    TWeak<TvlVelmora> mainAlive(main);
-    main->UpDateChildActiveInMenu();
-    if (mainAlive) main->RefreshMDITabsBar();
-    if (mainAlive) main->RefreshMainMenuBar();
-  }
-}
+void TvlVelmora::ShowMDIChild(TCustomForm* Child) { TvlVelmoraMDIFamily::ShowChild(Child); }
 
 // ---- MDI tabs bar -----------------------------------------------------------------------------------
 
@@ -375,11 +343,11 @@ LRESULT TvlVelmora::MDIClientWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARA
       return 0;
     case WM_NCACTIVATE: return 1;
     case WM_SIZE: {
-      TWeak<TvlVelmora> alive(this);
+      // The client window's procedure is reached outside any dispatch of a component: the
+      // children's handlers may free the form, so the skinner and its form are held meanwhile.
+      TDispatchGuard guard(this);
       const LRESULT result = FMDIFamily->CallPrevClientProc(Wnd, Msg, WParam, LParam);
-      if (!alive) return result;
       RefitMDIChildren();
-      if (!alive) return result;
       const bool stretched =
           SkinUsable() && ((FSD->StretchEffect && FSD->MDIBGPictureIndex == -1) ||
                            (FSD->MDIBGStretchEffect && FSD->MDIBGPictureIndex != -1));

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-#include "lib/forms/Velmora.h"
+#include "lib/forms/VelmoraTypes.h"
+#include "lib/forms/vlFindFormHost.h"
 #include "lib/forms/vlSkinMainMenuBar.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/Component.h"
@@ -15,21 +16,60 @@
 namespace {
 
 // The skinner of the application's main form when that is an MDI parent.
-TvlVelmora* MainFormSkinner() {
+TvlVelmoraMDIFamily::THost* MainFormSkinner() {
   auto* f = dynamic_cast<TCustomForm*>(Application() != nullptr ? Application()->MainForm() : nullptr);
-  return f != nullptr && f->FormStyle() == TFormStyle::fsMDIForm ? vlFindSkinForm(f) : nullptr;
+  return f != nullptr && f->FormStyle() == TFormStyle::fsMDIForm ? vlFindFormHost<TvlVelmoraMDIFamily::THost>(f)
+                                                                   : nullptr;
 }
 
 // The procedure the hooked client windows share: the skinner is found through the client's
 // parent form, so no table of hooks is kept.
 LRESULT HookedClientProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   auto* form = dynamic_cast<TCustomForm*>(FindControl(GetParent(Wnd)));
-  if (TvlVelmora* v = vlFindSkinForm(form); v != nullptr && v->HookedMDIClient() == Wnd)
+  if (auto* v = vlFindFormHost<TvlVelmoraMDIFamily::THost>(form); v != nullptr && v->MDIFamily().HookedClient() == Wnd)
     return v->MDIClientWindowProc(Wnd, Msg, WParam, LParam);
   return DefWindowProc(Wnd, Msg, WParam, LParam);
 }
 
 }  // namespace
+
+TRect TvlVelmoraMDIFamily::MDIClientArea() {
+  auto* main = dynamic_cast<TCustomForm*>(Application() != nullptr ? Application()->MainForm() : nullptr);
+  if (main == nullptr) return {};
+  TRect r{0, 0, main->ClientWidth(), main->ClientHeight()};
+  for (int i = 0; i < main->ControlCount(); ++i) {
+    TControl* c = main->Controls(i);
+    if (!c->Visible()) continue;
+    switch (c->Align()) {
+      case TAlign::alLeft: r.Left = std::max(r.Left, c->Left() + c->Width()); break;
+      case TAlign::alTop: r.Top = std::max(r.Top, c->Top() + c->Height()); break;
+      case TAlign::alRight: r.Right = std::min(r.Right, c->Left()); break;
+      case TAlign::alBottom: r.Bottom = std::min(r.Bottom, c->Top()); break;
+      default: break;
+    }
+  }
+  return r;
+}
+
+void TvlVelmoraMDIFamily::ShowChild(TCustomForm* Child) {
+  if (Child == nullptr) return;
+  TWeak<TCustomForm> alive(Child);
+  THost* v = vlFindFormHost<THost>(Child);
+  if (v != nullptr && v->WindowState() == TWindowState::wsMinimized) v->SetWindowState(TWindowState::wsNormal);
+  if (!alive) return;
+  Child->Show();
+  if (!alive) return;
+  // A child already shown comes to the top of the client area, which makes it the active one.
+  if (Child->HandleAllocated())
+    SetWindowPos(Child->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  auto* mainForm = dynamic_cast<TCustomForm*>(Application() != nullptr ? Application()->MainForm() : nullptr);
+  if (THost* main = vlFindFormHost<THost>(mainForm)) {
+    TWeak<TComponent> mainAlive(main->HostComponent());
+    main->UpDateChildActiveInMenu();
+    if (mainAlive) main->RefreshMDITabsBar();
+    if (mainAlive) main->RefreshMainMenuBar();
+  }
+}
 
 // ---- On the parent ------------------------------------------------------------------------------------
 
@@ -37,7 +77,7 @@ void TvlVelmoraMDIFamily::Watch(TCustomForm* Child) {
   if (Child == nullptr || std::find(FWatchedChildren.begin(), FWatchedChildren.end(), Child) != FWatchedChildren.end())
     return;
   FWatchedChildren.push_back(Child);
-  Child->FreeNotification(&V);
+  Child->FreeNotification(V.HostComponent());
 }
 
 bool TvlVelmoraMDIFamily::ChildGone(TComponent* AComponent) {
@@ -47,8 +87,8 @@ bool TvlVelmoraMDIFamily::ChildGone(TComponent* AComponent) {
   // The child is half gone (it left the family list already): nothing of it is used. A freed
   // window sends no destroy message to its skinner, so the parent notices here that a maximized
   // child may be gone.
-  if (V.ComponentState().Contains(TComponentStateFlag::csDestroying)) return true;
-  V.FMDIChildMaximized = V.FindMaximizedMDIChild() != nullptr;
+  if (V.HostComponent()->ComponentState().Contains(TComponentStateFlag::csDestroying)) return true;
+  FChildMaximized = V.FindMaximizedMDIChild() != nullptr;
   V.SendNCPaint();
   if (V.MainMenuBar() != nullptr) V.MainMenuBar()->UpdateChildButtons();
   return true;
@@ -58,17 +98,17 @@ void TvlVelmoraMDIFamily::FamilyMessage(UINT Msg) {
   switch (Msg) {
     case WM_vlMDIChildFitClient:
       if (V.IsMaximizedMDIChild()) {
-        const TRect area = TvlVelmora::GetMDIClientArea();
+        const TRect area = MDIClientArea();
         V.Form()->SetBounds(0, 0, area.Width(), area.Height());
       }
       return;
     case WM_vlMDIChildMaximized:
-      V.FMDIChildMaximized = true;
+      FChildMaximized = true;
       V.SendNCPaint();
       if (V.MainMenuBar() != nullptr) V.MainMenuBar()->ShowChildButtons();
       return;
     case WM_vlMDIChildRestored:
-      if (V.FindMaximizedMDIChild() == nullptr) V.FMDIChildMaximized = false;
+      if (V.FindMaximizedMDIChild() == nullptr) FChildMaximized = false;
       V.SendNCPaint();
       if (V.MainMenuBar() != nullptr) V.MainMenuBar()->UpdateChildButtons();
       return;
@@ -111,11 +151,11 @@ void TvlVelmoraMDIFamily::TellMainForm(UINT Msg) const {
 }
 
 bool TvlVelmoraMDIFamily::ChildDestroyed() {
-  TWeak<TvlVelmora> alive(&V);
-  V.FWindowState = TWindowState::wsNormal;
+  TWeak<TComponent> alive(V.HostComponent());
+  V.TakeNormalState();
   TellMainForm(WM_vlMDIChildRestored);
   if (!alive) return false;
-  if (TvlVelmora* main = MainFormSkinner()) {
+  if (THost* main = MainFormSkinner()) {
     main->RefreshMainMenuBar();
     main->RefreshMDITabsBar();
   }
@@ -123,7 +163,7 @@ bool TvlVelmoraMDIFamily::ChildDestroyed() {
 }
 
 void TvlVelmoraMDIFamily::ChildActivated() const {
-  if (TvlVelmora* main = MainFormSkinner()) {
+  if (THost* main = MainFormSkinner()) {
     main->UpDateChildActiveInMenu();
     main->RefreshMDITabsBar();
     main->RefreshMainMenuBar();
@@ -131,17 +171,17 @@ void TvlVelmoraMDIFamily::ChildActivated() const {
 }
 
 void TvlVelmoraMDIFamily::ChildCaptionChanged() const {
-  if (TvlVelmora* main = MainFormSkinner()) {
+  if (THost* main = MainFormSkinner()) {
     main->UpDateChildCaptionInMenu(V.Form());
     main->RefreshMDIBarTab(V.Form());
   }
 }
 
 void TvlVelmoraMDIFamily::ChildShown(bool Shown) const {
-  TvlVelmora* main = MainFormSkinner();
+  THost* main = MainFormSkinner();
   if (main == nullptr) return;
-  TWeak<TvlVelmora> alive(&V);
-  TWeak<TvlVelmora> mainAlive(main);
+  TWeak<TComponent> alive(V.HostComponent());
+  TWeak<TComponent> mainAlive(main->HostComponent());
   if (Shown) main->MDIFamily().Watch(V.Form());
   if (Shown) main->AddChildToMenu(V.Form());
   else main->DeleteChildFromMenu(V.Form());
@@ -152,8 +192,8 @@ void TvlVelmoraMDIFamily::ChildShown(bool Shown) const {
 
 void TvlVelmoraMDIFamily::ChildNCActivated() const {
   if (V.IsMaximizedMDIChild()) TellMainForm(WM_NCPAINT);
-  if (TvlVelmora* main = MainFormSkinner()) {
-    TWeak<TvlVelmora> mainAlive(main);
+  if (THost* main = MainFormSkinner()) {
+    TWeak<TComponent> mainAlive(main->HostComponent());
     main->RefreshMainMenuBar();
     if (mainAlive) main->RefreshMDITabsBar();
     if (mainAlive) main->UpDateChildActiveInMenu();

@@ -3,7 +3,8 @@
 // watches the shown children (it hears when one is freed), answers the family messages the
 // children send, and holds the hook of the MDI client window. On an MDI child it tells the
 // parent's skinner what became of the child: shown or hidden, activated, renamed, destroyed.
-// Owned by its TvlVelmora; GUI thread only.
+// Owned by its TvlVelmora, which it asks through THost (and the main form's skinner through its
+// THost); GUI thread only.
 
 #include <vector>
 
@@ -12,16 +13,62 @@
 #include "platform/windowing/Window.h"
 
 class TComponent;
-class TvlVelmora;
+class TvlSkinMainMenuBar;
 
 class TvlVelmoraMDIFamily {
  public:
-  explicit TvlVelmoraMDIFamily(TvlVelmora& Owner) : V(Owner) {}
+  // What the family asks of a form skinner: its own, or the main form's.
+  class THost {
+   public:
+    [[nodiscard]] virtual TCustomForm* Form() const = 0;
+    [[nodiscard]] virtual TComponent* HostComponent() = 0;
+    [[nodiscard]] virtual bool IsMDIParent() const = 0;
+    [[nodiscard]] virtual bool IsMaximizedMDIChild() const = 0;
+    [[nodiscard]] virtual TCustomForm* FindMaximizedMDIChild() const = 0;
+    [[nodiscard]] virtual TvlSkinMainMenuBar* MainMenuBar() const = 0;
+    [[nodiscard]] virtual TvlVelmoraMDIFamily& MDIFamily() = 0;
+    // The skinned window state; a destroyed child's becomes normal without moving the form.
+    [[nodiscard]] virtual TWindowState WindowState() const = 0;
+    virtual void SetWindowState(TWindowState Value) = 0;
+    virtual void TakeNormalState() = 0;
+    virtual void SendNCPaint() = 0;
+    virtual void RefreshFrameSize() = 0;
+    // The hooked MDI client window's messages (an MDI parent's).
+    virtual LRESULT MDIClientWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) = 0;
+    // The main form's window menu, tabs bar and menu bar follow its children.
+    virtual void RefreshMainMenuBar() = 0;
+    virtual void RefreshMDITabsBar() = 0;
+    virtual void UpDateChildActiveInMenu() = 0;
+    virtual void UpDateChildCaptionInMenu(TCustomForm* Child) = 0;
+    virtual void RefreshMDIBarTab(TCustomForm* Child) = 0;
+    virtual void AddChildToMenu(TCustomForm* Child) = 0;
+    virtual void DeleteChildFromMenu(TCustomForm* Child) = 0;
+    virtual void AddChildToBar(TCustomForm* Child) = 0;
+    virtual void DeleteChildFromBar(TCustomForm* Child) = 0;
+
+   protected:
+    ~THost() = default;
+  };
+
+  explicit TvlVelmoraMDIFamily(THost& Host) : V(Host) {}
   ~TvlVelmoraMDIFamily() { UnhookClient(); }
   TvlVelmoraMDIFamily(const TvlVelmoraMDIFamily&) = delete;
   TvlVelmoraMDIFamily& operator=(const TvlVelmoraMDIFamily&) = delete;
 
+  // The part of the application main form's client area left free by its visible aligned
+  // controls (its whole client area when nothing is aligned; empty without a main form).
+  [[nodiscard]] static TRect MDIClientArea();
+
+  // Brings an MDI child to the top of the client area as the active one (a minimized child is
+  // restored first) and marks it in the main form's window menu and bars.
+  static void ShowChild(TCustomForm* Child);
+
   // ---- On the parent ----
+
+  // A child is maximized (kept up to date from the children's news).
+  [[nodiscard]] bool ChildMaximized() const { return FChildMaximized; }
+  // The flag is taken as it stands, before the children's next news.
+  void RecordChildMaximized(bool Value) { FChildMaximized = Value; }
 
   // A shown child is watched once: its skinner's parent hears when it is freed.
   void Watch(TCustomForm* Child);
@@ -54,7 +101,8 @@ class TvlVelmoraMDIFamily {
   void ChildNCActivated() const;
 
  private:
-  TvlVelmora& V;
+  THost& V;
+  bool FChildMaximized = false;
   std::vector<TComponent*> FWatchedChildren;  // shown children, compared only (never used)
   HWND FClientWnd = nullptr;                  // the MDI client window hooked, nullptr before the hook
   WNDPROC FPrevClientProc = nullptr;          // its procedure before the hook

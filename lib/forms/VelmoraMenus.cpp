@@ -8,13 +8,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/forms/Velmora.h"
+#include "lib/data/vlSkinData.h"
 #include "lib/drawing/vlLayerManager.h"
 #include "lib/data/vlResourceStrData.h"
 #include "lib/controls/vlSkinHint.h"
+#include "lib/forms/VelmoraObjects.h"
+#include "lib/forms/vlFindFormHost.h"
 #include "lib/forms/vlSkinMainMenuBar.h"
-#include "lib/menus/vlSkinMenus.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/windowing/Input.h"
 #include "platform/controls/Menus.h"
 
@@ -57,35 +59,21 @@ bool IsRunTimeSystemItem(const std::string& Name) {
 
 }  // namespace
 
-// ---- The skinner's menu members --------------------------------------------------------------------
-
-void TvlVelmora::SetMainMenuBar(TvlSkinMainMenuBar* Value) { ReplaceReference(FMenus->FBar, Value); }
-void TvlVelmora::SetMainMenu(TMainMenu* Value) { ReplaceReference(FMenus->FMainMenu, Value); }
-TvlSkinPopupMenu* TvlVelmora::SysTrayMenu() const { return FMenus->TrayMenu(); }
-void TvlVelmora::SkinMenuOpen() { FMenus->Opened(); }
-void TvlVelmora::SkinMenuClose() { FMenus->Closed(); }
-void TvlVelmora::LeaveMainMenu() { FMenus->LeaveMainMenu(); }
-void TvlVelmora::EndSkinMenuInMainMenu() { FMenus->EndMenuInMainMenu(); }
-void TvlVelmora::MenuKeyDown(WORD Key) { FMenus->KeyDown(Key); }
-void TvlVelmora::CloseMenusOnInput(UINT Msg) { FMenus->CloseOnInput(Msg); }
-void TvlVelmora::FormShortCut(TMessage& Msg, bool& Handled) { FMenus->FormShortCut(Msg, Handled); }
-bool TvlVelmora::IsMenuBarKey(WORD Key) { return FMenus->IsMenuBarKey(Key); }
-bool TvlVelmora::MenuBarEnterKey() { return FMenus->MenuBarEnterKey(); }
-void TvlVelmora::HookAppMessages() { FMenus->HookAppMessages(); }
-void TvlVelmora::UnhookAppMessages() { FMenus->UnhookAppMessages(); }
-TMenuItem* TvlVelmora::GetSystemMenuItems() { return FMenus->SystemMenuItems(); }
-void TvlVelmora::BuildDefaultSystemMenu() { FMenus->BuildDefaultSystemMenu(); }
-void TvlVelmora::RebuildSystemMenu() { FMenus->RebuildSystemMenu(); }
-void TvlVelmora::PopupSystemMenu(int X, int Y) { FMenus->PopupSystemMenuFromRect(TRect{X, Y, X, Y}); }
-void TvlVelmora::PopupSystemMenuFromRect(TRect R) { FMenus->PopupSystemMenuFromRect(R); }
-void TvlVelmora::PopupSystemMenuAtButton() { FMenus->PopupSystemMenuAtButton(); }
-void TvlVelmora::PopupSkinMenu(TMenu* Menu, TPoint P) { FMenus->PopupSkinMenu(Menu, TRect{P.X, P.Y, P.X, P.Y}, false); }
-void TvlVelmora::PopupSkinMenu1(TMenu* Menu, TRect R, bool PopupUp) { FMenus->PopupSkinMenu(Menu, R, PopupUp); }
-void TvlVelmora::DoPopupMenu(TPopupMenu* Menu, int X, int Y) { FMenus->DoPopupMenu(Menu, X, Y); }
-
 // ---- Construction ------------------------------------------------------------------------------------
 
-TvlVelmoraMenus::TvlVelmoraMenus(TvlVelmora& Owner) : V(Owner), FLayer(new TvlLayerManager(&Owner)) {}
+namespace {
+
+// The skinner of the application's main form, when it is another form's.
+TvlVelmoraMenus::THost* MainFormHost(const TvlVelmoraMenus::THost& Self) {
+  auto* main = vlFindFormHost<TvlVelmoraMenus::THost>(dynamic_cast<TCustomForm*>(Application()->MainForm()));
+  return main == &Self ? nullptr : main;
+}
+
+}  // namespace
+
+TvlVelmoraMenus::TvlVelmoraMenus(THost& Host) : V(Host), FLayer(new TvlLayerManager(Host.HostComponent())) {}
+
+bool TvlVelmoraMenus::Busy() const { return FInMenu || FInMainMenu || V.MenuChain()->FVisible; }
 
 void TvlVelmoraMenus::HideLayer() {
   if (FLayer->IsVisible) FLayer->Hide();
@@ -101,14 +89,14 @@ void TvlVelmoraMenus::Forget(const TComponent* AComponent) {
 void TvlVelmoraMenus::HookAppMessages() {
   if (FInAppHook) return;
   // Keyed: taken out by this key alone, whatever hooks others add or remove meanwhile.
-  Application()->AddMessageHook([this](MSG& Msg, bool& Handled) { AppMessageHook(Msg, Handled); }, &V);
+  Application()->AddMessageHook([this](MSG& Msg, bool& Handled) { AppMessageHook(Msg, Handled); }, V.HostComponent());
   FInAppHook = true;
 }
 
 void TvlVelmoraMenus::UnhookAppMessages() {
   if (!FInAppHook) return;
   FInAppHook = false;
-  Application()->RemoveMessageHook(&V);
+  Application()->RemoveMessageHook(V.HostComponent());
 }
 
 void TvlVelmoraMenus::AppMessageHook(MSG& Msg, bool& Handled) {
@@ -116,7 +104,7 @@ void TvlVelmoraMenus::AppMessageHook(MSG& Msg, bool& Handled) {
     const auto key = static_cast<WORD>(Msg.wParam);
     Msg.message = 0;
     Handled = true;
-    V.MenuKeyDown(key);
+    KeyDown(key);
   } else if (Msg.message == WM_MOUSEWHEEL) {
     // The wheel does nothing while a menu is open.
     Msg.message = 0;
@@ -127,16 +115,16 @@ void TvlVelmoraMenus::AppMessageHook(MSG& Msg, bool& Handled) {
 // ---- Opening and closing ---------------------------------------------------------------------------
 
 void TvlVelmoraMenus::Opened() {
-  if (!V.InMainMenu) HookAppMessages();
-  if (V.InMenu) return;
-  V.InMenu = true;
-  if (V.OnSkinMenuOpen) V.OnSkinMenuOpen(&V);
+  if (!FInMainMenu) HookAppMessages();
+  if (FInMenu) return;
+  FInMenu = true;
+  V.NotifyMenuOpen();
 }
 
 bool TvlVelmoraMenus::ReleaseMenuObject() {
-  for (auto& o : V.ObjectList) {
+  for (const auto& o : V.Objects()) {
     if (auto* b = dynamic_cast<TvlSkinButtonObject*>(o.get()); b && b->MenuItem && b->FDown) {
-      TWeak<TvlVelmora> alive(&V);
+      TWeak<TComponent> alive(V.HostComponent());
       b->SetDown(false);
       return static_cast<bool>(alive);
     }
@@ -156,50 +144,48 @@ bool TvlVelmoraMenus::ReleaseMenuObject() {
 
 void TvlVelmoraMenus::Closed() {
   HideLayer();
-  V.InMenu = false;
+  FInMenu = false;
   if (!ReleaseMenuObject()) return;
-  TWeak<TvlVelmora> alive(&V);
+  TWeak<TComponent> alive(V.HostComponent());
   UnhookAppMessages();
-  if (V.OnSkinMenuClose) {
-    V.OnSkinMenuClose(&V);
-    if (!alive) return;
-  }
-  if (V.InMainMenu) {
-    V.InMainMenu = false;
+  V.NotifyMenuClose();
+  if (!alive) return;
+  if (FInMainMenu) {
+    FInMainMenu = false;
     if (FBar) FBar->EndKeyboardMenu();
-    if (V.OnMainMenuExit) V.OnMainMenuExit(&V);
+    V.NotifyMainMenuExit();
   }
 }
 
 void TvlVelmoraMenus::LeaveMainMenu() {
-  TWeak<TvlVelmora> alive(&V);
-  V.InMainMenu = false;
-  if (V.SkinMenu->FVisible) {
-    V.SkinMenu->Hide();
+  TWeak<TComponent> alive(V.HostComponent());
+  FInMainMenu = false;
+  if (V.MenuChain()->FVisible) {
+    V.MenuChain()->Hide();
     if (!alive) return;
   }
   if (FBar) FBar->EndKeyboardMenu();
   UnhookAppMessages();
-  if (V.OnMainMenuExit) V.OnMainMenuExit(&V);
+  V.NotifyMainMenuExit();
 }
 
 void TvlVelmoraMenus::EndMenuInMainMenu() {
-  V.InMenu = false;
+  FInMenu = false;
   if (FBar) FBar->ReturnToBar();
-  if (V.OnSkinMenuClose) V.OnSkinMenuClose(&V);
+  V.NotifyMenuClose();
 }
 
 void TvlVelmoraMenus::KeyMenu() {
-  if (V.InMainMenu) {
+  if (FInMainMenu) {
     LeaveMainMenu();
     return;
   }
-  TWeak<TvlVelmora> alive(&V);
-  if (V.SkinMenu->FVisible) {
-    V.SkinMenu->Hide();
+  TWeak<TComponent> alive(V.HostComponent());
+  if (V.MenuChain()->FVisible) {
+    V.MenuChain()->Hide();
     if (!alive) return;
   }
-  if (V.InMenu) {
+  if (FInMenu) {
     V.SkinMenuClose();
     if (!alive) return;
   }
@@ -208,19 +194,20 @@ void TvlVelmoraMenus::KeyMenu() {
 
 void TvlVelmoraMenus::CloseOnInput(UINT Msg) {
   if (!IsMenuCloseMessage(Msg)) return;
-  if (V.IsMDIParent() && !V.SkinMenu->FVisible) {
+  if (V.IsMDIParent() && !V.MenuChain()->FVisible) {
     // Input on the parent also closes what the active child's skinner has open.
-    TvlVelmora* child = vlFindActiveMDIChildSkinForm();
-    TWeak<TvlVelmora> alive(&V);
-    if (child != nullptr && child != &V) child->CloseMenusOnInput(Msg);
+    auto* main = dynamic_cast<TCustomForm*>(Application()->MainForm());
+    THost* child = main != nullptr ? vlFindFormHost<THost>(main->ActiveMDIChild()) : nullptr;
+    TWeak<TComponent> alive(V.HostComponent());
+    if (child != nullptr && child != &V) child->Menus().CloseOnInput(Msg);
     if (!alive) return;
   }
-  if (V.ShowObjectHint && V.SkinHint()) V.SkinHint()->HideHint();
-  if (V.InMainMenu && !V.InMenu) {
+  V.HideObjectHint();
+  if (FInMainMenu && !FInMenu) {
     LeaveMainMenu();
-  } else if (V.SkinMenu->FVisible) {
-    V.SkinMenu->Hide();
-  } else if (V.InMenu) {
+  } else if (V.MenuChain()->FVisible) {
+    V.MenuChain()->Hide();
+  } else if (FInMenu) {
     V.SkinMenuClose();
   }
   if (V.IsMDIParent()) V.SendCancelModeToMDIControls();
@@ -235,17 +222,17 @@ bool TvlVelmoraMenus::MenuBarEnterKey() { return FBar && FBar->OpenSelectedItem(
 // The menus of an MDI child are the main form's: a key goes there while they are open.
 bool TvlVelmoraMenus::HandedToMainForm(WORD Key) {
   if (!V.IsMDIChild()) return false;
-  TvlVelmora* main = vlFindSkinForm(dynamic_cast<TCustomForm*>(Application()->MainForm()));
-  if (!main || main == &V || !(main->InMenu || main->InMainMenu || main->SkinMenu->FVisible)) return false;
-  main->MenuKeyDown(Key);
+  THost* main = MainFormHost(V);
+  if (!main || !main->Menus().Busy()) return false;
+  main->Menus().KeyDown(Key);
   return true;
 }
 
-bool TvlVelmoraMenus::IsTopPopupLevel() const { return V.SkinMenu->LevelCount() <= 1; }
+bool TvlVelmoraMenus::IsTopPopupLevel() const { return V.MenuChain()->LevelCount() <= 1; }
 
 // No popup is open, or the row selected in the deepest one has no submenu.
 bool TvlVelmoraMenus::CanMoveRightInMenu() const {
-  TvlSkinPopupWindow* last = V.SkinMenu->LastLevel();
+  TvlSkinPopupWindow* last = V.MenuChain()->LastLevel();
   if (!last) return true;
   const int a = last->ActiveItem;
   TvlSkinMenuItem* row =
@@ -254,37 +241,38 @@ bool TvlVelmoraMenus::CanMoveRightInMenu() const {
 }
 
 void TvlVelmoraMenus::KeyToDeepestLevel(WORD Key) {
-  if (!V.SkinMenu->FVisible) return;
-  if (TvlSkinPopupWindow* level = V.SkinMenu->LastLevel()) level->PopupKeyDown(Key);
+  if (!V.MenuChain()->FVisible) return;
+  if (TvlSkinPopupWindow* level = V.MenuChain()->LastLevel()) level->PopupKeyDown(Key);
 }
 
 void TvlVelmoraMenus::KeyDown(WORD Key) {
-  TWeak<TvlVelmora> alive(&V);
+  // Reached from the application's message hook (or by the program, or from a child's skinner),
+  // outside any dispatch of this skinner: the menus' handlers may free the form, so the skinner
+  // and its form are held until the key is done.
+  TDispatchGuard guard(V.HostComponent());
   if (HandedToMainForm(Key)) return;
-  if (V.InMainMenu && IsMenuBarKey(Key)) return;
-  if (!alive) return;
-  if (Key == VK_ESCAPE && V.InMainMenu && !V.InMenu) {
+  if (FInMainMenu && IsMenuBarKey(Key)) return;
+  if (Key == VK_ESCAPE && FInMainMenu && !FInMenu) {
     LeaveMainMenu();
     return;
   }
-  if (Key == VK_LEFT && V.InMainMenu && IsTopPopupLevel()) {
+  if (Key == VK_LEFT && FInMainMenu && IsTopPopupLevel()) {
     if (FBar) FBar->SelectPriorItem();
     return;
   }
-  if (Key == VK_RIGHT && V.InMainMenu && CanMoveRightInMenu()) {
+  if (Key == VK_RIGHT && FInMainMenu && CanMoveRightInMenu()) {
     if (FBar) FBar->SelectNextItem();
     return;
   }
   if (Key == VK_RETURN || Key == VK_DOWN) {
-    if (MenuBarEnterKey() || !alive) return;
+    if (MenuBarEnterKey()) return;
     KeyToDeepestLevel(Key);
     return;
   }
   KeyToDeepestLevel(Key);
-  if (!alive) return;
-  if (Key == VK_ESCAPE && V.SkinMenu->LevelCount() == 0) {
-    if (V.InMainMenu)
-      V.EndSkinMenuInMainMenu();
+  if (Key == VK_ESCAPE && V.MenuChain()->LevelCount() == 0) {
+    if (FInMainMenu)
+      EndMenuInMainMenu();
     else
       V.SkinMenuClose();
   }
@@ -297,11 +285,10 @@ TMainMenu* TvlVelmoraMenus::ShortCutMenu() const {
 }
 
 void TvlVelmoraMenus::FormShortCut(TMessage& Msg, bool& Handled) {
-  TWeak<TvlVelmora> alive(&V);
-  if (V.OnShortCut) {
-    V.OnShortCut(Msg, Handled);
-    if (Handled || !alive) return;
-  }
+  // The application asks the form for a shortcut before the key reaches any dispatch: the
+  // handlers may free the form, so the skinner and its form are held until the key is answered.
+  TDispatchGuard guard(V.HostComponent());
+  if (V.RunOnShortCut(Msg, Handled) && Handled) return;
   const auto key = static_cast<WORD>(Msg.WParam);
   // Alt as the key was pressed (the key data), Shift and Ctrl from the keyboard state.
   TShiftState shift = KeyboardStateToShiftState();
@@ -309,7 +296,6 @@ void TvlVelmoraMenus::FormShortCut(TMessage& Msg, bool& Handled) {
   const bool altAlone = shift == TShiftState{TShiftStateFlag::ssAlt};
   if (altAlone && key == VK_SPACE) {
     PopupSystemMenuAtButton();
-    if (!alive) return;
     FInShortCut = false;
     Handled = true;
     return;
@@ -323,9 +309,7 @@ void TvlVelmoraMenus::FormShortCut(TMessage& Msg, bool& Handled) {
       Handled = true;
       return;
     }
-    if (!alive) return;
     FInShortCut = menu->IsShortCut(key, shift);
-    if (!alive) return;
     Handled = FInShortCut;
   }
   if (FInShortCut || !FBar) return;
@@ -333,17 +317,16 @@ void TvlVelmoraMenus::FormShortCut(TMessage& Msg, bool& Handled) {
 }
 
 // The merged menu of an MDI child on the bar: Alt with a bar accelerator, else its shortcuts.
+// Under FormShortCut's guard.
 void TvlVelmoraMenus::ChildMenuShortCut(WORD Key, TShiftState Shift, bool AltAlone, bool& Handled) {
   TMainMenu* child = FBar->GetChildMainMenu();
   if (!child) return;
-  TWeak<TvlVelmora> alive(&V);
   if (AltAlone && IsMenuBarKey(Key)) {
     Handled = true;
     return;
   }
-  if (!alive) return;
   FInShortCut = child->IsShortCut(Key, Shift);
-  if (alive) Handled = FInShortCut;
+  Handled = FInShortCut;
 }
 
 // ---- The system menu ------------------------------------------------------------------------------------
@@ -368,7 +351,7 @@ struct TSystemEntry {
 
 // The state-dependent items, in the built-in menu's order: minimize, maximize, restore, roll up,
 // minimize to tray.
-std::vector<TSystemEntry> StateEntries(TvlVelmora* V) {
+std::vector<TSystemEntry> StateEntries(TvlVelmoraMenus::THost* V) {
   const TWindowState state = V->WindowState();
   const TvlBorderIcons icons = V->BorderIcons();
   const bool maximizedChild =
@@ -376,7 +359,7 @@ std::vector<TSystemEntry> StateEntries(TvlVelmora* V) {
   return {
       {&kMinimizeItem, state != TWindowState::wsMinimized && icons.Contains(TvlBorderIcon::biMinimize),
        [V](TObject*) {
-         if (V->AlwaysMinimizeToTray)
+         if (V->MinimizesToTray())
            V->MinimizeToTray();
          else
            V->SetWindowState(TWindowState::wsMinimized);
@@ -400,7 +383,7 @@ std::vector<TSystemEntry> StateEntries(TvlVelmora* V) {
 
 // A run-time system-menu item of Menu with the interface text of V's skin (and, for close, the
 // shortcut).
-TMenuItem* NewSystemItem(TvlVelmora* V, TMenu* Menu, const TSystemItem& Item, TNotifyEvent OnClick) {
+TMenuItem* NewSystemItem(TvlVelmoraMenus::THost* V, TMenu* Menu, const TSystemItem& Item, TNotifyEvent OnClick) {
   TMenuItem* i = NewItem(Menu, Item.Name, InterfaceText(V->SkinData(), Item.Key, Item.Caption), std::move(OnClick));
   if (&Item == &kCloseItem || &Item == &kTrayCloseItem)
     i->SetShortCut(TextToShortCut(V->Form()->FormStyle() == TFormStyle::fsMDIChild ? "Ctrl+F4" : "Alt+F4"));
@@ -408,7 +391,7 @@ TMenuItem* NewSystemItem(TvlVelmora* V, TMenu* Menu, const TSystemItem& Item, TN
 }
 
 // The close item's command. The menus go with the skinner, which goes with its form.
-TNotifyEvent CloseForm(TvlVelmora& V) {
+TNotifyEvent CloseForm(TvlVelmoraMenus::THost& V) {
   return [form = V.Form()](TObject*) { form->Close(); };
 }
 
@@ -425,7 +408,7 @@ void TvlVelmoraMenus::BuildDefaultSystemMenu() {
 
 void TvlVelmoraMenus::RebuildSystemMenu() {
   TPopupMenu* own = V.SystemMenu();
-  if (!V.UseDefaultSysMenu || !own) return;
+  if (!V.CompletesSystemMenu() || !own) return;
   TMenuItem* root = own->Items();
   for (int i = 0; i < root->Count();) {
     if (IsRunTimeSystemItem(root->Items(i)->Name())) {
@@ -446,21 +429,22 @@ void TvlVelmoraMenus::RebuildSystemMenu() {
 
 void TvlVelmoraMenus::PopupSystemMenuFromRect(TRect R) {
   TMenuItem* items = SystemMenuItems();
-  TvlVelmora* shower = &V;
+  THost* shower = &V;
   if (V.IsMDIChild()) {
     // An MDI child's menu shows through the main form's skinner; none without one.
-    shower = vlFindSkinForm(dynamic_cast<TCustomForm*>(Application()->MainForm()));
-    if (!shower || shower == &V) return;
+    shower = MainFormHost(V);
+    if (!shower) return;
   }
-  TWeak<TvlVelmora> alive(shower);
+  // Opened by the program, a caption button or Alt+Space, inside no dispatch of the showing
+  // skinner: its handlers may free the form, so the skinner and its form are held meanwhile.
+  TDispatchGuard guard(shower->HostComponent());
   shower->SkinMenuOpen();
-  if (!alive) return;
   TvlSkinData* skin = shower->MenusSkinData() ? shower->MenusSkinData() : shower->SkinData();
-  shower->SkinMenu->Popup(nullptr, skin, 0, R, items, false);
+  shower->MenuChain()->Popup(nullptr, skin, 0, R, items, false);
 }
 
 void TvlVelmoraMenus::PopupSystemMenuAtButton() {
-  for (auto& o : V.ObjectList) {
+  for (const auto& o : V.Objects()) {
     if (!o->Enabled) continue;
     TvlStdCommand command = TvlStdCommand::cmDefault;
     if (auto* b = dynamic_cast<TvlSkinStdButtonObject*>(o.get()))
@@ -475,37 +459,29 @@ void TvlVelmoraMenus::PopupSystemMenuAtButton() {
 
 void TvlVelmoraMenus::PopupSkinMenu(TMenu* Menu, TRect R, bool PopupUp) {
   if (!Menu) return;
-  TWeak<TvlVelmora> alive(&V);
+  TDispatchGuard guard(V.HostComponent());  // as in PopupSystemMenuFromRect
   V.SkinMenuOpen();
-  if (!alive) return;
-  V.SkinMenu->Popup(nullptr, V.MenusSkinData() ? V.MenusSkinData() : V.SkinData(), 0, R, Menu->Items(), PopupUp);
+  V.MenuChain()->Popup(nullptr, V.MenusSkinData() ? V.MenusSkinData() : V.SkinData(), 0, R, Menu->Items(), PopupUp);
 }
 
 void TvlVelmoraMenus::DoPopupMenu(TPopupMenu* Menu, int X, int Y) {
   if (!Menu) return;
-  TWeak<TvlVelmora> alive(&V);
-  if (Menu->OnPopup) {
-    Menu->OnPopup(&V);
-    if (!alive) return;
-  }
-  if (V.SkinMenu->FVisible) {
-    V.SkinMenuClose();
-    if (!alive) return;
-  }
+  TDispatchGuard guard(V.HostComponent());  // as in PopupSystemMenuFromRect
+  if (Menu->OnPopup) Menu->OnPopup(V.HostComponent());
+  if (V.MenuChain()->FVisible) V.SkinMenuClose();
   V.SkinMenuOpen();
-  if (!alive) return;
-  V.SkinMenu->Popup(nullptr, V.SkinData(), 0, TRect{X, Y, X, Y}, Menu->Items(), false);
+  V.MenuChain()->Popup(nullptr, V.SkinData(), 0, TRect{X, Y, X, Y}, Menu->Items(), false);
 }
 
 // ---- The tray menu ---------------------------------------------------------------------------------------
 
 void TvlVelmoraMenus::CreateMenus() {
-  FSysMenu = new TPopupMenu(&V);
-  FTrayMenu = new TvlSkinPopupMenu(&V);
+  FSysMenu = new TPopupMenu(V.HostComponent());
+  FTrayMenu = new TvlSkinPopupMenu(V.HostComponent());
   FTrayMenu->FComponentForm = V.Form();
   // Filled before any skin is set: the built-in captions.
   TMenuItem* root = FTrayMenu->Items();
-  TvlVelmora* v = &V;
+  THost* v = &V;
   root->Add(NewSystemItem(v, FTrayMenu, kTrayRestoreItem, [v](TObject*) { v->RestoreFromTray(); }));
   root->Add(NewItem(FTrayMenu, "", "-", nullptr));
   root->Add(NewSystemItem(v, FTrayMenu, kTrayCloseItem, CloseForm(V)));

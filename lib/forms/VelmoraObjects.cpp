@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lib/forms/Velmora.h"
 #include "lib/drawing/vlEffects.h"
 #include "lib/drawing/vlLayerManager.h"
 #include "lib/controls/vlSkinCtrls.h"
@@ -56,12 +55,12 @@ void ChooseHint(Object& O) {
 
 // A menu linked to a caption object opens through its own skinned popup menu, or else through
 // the form skinner's skin menu.
-void PopupObjectMenu(TvlVelmora* Parent, TMenuItem* Item, const TRect& R, bool PopupUp) {
+void PopupObjectMenu(TvlActiveSkinObject::THost* Parent, TMenuItem* Item, const TRect& R, bool PopupUp) {
   if (auto* popup = dynamic_cast<TvlSkinPopupMenu*>(Item->GetParentMenu())) {
     popup->PopupFromRect(R, PopupUp);
     return;
   }
-  TWeak<TvlVelmora> alive(Parent);
+  TWeak<TComponent> alive(Parent->HostComponent());
   Parent->SkinMenuOpen();
   if (!alive) return;
   TvlSkinData* skin = Parent->MenusSkinData() ? Parent->MenusSkinData() : Parent->SkinData();
@@ -70,7 +69,7 @@ void PopupObjectMenu(TvlVelmora* Parent, TMenuItem* Item, const TRect& R, bool P
 
 // The commands that change the window (close, maximize, minimize, roll-up, tray). The hover is
 // cleared first, so the object hears MouseLeave before the window changes (not for a roll-up).
-void RunWindowCommand(TvlVelmora* V, TvlStdCommand Command) {
+void RunWindowCommand(TvlActiveSkinObject::THost* V, TvlStdCommand Command) {
   const auto toggled = [V](TWindowState State) {
     return V->WindowState() == State ? TWindowState::wsNormal : State;
   };
@@ -79,14 +78,14 @@ void RunWindowCommand(TvlVelmora* V, TvlStdCommand Command) {
     return;
   }
   if (Command == TvlStdCommand::cmSysMenu || Command == TvlStdCommand::cmDefault) return;
-  TWeak<TvlVelmora> alive(V);
+  TWeak<TComponent> alive(V->HostComponent());
   V->TestActiveObject(-1, -1, false);
   if (!alive) return;
   switch (Command) {
     case TvlStdCommand::cmClose: V->Form()->Close(); break;
     case TvlStdCommand::cmMaximize: V->SetWindowState(toggled(TWindowState::wsMaximized)); break;
     case TvlStdCommand::cmMinimize:
-      if (V->AlwaysMinimizeToTray)
+      if (V->MinimizesToTray())
         V->MinimizeToTray();
       else
         V->SetWindowState(toggled(TWindowState::wsMinimized));
@@ -96,7 +95,7 @@ void RunWindowCommand(TvlVelmora* V, TvlStdCommand Command) {
   }
 }
 
-void HideLayerManagers(TvlVelmora* Parent) {
+void HideLayerManagers(TvlActiveSkinObject::THost* Parent) {
   const TvlCaptionObjectServices services = Parent->ObjectServices();
   for (TvlLayerManager* m : {services.CaptionLayers, services.MenuLayers})
     if (m->IsVisible) m->Hide();
@@ -104,7 +103,7 @@ void HideLayerManagers(TvlVelmora* Parent) {
 
 }  // namespace
 
-bool vlInRestoreState(TvlVelmora* Parent, TvlStdCommand Command) {
+bool vlInRestoreState(TvlActiveSkinObject::THost* Parent, TvlStdCommand Command) {
   switch (Command) {
     case TvlStdCommand::cmMaximize: return Parent->WindowState() == TWindowState::wsMaximized;
     case TvlStdCommand::cmMinimize: return Parent->WindowState() == TWindowState::wsMinimized;
@@ -115,7 +114,7 @@ bool vlInRestoreState(TvlVelmora* Parent, TvlStdCommand Command) {
 
 // ---- Base ---------------------------------------------------------------------------------------
 
-TvlActiveSkinObject::TvlActiveSkinObject(TvlVelmora* AParent, TvlDataSkinObject* AData) : Parent(AParent) {
+TvlActiveSkinObject::TvlActiveSkinObject(THost* AParent, TvlDataSkinObject* AData) : Parent(AParent) {
   SD = AParent ? AParent->SkinData() : nullptr;
   if (SD) Picture = SD->FPicture.get();
   if (!AData) return;
@@ -284,7 +283,7 @@ void TvlUserObject::Draw(TCanvas* Cnvs, bool) { Parent->FireObjectPaint(IDName, 
 
 // ---- Button --------------------------------------------------------------------------------------
 
-TvlSkinButtonObject::TvlSkinButtonObject(TvlVelmora* AParent, TvlDataSkinButton* AData)
+TvlSkinButtonObject::TvlSkinButtonObject(TvlActiveSkinObject::THost* AParent, TvlDataSkinButton* AData)
     : TvlActiveSkinObject(AParent, AData) {
   if (!AData) return;
   DownRect = AData->DownRect;
@@ -370,7 +369,7 @@ void TvlSkinButtonObject::MouseLeave() {
 
 // ---- Standard button -------------------------------------------------------------------------------
 
-TvlSkinStdButtonObject::TvlSkinStdButtonObject(TvlVelmora* AParent, TvlDataSkinStdButton* AData)
+TvlSkinStdButtonObject::TvlSkinStdButtonObject(TvlActiveSkinObject::THost* AParent, TvlDataSkinStdButton* AData)
     : TvlSkinButtonObject(AParent, AData) {
   if (!AData) return;
   FSkinSupport = true;
@@ -510,7 +509,7 @@ void TvlSkinStdButtonObject::ExecuteCommand() { RunWindowCommand(Parent, Command
 
 // ---- Animation ---------------------------------------------------------------------------------
 
-TvlSkinAnimateObject::TvlSkinAnimateObject(TvlVelmora* AParent, TvlDataSkinAnimate* AData)
+TvlSkinAnimateObject::TvlSkinAnimateObject(TvlActiveSkinObject::THost* AParent, TvlDataSkinAnimate* AData)
     : TvlActiveSkinObject(AParent, AData) {
   if (!AData) return;
   CountFrames = std::max(1, AData->CountFrames);
@@ -669,18 +668,4 @@ void TvlSkinAnimateObject::Draw(TCanvas* Cnvs, bool) {
     source = frame(FFrame);
   }
   CopyImage(Cnvs, ActivePicture, source);
-}
-
-std::unique_ptr<TvlActiveSkinObject> vlCreateSkinObject(TvlVelmora* AParent, TvlDataSkinObject* AData) {
-  // Menu items, menu bar items and menu bar buttons belong to the menus. A menu bar button is
-  // also a standard button, so the menu kinds are tested first.
-  if (dynamic_cast<TvlDataSkinMainMenuItem*>(AData) || dynamic_cast<TvlDataSkinMenuItem*>(AData) ||
-      dynamic_cast<TvlDataSkinMainMenuBarButton*>(AData))
-    return nullptr;
-  if (auto* d = dynamic_cast<TvlDataSkinStdButton*>(AData)) return std::make_unique<TvlSkinStdButtonObject>(AParent, d);
-  if (auto* d = dynamic_cast<TvlDataSkinButton*>(AData)) return std::make_unique<TvlSkinButtonObject>(AParent, d);
-  if (auto* d = dynamic_cast<TvlDataSkinCaption*>(AData)) return std::make_unique<TvlSkinCaptionObject>(AParent, d);
-  if (auto* d = dynamic_cast<TvlDataSkinAnimate*>(AData)) return std::make_unique<TvlSkinAnimateObject>(AParent, d);
-  if (auto* d = dynamic_cast<TvlDataUserObject*>(AData)) return std::make_unique<TvlUserObject>(AParent, d);
-  return nullptr;
 }

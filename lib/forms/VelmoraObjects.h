@@ -3,14 +3,15 @@
 // SKINOBJECTS): caption buttons, the caption text, frame animations and areas the application
 // paints; without a skin, six caption buttons of the built-in look. The form skinner (TvlVelmora)
 // owns them in its ObjectList, places them on the frame (ObjectRect, window coordinates), routes
-// the mouse to them, runs their three timers and draws them into the frame image.
+// the mouse to them, runs their three timers and draws them into the frame image. The objects
+// ask their skinner through TvlActiveSkinObject::THost.
 //
 //   TvlActiveSkinObject
 //     TvlUserObject
 //     TvlSkinAnimateObject
 //     TvlSkinButtonObject
 //       TvlSkinStdButtonObject
-//     TvlSkinCaptionObject (VelmoraCaption.cpp, with the caption quick buttons)
+//     TvlSkinCaptionObject (VelmoraCaption.h, with the caption quick buttons)
 //
 // An object keeps plain pointers into the skin it was made from (pictures, SD); the form
 // skinner frees every object before that skin changes, so they never outlive it. Hover morphs
@@ -22,6 +23,8 @@
 #include <string>
 
 #include "lib/data/vlDataSkinObjects.h"
+#include "lib/forms/VelmoraTypes.h"
+#include "lib/menus/vlSkinMenus.h"
 #include "platform/core/Collection.h"
 #include "platform/controls/Controls.h"
 #include "platform/core/Object.h"
@@ -29,17 +32,20 @@
 
 class TBitmap;
 class TCanvas;
+class TCustomImageList;
+class TFont;
 class TMenuItem;
 class TvlSkinData;
-class TvlVelmora;
+class TvlSkinHint;
 class TvlLayerManager;
+class TvlQuickButtonItems;
 class TTimer;
 
 // What the caption objects take from their form skinner's own parts, beyond its public
 // interface: the two glow layers (the caption's, and the one beside an open menu), the timers
 // that step hover morphs and animations, and the client rectangle of the current frame size.
-// The skinner hands one out on request (TvlVelmora::ObjectServices); it stays valid while the
-// skinner lives, except ClientRect, which is a copy of the moment.
+// The skinner hands one out on request (ObjectServices); it stays valid while the skinner lives,
+// except ClientRect, which is a copy of the moment.
 struct TvlCaptionObjectServices {
   TvlLayerManager* CaptionLayers = nullptr;
   TvlLayerManager* MenuLayers = nullptr;
@@ -50,11 +56,54 @@ struct TvlCaptionObjectServices {
 
 class TvlActiveSkinObject : public TObject {
  public:
+  // What the objects ask of their form skinner: its menus, its window states and commands, its
+  // parts (ObjectServices), its drawing and its events.
+  class THost : public virtual TvlSkinMenuHost {
+   public:
+    [[nodiscard]] virtual TvlCaptionObjectServices ObjectServices() const = 0;
+    [[nodiscard]] virtual TWindowState WindowState() const = 0;
+    [[nodiscard]] virtual bool RollUpState() const = 0;
+    virtual void SetWindowState(TWindowState Value) = 0;
+    virtual void SetRollUpState(bool Value) = 0;
+    virtual void MinimizeToTray() = 0;
+    // The minimize button minimizes to the tray (AlwaysMinimizeToTray).
+    [[nodiscard]] virtual bool MinimizesToTray() const = 0;
+    // The object under a window point becomes the hovered one (MouseIn false: none).
+    virtual void TestActiveObject(int X, int Y, bool MouseIn) = 0;
+    [[nodiscard]] virtual bool GetFormActive() const = 0;
+    [[nodiscard]] virtual TMenuItem* GetSystemMenuItems() = 0;
+    // Draws one object on the window at once.
+    virtual void DrawSkinObject(TvlActiveSkinObject* AObject) = 0;
+    [[nodiscard]] virtual int DefCaptionHeight() const = 0;
+    [[nodiscard]] virtual bool ShowIcon() const = 0;
+    virtual void DrawFormIcon(TCanvas* Canvas, int X, int Y) = 0;
+    // The caption text: its quick buttons and their hints (QuickButtonsShowHint), its font and
+    // text in the built-in look, and OnCaptionPaint (false when there is none).
+    [[nodiscard]] virtual TvlQuickButtonItems* QuickButtons() const = 0;
+    [[nodiscard]] virtual TCustomImageList* QuickImageList() const = 0;
+    [[nodiscard]] virtual bool ShowsQuickButtonHints() const = 0;
+    [[nodiscard]] virtual TvlSkinHint* SkinHint() const = 0;
+    [[nodiscard]] virtual TFont* DefCaptionFont() const = 0;
+    [[nodiscard]] virtual std::string DefaultCaptionText() const = 0;
+    virtual bool RunOnCaptionPaint(TCanvas* Canvas, TRect R, bool Active) = 0;
+    // The skinner's events of the objects.
+    virtual void FireObjectPaint(const std::string& IDName, TCanvas* Canvas, TRect ObjectRect) = 0;
+    virtual void FireObjectMouseUp(const std::string& IDName, int X, int Y, TRect ObjectRect, TMouseButton Button) = 0;
+    virtual void FireObjectMouseDown(const std::string& IDName, int X, int Y, TRect ObjectRect,
+                                     TMouseButton Button) = 0;
+    virtual void FireObjectMouseMove(const std::string& IDName, int X, int Y, TRect ObjectRect) = 0;
+    virtual void FireObjectMouseEnter(const std::string& IDName) = 0;
+    virtual void FireObjectMouseLeave(const std::string& IDName) = 0;
+
+   protected:
+    ~THost() = default;
+  };
+
   // Takes the description's values (none when AData is nullptr). A picture index of -1 or
   // outside the skin's pictures means no picture: ActivePicture stays nullptr and the hover
   // image (ActiveSkinRect) is dropped; the mask follows the same rule. Morphing needs a hover
   // image.
-  TvlActiveSkinObject(TvlVelmora* AParent, TvlDataSkinObject* AData);
+  TvlActiveSkinObject(THost* AParent, TvlDataSkinObject* AData);
   ~TvlActiveSkinObject() override;
 
   // Whether the object-relative point belongs to the object: every point without a skin or a
@@ -90,7 +139,7 @@ class TvlActiveSkinObject : public TObject {
 
   static constexpr int kMorphSteps = 5;
 
-  TvlVelmora* Parent;
+  THost* Parent;
   bool FMouseIn = false;
   TBitmap* Picture = nullptr;            // the skin's frame picture
   TBitmap* ActivePicture = nullptr;      // the skin picture of ActivePictureIndex, or nullptr
@@ -145,12 +194,12 @@ class TvlUserObject : public TvlActiveSkinObject {
 };
 
 // What the caption buttons and animations share: their command and its restore state.
-[[nodiscard]] bool vlInRestoreState(TvlVelmora* Parent, TvlStdCommand Command);
+[[nodiscard]] bool vlInRestoreState(TvlActiveSkinObject::THost* Parent, TvlStdCommand Command);
 
 // A frame animation: frames side by side in ActivePicture, each as wide as SkinRect.
 class TvlSkinAnimateObject : public TvlActiveSkinObject {
  public:
-  TvlSkinAnimateObject(TvlVelmora* AParent, TvlDataSkinAnimate* AData);
+  TvlSkinAnimateObject(TvlActiveSkinObject::THost* AParent, TvlDataSkinAnimate* AData);
 
   void ShowLayer() override;
   void HideLayer() override;
@@ -195,7 +244,7 @@ class TvlSkinAnimateObject : public TvlActiveSkinObject {
 
 class TvlSkinButtonObject : public TvlActiveSkinObject {
  public:
-  TvlSkinButtonObject(TvlVelmora* AParent, TvlDataSkinButton* AData);
+  TvlSkinButtonObject(TvlActiveSkinObject::THost* AParent, TvlDataSkinButton* AData);
 
   void ShowLayer() override;
   void HideLayer() override;
@@ -223,7 +272,7 @@ class TvlSkinButtonObject : public TvlActiveSkinObject {
 // Without a description (AData nullptr) it is a button of the built-in look.
 class TvlSkinStdButtonObject : public TvlSkinButtonObject {
  public:
-  TvlSkinStdButtonObject(TvlVelmora* AParent, TvlDataSkinStdButton* AData);
+  TvlSkinStdButtonObject(TvlActiveSkinObject::THost* AParent, TvlDataSkinStdButton* AData);
 
   [[nodiscard]] bool IsPointInObject(int X, int Y) override;
   void ShowLayer() override;
@@ -248,120 +297,8 @@ class TvlSkinStdButtonObject : public TvlSkinButtonObject {
   std::string FTempHint;
 };
 
-// ---- The caption text and its quick buttons (VelmoraCaption.cpp) -------------------------------
-
-// A small image-list button at the left of the caption text.
-class TvlQuickButtonItem : public TCollectionItem {
- public:
-  explicit TvlQuickButtonItem(TCollection* Collection);
-
-  [[nodiscard]] int ImageIndex() const { return FImageIndex; }
-  virtual void SetImageIndex(int Value);
-  [[nodiscard]] bool Enabled() const { return FEnabled; }
-  virtual void SetEnabled(bool Value);
-  [[nodiscard]] bool Visible() const { return FVisible; }
-  virtual void SetVisible(bool Value);
-  // Copies ImageIndex, Hint, Enabled and Visible of another item (not OnClick).
-  void Assign(TPersistent* Source) override;
-
-  std::string Hint;
-  TNotifyEvent OnClick;  // Sender: the caption object
-  TRect ItemRect{};      // window coordinates, set at each paint
-  bool Active = false;   // hovered
-  bool Down = false;     // pressed
-
- private:
-  int FImageIndex = -1;
-  bool FEnabled = true;
-  bool FVisible = true;
-};
-
-// The quick buttons of a form skinner; any change repaints the form's frame.
-class TvlQuickButtonItems : public TCollection {
- public:
-  explicit TvlQuickButtonItems(TvlVelmora* AVMR);
-  [[nodiscard]] TvlQuickButtonItem* Items(int Index) const;
-  TvlQuickButtonItem* Add();
-
- protected:
-  [[nodiscard]] TPersistent* GetOwner() const override;
-  void Update(TCollectionItem* Item) override;
-
- private:
-  TvlVelmora* FVMR;
-};
-
-// The caption text; the part of the caption that moves the form.
-class TvlSkinCaptionObject : public TvlActiveSkinObject {
- public:
-  TvlSkinCaptionObject(TvlVelmora* AParent, TvlDataSkinCaption* AData);
-
-  void Draw(TCanvas* Cnvs, bool UpDate) override;
-  void MouseDown(int X, int Y, TMouseButton Button) override;
-  void MouseUp(int X, int Y, TMouseButton Button) override;
-  void MouseMove(int X, int Y) override;
-  void MouseEnter() override;
-  void MouseLeave() override;
-
-  // The activation animation applies: a strip of frames and the skin's effects on.
-  [[nodiscard]] bool EnableAnimation() const;
-  // Hover and press of the quick buttons at a window point (-1, -1: none).
-  void TestQuickButtons(int X, int Y);
-
-  int ActiveQuickButton = -1, OldActiveQuickButton = -1;
-  std::string FontName;
-  TFontStyles FontStyle{};
-  int FontHeight = 14;
-  TColor FontColor = 0, ActiveFontColor = 0, ShadowColor = 0, ActiveShadowColor = 0;
-  bool Shadow = false;
-  TColor LightColor = 0, ActiveLightColor = 0;
-  bool Light = false;
-  TAlignment Alignment = TAlignment::taCenter;
-  TRect TextRct{};
-  TRect FrameRect{}, ActiveFrameRect{};
-  int FrameLeftOffset = 0, FrameRightOffset = 0;
-  TRect FrameTextRect{};
-  bool StretchEffect = false;
-  bool FullFrame = false;
-  int FIncTime = 0;
-  TRect AnimateSkinRect{};
-  int FrameCount = 0;
-  int AnimateInterval = 25;
-  int CurrentFrame = 0;
-  bool InActiveAnimation = false;
-  bool VistaGlowEffect = false, VistaGlowInActiveEffect = false;
-  bool GlowEffect = false, GlowInActiveEffect = false;
-  int GlowSize = 3;
-  TColor GlowColor = 0, GlowActiveColor = 0;
-  int GlowOffset = 0;
-  bool ReflectionEffect = false;
-  TColor ReflectionColor = 0, ReflectionActiveColor = 0;
-  int ReflectionOffset = 0;
-
- private:
-  [[nodiscard]] bool HasQuickButtons() const;
-  // The text area (object-relative).
-  [[nodiscard]] TRect TextArea() const;
-  void PrepareFont(TCanvas* C, TColor Color) const;
-  // The caption text with plate, light, shadow and effect at the origin, in the active style A.
-  void DrawCaptionText(TCanvas* C, int OX, int OY, bool A);
-  // The caption background of Src from P at the object's size.
-  void CaptionImage(TBitmap* B, TBitmap* P, const TRect& Src);
-  // The normal (N) or hover (H) image with its text.
-  void StateImage(TBitmap* B, bool Hover);
-  [[nodiscard]] TRect AnimationFrameRect() const;
-  void DrawQuickButtons(TCanvas* C);
-  void DrawInActiveEffect(TBitmap* B);
-  void DrawBitmap(TCanvas* C, TBitmap* B);
-};
-
 // ---- Shared drawing ------------------------------------------------------------------------------
 
 class TvlEffectBmp;
 // The skin's effect for inactive frames, applied to B.
 void vlApplyInActiveEffect(TvlEffectBmp* B, TvlInActiveEffect Effect);
-
-// The object a description makes (tested most derived first), or nullptr for the descriptions
-// that belong to menus (menu items, main-menu bar items and buttons).
-[[nodiscard]] std::unique_ptr<TvlActiveSkinObject> vlCreateSkinObject(TvlVelmora* AParent,
-                                                                      TvlDataSkinObject* AData);

@@ -6,14 +6,8 @@
 // it enters or leaves the maximized state.
 
 #include "lib/forms/Velmora.h"
-#include "lib/forms/VelmoraLayer.h"
-#include "lib/drawing/vlLayerManager.h"
 #include "lib/controls/vlSkinCtrlsBars.h"
-#include "lib/menus/vlSkinMenus.h"
 #include "lib/controls/vlTrayIcon.h"
-#include "platform/controls/Application.h"
-#include "platform/windowing/Screen.h"
-#include "platform/controls/Timers.h"
 
 
 void TvlVelmora::SetWindowState(TWindowState Value) {
@@ -21,21 +15,7 @@ void TvlVelmora::SetWindowState(TWindowState Value) {
     FForm->SetWindowState(Value);
     return;
   }
-  if (Value == FWindowState) return;
-  const TWindowState old = FWindowState;
-  const bool keepState = Value == TWindowState::wsMinimized && (Application()->MainForm() == FForm || MinimizeDefault);
-  if (!keepState) FWindowState = Value;
-  switch (Value) {
-    case TWindowState::wsNormal:
-      FStates->RollUpBeforeRestore(old);
-      DoRestore();
-      break;
-    case TWindowState::wsMinimized: DoMinimize(); break;
-    case TWindowState::wsMaximized:
-      FStates->RollUpBeforeMaximize();
-      DoMaximize();
-      break;
-  }
+  FStates->SetState(Value);
 }
 
 void TvlVelmora::DoMinimize() { FStates->Minimize(); }
@@ -55,6 +35,7 @@ void TvlVelmora::MinimizeToTray() { FTray->MinimizeToTray(); }
 void TvlVelmora::RestoreFromTray() { FTray->RestoreFromTray(); }
 
 void TvlVelmora::SetTrayIcon(TvlTrayIcon* Value) {
-  ReplaceReference(FTray->FIcon, Value);
-  FTray->IconSet();
+  TvlTrayIcon* icon = FTray->Icon();
+  ReplaceReference(icon, Value);
+  FTray->SetIcon(icon);
 }

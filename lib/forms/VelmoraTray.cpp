@@ -2,23 +2,26 @@
 
 #include "lib/forms/VelmoraTray.h"
 
-#include "lib/forms/Velmora.h"
+#include "lib/menus/vlSkinMenus.h"
 #include "lib/controls/vlTrayIcon.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
+#include "platform/controls/Forms.h"
 #include "platform/windowing/Input.h"
 #include "platform/windowing/Screen.h"
 
-void TvlVelmoraTray::IconSet() {
+void TvlVelmoraTray::SetIcon(TvlTrayIcon* Icon) {
+  FIcon = Icon;
   if (!FIcon) return;
-  if (!V.AlwaysShowInTray) {
+  if (!V.KeepsTrayIcon()) {
     FIcon->SetIconVisible(false);
     FIcon->MinimizeToTray = false;
   }
   if (!FIcon->PopupMenu()) FIcon->SetPopupMenu(V.SysTrayMenu());
   if (!FIcon->OnDblClick) {
-    // The tray icon may outlive the skinner.
-    FIcon->OnDblClick = [skinner = TWeak<TvlVelmora>(&V)](TObject*) {
-      if (TvlVelmora* v = skinner.Get()) v->RestoreFromTray();
+    // The tray icon may outlive the skinner, and this with it.
+    FIcon->OnDblClick = [this, skinner = TWeak<TComponent>(V.HostComponent())](TObject*) {
+      if (skinner) RestoreFromTray();
     };
   }
 }
@@ -29,22 +32,26 @@ void TvlVelmoraTray::Forget(const TComponent* AComponent) {
 
 void TvlVelmoraTray::MinimizeToTray() {
   if (!FIcon) return;
-  TWeak<TvlVelmora> alive(&V);
+  // Called by the program, a caption button, a menu item or the icon, inside no dispatch of the
+  // skinner: the application's handlers may free the form, so the skinner and its form are held
+  // until the way is done.
+  TDispatchGuard guard(V.HostComponent());
   FIcon->MinimizeToTray = true;
   Application()->Minimize();
-  if (alive && V.OnMinimizeToTray) V.OnMinimizeToTray(&V);
+  V.MinimizedToTray();
 }
 
 void TvlVelmoraTray::RestoreFromTray() {
   if (!FIcon) return;
-  TWeak<TvlVelmora> alive(&V);
+  TDispatchGuard guard(V.HostComponent());  // as in MinimizeToTray
+  // The icon is not held: the main form's handlers may free it as it is shown.
   TWeak<TvlTrayIcon> tray(FIcon);
   FIcon->MinimizeToTray = false;
   FIcon->ShowMainForm();
-  if (!alive || !tray) return;
+  if (!tray) return;
   if (Application()->Minimized()) Application()->Restore();
-  if (!V.AlwaysShowInTray) FIcon->SetIconVisible(false);
-  if (alive && V.OnRestoreFromTray) V.OnRestoreFromTray(&V);
+  if (!V.KeepsTrayIcon() && FIcon) FIcon->SetIconVisible(false);
+  V.RestoredFromTray();
 }
 
 void TvlVelmoraTray::RestoreForeground() {

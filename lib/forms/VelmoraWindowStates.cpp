@@ -2,11 +2,12 @@
 
 #include "lib/forms/VelmoraWindowStates.h"
 
-#include "lib/forms/Velmora.h"
-#include "lib/forms/VelmoraLayer.h"
 #include "lib/drawing/vlLayerManager.h"
-#include "lib/controls/vlSkinCtrlsBars.h"
+#include "lib/forms/VelmoraBorderLayer.h"
+#include "lib/forms/VelmoraMDIFamily.h"
+#include "lib/forms/vlFindFormHost.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/windowing/Screen.h"
 #include "platform/controls/Timers.h"
 
@@ -14,18 +15,21 @@ namespace {
 
 bool IsNull(const TRect& R) { return R.Left == 0 && R.Top == 0 && R.Right == 0 && R.Bottom == 0; }
 
+// F is skinned and minimized at (X, Y).
+bool MinimizedAt(TCustomForm* F, int X, int Y) {
+  auto* v = vlFindFormHost<TvlVelmoraWindowStates::THost>(F);
+  return v && v->WindowStates().State() == TWindowState::wsMinimized && F->Left() == X && F->Top() == Y;
+}
+
 // An MDI child's place of size W x H at the bottom of the MDI client area: the first free one
 // from the left, a row higher when a row is full.
-TPoint FindMinimizedMDIPlace(const TCustomForm* Self, int W, int H) {
+TPoint FindMinimizedMDIPlace(const TCustomForm* Self, const TRect& area, int W, int H) {
   TCustomForm* main = dynamic_cast<TCustomForm*>(Application()->MainForm());
-  const TRect area = TvlVelmora::GetMDIClientArea();
   const int aw = area.Width(), ah = area.Height();
   const auto taken = [&](int x, int y) {
     for (int i = 0; main != nullptr && i < main->MDIChildCount(); ++i) {
       TCustomForm* f = main->MDIChildren(i);
-      if (f == Self || !f->Visible()) continue;
-      TvlVelmora* v = vlFindSkinForm(f);
-      if (v && v->WindowState() == TWindowState::wsMinimized && f->Left() == x && f->Top() == y) return true;
+      if (f != Self && f->Visible() && MinimizedAt(f, x, y)) return true;
     }
     return false;
   };
@@ -44,34 +48,55 @@ TPoint FindMinimizedMDIPlace(const TCustomForm* Self, int W, int H) {
 
 }  // namespace
 
-void TvlVelmoraWindowStates::Minimize() {
+void TvlVelmoraWindowStates::SetState(TWindowState Value) {
+  if (Value == FWindowState) return;
+  const TWindowState old = FWindowState;
   TCustomForm* form = V.Form();
-  TWeak<TvlVelmora> alive(&V);
+  const bool keepState =
+      Value == TWindowState::wsMinimized && (Application()->MainForm() == form || V.MinimizesByPlatform());
+  if (!keepState) FWindowState = Value;
+  switch (Value) {
+    case TWindowState::wsNormal:
+      RollUpBeforeRestore(old);
+      Restore();
+      break;
+    case TWindowState::wsMinimized: Minimize(); break;
+    case TWindowState::wsMaximized:
+      RollUpBeforeMaximize();
+      Maximize();
+      break;
+  }
+}
+
+void TvlVelmoraWindowStates::Minimize() {
+  // Called by the program, a caption button, a menu item or the MDI parent, inside no dispatch
+  // of the skinner: its handlers may free the form, so the skinner and its form are held until
+  // the state is taken.
+  TDispatchGuard guard(V.HostComponent());
+  TCustomForm* form = V.Form();
   if (Application()->MainForm() == form) {
     Application()->Minimize();
-  } else if (V.MinimizeDefault) {
+  } else if (V.MinimizesByPlatform()) {
     form->SetWindowState(TWindowState::wsMinimized);
   } else {
     if (IsNull(OldBoundsRect)) OldBoundsRect = form->BoundsRect();
     const TPoint at = MinimizedPlace();
     form->SetBounds(at.X, at.Y, V.GetMinWidth(), V.GetMinHeight());
-    if (alive && V.IsMDIChild()) V.MDIFamily().TellMainForm(WM_vlMDIChildRestored);
+    if (V.IsMDIChild()) V.MDIFamily().TellMainForm(WM_vlMDIChildRestored);
   }
-  if (alive && V.OnMinimize) V.OnMinimize(&V);
+  V.NotifyMinimize();
 }
 
 TPoint TvlVelmoraWindowStates::MinimizedPlace() const {
   TCustomForm* form = V.Form();
   const int w = V.GetMinWidth(), h = V.GetMinHeight();
-  if (V.IsMDIChild()) return FindMinimizedMDIPlace(form, w, h);
+  if (V.IsMDIChild()) return FindMinimizedMDIPlace(form, V.MDIFamily().MDIClientArea(), w, h);
   TRect area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   GetMonitorWorkArea(form->HandleAllocated() ? form->Handle() : nullptr, true, area);
   const auto taken = [&](int x, int y) {
     for (int i = 0; i < Screen()->FormCount(); ++i) {
       TCustomForm* f = Screen()->Forms(i);
-      if (f == form || f == Application()->MainForm() || !f->Visible()) continue;
-      TvlVelmora* v = vlFindSkinForm(f);
-      if (v && v->WindowState() == TWindowState::wsMinimized && f->Left() == x && f->Top() == y) return true;
+      if (f != form && f != Application()->MainForm() && f->Visible() && MinimizedAt(f, x, y)) return true;
     }
     return false;
   };
@@ -89,6 +114,7 @@ TPoint TvlVelmoraWindowStates::MinimizedPlace() const {
 }
 
 void TvlVelmoraWindowStates::Maximize() {
+  TDispatchGuard guard(V.HostComponent());  // as in Minimize
   TCustomForm* form = V.Form();
   if (IsNull(OldBoundsRect)) OldBoundsRect = form->BoundsRect();
   if (V.IsMDIChild()) {
@@ -97,93 +123,82 @@ void TvlVelmoraWindowStates::Maximize() {
   }
   TRect monitor{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   TRect r = monitor;
-  GetMonitorWorkArea(form->HandleAllocated() ? form->Handle() : nullptr, !V.MaximizeOnFullScreen, r);
-  if (!V.MaximizeOnFullScreen) {
+  GetMonitorWorkArea(form->HandleAllocated() ? form->Handle() : nullptr, !V.MaximizesOnFullScreen(), r);
+  if (!V.MaximizesOnFullScreen()) {
     TRect whole = monitor;
     GetMonitorWorkArea(form->HandleAllocated() ? form->Handle() : nullptr, false, whole);
     // A work area that is the whole screen (no task bar) keeps a pixel free on every side.
     if (r == whole && whole == monitor) r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
   }
-  TWeak<TvlVelmora> alive(&V);
   form->SetBoundsRect(r);
-  if (!alive) return;
-  if (V.StatusBar() && V.StatusBar()->SizeGrip()) V.StatusBar()->SetShowGrip(false);
-  if (V.OnMaximize) V.OnMaximize(&V);
+  V.ShowSizeGrip(false);
+  V.NotifyMaximize();
 }
 
 void TvlVelmoraWindowStates::MaximizeMDIChild() {
   TCustomForm* form = V.Form();
-  V.MouseTimer->SetEnabled(false);
-  TWeak<TvlVelmora> alive(&V);
-  V.TestActiveObject(-1, -1, false);
-  if (!alive) return;
-  const TRect area = TvlVelmora::GetMDIClientArea();
+  V.StopObjectTracking();
+  const TRect area = V.MDIFamily().MDIClientArea();
   if (form->Width() == area.Width() && form->Height() == area.Height() && form->Left() == 0 && form->Top() == 0)
     V.RefreshFrameSize();
   else
     form->SetBounds(0, 0, area.Width(), area.Height());
-  if (!alive) return;
   V.MDIFamily().TellMainForm(WM_vlMDIChildMaximized);
-  if (!alive) return;
-  if (V.StatusBar() && V.StatusBar()->SizeGrip()) V.StatusBar()->SetShowGrip(false);
-  if (V.OnMaximize) V.OnMaximize(&V);
+  V.ShowSizeGrip(false);
+  V.NotifyMaximize();
 }
 
 void TvlVelmoraWindowStates::Restore() {
+  TDispatchGuard guard(V.HostComponent());  // as in Minimize
   TCustomForm* form = V.Form();
   MaxRollUpState = false;
   const int w = form->Width(), h = form->Height();
   TRect to = IsNull(OldBoundsRect) ? form->BoundsRect() : OldBoundsRect;
-  TWeak<TvlVelmora> alive(&V);
   if (FStartShow) {
     // Not placed by a first show yet (it was shown minimized or maximized): placed now.
     FStartShow = false;
     const TPoint at = V.GetPositionInMonitor(to.Left, to.Top, to.Width(), to.Height());
     to = TRect{at.X, at.Y, at.X + to.Width(), at.Y + to.Height()};
-  } else if (V.UseLayeredBorder() && V.FBorderLayer->Visible()) {
-    V.FBorderLayer->SetBoundsWithForm3(to.Left, to.Top, to.Width(), to.Height());
+  } else {
+    FBorder.FollowRestore(to);
   }
   form->SetBoundsRect(to);
-  if (!alive) return;
-  V.MouseTimer->SetEnabled(true);
+  V.StartObjectTracking();
   if (w == to.Width() && h == to.Height()) V.RefreshFrameSize();
   V.RepaintForm();
-  if (V.IsMDIChild() && V.FWindowState != TWindowState::wsMaximized) {
+  if (V.IsMDIChild() && FWindowState != TWindowState::wsMaximized) {
     V.MDIFamily().TellMainForm(WM_vlMDIChildRestored);
-    if (!alive) return;
   }
   OldBoundsRect = TRect{0, 0, 0, 0};
-  if (V.StatusBar() && V.StatusBar()->SizeGrip()) V.StatusBar()->SetShowGrip(true);
-  if (V.OnRestore) V.OnRestore(&V);
+  V.ShowSizeGrip(true);
+  V.NotifyRestore();
 }
 
 
 // ---- Roll-up --------------------------------------------------------------------------------------
 
 void TvlVelmoraWindowStates::SetRollUp(bool Value) {
-  if (!V.BorderIcons().Contains(TvlBorderIcon::biRollUp) || V.FWindowState == TWindowState::wsMinimized) return;
-  if (V.FRollUpState && V.FWindowState == TWindowState::wsMaximized && !MaxRollUpState) return;
-  if (V.FWindowState == TWindowState::wsMaximized) MaxRollUpState = Value;
-  V.FRollUpState = Value;
+  TDispatchGuard guard(V.HostComponent());  // as in Minimize
+  if (!V.BorderIcons().Contains(TvlBorderIcon::biRollUp) || FWindowState == TWindowState::wsMinimized) return;
+  if (FRollUpState && FWindowState == TWindowState::wsMaximized && !MaxRollUpState) return;
+  if (FWindowState == TWindowState::wsMaximized) MaxRollUpState = Value;
+  FRollUpState = Value;
   TCustomForm* form = V.Form();
-  TWeak<TvlVelmora> alive(&V);
   if (Value) {
     OldHeight = form->Height();
     form->SetHeight(V.GetMinHeight());
-  } else if (V.ClientHeight != 0) {
-    form->SetClientHeight(V.ClientHeight);
+  } else if (V.UnrolledClientHeight() != 0) {
+    form->SetClientHeight(V.UnrolledClientHeight());
   } else {
     form->SetHeight(OldHeight);
   }
-  if (alive && V.OnChangeRollUpState) V.OnChangeRollUpState(&V);
+  V.NotifyRollUpChange();
 }
 
-void TvlVelmoraWindowStates::RollUpBeforeMaximize() { FRollUpBeforeMaximize = V.FRollUpState; }
-
 void TvlVelmoraWindowStates::RollUpBeforeRestore(TWindowState Old) {
-  if (Old == TWindowState::wsMaximized && V.FRollUpState && !FRollUpBeforeMaximize) {
+  if (Old == TWindowState::wsMaximized && FRollUpState && !FRollUpBeforeMaximize) {
     // Unrolled as the form leaves the maximized state it was rolled up in.
-    V.FRollUpState = false;
+    FRollUpState = false;
     MaxRollUpState = false;
   }
   FRollUpBeforeMaximize = false;

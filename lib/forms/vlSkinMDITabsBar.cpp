@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-#include "lib/forms/Velmora.h"
+#include "lib/forms/VelmoraMDIFamily.h"
+#include "lib/forms/vlFindFormHost.h"
 #include "lib/data/vlDataSkinControls.h"
 #include "lib/controls/vlSkinCtrlsDetail.h"
 #include "lib/controls/vlSkinCtrlsMenuButton.h"
@@ -62,7 +63,7 @@ TvlSkinMDITabsBar::TvlSkinMDITabsBar(TComponent* AOwner)
 TvlSkinMDITabsBar::~TvlSkinMDITabsBar() {
   for (auto& t : ObjectList)
     if (TCustomForm* c = t->Child()) c->RemoveFreeNotification(this);
-  ReplaceReference(VMR, static_cast<TvlVelmora*>(nullptr));
+  SetVelmora(nullptr);
 }
 
 int TvlSkinMDITabsBar::IndexOfChild(const TCustomForm* Child) const {
@@ -199,7 +200,10 @@ void TvlSkinMDITabsBar::SetTabKind(TvlSkinMDITabKind Value) {
   }
 }
 
-void TvlSkinMDITabsBar::SetVelmora(TvlVelmora* Value) { ReplaceReference(VMR, Value); }
+void TvlSkinMDITabsBar::SetVelmora(THost* Value) {
+  ReplaceReference(FVelmoraComponent, Value ? Value->HostComponent() : nullptr);
+  VMR = Value;
+}
 
 void TvlSkinMDITabsBar::SetUseSkinSize(bool Value) {
   FUseSkinSize = Value;
@@ -229,7 +233,11 @@ void TvlSkinMDITabsBar::SetMinTabWidth(int Value) {
 void TvlSkinMDITabsBar::Notification(TComponent* AComponent, TOperation Operation) {
   TvlSkinControl::Notification(AComponent, Operation);
   if (Operation != TOperation::opRemove) return;
-  if (AComponent == VMR) VMR = nullptr;
+  // Compared only: a skinner being freed is no longer whole enough to ask.
+  if (AComponent == FVelmoraComponent) {
+    VMR = nullptr;
+    FVelmoraComponent = nullptr;
+  }
   if (AComponent == FListButton) FListButton = nullptr;
   if (AComponent == FHideListButton) FHideListButton = nullptr;
   if (AComponent == FListMenu) FListMenu = nullptr;
@@ -388,7 +396,7 @@ void TvlSkinMDITabsBar::ListItemClick(TObject* Sender) {
   const std::string name = ChildNameOf(item->Name());
   for (int i = 0; i < main->MDIChildCount(); ++i)
     if (main->MDIChildren(i)->Name() == name) {
-      TvlVelmora::ShowMDIChild(main->MDIChildren(i));
+      TvlVelmoraMDIFamily::ShowChild(main->MDIChildren(i));
       return;
     }
 }
@@ -456,21 +464,21 @@ void TvlSkinMDITabsBar::MouseDown(TMouseButton Button, TShiftState Shift, int X,
         return;
       }
     }
-    if (child) TvlVelmora::ShowMDIChild(child.Get());
+    if (child) TvlVelmoraMDIFamily::ShowChild(child.Get());
     FDown = true;
     DragIndex = MoveTabs ? IndexOfChild(child.Get()) : -1;
     DX = X;
     TabDX = 0;
   } else if (Button == TMouseButton::mbRight && SupportChildMenus && VMR != nullptr && child) {
-    if (TvlVelmora* cv = vlFindSkinForm(child.Get())) {
+    if (THost* cv = vlFindFormHost<THost>(child.Get())) {
       TPoint p{};
       GetCursorPos(&p);
       TMenuItem* items = cv->GetSystemMenuItems();
-      TWeak<TvlVelmora> v(VMR);
+      TWeak<TComponent> v(VMR->HostComponent());
       VMR->SkinMenuOpen();
       if (v && items != nullptr) {
         TvlSkinData* sd = VMR->MenusSkinData() != nullptr ? VMR->MenusSkinData() : VMR->SkinData();
-        VMR->SkinMenu->Popup(Parent(), sd, 0, TRect{p.X, p.Y, p.X, p.Y}, items, false);
+        VMR->MenuChain()->Popup(Parent(), sd, 0, TRect{p.X, p.Y, p.X, p.Y}, items, false);
       }
     }
   }

@@ -21,12 +21,13 @@
 
 #include "lib/controls/vlSkinCtrls.h"
 #include "lib/data/vlSkinDescription.h"
+#include "lib/menus/vlSkinMenus.h"
+#include "platform/controls/Menus.h"
 
 class TCustomForm;
 class TvlSkinMDITabsBar;
 class TvlSkinMenuSpeedButton;
 class TvlSkinPopupMenu;
-class TvlVelmora;
 
 enum class TvlSkinMDITabKind { vltkTab, vltkButton };
 
@@ -97,6 +98,8 @@ class TvlSkinMDITabsBar : public TvlSkinControl {
   [[nodiscard]] int GetCloseSize() const;
   // Places every tab for the current size (run before each paint).
   void LayoutTabs();
+  // The skin element is in use (its picture found).
+  [[nodiscard]] bool Skinned() const { return FIndex != -1 && Picture != nullptr; }
   // Tabs that did not fit at the last layout.
   [[nodiscard]] int InVisibleCount() const { return FInVisibleCount; }
 
@@ -105,9 +108,19 @@ class TvlSkinMDITabsBar : public TvlSkinControl {
   void SetShowCloseButtons(bool Value);
   [[nodiscard]] TvlSkinMDITabKind TabKind() const { return FTabKind; }
   void SetTabKind(TvlSkinMDITabKind Value);
+  // What the bar asks of the form skinner that opens the children's system menus, and of a
+  // child's skinner for its system menu's items.
+  class THost : public virtual TvlSkinMenuHost {
+   public:
+    [[nodiscard]] virtual TMenuItem* GetSystemMenuItems() = 0;
+
+   protected:
+    ~THost() = default;
+  };
+
   // The form skinner that opens the children's system menus (cleared when it is freed).
-  [[nodiscard]] TvlVelmora* Velmora() const { return VMR; }
-  void SetVelmora(TvlVelmora* Value);
+  [[nodiscard]] THost* Velmora() const { return VMR; }
+  void SetVelmora(THost* Value);
   bool SupportChildMenus = true;
   [[nodiscard]] bool UseSkinSize() const { return FUseSkinSize; }
   void SetUseSkinSize(bool Value);
@@ -182,7 +195,6 @@ class TvlSkinMDITabsBar : public TvlSkinControl {
   void CMMouseLeave(TMessage& Message) override;
 
  private:
-  friend class TvlMDITab;
   // The hover test of a point (-1, -1: none).
   void TestActive(int X, int Y);
   // The drop place of the dragged tab, -1 when none.
@@ -191,7 +203,6 @@ class TvlSkinMDITabsBar : public TvlSkinControl {
   void DrawDragMarker(TCanvas* C);
   void CreateListButton();
   void UpdateHideListButton();
-  [[nodiscard]] bool Skinned() const { return FIndex != -1 && Picture != nullptr; }
   // The height of the tab row.
   [[nodiscard]] int TabAreaHeight() const;
   void ListItemClick(TObject* Sender);
@@ -207,7 +218,8 @@ class TvlSkinMDITabsBar : public TvlSkinControl {
   int FDefaultTabWidth = 100;
   int FMinTabWidth = 0;
   int FInVisibleCount = 0;
-  TvlVelmora* VMR = nullptr;
+  THost* VMR = nullptr;
+  TComponent* FVelmoraComponent = nullptr;  // VMR as a component, compared when one is freed
   TvlSkinMenuSpeedButton* FListButton = nullptr;      // owned (a component owned by the bar)
   TvlSkinMenuSpeedButton* FHideListButton = nullptr;  // owned
   TvlSkinPopupMenu* FListMenu = nullptr;              // owned

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "lib/forms/Velmora.h"
+#include "lib/forms/vlFindFormHost.h"
 #include "lib/forms/VelmoraObjects.h"
 #include "lib/data/vlResourceStrData.h"
 #include "lib/controls/vlSkinCtrlsDetail.h"
@@ -191,7 +191,7 @@ void TvlSkinMainMenuBarItem::MouseLeave() {
 }
 
 void TvlSkinMainMenuBarItem::MouseDown(int, int, TMouseButton Button) {
-  TvlVelmora* v = Parent->VMR;
+  TvlSkinMainMenuBar::THost* v = Parent->Velmora();
   if (!Enabled || !v || Button != TMouseButton::mbLeft) return;
   if (HasSubItems()) {
     Parent->MenuActive = true;
@@ -200,9 +200,9 @@ void TvlSkinMainMenuBarItem::MouseDown(int, int, TMouseButton Button) {
   }
   TWeak<TvlSkinMainMenuBarItem> alive(this);
   TWeak<TMenuItem> item(MenuItem());
-  if (v->InMainMenu) v->LeaveMainMenu();
+  if (v->InMainMenu()) v->LeaveMainMenu();
   if (!alive) return;
-  v->InMenu = false;
+  v->SetInMenu(false);
   if (EnableMorphing())
     StartHoverEffect();
   else
@@ -222,11 +222,10 @@ void TvlSkinMainMenuBarItem::SetItemDown(bool Value) {
     FDown = true;
     SetMorphKf(1);
     bar->RedrawObject(this);
-    TvlVelmora* v = bar->VMR;
-    if (v && !v->InMainMenu && v->OnMainMenuEnter) {
+    TvlSkinMainMenuBar::THost* v = bar->Velmora();
+    if (v && !v->InMainMenu()) {
       TWeak<TvlSkinMainMenuBarItem> alive(this);
-      v->OnMainMenuEnter(bar);
-      if (!alive) return;
+      if (v->NotifyMainMenuEnter(bar) && !alive) return;
     }
     PopupItemMenu();
     return;
@@ -252,15 +251,15 @@ void TvlSkinMainMenuBarItem::SetItemDown(bool Value) {
 
 void TvlSkinMainMenuBarItem::PopupItemMenu() {
   TvlSkinMainMenuBar* bar = Parent;
-  TvlVelmora* v = bar->VMR;
+  TvlSkinMainMenuBar::THost* v = bar->Velmora();
   if (!v || !MenuItem()) return;
   const TPoint o = bar->ClientOrigin();
   const TRect r{o.X + ObjectRect.Left, o.Y + ObjectRect.Top, o.X + ObjectRect.Right, o.Y + ObjectRect.Bottom};
-  TWeak<TvlVelmora> alive(v);
+  TWeak<TComponent> alive(v->HostComponent());
   v->SkinMenuOpen();
   if (!alive) return;
-  v->InMainMenu = true;
-  v->SkinMenu->Popup(nullptr, bar->SkinData(), 0, r, MenuItem(), bar->PopupToUp);
+  v->SetInMainMenu(true);
+  v->MenuChain()->Popup(nullptr, bar->SkinData(), 0, r, MenuItem(), bar->PopupToUp);
 }
 
 void TvlSkinMainMenuBarItem::ApplyFont(TFont* F) const {
@@ -434,7 +433,7 @@ TvlSkinMainMenuBar::TvlSkinMainMenuBar(TComponent* AOwner) : TvlSkinControl(AOwn
 
 TvlSkinMainMenuBar::~TvlSkinMainMenuBar() {
   ObjectList.clear();
-  ReplaceReference(VMR, static_cast<TvlVelmora*>(nullptr));
+  SetVelmora(nullptr);
   ReplaceReference(FMainMenu, static_cast<TMainMenu*>(nullptr));
   ReplaceReference(FMergeMenu, static_cast<TMainMenu*>(nullptr));
 }
@@ -450,7 +449,11 @@ void TvlSkinMainMenuBar::Notification(TComponent* AComponent, TOperation Operati
     CreateMenu();
     Invalidate();
   }
-  if (AComponent == VMR) VMR = nullptr;
+  // Compared only: a skinner being freed is no longer whole enough to ask.
+  if (AComponent == FVelmoraComponent) {
+    VMR = nullptr;
+    FVelmoraComponent = nullptr;
+  }
   if (AComponent == FMainMenu) {
     FMainMenu = nullptr;
     CreateMenu();
@@ -483,7 +486,19 @@ void TvlSkinMainMenuBar::SetDefaultHeight(int Value) {
   if (!FSkinSupport && Value > 0) SetHeight(Value);
 }
 
-void TvlSkinMainMenuBar::SetVelmora(TvlVelmora* Value) { ReplaceReference(VMR, Value); }
+void TvlSkinMainMenuBar::SetVelmora(THost* Value) {
+  ReplaceReference(FVelmoraComponent, Value ? Value->HostComponent() : nullptr);
+  VMR = Value;
+}
+
+TvlSkinMainMenuBar::THost* TvlSkinMainMenuBar::MaximizedChild() {
+  auto* main = dynamic_cast<TCustomForm*>(Application()->MainForm());
+  if (main == nullptr) return nullptr;
+  for (int i = 0; i < main->MDIChildCount(); ++i)
+    if (auto* v = vlFindFormHost<THost>(main->MDIChildren(i)); v && v->WindowState() == TWindowState::wsMaximized)
+      return v;
+  return nullptr;
+}
 
 void TvlSkinMainMenuBar::SetMainMenu(TMainMenu* Value) {
   ReplaceReference(FMainMenu, Value);
@@ -848,13 +863,13 @@ void TvlSkinMainMenuBar::PopupOverflowMenu() {
     if (!top[static_cast<std::size_t>(start)]->Visible()) continue;
     if (seen++ == shown) break;
   }
-  TWeak<TvlVelmora> alive(VMR);
+  TWeak<TComponent> alive(VMR->HostComponent());
   VMR->SkinMenuOpen();
   if (!alive) return;
   if (TMainMenu* child = GetChildMainMenu())
-    VMR->SkinMenu->Popup2(nullptr, SkinData(), start, r, FMainMenu->Items(), child->Items(), PopupToUp);
+    VMR->MenuChain()->Popup2(nullptr, SkinData(), start, r, FMainMenu->Items(), child->Items(), PopupToUp);
   else
-    VMR->SkinMenu->Popup(nullptr, SkinData(), start, r, FMainMenu->Items(), PopupToUp);
+    VMR->MenuChain()->Popup(nullptr, SkinData(), start, r, FMainMenu->Items(), PopupToUp);
 }
 
 // ---- Keyboard -------------------------------------------------------------------------------------------
@@ -885,8 +900,8 @@ void TvlSkinMainMenuBar::BeginKeyboardMenu() {
   first->MouseEnter();
   if (!alive || !VMR) return;
   VMR->HookAppMessages();
-  VMR->InMainMenu = true;
-  if (VMR->OnMainMenuEnter) VMR->OnMainMenuEnter(this);
+  VMR->SetInMainMenu(true);
+  VMR->NotifyMainMenuEnter(this);
 }
 
 void TvlSkinMainMenuBar::EndKeyboardMenu() {
@@ -950,7 +965,7 @@ void TvlSkinMainMenuBar::SelectPriorItem() {
 }
 
 bool TvlSkinMainMenuBar::OpenSelectedItem() {
-  const bool inMenu = VMR && VMR->InMenu;
+  const bool inMenu = VMR && VMR->InMenu();
   for (TvlSkinMainMenuBarItem* i : Items()) {
     if (!((i->FDown && !i->HasSubItems()) || (i->Active && !inMenu))) continue;
     i->Active = false;
@@ -968,7 +983,7 @@ bool TvlSkinMainMenuBar::ActivateItemByAccel(WORD Key) {
     if (!i->Enabled || !i->Shown || !m || !IsAccel(Key, m->Caption())) continue;
     TWeak<TvlSkinMainMenuBarItem> alive(i);
     // With a popup open the highlight alone moves it: MouseEnter opens this item's menu.
-    const bool popupOpen = VMR->SkinMenu->FVisible;
+    const bool popupOpen = VMR->MenuChain()->FVisible;
     i->MouseEnter();
     if (!alive) return true;
     if (!popupOpen || !i->HasSubItems()) i->MouseDown(0, 0, TMouseButton::mbLeft);

@@ -22,13 +22,14 @@
 #include "lib/data/vlDataSkinObjects.h"
 #include "lib/data/vlSkinDescription.h"
 #include "lib/controls/vlSkinCtrls.h"
+#include "lib/forms/VelmoraTypes.h"
+#include "lib/menus/vlSkinMenus.h"
 #include "platform/controls/Menus.h"
 
 class TTimer;
 class TvlDataSkinMainMenuBarItem;
 class TvlDataSkinStdButton;
 class TvlSkinMainMenuBar;
-class TvlVelmora;
 
 // A main menu with a skin of its own, for the bar and for the popups opened for its items by
 // caption objects. It is never attached to a form's Menu.
@@ -196,9 +197,36 @@ class TvlSkinMainMenuBar : public TvlSkinControl {
   [[nodiscard]] int DefaultHeight() const { return FDefaultHeight; }
   void SetDefaultHeight(int Value);
   bool PopupToUp = false;
+  // What the bar asks of the form skinner that opens its menus and takes the keyboard (and of a
+  // maximized MDI child's skinner, whose buttons it shows).
+  class THost : public virtual TvlSkinMenuHost {
+   public:
+    // The menu state the bar enters and leaves: a popup of the chain is open, the bar is in
+    // menu mode.
+    [[nodiscard]] virtual bool InMenu() const = 0;
+    virtual void SetInMenu(bool Value) = 0;
+    [[nodiscard]] virtual bool InMainMenu() const = 0;
+    virtual void SetInMainMenu(bool Value) = 0;
+    virtual void LeaveMainMenu() = 0;
+    // Keys and the wheel go to the open menus.
+    virtual void HookAppMessages() = 0;
+    // OnMainMenuEnter fires with the bar as Sender; false when there is no handler.
+    virtual bool NotifyMainMenuEnter(TObject* Bar) = 0;
+    // A maximized child's state, buttons and system menu.
+    [[nodiscard]] virtual TWindowState WindowState() const = 0;
+    virtual void SetWindowState(TWindowState Value) = 0;
+    [[nodiscard]] virtual TvlBorderIcons BorderIcons() const = 0;
+    [[nodiscard]] virtual TMenuItem* GetSystemMenuItems() = 0;
+
+   protected:
+    ~THost() = default;
+  };
+
   // The form skinner that opens the menus and takes the keyboard (cleared when it is freed).
-  [[nodiscard]] TvlVelmora* Velmora() const { return VMR; }
-  void SetVelmora(TvlVelmora* Value);
+  [[nodiscard]] THost* Velmora() const { return VMR; }
+  void SetVelmora(THost* Value);
+  // The skinner of the application main form's first maximized MDI child; nullptr when none.
+  [[nodiscard]] static THost* MaximizedChild();
   // The menu shown (cleared when it is freed); setting it builds the items.
   [[nodiscard]] TMainMenu* MainMenu() const { return FMainMenu; }
   void SetMainMenu(TMainMenu* Value);
@@ -300,7 +328,6 @@ class TvlSkinMainMenuBar : public TvlSkinControl {
   void CMMouseLeave(TMessage& Message) override;
 
  private:
-  friend class TvlSkinMainMenuBarItem;
   void PaintBar(TCanvas* C);
   // The child buttons made anew at the head of the list (vlSkinMainMenuBarButtons.cpp).
   void CreateChildButtons();
@@ -321,7 +348,8 @@ class TvlSkinMainMenuBar : public TvlSkinControl {
   std::unique_ptr<TFont> FDefItemFont;
   int FDefaultWidth = 0;
   int FDefaultHeight = 22;
-  TvlVelmora* VMR = nullptr;
+  THost* VMR = nullptr;
+  TComponent* FVelmoraComponent = nullptr;  // VMR as a component, compared when one is freed
   TMainMenu* FMainMenu = nullptr;
   TMainMenu* FMergeMenu = nullptr;
 };

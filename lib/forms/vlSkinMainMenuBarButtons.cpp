@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "lib/drawing/vlEffects.h"
-#include "lib/forms/Velmora.h"
 #include "lib/controls/vlSkinCtrlsDetail.h"
 #include "lib/data/vlSkinData.h"
 #include "lib/forms/vlSkinMainMenuBar.h"
@@ -147,13 +146,13 @@ void TvlSkinMainMenuBarButton::MouseUp(int, int, TMouseButton Button) {
 
 void TvlSkinMainMenuBarButton::DblClick() {
   if (Command != TvlStdCommand::cmSysMenu) return;
-  TvlVelmora* child = vlFindMaximizedMDIChildSkinForm();
-  TvlVelmora* v = Parent->Velmora();
+  TvlSkinMainMenuBar::THost* child = TvlSkinMainMenuBar::MaximizedChild();
+  TvlSkinMainMenuBar::THost* v = Parent->Velmora();
   if (child == nullptr) return;
-  TWeak<TvlVelmora> childAlive(child);
+  TWeak<TComponent> childAlive(child->HostComponent());
   if (v != nullptr) {
-    TWeak<TvlVelmora> alive(v);
-    if (v->SkinMenu->FVisible) v->SkinMenu->Hide();
+    TWeak<TComponent> alive(v->HostComponent());
+    if (v->MenuChain()->FVisible) v->MenuChain()->Hide();
     if (alive) v->SkinMenuClose();
   }
   if (childAlive) child->Form()->Close();
@@ -167,7 +166,7 @@ void TvlSkinMainMenuBarButton::MenuClosed(bool Hovered) {
 }
 
 void TvlSkinMainMenuBarButton::DoCommand() {
-  TvlVelmora* child = vlFindMaximizedMDIChildSkinForm();
+  TvlSkinMainMenuBar::THost* child = TvlSkinMainMenuBar::MaximizedChild();
   if (child == nullptr) return;
   switch (Command) {
     case TvlStdCommand::cmClose: child->Form()->Close(); break;
@@ -180,18 +179,18 @@ void TvlSkinMainMenuBarButton::DoCommand() {
 
 void TvlSkinMainMenuBarButton::PopupChildSystemMenu() {
   TvlSkinMainMenuBar* bar = Parent;
-  TvlVelmora* v = bar->Velmora();
-  TvlVelmora* child = vlFindMaximizedMDIChildSkinForm();
+  TvlSkinMainMenuBar::THost* v = bar->Velmora();
+  TvlSkinMainMenuBar::THost* child = TvlSkinMainMenuBar::MaximizedChild();
   bar->Repaint();
   if (v == nullptr || child == nullptr) return;
   const TPoint o = bar->ClientOrigin();
   const TRect r{o.X + ObjectRect.Left, o.Y + ObjectRect.Top, o.X + ObjectRect.Right, o.Y + ObjectRect.Bottom};
   TMenuItem* items = child->GetSystemMenuItems();
-  TWeak<TvlVelmora> alive(v);
+  TWeak<TComponent> alive(v->HostComponent());
   v->SkinMenuOpen();
   if (!alive || items == nullptr) return;
   TvlSkinData* sd = v->MenusSkinData() != nullptr ? v->MenusSkinData() : v->SkinData();
-  v->SkinMenu->Popup(bar, sd, 0, r, items, bar->PopupToUp);
+  v->MenuChain()->Popup(bar, sd, 0, r, items, bar->PopupToUp);
 }
 
 // ---- The bar's side ----------------------------------------------------------------------------------
@@ -206,7 +205,7 @@ void TvlSkinMainMenuBar::ShowChildButtons() {
 }
 
 void TvlSkinMainMenuBar::UpdateChildButtons() {
-  if (vlFindMaximizedMDIChildSkinForm() == nullptr) {
+  if (TvlSkinMainMenuBar::MaximizedChild() == nullptr) {
     if (!FMDIChildMax) return;
     FMDIChildMax = false;
     FreeChildButtons();
@@ -254,7 +253,7 @@ TvlSkinMainMenuBarButton* TvlSkinMainMenuBar::ChildButton(TvlStdCommand Command)
 }
 
 void TvlSkinMainMenuBar::EnableChildButtons() {
-  TvlVelmora* child = vlFindMaximizedMDIChildSkinForm();
+  TvlSkinMainMenuBar::THost* child = TvlSkinMainMenuBar::MaximizedChild();
   const TvlBorderIcons icons = child != nullptr ? child->BorderIcons() : TvlBorderIcons{};
   for (int i = 0; i < ButtonsCount && i < static_cast<int>(ObjectList.size()); ++i) {
     auto* b = dynamic_cast<TvlSkinMainMenuBarButton*>(ObjectList[static_cast<std::size_t>(i)].get());

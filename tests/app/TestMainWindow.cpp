@@ -185,10 +185,10 @@ TEST_F(MainWindowTest, TheMenuBarOpensTheWindowsMenus) {
   };
   display->Click(centre(1));
   skinned_test_form::Pump();
-  ASSERT_TRUE(main->vlVelmora1->InMainMenu);
-  ASSERT_EQ(main->vlVelmora1->SkinMenu->LevelCount(), 1);
+  ASSERT_TRUE(main->vlVelmora1->InMainMenu());
+  ASSERT_EQ(main->vlVelmora1->MenuChain()->LevelCount(), 1);
   std::vector<std::string> rows;
-  for (auto& row : main->vlVelmora1->SkinMenu->Level(0)->ItemList)
+  for (auto& row : main->vlVelmora1->MenuChain()->Level(0)->ItemList)
     rows.push_back(row->MenuItem()->Caption() + (row->MenuItem()->Enabled() ? "" : " (off)"));
   EXPECT_EQ(rows, (std::vector<std::string>{"上移文件", "下移文件", "-", "删除选择 (off)", "清空文件 (off)", "-",
                                             "重新命名 (off)"}));
@@ -266,7 +266,7 @@ TEST_F(MainWindowTest, TheAddButtonsMenuRunsTheThreeAdds) {
     TvlSkinMenuSpeedButton* add = main->vlSkinMenuSpeedButton1;
     display->Click(add->ClientToScreen(TPoint{add->Width() / 2, add->Height() / 2}));
     skinned_test_form::Pump();
-    TvlSkinMenu* chain = main->vlVelmora1->SkinMenu;
+    TvlSkinMenu* chain = main->vlVelmora1->MenuChain();
     ASSERT_EQ(chain->LevelCount(), 1);
     TvlSkinPopupWindow* level = chain->Level(0);
     ASSERT_EQ(level->ItemList.size(), 3u);
@@ -377,7 +377,7 @@ TEST_F(MainWindowTest, CaptionButtonsShowTheirChineseHintsInTheSkinnedTooltip) {
     c.form->BringToFront();
     skinned_test_form::Pump();
     TvlActiveSkinObject* button = nullptr;
-    for (const auto& o : c.skinner->ObjectList)
+    for (const auto& o : c.skinner->Objects())
       if (auto* b = dynamic_cast<TvlSkinStdButtonObject*>(o.get()); b && b->Command == c.command) button = b;
     ASSERT_NE(button, nullptr);
     const TRect& r = button->ObjectRect;

@@ -348,7 +348,7 @@ TEST_F(PreviewPanelTest, ALeftPressOnSettingsOpensTheSnapshotMenuMarkedWithTheSt
   EXPECT_TRUE(snapshots.TypeItem(TSnapshotType::stPNG)->Checked());
   EXPECT_EQ(snapshots.Menu()->PopupPoint().X, at.X);
   EXPECT_EQ(snapshots.Menu()->PopupPoint().Y, at.Y);
-  skinner->SkinMenu->Hide();
+  skinner->MenuChain()->Hide();
   skinned_test_form::Pump();
   EXPECT_FALSE(snapshots.Menu()->Showing());
 }

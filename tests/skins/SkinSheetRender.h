@@ -83,6 +83,15 @@ inline void DrawFrameSection(Sheet& S, TvlSkinData& D) {
   }
 }
 
+// A border drawn alone has no form to resize.
+struct NoResizeHost : TvlFormLayerBorder::THost {
+  [[nodiscard]] bool ResizableFromBorder() const override { return false; }
+  [[nodiscard]] int GetMinWidth() override { return 0; }
+  [[nodiscard]] int GetMinHeight() override { return 0; }
+  [[nodiscard]] int GetMaxWidth() override { return 0; }
+  [[nodiscard]] int GetMaxHeight() override { return 0; }
+};
+
 // The layered outer frame drawn by the border's own routine around a form of W x H, active and
 // inactive, with the form frame on top.
 inline void DrawLayerFrameSection(Sheet& S, TvlSkinData& D) {
@@ -93,7 +102,8 @@ inline void DrawLayerFrameSection(Sheet& S, TvlSkinData& D) {
   const int fw = W + pic->Width() - f.ClRect.Width(), fh = H + pic->Height() - f.ClRect.Height();
   for (bool active : {true, false}) {
     const int x = S.Row(active ? "layerframe" : "layerframe inactive", fh);
-    TvlFormLayerBorder border(nullptr);
+    NoResizeHost host;
+    TvlFormLayerBorder border(nullptr, host);
     border.InitFrame(&D, nullptr);
     border.SetActive(active, false);
     TBitmap out;

@@ -331,11 +331,11 @@ const Case kCases[] = {
      [](World& W) {
        TvlSkinPopupMenu* menu = SmallMenu(W);
        menu->Popup(40, 60);
-       TvlSkinPopupWindow* root = W.Skinner->SkinMenu->Level(0);
+       TvlSkinPopupWindow* root = W.Skinner->MenuChain()->Level(0);
        const TRect row = root->ItemList[3]->ObjectRect;
        W.Display->MouseMove({root->Left() + row.Left + 30, root->Top() + row.Top + row.Height() / 2});
        Run(*W.Clock, 600);
-       ASSERT_EQ(W.Skinner->SkinMenu->LevelCount(), 2);
+       ASSERT_EQ(W.Skinner->MenuChain()->LevelCount(), 2);
      }},
     {"images menu", false,
      [](World& W) {
@@ -428,7 +428,7 @@ TEST_P(EveryControlSkinnedTest, NoKindFallsBackToItsBuiltInLook) {
       World w{form.get(), skinner, &skin, display, &clock};
       c.Show(w);
       Pump();
-      if (skinner->SkinMenu) skinner->SkinMenu->Hide();
+      if (skinner->MenuChain()) skinner->MenuChain()->Hide();
       display->MouseMove({799, 599});
       Pump();
       app.SetMainForm(nullptr);

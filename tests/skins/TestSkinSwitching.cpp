@@ -153,17 +153,17 @@ TEST_F(SkinSwitchingTest, EveryOpenWindowFollowsTheSkinAndComesBackUnchanged) {
 
   // The pictures to come back to, taken after a menu has been open once, as in every round.
   OpenMenu(main.get());
-  skinner->SkinMenu->Hide();
+  skinner->MenuChain()->Hide();
   const Shots first = Shoot(main.get(), box.get());
   const int mw = main->Width(), mh = main->Height(), bw = box->Width(), bh = box->Height();
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     OpenMenu(main.get());
-    ASSERT_EQ(skinner->SkinMenu->LevelCount(), 1);
+    ASSERT_EQ(skinner->MenuChain()->LevelCount(), 1);
 
     skin.SetSkinIndex(1);
     Pump();
-    EXPECT_EQ(skinner->SkinMenu->LevelCount(), 0) << "the skin change closes the open menu";
+    EXPECT_EQ(skinner->MenuChain()->LevelCount(), 0) << "the skin change closes the open menu";
     ASSERT_EQ(main->Width(), mw);
     const Shots second = Shoot(main.get(), box.get());
     EXPECT_GT(Differing(second.Main, first.Main, mw, mh), mw * mh / 20) << "the main form takes skin 2";
@@ -173,11 +173,11 @@ TEST_F(SkinSwitchingTest, EveryOpenWindowFollowsTheSkinAndComesBackUnchanged) {
     EXPECT_GE(box->ClientToScreen(TPoint{0, 0}).Y - box->Top(), 18);
     // A menu opened in skin 2 shows, and goes with the next change.
     OpenMenu(main.get());
-    EXPECT_EQ(skinner->SkinMenu->LevelCount(), 1);
+    EXPECT_EQ(skinner->MenuChain()->LevelCount(), 1);
 
     skin.SetSkinIndex(0);
     Pump();
-    EXPECT_EQ(skinner->SkinMenu->LevelCount(), 0);
+    EXPECT_EQ(skinner->MenuChain()->LevelCount(), 0);
     const Shots back = Shoot(main.get(), box.get());
     EXPECT_LE(Differing(back.Main, first.Main, mw, mh), 0) << "the main form shows skin 1 as before";
     EXPECT_LE(Differing(back.Message, first.Message, bw, bh), 0) << "the message box shows skin 1 as before";

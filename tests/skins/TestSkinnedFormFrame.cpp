@@ -68,7 +68,7 @@ TEST_F(SkinnedFormFrameTest, MainSkinFormCastsASoftShadowThroughItsLayeredBorder
   form->Show();
   Pump();
   ASSERT_TRUE(skinner->UseLayeredBorder());
-  TvlFormLayerBorder* border = skinner->FBorderLayer;
+  TvlFormLayerBorder* border = skinner->BorderLayer().Layer();
   ASSERT_TRUE(border->Visible());
 
   // The frame lies 34 pixels left of and 31 above the form with a top strip 43 pixels high, and

@@ -93,7 +93,7 @@ TEST_F(SkinnedMenusTest, ContextMenuWithSubmenuAndTooltipMatchTheExpectedPicture
   Item(menu->Items(), "删除任务");
 
   menu->Popup(40, 60);
-  TvlSkinMenu* chain = skinner->SkinMenu;
+  TvlSkinMenu* chain = skinner->MenuChain();
   ASSERT_EQ(chain->LevelCount(), 1);
   TvlSkinPopupWindow* root = chain->Level(0);
   // Hover the submenu's row and wait for it to open.
@@ -165,7 +165,7 @@ TEST_F(SkinnedMenusTest, MenuButtonsInEveryStyleMatchTheExpectedPicture) {
   display->MouseMove(buttons[4]->ClientToScreen(TPoint{20, 10}));
   Pump();
   const auto pixels = skinned_test_form::Shot(display, TRect{0, 0, W, H});
-  skinner->SkinMenu->Hide();
+  skinner->MenuChain()->Hide();
   forms.clear();
   Pump();
   skinned_test_form::CompareWithExpected(pixels, W, H, SKIN_EXPECTED_DIR, "main_skin_menu_buttons");
@@ -321,7 +321,7 @@ TEST_F(SkinnedMenusTest, TrackModeMenuButtonsOpenTheirMenuFromTheRightEdgeAtAnyW
     Pump();
     EXPECT_TRUE(b->MenuTracked());
     EXPECT_EQ(clicks, 1);
-    skinner->SkinMenu->Hide();
+    skinner->MenuChain()->Hide();
     Pump();
     delete b;
   }
@@ -360,7 +360,7 @@ TEST_F(SkinnedMenusTest, MainMenuBarsMatchTheExpectedPicture) {
   const TRect open = bar->ObjectList[2]->ObjectRect;
   display->Click(bar->ClientToScreen(TPoint{open.Left + 5, open.Top + 5}));
   Pump();
-  ASSERT_EQ(skinned->SkinMenu->LevelCount(), 1);
+  ASSERT_EQ(skinned->MenuChain()->LevelCount(), 1);
   const TRect hovered = plainBar->ObjectList[1]->ObjectRect;
   display->MouseMove(plainBar->ClientToScreen(TPoint{hovered.Left + 5, hovered.Top + 5}));
   for (int i = 0; i < 3; ++i) {
@@ -368,7 +368,7 @@ TEST_F(SkinnedMenusTest, MainMenuBarsMatchTheExpectedPicture) {
     Pump();
   }
   const auto pixels = skinned_test_form::Shot(display, TRect{0, 0, W, H});
-  skinned->SkinMenu->Hide();
+  skinned->MenuChain()->Hide();
   forms.clear();
   Pump();
   skinned_test_form::CompareWithExpected(pixels, W, H, SKIN_EXPECTED_DIR, "main_skin_menu_bar");

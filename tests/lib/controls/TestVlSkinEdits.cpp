@@ -205,7 +205,7 @@ TEST_F(SkinEditsTest, ContextMenuItemsFollowTheEditsStateAtTheRequest) {
     e->Perform(WM_CONTEXTMENU, 0, -1);
     ASSERT_NE(e->SysPopupMenu(), nullptr);
     EXPECT_EQ(Enabled(e->SysPopupMenu()), c.enabled);
-    skinner->SkinMenu->Hide();
+    skinner->MenuChain()->Hide();
     Run();
   }
   // Undo follows the edit's undo state.
@@ -215,7 +215,7 @@ TEST_F(SkinEditsTest, ContextMenuItemsFollowTheEditsStateAtTheRequest) {
   Run();
   e->Perform(WM_CONTEXTMENU, 0, -1);
   EXPECT_TRUE(Enabled(e->SysPopupMenu())[0]);
-  skinner->SkinMenu->Hide();
+  skinner->MenuChain()->Hide();
   Run();
 }
 
@@ -226,7 +226,7 @@ TEST_F(SkinEditsTest, ContextMenuCaptionsComeFromTheSkinsTextTable) {
   EXPECT_EQ(Captions(e->SysPopupMenu()),
             (std::vector<std::string>{"Undo", "-", "Cut", "Copy", "Paste", "Delete", "-", "Select All"}))
       << "without a text table: the built-in texts";
-  skinner->SkinMenu->Hide();
+  skinner->MenuChain()->Hide();
   Run();
   // A table that lacks a key gives an empty caption.
   TvlResourceStrData table(nullptr);
@@ -239,7 +239,7 @@ TEST_F(SkinEditsTest, ContextMenuCaptionsComeFromTheSkinsTextTable) {
   Run();
   e->Perform(WM_CONTEXTMENU, 0, -1);
   EXPECT_EQ(Captions(e->SysPopupMenu()), (std::vector<std::string>{"撤销", "-", "剪切", "复制", "粘贴", "删除", "-", ""}));
-  skinner->SkinMenu->Hide();
+  skinner->MenuChain()->Hide();
   skinner->SetSkinData(nullptr);
   skin.SetResourceStrData(nullptr);
   Run();
@@ -249,18 +249,18 @@ TEST_F(SkinEditsTest, MenuKeyOpensAtTheCentreAndARightClickAtThePointer) {
   TForm* form = nullptr;
   auto* e = MakeEdit(form);
   Key(VK_APPS);
-  ASSERT_EQ(skinner->SkinMenu->LevelCount(), 1);
+  ASSERT_EQ(skinner->MenuChain()->LevelCount(), 1);
   const TPoint centre = Offset(e->ClientOrigin(), e->Width() / 2, e->Height() / 2);
-  EXPECT_EQ(TopLeftOf(skinner->SkinMenu->Level(0)->BoundsRect()), centre);
+  EXPECT_EQ(TopLeftOf(skinner->MenuChain()->Level(0)->BoundsRect()), centre);
   Key(VK_ESCAPE);
-  EXPECT_EQ(skinner->SkinMenu->LevelCount(), 0);
+  EXPECT_EQ(skinner->MenuChain()->LevelCount(), 0);
 
   const TPoint at = e->ClientToScreen(TPoint{30, 8});
   display->MouseMove(at);
   display->Click(at, detail::TMouseButton::Right);
   Run();
-  ASSERT_EQ(skinner->SkinMenu->LevelCount(), 1);
-  EXPECT_EQ(TopLeftOf(skinner->SkinMenu->Level(0)->BoundsRect()), at);
+  ASSERT_EQ(skinner->MenuChain()->LevelCount(), 1);
+  EXPECT_EQ(TopLeftOf(skinner->MenuChain()->Level(0)->BoundsRect()), at);
   Key(VK_ESCAPE);
 }
 
@@ -280,7 +280,7 @@ TEST_F(SkinEditsTest, AnAssignedPopupMenuIsShownAndNoSkinnedMenuIsBuilt) {
   Key(VK_APPS);
   EXPECT_EQ(menu->shown, 1);
   EXPECT_EQ(e->SysPopupMenu(), nullptr);
-  EXPECT_EQ(skinner->SkinMenu->LevelCount(), 0);
+  EXPECT_EQ(skinner->MenuChain()->LevelCount(), 0);
 }
 
 TEST_F(SkinEditsTest, MenuCommandRunsAndTheMenuIsFreedOnlyAfterItsChainReturns) {
@@ -298,7 +298,7 @@ TEST_F(SkinEditsTest, MenuCommandRunsAndTheMenuIsFreedOnlyAfterItsChainReturns) 
   Key(VK_APPS);
   menu = TWeak<TvlSkinPopupMenu>(e->SysPopupMenu());
   ASSERT_TRUE(menu);
-  TvlSkinPopupWindow* level = skinner->SkinMenu->Level(0);
+  TvlSkinPopupWindow* level = skinner->MenuChain()->Level(0);
   ASSERT_NE(level, nullptr);
   const TRect copyRow = level->ItemList[3]->ObjectRect;  // "Copy"
   const TPoint at{level->Left() + copyRow.Left + 10, level->Top() + copyRow.Top + copyRow.Height() / 2};

@@ -54,7 +54,7 @@ TEST_F(SkinMenuButtonTest, TheWholeButtonOpensTheMenuAndStaysDownUntilItCloses) 
   TvlSkinMenuSpeedButton* b = MakeButton();
   display->Click(At(b, 10, 10));
   Pump();
-  TvlSkinMenu* chain = skinner->SkinMenu;
+  TvlSkinMenu* chain = skinner->MenuChain();
   ASSERT_EQ(chain->LevelCount(), 1);
   // The menu opens below the button, its opener the button; no click, no mouse events.
   EXPECT_EQ(chain->Level(0)->Top(), b->ClientOrigin().Y + b->Height());
@@ -90,13 +90,13 @@ TEST_F(SkinMenuButtonTest, InTrackButtonModeOnlyTheTrackPartOpensTheMenu) {
     EXPECT_TRUE(b->InTrackPart(78 - 15, 10));
     display->Click(At(b, 20, 20));  // left of the strip: an ordinary click on release
     Pump();
-    EXPECT_EQ(skinner->SkinMenu->LevelCount(), 0);
+    EXPECT_EQ(skinner->MenuChain()->LevelCount(), 0);
     EXPECT_EQ(log, (std::vector<std::string>{"down", "up", "click"}));
     display->Click(At(b, 70, 20));
     Pump();
-    EXPECT_EQ(skinner->SkinMenu->LevelCount(), 1);
+    EXPECT_EQ(skinner->MenuChain()->LevelCount(), 1);
     EXPECT_TRUE(b->Down());
-    skinner->SkinMenu->Hide();
+    skinner->MenuChain()->Hide();
     EXPECT_FALSE(b->Down());
   }
   // Without a menu the button is a plain tool button.
@@ -129,10 +129,10 @@ TEST_F(SkinMenuButtonTest, AMenuThatShowsNothingLetsTheButtonUp) {
   menu->Items()->Clear();
   display->Click(At(b, 10, 10));
   Pump();
-  EXPECT_EQ(skinner->SkinMenu->LevelCount(), 0);
+  EXPECT_EQ(skinner->MenuChain()->LevelCount(), 0);
   EXPECT_FALSE(b->Down());
   EXPECT_FALSE(b->MenuTracked());
-  EXPECT_FALSE(skinner->InMenu);
+  EXPECT_FALSE(skinner->InMenu());
   EXPECT_EQ(log, (std::vector<std::string>{"show", "hide"}));
 }
 

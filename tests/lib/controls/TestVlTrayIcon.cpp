@@ -98,7 +98,7 @@ TEST_F(TrayIconTest, ASingleClickIsReportedAfterTheDoubleClickTimeADoubleClickOn
   Click(WM_RBUTTONDOWN);
   Wait(static_cast<int>(GetDoubleClickTime()) + 10);
   EXPECT_TRUE(log.empty());
-  EXPECT_EQ(skinner->SkinMenu->LevelCount(), 0);
+  EXPECT_EQ(skinner->MenuChain()->LevelCount(), 0);
 }
 
 TEST_F(TrayIconTest, TheIconComesBackWhenTheTrayRestarts) {
@@ -127,9 +127,9 @@ TEST_F(TrayIconTest, TheRightButtonOpensTheSkinnedMenuAndADoubleClickRunsItsDefa
   menu->Items()->Add(open);
   tray->SetPopupMenu(menu);
   Click(WM_RBUTTONDOWN);
-  ASSERT_EQ(skinner->SkinMenu->LevelCount(), 1);
-  EXPECT_EQ(skinner->SkinMenu->Level(0)->ItemList[0]->MenuItem(), open);
-  skinner->SkinMenu->Hide();
+  ASSERT_EQ(skinner->MenuChain()->LevelCount(), 1);
+  EXPECT_EQ(skinner->MenuChain()->Level(0)->ItemList[0]->MenuItem(), open);
+  skinner->MenuChain()->Hide();
   Run();
   log.clear();
   Click();

@@ -178,23 +178,25 @@ TEST_F(VelmoraTest, SkinnedFrameAnswersTheHitTestTable) {
                  {{2, 198}, HTBOTTOMLEFT},
                  {{298, 198}, HTBOTTOMRIGHT}});
 
-  // A caption button under the pointer wins over the border it touches.
-  v->ActiveObject = v->GetIndex("closebutton");
-  ASSERT_NE(v->ActiveObject, -1);
+  // A caption button under the pointer of the active form wins over the border it touches.
+  f->Show();
+  v->TestActiveObject(290, 12, true);
+  ASSERT_NE(v->GetIndex("closebutton"), -1);
+  ASSERT_EQ(v->ActiveObjectIndex(), v->GetIndex("closebutton"));
   ExpectHits(f, {{{298, 12}, HTOBJECT}, {{150, 12}, HTCAPTION}, {{150, 100}, HTCLIENT}});
-  v->ActiveObject = -1;
+  v->TestActiveObject(-1, -1, false);
 
   // No sizing borders on a maximized form, a form that cannot size, or a rolled-up one.
-  v->FWindowState = TWindowState::wsMaximized;
+  v->WindowStates().Record(TWindowState::wsMaximized);
   ExpectHits(f, {{{1, 100}, HTOBJECT}, {{2, 2}, HTOBJECT}, {{150, 12}, HTCAPTION}, {{150, 100}, HTCLIENT}});
-  v->FWindowState = TWindowState::wsNormal;
+  v->WindowStates().Record(TWindowState::wsNormal);
   f->SetBorderStyle(TFormBorderStyle::bsSingle);
   ExpectHits(f, {{{1, 100}, HTOBJECT}, {{298, 198}, HTOBJECT}, {{150, 12}, HTCAPTION}});
   v->AlwaysResize = true;
   ExpectHits(f, {{{1, 100}, HTLEFT}});
-  v->FRollUpState = true;
+  v->WindowStates().RecordRollUp(true);
   ExpectHits(f, {{{150, 12}, HTCAPTION}, {{150, 100}, HTOBJECT}, {{1, 100}, HTOBJECT}});
-  v->FRollUpState = false;
+  v->WindowStates().RecordRollUp(false);
 }
 
 TEST_F(VelmoraTest, BuiltInFrameAnswersTheHitTestTable) {
@@ -211,7 +213,7 @@ TEST_F(VelmoraTest, BuiltInFrameAnswersTheHitTestTable) {
                  {{298, 198}, HTBOTTOMRIGHT},
                  {{150, 10}, HTCAPTION},
                  {{150, 100}, HTCLIENT}});
-  v->FWindowState = TWindowState::wsMaximized;
+  v->WindowStates().Record(TWindowState::wsMaximized);
   ExpectHits(f, {{{2, 2}, HTOBJECT}, {{2, 50}, HTOBJECT}, {{150, 10}, HTCAPTION}, {{150, 100}, HTCLIENT}});
 }
 
@@ -219,7 +221,7 @@ TEST_F(VelmoraTest, MaskReadsStopAtTheEdgesOfTheMaskStrips) {
   TvlSkinData skin(nullptr);
   fixture_skin::Load(skin);
   TvlVelmora* v = MakeSkinnedForm(TRect{100, 80, 400, 280}, &skin);
-  const TRect a = v->NewMaskRectArea;
+  const TRect a = v->NewMaskRectArea();
   ASSERT_EQ(a, (TRect{4, 4, 296, 196}));
   const struct {
     TPoint at;
@@ -262,19 +264,19 @@ TEST_F(VelmoraTest, SizeLimitsComeFromTheSkinOrTheBuiltInFrame) {
     SCOPED_TRACE(testing::Message() << c.formMinWidth << " " << c.minWidth << " " << c.minimized);
     skin.FormMinWidth = c.formMinWidth;
     v->MinWidth = c.minWidth;
-    v->FWindowState = c.minimized ? TWindowState::wsMinimized : TWindowState::wsNormal;
+    v->WindowStates().Record(c.minimized ? TWindowState::wsMinimized : TWindowState::wsNormal);
     EXPECT_EQ(v->GetMinWidth(), c.expected);
   }
-  v->FWindowState = TWindowState::wsNormal;
+  v->WindowStates().Record(TWindowState::wsNormal);
   v->MinWidth = 0;
   skin.FormMinWidth = 0;
   // The frame is 80 - 52 = 28 rows high; a larger MinHeight holds unless rolled up.
   EXPECT_EQ(v->GetMinHeight(), 28);
   v->MinHeight = 50;
   EXPECT_EQ(v->GetMinHeight(), 50);
-  v->FRollUpState = true;
+  v->WindowStates().RecordRollUp(true);
   EXPECT_EQ(v->GetMinHeight(), 28);
-  v->FRollUpState = false;
+  v->WindowStates().RecordRollUp(false);
   // The maximum is the work area unless set.
   EXPECT_EQ(v->GetMaxWidth(), 800);
   EXPECT_EQ(v->GetMaxHeight(), 560);
@@ -296,13 +298,13 @@ TEST_F(VelmoraTest, CaptionObjectsAreLaidOutOnTheFrame) {
   TvlSkinData skin(nullptr);
   fixture_skin::Load(skin);
   TvlVelmora* v = MakeSkinnedForm(TRect{100, 80, 400, 280}, &skin);
-  ASSERT_EQ(v->ObjectList.size(), 3u);  // caption, close, maximize
+  ASSERT_EQ(v->Objects().size(), 3u);  // caption, close, maximize
   // The button row (76, 3)-(116, 21) lies in the right half and moves with the right edge;
   // buttons fill it from the right, 2 pixels apart.
-  EXPECT_EQ(v->ObjectList[v->GetIndex("closebutton")]->ObjectRect, (TRect{278, 3, 296, 21}));
-  EXPECT_EQ(v->ObjectList[v->GetIndex("maxbutton")]->ObjectRect, (TRect{258, 3, 276, 21}));
+  EXPECT_EQ(v->Objects()[v->GetIndex("closebutton")]->ObjectRect, (TRect{278, 3, 296, 21}));
+  EXPECT_EQ(v->Objects()[v->GetIndex("maxbutton")]->ObjectRect, (TRect{258, 3, 276, 21}));
   // The caption text spans from the top-left corner zone into the top-right one: it grows.
-  EXPECT_EQ(v->ObjectList[v->GetIndex("caption")]->ObjectRect, (TRect{24, 2, 254, 22}));
+  EXPECT_EQ(v->Objects()[v->GetIndex("caption")]->ObjectRect, (TRect{24, 2, 254, 22}));
 
   // A fixed-place object moves with the corner zone it lies in (picture 120 x 80, corner points
   // (30, 30), (70, 30), (30, 70), (90, 70); the form is 180 wider and 120 higher).
@@ -323,10 +325,10 @@ TEST_F(VelmoraTest, CaptionObjectsAreLaidOutOnTheFrame) {
     auto o = std::make_unique<TvlUserObject>(v, nullptr);
     o->SkinRect = c.skinRect;
     TvlActiveSkinObject* raw = o.get();
-    v->ObjectList.push_back(std::move(o));
+    v->AddObject(std::move(o));
     v->LayoutCaptionObjects();
     EXPECT_EQ(raw->ObjectRect, c.placed);
-    v->ObjectList.pop_back();
+    v->ClearObjects();
   }
 }
 
@@ -374,14 +376,14 @@ TEST_F(VelmoraTest, BuiltInCaptionMakesRoomForItsButtons) {
                  {"sysmenubutton", {3, 4, 20, 21}}};
   for (const auto& b : buttons) {
     SCOPED_TRACE(b.name);
-    EXPECT_EQ(v->ObjectList[static_cast<std::size_t>(v->GetIndex(b.name))]->ObjectRect, b.placed);
+    EXPECT_EQ(v->Objects()[static_cast<std::size_t>(v->GetIndex(b.name))]->ObjectRect, b.placed);
   }
-  EXPECT_FALSE(v->ObjectList[static_cast<std::size_t>(v->GetIndex("traybutton"))]->Visible);
-  EXPECT_EQ(v->NewDefCaptionRect, (TRect{20, 3, 229, 22}));
+  EXPECT_FALSE(v->Objects()[static_cast<std::size_t>(v->GetIndex("traybutton"))]->Visible);
+  EXPECT_EQ(v->NewDefCaptionRect(), (TRect{20, 3, 229, 22}));
   // A hidden button takes no room; the caption is hit-tested over what is left.
   v->SetBorderIcons(TvlBorderIcons{TvlBorderIcon::biSystemMenu, TvlBorderIcon::biMinimize, TvlBorderIcon::biMaximize});
   v->CalcDefRects();
-  EXPECT_EQ(v->NewDefCaptionRect, (TRect{20, 3, 246, 22}));
+  EXPECT_EQ(v->NewDefCaptionRect(), (TRect{20, 3, 246, 22}));
   EXPECT_EQ(HitAt(v->Form(), {240, 10}), HTCAPTION);
   EXPECT_EQ(HitAt(v->Form(), {250, 10}), HTOBJECT);
 }
@@ -675,7 +677,7 @@ TEST_F(VelmoraTest, SkinChangeReskinsOnlyTheControlsOfTheChangingContainer) {
   EXPECT_EQ(before, 0);
   EXPECT_EQ(applied, 0);
   EXPECT_EQ(after, 1);
-  EXPECT_FALSE(v->FStopPainting);
+  EXPECT_FALSE(v->PaintingStopped());
 
   // The form's own container changes: the frame is applied anew and its controls follow.
   fixture_skin::Load(formSkin, Variant::Alternate);
@@ -684,7 +686,7 @@ TEST_F(VelmoraTest, SkinChangeReskinsOnlyTheControlsOfTheChangingContainer) {
   EXPECT_EQ(before, 1);
   EXPECT_EQ(applied, 1);
   EXPECT_EQ(after, 2);
-  EXPECT_FALSE(v->FStopPainting);
+  EXPECT_FALSE(v->PaintingStopped());
   // The alternate frame has a 30-row caption.
   EXPECT_EQ(f->ClientRect(), (TRect{0, 0, 292, 166}));
 
@@ -706,20 +708,20 @@ TEST_F(VelmoraTest, FrameStopsPaintingWhileItsContainerIsBetweenSkins) {
   panel->SetSkinData(&skin);
   bool stopped = false, objectsGone = false;
   v->OnBeforeChangeSkinData = [&](TObject*) {
-    stopped = v->FStopPainting && !v->FSkinSupport;
-    objectsGone = v->ObjectList.empty();
+    stopped = v->PaintingStopped() && !v->SkinSupport();
+    objectsGone = v->Objects().empty();
   };
   fixture_skin::Load(skin, Variant::Alternate);
   EXPECT_TRUE(stopped);
   EXPECT_TRUE(objectsGone);
-  EXPECT_FALSE(v->FStopPainting);
-  EXPECT_TRUE(v->FSkinSupport);
-  EXPECT_EQ(v->ObjectList.size(), 3u);
+  EXPECT_FALSE(v->PaintingStopped());
+  EXPECT_TRUE(v->SkinSupport());
+  EXPECT_EQ(v->Objects().size(), 3u);
 
   // Clearing the skin leaves the built-in frame with its own six buttons.
   skin.ClearSkin();
-  EXPECT_FALSE(v->FSkinSupport);
-  EXPECT_EQ(v->ObjectList.size(), 6u);
+  EXPECT_FALSE(v->SkinSupport());
+  EXPECT_EQ(v->Objects().size(), 6u);
   EXPECT_EQ(v->GetIndex("caption"), -1);
   EXPECT_EQ(v->Form()->ClientRect(), (TRect{0, 0, 294, 175}));
 }

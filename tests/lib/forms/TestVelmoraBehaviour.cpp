@@ -217,11 +217,11 @@ TEST_F(FormBehaviourTest, ShadowAndStyleOperations) {
   HWND h = v->Form()->Handle();
   // The class style is asked for; the platform keeps class styles fixed and draws no shadow.
   v->EnableShadow(true, true);
-  EXPECT_TRUE(v->FHaveShadow);
+  EXPECT_TRUE(v->HasShadow());
   EXPECT_TRUE(v->Form()->Visible());
   EXPECT_EQ(v->Form()->Handle(), h);
   v->EnableShadow(false, false);
-  EXPECT_FALSE(v->FHaveShadow);
+  EXPECT_FALSE(v->HasShadow());
 
   v->SetFormStyle(TFormStyle::fsStayOnTop);
   EXPECT_EQ(v->Form()->FormStyle(), TFormStyle::fsStayOnTop);

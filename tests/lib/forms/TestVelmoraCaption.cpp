@@ -60,7 +60,7 @@ class CaptionTest : public FormWorld {
 
   TvlActiveSkinObject* Object(TvlVelmora* v, const char* name) {
     const int i = v->GetIndex(name);
-    return i < 0 ? nullptr : v->ObjectList[static_cast<std::size_t>(i)].get();
+    return i < 0 ? nullptr : v->Objects()[static_cast<std::size_t>(i)].get();
   }
   // The middle of an object on the screen.
   static TPoint Centre(TvlVelmora* v, TvlActiveSkinObject* o) {
@@ -101,13 +101,13 @@ TEST_F(CaptionTest, HoveringACaptionButtonMorphsItInFiveTicks) {
   display->MouseMove(Centre(v, button));
   Wait(50);  // the hover timer sees the pointer
   EXPECT_TRUE(button->Active);
-  EXPECT_TRUE(v->MorphTimer->Enabled());
+  EXPECT_TRUE(v->MorphTimer()->Enabled());
   for (int step = 1; step <= 5; ++step) {
     Wait(25);
     EXPECT_EQ(button->MorphStep(), step);
   }
   Wait(25);
-  EXPECT_FALSE(v->MorphTimer->Enabled());
+  EXPECT_FALSE(v->MorphTimer()->Enabled());
   // Leaving runs back the same way.
   display->MouseMove({250, 200});
   Wait(50);
@@ -143,7 +143,7 @@ TEST_F(CaptionTest, TheHoverTimerRunsOnlyWhileThePointerIsOverACaptionObject) {
     display->MouseMove(step.at);
     if (step.hidden) v->Form()->Hide();
     Wait(100);
-    EXPECT_EQ(v->MouseTimer->Enabled(), step.running);
+    EXPECT_EQ(v->MouseTimer()->Enabled(), step.running);
     EXPECT_EQ(button->Active, step.running);
   }
 }
@@ -187,7 +187,7 @@ TEST_F(CaptionTest, CloseRunsOnlyWhenReleasedOverTheButtonAndTheFormGoesAfterwar
 TEST_F(CaptionTest, TheWindowButtonsChangeTheSkinnedState) {
   TvlVelmora* v = MakeSkinnedForm(TRect{100, 80, 400, 280}, nullptr);
   TCustomForm* form = v->Form();
-  ASSERT_EQ(v->ObjectList.size(), 6u);  // the built-in buttons
+  ASSERT_EQ(v->Objects().size(), 6u);  // the built-in buttons
   const TRect normal = form->BoundsRect();
   const auto click = [&](const char* name) {
     TvlActiveSkinObject* o = Object(v, name);
@@ -234,7 +234,7 @@ TEST_F(CaptionTest, BorderIconsDecideWhichButtonsShow) {
   // Hiding the caption buttons hides the row and disables every button.
   v->HideCaptionButtons = true;
   v->UpdateCaptionButtons();
-  for (const auto& o : v->ObjectList) {
+  for (const auto& o : v->Objects()) {
     EXPECT_FALSE(o->Enabled);
     EXPECT_FALSE(o->Visible);
   }
@@ -360,7 +360,7 @@ TEST_F(CaptionTest, MaskReadsStayInsideTheMaskAndBadPicturesMeanNone) {
   g.GlowLayerMaskPictureIndex = 77;
   TvlSkinStdButtonObject glow(v, &g);
   glow.ShowLayer();
-  EXPECT_FALSE(v->FLayerManager->IsVisible);
+  EXPECT_FALSE(v->ObjectServices().CaptionLayers->IsVisible);
 }
 
 // ---- Layered border ------------------------------------------------------------------------------
@@ -375,7 +375,7 @@ TEST_F(CaptionTest, TheLayeredBorderSurroundsTheFormAndLetsClicksThrough) {
   fixture_skin::Load(skin, Variant::Standard, fixture_skin::kLayeredFrame);
   TvlVelmora* v = MakeSkinnedForm(TRect{100, 100, 500, 400}, &skin);
   ASSERT_TRUE(v->UseLayeredBorder());
-  TvlFormLayerBorder* border = v->FBorderLayer;
+  TvlFormLayerBorder* border = v->BorderLayer().Layer();
   ASSERT_TRUE(border->Visible());
   // The frame lies 34 pixels left of and 31 above the form; the top strip is 43 pixels high.
   const struct {
@@ -420,7 +420,7 @@ TEST_F(CaptionTest, TheBorderFadesOnTheClockAndScalesWithTheFormsOpacity) {
   TvlSkinData skin(nullptr);
   fixture_skin::Load(skin, Variant::Standard, fixture_skin::kLayeredFrame);
   TvlVelmora* v = MakeSkinnedForm(TRect{100, 100, 500, 400}, &skin);
-  TvlFormLayerBorder* border = v->FBorderLayer;
+  TvlFormLayerBorder* border = v->BorderLayer().Layer();
   const struct {
     int skinAlpha, formAlpha, expected;
   } scales[] = {{255, 128, 128}, {200, 128, 100}, {255, 255, 255}, {200, 0, 0}};
@@ -453,8 +453,8 @@ TEST_F(CaptionTest, ALayeredFrameWhoseMaskIsMissingGivesNoBorder) {
   fixture_skin::Load(skin, Variant::Standard, fixture_skin::kLayeredFrame);
   skin.LayerFrame->MaskPictureIndex = 99;
   TvlVelmora* v = MakeSkinnedForm(TRect{100, 100, 500, 400}, &skin);
-  EXPECT_FALSE(v->FBorderLayer->Visible());
-  EXPECT_EQ(v->FBorderLayer->Data(), nullptr);
+  EXPECT_FALSE(v->BorderLayer().Layer()->Visible());
+  EXPECT_EQ(v->BorderLayer().Layer()->Data(), nullptr);
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST_F(VelmoraMDITest, AMaximizedChildFillsTheClientAreaAndTheParentKnows) {
   Run();
   const TRect area = TvlVelmora::GetMDIClientArea();
   EXPECT_EQ(children[1]->BoundsRect(), (TRect{0, 0, area.Width(), area.Height()}));
-  EXPECT_TRUE(v->FMDIChildMaximized);
+  EXPECT_TRUE(v->MDIChildMaximized());
   EXPECT_EQ(v->FindMaximizedMDIChild(), children[1]);
   EXPECT_EQ(v->DefaultCaptionText(), "转换任务 - [任务1]");
 
@@ -206,17 +206,17 @@ TEST_F(VelmoraMDITest, AMaximizedChildFillsTheClientAreaAndTheParentKnows) {
 
   child->SetWindowState(TWindowState::wsNormal);
   Run();
-  EXPECT_FALSE(v->FMDIChildMaximized);
+  EXPECT_FALSE(v->MDIChildMaximized());
   EXPECT_EQ(children[1]->BoundsRect(), (TRect{10, 10, 210, 160}));
 
   // A maximized child that goes away tells the parent too.
   child->SetWindowState(TWindowState::wsMaximized);
   Run();
-  ASSERT_TRUE(v->FMDIChildMaximized);
+  ASSERT_TRUE(v->MDIChildMaximized());
   forms.pop_back();
   children.pop_back();
   Run();
-  EXPECT_FALSE(v->FMDIChildMaximized);
+  EXPECT_FALSE(v->MDIChildMaximized());
 }
 
 TEST_F(VelmoraMDITest, MinimizedChildrenLineUpAtTheBottomOfTheClientArea) {
@@ -342,9 +342,9 @@ TEST_F(VelmoraMDITest, TheMenuBarShowsTheMaximizedChildsButtonsAndTheyActOnIt) {
   display->MouseMove(sp);
   display->MouseDown(sp);
   Run();
-  ASSERT_EQ(v->SkinMenu->LevelCount(), 1);
+  ASSERT_EQ(v->MenuChain()->LevelCount(), 1);
   EXPECT_TRUE(bar->ChildButton(TvlStdCommand::cmSysMenu)->FDown);
-  v->SkinMenu->Hide();
+  v->MenuChain()->Hide();
   display->MouseUp(sp);
   Run();
   EXPECT_FALSE(bar->ChildButton(TvlStdCommand::cmSysMenu)->FDown);
@@ -353,7 +353,7 @@ TEST_F(VelmoraMDITest, TheMenuBarShowsTheMaximizedChildsButtonsAndTheyActOnIt) {
   bar->ChildButton(TvlStdCommand::cmSysMenu)->DblClick();
   Run();
   EXPECT_FALSE(children[0]->Visible());
-  EXPECT_EQ(v->SkinMenu->LevelCount(), 0);
+  EXPECT_EQ(v->MenuChain()->LevelCount(), 0);
 }
 
 TEST_F(VelmoraMDITest, InputOnTheParentClosesTheDropDownsOfItsShownEnabledComboBoxes) {

@@ -74,9 +74,9 @@ TEST_F(VelmoraMDIFamilyTest, FamilyMessagesKeepTheParentsMaximizedChildFlag) {
     SCOPED_TRACE(c.what);
     childSkinner->SetWindowState(c.childMaximized ? TWindowState::wsMaximized : TWindowState::wsNormal);
     Run();
-    parent->FMDIChildMaximized = c.before;
+    parent->MDIFamily().RecordChildMaximized(c.before);
     parent->MDIFamily().FamilyMessage(c.msg);
-    EXPECT_EQ(parent->FMDIChildMaximized, c.after);
+    EXPECT_EQ(parent->MDIChildMaximized(), c.after);
   }
 }
 
@@ -90,11 +90,11 @@ TEST_F(VelmoraMDIFamilyTest, AShownChildIsWatchedOnceAndForgottenWhenFreed) {
   family.Watch(child);
   childSkinner->SetWindowState(TWindowState::wsMaximized);
   Run();
-  EXPECT_TRUE(parent->FMDIChildMaximized);
+  EXPECT_TRUE(parent->MDIChildMaximized());
 
   const TComponent* gone = child;
   FreeChild();
-  EXPECT_FALSE(parent->FMDIChildMaximized);
+  EXPECT_FALSE(parent->MDIChildMaximized());
   // Compared only: the freed child is no longer on the list.
   EXPECT_FALSE(family.ChildGone(const_cast<TComponent*>(gone)));
 }

@@ -65,7 +65,7 @@ class SkinnerMenuKeysTest : public ClockedFormWorld {
   }
   // The caption of the row selected in the deepest open level, "" when none.
   std::string SelectedRow() const {
-    TvlSkinPopupWindow* last = skinner->SkinMenu->LastLevel();
+    TvlSkinPopupWindow* last = skinner->MenuChain()->LastLevel();
     if (!last || last->ActiveItem < 0) return "";
     return last->ItemList[static_cast<std::size_t>(last->ActiveItem)]->MenuItem()->Caption();
   }
@@ -91,13 +91,13 @@ TEST_F(SkinnerMenuKeysTest, LeftAndRightLeaveTheBarOnlyFromTheTopLevelAndARowWit
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MakeFormWithFileOpen();
-    ASSERT_TRUE(skinner->InMainMenu);
-    ASSERT_EQ(skinner->SkinMenu->LevelCount(), 1);
+    ASSERT_TRUE(skinner->InMainMenu());
+    ASSERT_EQ(skinner->MenuChain()->LevelCount(), 1);
     ASSERT_EQ(SelectedRow(), "最近(&R)");
     for (WORD k : c.keys) Press(k);
-    EXPECT_TRUE(skinner->InMainMenu) << "the menu mode goes on";
+    EXPECT_TRUE(skinner->InMainMenu()) << "the menu mode goes on";
     EXPECT_EQ(CurrentBarItem(), c.barItem);
-    EXPECT_EQ(skinner->SkinMenu->LevelCount(), c.levels);
+    EXPECT_EQ(skinner->MenuChain()->LevelCount(), c.levels);
     EXPECT_EQ(SelectedRow(), c.row);
     forms.clear();
     Run();

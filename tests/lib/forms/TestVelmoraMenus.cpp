@@ -57,8 +57,8 @@ class SystemMenuTest : public ClockedFormWorld {
   }
   std::vector<std::string> OpenRows(TvlVelmora* v) {
     std::vector<std::string> rows;
-    if (v->SkinMenu->LevelCount() == 0) return rows;
-    for (auto& r : v->SkinMenu->Level(0)->ItemList) rows.push_back(r->MenuItem()->Name());
+    if (v->MenuChain()->LevelCount() == 0) return rows;
+    for (auto& r : v->MenuChain()->Level(0)->ItemList) rows.push_back(r->MenuItem()->Name());
     return rows;
   }
 };
@@ -137,42 +137,42 @@ TEST_F(SystemMenuTest, ACaptionRightClickOpensTheMenuUnlessItIsDisabled) {
   const TPoint caption{v->Form()->Left() + 120, v->Form()->Top() + 8};
   display->Click(caption, detail::TMouseButton::Right);
   Run();
-  ASSERT_EQ(v->SkinMenu->LevelCount(), 1);
+  ASSERT_EQ(v->MenuChain()->LevelCount(), 1);
   EXPECT_EQ(OpenRows(v), (std::vector<std::string>{"VMR_MINITEM", "VMR_MAXITEM", "VMR_ROLLUP", "", "VMR_CLOSE"}));
-  EXPECT_EQ(v->SkinMenu->Level(0)->Left(), caption.X);
-  EXPECT_TRUE(v->InMenu);
+  EXPECT_EQ(v->MenuChain()->Level(0)->Left(), caption.X);
+  EXPECT_TRUE(v->InMenu());
   // Choosing roll-up rolls the form up; the menu mode ends.
-  const TRect row = v->SkinMenu->Level(0)->ItemList[2]->ObjectRect;
-  TvlSkinPopupWindow* level = v->SkinMenu->Level(0);
+  const TRect row = v->MenuChain()->Level(0)->ItemList[2]->ObjectRect;
+  TvlSkinPopupWindow* level = v->MenuChain()->Level(0);
   display->Click(TPoint{level->Left() + row.Left + 10, level->Top() + row.Top + 5});
   Run();
   EXPECT_TRUE(v->RollUpState());
-  EXPECT_FALSE(v->InMenu);
+  EXPECT_FALSE(v->InMenu());
 
   v->DisableSystemMenu = true;
   display->Click(caption, detail::TMouseButton::Right);
   Run();
-  EXPECT_EQ(v->SkinMenu->LevelCount(), 0);
+  EXPECT_EQ(v->MenuChain()->LevelCount(), 0);
 }
 
 TEST_F(SystemMenuTest, AltSpaceOpensTheMenuAtTheSystemMenuButtonOnlyWhenItIsEnabled) {
   TvlVelmora* v = MakeSkinnedForm();
   const int i = v->GetIndex("sysmenubutton");
   ASSERT_GE(i, 0);
-  TvlActiveSkinObject* button = v->ObjectList[static_cast<std::size_t>(i)].get();
+  TvlActiveSkinObject* button = v->Objects()[static_cast<std::size_t>(i)].get();
   ASSERT_TRUE(button->Enabled);
   AltSpace();
-  ASSERT_EQ(v->SkinMenu->LevelCount(), 1);
-  EXPECT_EQ(v->SkinMenu->Level(0)->Left(), button->ScreenRect().Left);
-  EXPECT_FALSE(v->InMainMenu);  // the Alt released after Space does not start the menu mode
+  ASSERT_EQ(v->MenuChain()->LevelCount(), 1);
+  EXPECT_EQ(v->MenuChain()->Level(0)->Left(), button->ScreenRect().Left);
+  EXPECT_FALSE(v->InMainMenu());  // the Alt released after Space does not start the menu mode
   display->KeyDown(VK_ESCAPE);
   Run();
-  EXPECT_EQ(v->SkinMenu->LevelCount(), 0);
-  EXPECT_FALSE(v->InMenu);
+  EXPECT_EQ(v->MenuChain()->LevelCount(), 0);
+  EXPECT_FALSE(v->InMenu());
 
   v->SetBorderIcons(TvlBorderIcons{TvlBorderIcon::biMinimize});  // the button is disabled
   AltSpace();
-  EXPECT_EQ(v->SkinMenu->LevelCount(), 0);
+  EXPECT_EQ(v->MenuChain()->LevelCount(), 0);
 }
 
 TEST_F(SystemMenuTest, TheTrayMenuHasRestoreAndClose) {

@@ -194,6 +194,18 @@ TEST_F(MDITabsBarTest, AFreedChildTakesItsTabWithIt) {
   EXPECT_EQ(bar->Tabs(0)->Child(), children[0]);
 }
 
+// The main form's skinner freed before the bar is let go: the bar hears it as the component it
+// named and keeps its tabs.
+TEST_F(MDITabsBarTest, AFreedSkinnerIsLetGo) {
+  Build(1);
+  ASSERT_NE(bar->Velmora(), nullptr);
+  mainSkinner->SetMDITabsBar(nullptr);
+  delete mainSkinner;
+  mainSkinner = nullptr;
+  EXPECT_EQ(bar->Velmora(), nullptr);
+  EXPECT_EQ(bar->TabCount(), 1);
+}
+
 TEST_F(MDITabsBarTest, ACloseButtonClosesItsChildOnlyWhenReleasedOnIt) {
   Build(3);
   bar->SetShowCloseButtons(true);
@@ -282,15 +294,15 @@ TEST_F(MDITabsBarTest, ARightClickOpensTheChildsSystemMenuThroughTheBarsSkinner)
   display->MouseDown(p, detail::TMouseButton::Right);
   display->MouseUp(p, detail::TMouseButton::Right);
   Run();
-  ASSERT_EQ(mainSkinner->SkinMenu->LevelCount(), 1);
+  ASSERT_EQ(mainSkinner->MenuChain()->LevelCount(), 1);
   std::vector<std::string> rows;
-  for (auto& r : mainSkinner->SkinMenu->Level(0)->ItemList) rows.push_back(r->MenuItem()->Caption());
+  for (auto& r : mainSkinner->MenuChain()->Level(0)->ItemList) rows.push_back(r->MenuItem()->Caption());
   EXPECT_FALSE(rows.empty());
   EXPECT_EQ(rows.back(), vlFindSkinForm(children[0])->GetSystemMenuItems()->Items(
                              vlFindSkinForm(children[0])->GetSystemMenuItems()->Count() - 1)->Caption());
   EXPECT_EQ(downs, (std::vector<std::string>{"right Child0"}));
   EXPECT_EQ(main->ActiveMDIChild(), children[1]) << "a right click does not switch";
-  mainSkinner->SkinMenu->Hide();
+  mainSkinner->MenuChain()->Hide();
 
   // Without child menus the right click only reports.
   bar->SupportChildMenus = false;
@@ -298,7 +310,7 @@ TEST_F(MDITabsBarTest, ARightClickOpensTheChildsSystemMenuThroughTheBarsSkinner)
   display->MouseDown(p, detail::TMouseButton::Right);
   display->MouseUp(p, detail::TMouseButton::Right);
   Run();
-  EXPECT_EQ(mainSkinner->SkinMenu->LevelCount(), 0);
+  EXPECT_EQ(mainSkinner->MenuChain()->LevelCount(), 0);
   EXPECT_EQ(downs.size(), 2u);
 }
 

@@ -78,8 +78,8 @@ class MainMenuBarTest : public ClockedFormWorld {
   // The captions of the root level's rows.
   std::vector<std::string> OpenRows() const {
     std::vector<std::string> rows;
-    if (skinner->SkinMenu->LevelCount() == 0) return rows;
-    for (auto& r : skinner->SkinMenu->Level(0)->ItemList) rows.push_back(r->MenuItem()->Caption());
+    if (skinner->MenuChain()->LevelCount() == 0) return rows;
+    for (auto& r : skinner->MenuChain()->Level(0)->ItemList) rows.push_back(r->MenuItem()->Caption());
     return rows;
   }
   TPoint ItemCentre(int i) const {
@@ -93,10 +93,21 @@ class MainMenuBarTest : public ClockedFormWorld {
   std::vector<std::string> log;
 };
 
+// A skinner freed before its bar is let go: the bar hears it as the component it named, and
+// takes no key afterwards (a bar without a skinner cannot act).
+TEST_F(MainMenuBarTest, AFreedSkinnerIsLetGo) {
+  MakeForm();
+  ASSERT_NE(bar->Velmora(), nullptr);
+  delete skinner;
+  skinner = nullptr;
+  EXPECT_EQ(bar->Velmora(), nullptr);
+  EXPECT_FALSE(bar->ActivateItemByAccel('F'));
+}
+
 TEST_F(MainMenuBarTest, AltEntersTheMenuModeAndTheArrowsWrapOverEnabledItems) {
   MakeForm();
   Key(VK_MENU);
-  EXPECT_TRUE(skinner->InMainMenu);
+  EXPECT_TRUE(skinner->InMainMenu());
   EXPECT_TRUE(bar->MenuActive);
   EXPECT_EQ(Highlighted(), "文件(&F)");
   Key(VK_LEFT);  // from the first to the last
@@ -109,7 +120,7 @@ TEST_F(MainMenuBarTest, AltEntersTheMenuModeAndTheArrowsWrapOverEnabledItems) {
   EXPECT_EQ(Highlighted(), "文件(&F)");
   EXPECT_TRUE(log.empty());
   Key(VK_MENU);  // Alt again leaves the mode
-  EXPECT_FALSE(skinner->InMainMenu);
+  EXPECT_FALSE(skinner->InMainMenu());
   EXPECT_FALSE(bar->MenuActive);
   EXPECT_EQ(Highlighted(), "");
 }
@@ -119,18 +130,18 @@ TEST_F(MainMenuBarTest, EnterOrDownOpensAndEscapeTwiceLeaves) {
     SCOPED_TRACE(open == VK_RETURN ? "Enter" : "Down");
     MakeForm();
     Key(VK_F10);
-    ASSERT_TRUE(skinner->InMainMenu);
+    ASSERT_TRUE(skinner->InMainMenu());
     Key(open);
     EXPECT_EQ(OpenRows(), (std::vector<std::string>{"打开(&O)", "退出(&X)"}));
     EXPECT_TRUE(BarItem(0)->FDown);
-    EXPECT_TRUE(skinner->InMenu);
+    EXPECT_TRUE(skinner->InMenu());
     Key(VK_ESCAPE);  // closes the popup, the mode goes on with the item highlighted
-    EXPECT_EQ(skinner->SkinMenu->LevelCount(), 0);
-    EXPECT_TRUE(skinner->InMainMenu);
-    EXPECT_FALSE(skinner->InMenu);
+    EXPECT_EQ(skinner->MenuChain()->LevelCount(), 0);
+    EXPECT_TRUE(skinner->InMainMenu());
+    EXPECT_FALSE(skinner->InMenu());
     EXPECT_NE(Highlighted(), "");
     Key(VK_ESCAPE);  // leaves the mode
-    EXPECT_FALSE(skinner->InMainMenu);
+    EXPECT_FALSE(skinner->InMainMenu());
     EXPECT_EQ(Highlighted(), "");
     EXPECT_FALSE(app.HasMessageHook(skinner));
     forms.clear();
@@ -150,7 +161,7 @@ TEST_F(MainMenuBarTest, RightOverACommandItemMovesAnOpenPopupOn) {
   EXPECT_EQ(OpenRows(), std::vector<std::string>{"关于"});
   Key(VK_ESCAPE);
   Key(VK_ESCAPE);
-  EXPECT_FALSE(skinner->InMainMenu);
+  EXPECT_FALSE(skinner->InMainMenu());
 }
 
 TEST_F(MainMenuBarTest, AcceleratorsOpenAnItemOrRunItsCommand) {
@@ -163,8 +174,8 @@ TEST_F(MainMenuBarTest, AcceleratorsOpenAnItemOrRunItsCommand) {
   EXPECT_EQ(OpenRows(), (std::vector<std::string>{"打开(&O)", "退出(&X)"}));
   Key('O');  // a row of the popup runs; the mode ends
   EXPECT_EQ(log, std::vector<std::string>{"open"});
-  EXPECT_FALSE(skinner->InMainMenu);
-  EXPECT_EQ(skinner->SkinMenu->LevelCount(), 0);
+  EXPECT_FALSE(skinner->InMainMenu());
+  EXPECT_EQ(skinner->MenuChain()->LevelCount(), 0);
 
   // Alt with the letter, outside the mode: a command item runs at once.
   display->KeyDown(VK_MENU);
@@ -172,11 +183,11 @@ TEST_F(MainMenuBarTest, AcceleratorsOpenAnItemOrRunItsCommand) {
   display->KeyUp(VK_MENU);
   Run();
   EXPECT_EQ(log, (std::vector<std::string>{"open", "convert"}));
-  EXPECT_FALSE(skinner->InMainMenu);
+  EXPECT_FALSE(skinner->InMainMenu());
   // A disabled item's accelerator does nothing.
   Key(VK_MENU);
   Key('T');
-  EXPECT_EQ(skinner->SkinMenu->LevelCount(), 0);
+  EXPECT_EQ(skinner->MenuChain()->LevelCount(), 0);
   EXPECT_NE(Highlighted(), "工具(&T)");
   EXPECT_EQ(log.size(), 2u);
 }
@@ -185,7 +196,7 @@ TEST_F(MainMenuBarTest, ThePointerMovesAnOpenMenuBetweenItemsWithoutAClick) {
   MakeForm();
   display->Click(ItemCentre(0));
   Run();
-  EXPECT_TRUE(skinner->InMainMenu);
+  EXPECT_TRUE(skinner->InMainMenu());
   EXPECT_EQ(OpenRows(), (std::vector<std::string>{"打开(&O)", "退出(&X)"}));
   display->MouseMove(ItemCentre(3));
   Wait(60);
@@ -196,9 +207,9 @@ TEST_F(MainMenuBarTest, ThePointerMovesAnOpenMenuBetweenItemsWithoutAClick) {
   display->Click(ItemCentre(2));
   Run();
   EXPECT_EQ(log, std::vector<std::string>{"convert"});
-  EXPECT_FALSE(skinner->InMainMenu);
-  EXPECT_FALSE(skinner->InMenu);
-  EXPECT_EQ(skinner->SkinMenu->LevelCount(), 0);
+  EXPECT_FALSE(skinner->InMainMenu());
+  EXPECT_FALSE(skinner->InMenu());
+  EXPECT_EQ(skinner->MenuChain()->LevelCount(), 0);
 }
 
 TEST_F(MainMenuBarTest, TheOverflowMarkerListsExactlyTheHiddenItems) {
@@ -225,7 +236,7 @@ TEST_F(MainMenuBarTest, TheOverflowMarkerListsExactlyTheHiddenItems) {
   display->Click(bar->ClientToScreen(TPoint{bar->MarkerRect().Left + 2, bar->MarkerRect().Top + 5}));
   Run();
   EXPECT_EQ(OpenRows(), (std::vector<std::string>{"转换(&C)", "帮助(&H)"}));
-  skinner->SkinMenu->Hide();
+  skinner->MenuChain()->Hide();
   Run();
 
   // Without the marker an item may use its 5 pixels too, and nothing is drawn there.

@@ -108,7 +108,7 @@ TEST_F(SkinMenusTest, LevelsOpenAtTheirPointAndStayInsideTheWorkArea) {
   TvlSkinPopupMenu* small = MakeMenu(skinner->Form());
   auto* tall = new TvlSkinPopupMenu(skinner->Form());
   for (int i = 0; i < 14; ++i) Item(tall->Items(), "项目 " + std::to_string(i));
-  TvlSkinMenu* chain = skinner->SkinMenu;
+  TvlSkinMenu* chain = skinner->MenuChain();
 
   // The work area is 800 x 560; the small menu is 68 pixels high, the tall one 284.
   const struct {
@@ -152,7 +152,7 @@ TEST_F(SkinMenusTest, LevelsOpenAtTheirPointAndStayInsideTheWorkArea) {
 TEST_F(SkinMenusTest, ASubmenuOpensAfterHalfASecondOfHoverAndRunsItsParentsClick) {
   TvlVelmora* skinner = MakeSkinnedForm();
   TvlSkinPopupMenu* menu = MakeMenu(skinner->Form());
-  TvlSkinMenu* chain = skinner->SkinMenu;
+  TvlSkinMenu* chain = skinner->MenuChain();
   menu->Popup(100, 100);
   TvlSkinPopupWindow* root = chain->Level(0);
 
@@ -182,9 +182,9 @@ TEST_F(SkinMenusTest, AClickClosesTheMenuTellsTheOpenerThenRunsTheCommand) {
   TvlSkinPopupMenu* menu = MakeMenu(skinner->Form());
   menu->OnMenuClose = [this](TObject*) { log.push_back("menu close"); };
   menu->Popup2(recorder, 300, 100);
-  TvlSkinMenu* chain = skinner->SkinMenu;
+  TvlSkinMenu* chain = skinner->MenuChain();
   ASSERT_EQ(chain->LevelCount(), 1);
-  EXPECT_TRUE(skinner->InMenu);
+  EXPECT_TRUE(skinner->InMenu());
   TvlSkinPopupWindow* root = chain->Level(0);
   HWND level = root->Handle();
 
@@ -193,7 +193,7 @@ TEST_F(SkinMenusTest, AClickClosesTheMenuTellsTheOpenerThenRunsTheCommand) {
   const std::vector<std::string> expected{"closed", "menu close", "form", "click", "done"};
   EXPECT_EQ(log, expected);
   EXPECT_EQ(chain->LevelCount(), 0);
-  EXPECT_FALSE(skinner->InMenu);
+  EXPECT_FALSE(skinner->InMenu());
   // The level that handled the click was hidden at once and freed after its handler.
   EXPECT_FALSE(IsWindow(level));
 
@@ -222,7 +222,7 @@ TEST_F(SkinMenusTest, ACommandThatFreesTheFormEndsSafely) {
     forms.clear();  // the form, its skinner, its chain and the opener go
   };
   menu->Popup2(recorder, 100, 100);
-  TvlSkinPopupWindow* root = skinner->SkinMenu->Level(0);
+  TvlSkinPopupWindow* root = skinner->MenuChain()->Level(0);
   display->Click(RowCentre(root, 0));
   Run();
   EXPECT_EQ(log, (std::vector<std::string>{"closed", "click"}));
@@ -259,7 +259,7 @@ TEST_F(SkinMenusTest, AMenuFreedByItsOwnPopupEventEndsSafely) {
 TEST_F(SkinMenusTest, KeysAndTheWheelReachOnlyTheOpenMenu) {
   TvlVelmora* skinner = MakeSkinnedForm();
   TvlSkinPopupMenu* menu = MakeMenu(skinner->Form());
-  TvlSkinMenu* chain = skinner->SkinMenu;
+  TvlSkinMenu* chain = skinner->MenuChain();
   bool otherHookRan = false;
   const int otherKey = 0;
   menu->Popup(300, 100);
@@ -282,7 +282,7 @@ TEST_F(SkinMenusTest, KeysAndTheWheelReachOnlyTheOpenMenu) {
   Run();
   EXPECT_EQ(chain->LevelCount(), 1);
   EXPECT_FALSE(root->ItemList[2]->Down);
-  EXPECT_TRUE(skinner->InMenu);
+  EXPECT_TRUE(skinner->InMenu());
 
   display->KeyDown(VK_DOWN);
   display->KeyDown(VK_DOWN);  // past the last row back to the first
@@ -292,7 +292,7 @@ TEST_F(SkinMenusTest, KeysAndTheWheelReachOnlyTheOpenMenu) {
   Run();
   EXPECT_EQ(log, (std::vector<std::string>{"quality", "delete"}));
   EXPECT_EQ(chain->LevelCount(), 0);
-  EXPECT_FALSE(skinner->InMenu);
+  EXPECT_FALSE(skinner->InMenu());
   EXPECT_FALSE(app.HasMessageHook(skinner));
   EXPECT_TRUE(app.HasMessageHook(&otherKey));
 
@@ -302,7 +302,7 @@ TEST_F(SkinMenusTest, KeysAndTheWheelReachOnlyTheOpenMenu) {
   display->KeyDown(VK_ESCAPE);
   Run();
   EXPECT_EQ(chain->LevelCount(), 0);
-  EXPECT_FALSE(skinner->InMenu);
+  EXPECT_FALSE(skinner->InMenu());
   display->KeyDown(VK_DOWN);
   display->Wheel({100, 100}, -120);
   Run();
@@ -315,11 +315,11 @@ TEST_F(SkinMenusTest, APressOutsideClosesTheMenuAndStillArrives) {
   TvlVelmora* skinner = MakeSkinnedForm();
   TvlSkinPopupMenu* menu = MakeMenu(skinner->Form());
   menu->Popup(300, 150);
-  ASSERT_TRUE(skinner->SkinMenu->FVisible);
+  ASSERT_TRUE(skinner->MenuChain()->FVisible);
   display->Click({60, 60});  // on the recording control, a child of the form
   Run();
-  EXPECT_FALSE(skinner->SkinMenu->FVisible);
-  EXPECT_FALSE(skinner->InMenu);
+  EXPECT_FALSE(skinner->MenuChain()->FVisible);
+  EXPECT_FALSE(skinner->InMenu());
   EXPECT_EQ(log, std::vector<std::string>{"press"});
 }
 
@@ -328,7 +328,7 @@ TEST_F(SkinMenusTest, ALevelScrollsByItsItemLimitOrTheWorkArea) {
   skinner->SetMaxMenuItemsInWindow(5);
   auto* menu = new TvlSkinPopupMenu(skinner->Form());
   for (int i = 0; i < 8; ++i) Item(menu->Items(), "第 " + std::to_string(i + 1) + " 项");
-  TvlSkinMenu* chain = skinner->SkinMenu;
+  TvlSkinMenu* chain = skinner->MenuChain();
   menu->Popup(100, 100);
   TvlSkinPopupWindow* level = chain->Level(0);
   // Five rows of 20, the frame of 4 and the two 10-pixel markers.
@@ -385,7 +385,7 @@ TEST_F(SkinMenusTest, RowsOfEveryKindDrawTheirOwnLook) {
   TObject* sender = nullptr;
   Item(menu->Items(), "自绘")->OnDrawItem = [&](TObject* s, TCanvas*, const TRect&, bool) { sender = s; };
   menu->Popup(100, 100);
-  TvlSkinPopupWindow* level = skinner->SkinMenu->Level(0);
+  TvlSkinPopupWindow* level = skinner->MenuChain()->Level(0);
 
   TBitmap b;
   b.SetPixelFormat(TPixelFormat::pf32bit);
@@ -411,7 +411,7 @@ TEST_F(SkinMenusTest, RowsOfEveryKindDrawTheirOwnLook) {
     for (int x = 2; x < 14; ++x) ink = ink || ColorToRGB(at(3, x, y)) == ColorToRGB(clWindowText);
   EXPECT_TRUE(ink);
   EXPECT_EQ(dynamic_cast<TvlSkinMenuItem*>(sender), level->ItemList[4].get());
-  skinner->SkinMenu->Hide();
+  skinner->MenuChain()->Hide();
 }
 
 TEST_F(SkinMenusTest, RowsMorphInFiveTicksOnTheClockAndTheTimerStops) {
@@ -420,7 +420,7 @@ TEST_F(SkinMenusTest, RowsMorphInFiveTicksOnTheClockAndTheTimerStops) {
   TvlVelmora* skinner = MakeSkinnedForm(&skin);
   TvlSkinPopupMenu* menu = MakeMenu(skinner->Form());
   menu->Popup(100, 100);
-  TvlSkinPopupWindow* level = skinner->SkinMenu->Level(0);
+  TvlSkinPopupWindow* level = skinner->MenuChain()->Level(0);
   ASSERT_NE(level->PW, nullptr);
   ASSERT_NE(level->DSMI, nullptr);
   EXPECT_EQ(level->ItemList[0]->Parent, level);
@@ -445,7 +445,7 @@ TEST_F(SkinMenusTest, RowsMorphInFiveTicksOnTheClockAndTheTimerStops) {
   EXPECT_DOUBLE_EQ(last->FMorphKf, 1.0);
   Wait(40, 20);
   EXPECT_FALSE(level->MorphTimer->Enabled());
-  skinner->SkinMenu->Hide();
+  skinner->MenuChain()->Hide();
 }
 
 TEST_F(SkinMenusTest, APictureIndexNamingNoPictureGivesTheBuiltInLook) {
@@ -453,7 +453,7 @@ TEST_F(SkinMenusTest, APictureIndexNamingNoPictureGivesTheBuiltInLook) {
   fixture_skin::Load(skin, fixture_skin::Variant::Standard, fixture_skin::kMenusAndHints);
   TvlVelmora* skinner = MakeSkinnedForm(&skin);
   TvlSkinPopupMenu* menu = MakeMenu(skinner->Form());
-  TvlSkinMenu* chain = skinner->SkinMenu;
+  TvlSkinMenu* chain = skinner->MenuChain();
   auto* rows = dynamic_cast<TvlDataSkinMenuItem*>(skin.ObjectList[static_cast<std::size_t>(skin.GetIndex("menuitem"))].get());
   ASSERT_NE(rows, nullptr);
   const TRect rowRect = rows->SkinRect;
@@ -484,8 +484,8 @@ TEST_F(SkinMenusTest, AMenuWithoutSkinTakesTheFormsMenuSkin) {
   TvlSkinPopupMenu* menu = MakeMenu(skinner->Form());
   menu->Popup(100, 100);
   EXPECT_EQ(menu->SkinData(), &skin);
-  EXPECT_NE(skinner->SkinMenu->Level(0)->PW, nullptr);
-  skinner->SkinMenu->Hide();
+  EXPECT_NE(skinner->MenuChain()->Level(0)->PW, nullptr);
+  skinner->MenuChain()->Hide();
 
   // A menu on a form without a form skinner shows nothing, but its OnPopup runs.
   TForm* plain = MakeForm(TRect{500, 0, 600, 100});
@@ -495,7 +495,7 @@ TEST_F(SkinMenusTest, AMenuWithoutSkinTakesTheFormsMenuSkin) {
   orphan->OnPopup = [&](TObject*) { popped = true; };
   orphan->Popup(10, 10);
   EXPECT_TRUE(popped);
-  EXPECT_EQ(skinner->SkinMenu->LevelCount(), 0);
+  EXPECT_EQ(skinner->MenuChain()->LevelCount(), 0);
 }
 
 TEST(SkinMenuGlyphs, ShapesAndTheCloseMessages) {
