@@ -118,7 +118,7 @@ TEST_F(SkinMenuButtonTest, AShowOrHideEventThatFreesTheButtonEndsSafely) {
       b->OnHideTrackMenu = free;
     display->Click(At(b, 10, 10));
     Pump();
-    skinner->SkinMenu->Hide();
+    skinner->MenuChain()->Hide();
     Pump();
     EXPECT_FALSE(gone);
   }

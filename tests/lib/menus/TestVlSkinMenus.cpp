@@ -242,7 +242,7 @@ TEST_F(SkinMenusTest, AMenuFreedByItsOwnPopupEventEndsSafely) {
   menu->Popup2(recorder, 100, 100);
   Run();
   EXPECT_EQ(log.front(), "popup");
-  skinner->SkinMenu->Hide();
+  skinner->MenuChain()->Hide();
   Run();
 
   TvlVelmora* second = MakeSkinnedForm();
