@@ -25,6 +25,7 @@
 #include "lib/forms/VelmoraTray.h"
 #include "lib/forms/VelmoraWindowStates.h"
 #include "lib/forms/VelmoraObjects.h"
+#include "lib/controls/vlClientInActiveEffect.h"
 #include "lib/data/vlSkinData.h"
 #include "lib/menus/vlSkinMenus.h"
 #include "platform/controls/Component.h"
@@ -75,7 +76,6 @@ constexpr UINT WM_vlMDIChildRestored = 0x400 + 208;   // 1232
 
 enum class TvlBorderIcon { biSystemMenu, biMinimize, biMaximize, biRollUp, biMinimizeToTray };
 using TvlBorderIcons = TSet<TvlBorderIcon>;
-enum class TvlClientInActiveEffect { vlieSemiTransparent, vlieBlur };
 enum class TvlPositionInMonitor { vlpDefault, vlpScreenCenter, vlpDesktopCenter };
 
 using TvlCaptionPaintEvent = std::function<void(TCanvas* Cnvs, TRect R, bool AActive)>;

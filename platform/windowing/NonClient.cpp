@@ -5,7 +5,7 @@
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/windowing/Input.h"
-#include "platform/windowing/MenuHandles.h"
+#include "platform/windowing/SystemMenu.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/Painting.h"
 #include "platform/windowing/Screen.h"
