@@ -3,16 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/controls/MenuHandles.h"
 #include "platform/core/Exceptions.h"
 
 namespace {
-// The window layer's menu handle calls reach the menus through a registration, which has to be
-// made by something every program with components links and runs before its first menu call:
-// this unit's initialisation. (A registration in a unit of its own would be dropped by the
-// linker, as nothing else refers to that unit.)
-const bool g_menu_handles_registered = (detail::RegisterMenuHandles(), true);
-
 bool SameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));

@@ -1,8 +1,6 @@
 // The menus behind the window layer's menu handles: trees of menu items named by handles, shown
 // by the plain popup window.
 
-#include "platform/controls/MenuHandles.h"
-
 #include <cstdint>
 #include <map>
 #include <memory>
