@@ -4,11 +4,11 @@
 
 #include <memory>
 
+#include "lib/controls/vlClientInActiveEffect.h"
 #include "lib/drawing/vlEffects.h"
 #include "lib/controls/vlSkinCtrls.h"
 
 class TCustomForm;
-enum class TvlClientInActiveEffect;
 
 class TvlClientInActivePanel : public TvlSkinPaintPanel {
  public:

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "lib/controls/vlClientInActiveEffect.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
 #include "platform/core/Set.h"
@@ -34,7 +35,6 @@ constexpr UINT WM_vlMDIChildRestored = 0x400 + 208;   // 1232
 
 enum class TvlBorderIcon { biSystemMenu, biMinimize, biMaximize, biRollUp, biMinimizeToTray };
 using TvlBorderIcons = TSet<TvlBorderIcon>;
-enum class TvlClientInActiveEffect { vlieSemiTransparent, vlieBlur };
 enum class TvlPositionInMonitor { vlpDefault, vlpScreenCenter, vlpDesktopCenter };
 
 using TvlCaptionPaintEvent = std::function<void(TCanvas* Cnvs, TRect R, bool AActive)>;

@@ -1,9 +1,7 @@
-// Menu handles (MenuHandles.h): trees of menu items named by handles, shown by the plain popup
-// window.
+// The menus behind the window layer's menu handles: trees of menu items named by handles, shown
+// by the plain popup window.
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 
@@ -130,59 +128,60 @@ TMenuItem* FindItem(HMENU hMenu, UINT uItem, UINT uFlags) {
   return FindCommand(menu, uItem);
 }
 
-std::string ItemText(const TMenuItem* item) {
+std::string TextOf(const TMenuItem* item) {
   std::string text = item->Caption();
   if (item->ShortCut() != scNone) text += "\t" + ShortCutToText(item->ShortCut());
   return text;
 }
 
-}  // namespace
+// The menu handle calls of the window layer, carried out on the trees of the table.
+class TMenuTrees final : public TMenuHandles {
+ public:
+  // At the program's end: calls made after this fail quietly instead of reaching freed menus.
+  ~TMenuTrees() override { detail::SetMenuHandles(nullptr); }
+  [[nodiscard]] HMENU Create() override { return Handles().Create(); }
+  bool Destroy(HMENU hMenu) override { return Handles().Destroy(hMenu); }
+  [[nodiscard]] bool Exists(HMENU hMenu) const override { return Handles().Find(hMenu) != nullptr; }
+  bool Insert(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, const char* lpNewItem) override;
+  [[nodiscard]] int ItemCount(HMENU hMenu) const override {
+    TMenuItem* menu = Handles().Find(hMenu);
+    return menu ? menu->Count() : -1;
+  }
+  [[nodiscard]] UINT ItemID(HMENU hMenu, int nPos) const override;
+  [[nodiscard]] HMENU SubMenu(HMENU hMenu, int nPos) const override;
+  UINT EnableItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) override;
+  [[nodiscard]] UINT ItemState(HMENU hMenu, UINT uId, UINT uFlags) const override;
+  [[nodiscard]] std::string ItemText(HMENU hMenu, UINT uIDItem, UINT uFlags) const override;
+  [[nodiscard]] UINT Track(HMENU hMenu, TPoint Pos, TPopupAlignment Alignment, HWND Owner, bool Notify,
+                           bool SystemMenu) override;
+};
 
-HMENU detail::FindMenuHandle(const TMenuItem* Item) { return Item ? Handles().HandleOf(Item) : nullptr; }
-
-HMENU detail::MenuHandleOf(TMenuItem* Item) { return Item ? Handles().Name(Item) : nullptr; }
-
-HMENU CreatePopupMenu() { return Handles().Create(); }
-
-BOOL DestroyMenu(HMENU hMenu) { return Handles().Destroy(hMenu) ? TRUE : FALSE; }
-
-BOOL IsMenu(HMENU hMenu) { return Handles().Find(hMenu) ? TRUE : FALSE; }
-
-BOOL AppendMenu(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, const char* lpNewItem) {
-  return InsertMenu(hMenu, kNoCommand, uFlags | MF_BYPOSITION, uIDNewItem, lpNewItem);
-}
-
-BOOL InsertMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, const char* lpNewItem) {
+bool TMenuTrees::Insert(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, const char* lpNewItem) {
   TMenuItem* menu = Handles().Find(hMenu);
-  if (!menu) return FALSE;
-  if ((uFlags & MF_POPUP) && Handles().Find(reinterpret_cast<HMENU>(uIDNewItem)) == menu) return FALSE;
+  if (!menu) return false;
+  if ((uFlags & MF_POPUP) && Handles().Find(reinterpret_cast<HMENU>(uIDNewItem)) == menu) return false;
   TMenuItem* parent = menu;
   int index = menu->Count();
   if (uFlags & MF_BYPOSITION) {
     if (uPosition != kNoCommand && static_cast<int>(uPosition) < menu->Count()) index = static_cast<int>(uPosition);
   } else {
     TMenuItem* before = FindCommand(menu, uPosition);
-    if (!before) return FALSE;
+    if (!before) return false;
     parent = before->Parent();
     index = parent->IndexOf(before);
   }
   TMenuItem* item = MakeItem(uFlags, uIDNewItem, lpNewItem);
-  if (!item) return FALSE;
+  if (!item) return false;
   try {
     parent->Insert(index, item);
   } catch (const EMenuError&) {
     delete item;  // e.g. a submenu appended into its own tree
-    return FALSE;
+    return false;
   }
-  return TRUE;
+  return true;
 }
 
-int GetMenuItemCount(HMENU hMenu) {
-  TMenuItem* menu = Handles().Find(hMenu);
-  return menu ? menu->Count() : -1;
-}
-
-UINT GetMenuItemID(HMENU hMenu, int nPos) {
+UINT TMenuTrees::ItemID(HMENU hMenu, int nPos) const {
   TMenuItem* menu = Handles().Find(hMenu);
   if (!menu || nPos < 0 || nPos >= menu->Count()) return kNoCommand;
   TMenuItem* item = menu->Items(nPos);
@@ -190,13 +189,13 @@ UINT GetMenuItemID(HMENU hMenu, int nPos) {
   return static_cast<UINT>(item->Tag);
 }
 
-HMENU GetSubMenu(HMENU hMenu, int nPos) {
+HMENU TMenuTrees::SubMenu(HMENU hMenu, int nPos) const {
   TMenuItem* menu = Handles().Find(hMenu);
   if (!menu || nPos < 0 || nPos >= menu->Count()) return nullptr;
   return Handles().HandleOf(menu->Items(nPos));
 }
 
-UINT EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
+UINT TMenuTrees::EnableItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
   TMenuItem* item = FindItem(hMenu, uIDEnableItem, uEnable);
   if (!item) return kNoCommand;
   const UINT previous = item->Enabled() ? MF_ENABLED : MF_GRAYED;
@@ -204,7 +203,7 @@ UINT EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
   return previous;
 }
 
-UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
+UINT TMenuTrees::ItemState(HMENU hMenu, UINT uId, UINT uFlags) const {
   TMenuItem* item = FindItem(hMenu, uId, uFlags);
   if (!item) return kNoCommand;
   UINT state = 0;
@@ -217,24 +216,14 @@ UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
   return state;
 }
 
-std::string GetMenuString(HMENU hMenu, UINT uIDItem, UINT uFlags) {
+std::string TMenuTrees::ItemText(HMENU hMenu, UINT uIDItem, UINT uFlags) const {
   TMenuItem* item = FindItem(hMenu, uIDItem, uFlags);
   GCC12_STRING_COPY_WARNINGS_OFF
-  return item && !item->IsLine() ? ItemText(item) : std::string();
+  return item && !item->IsLine() ? TextOf(item) : std::string();
   GCC12_STRING_COPY_WARNINGS_ON
 }
 
-int GetMenuString(HMENU hMenu, UINT uIDItem, char* lpString, int cchMax, UINT uFlags) {
-  const std::string text = GetMenuString(hMenu, uIDItem, uFlags);
-  if (!lpString || cchMax <= 0) return static_cast<int>(text.size());
-  const int n = std::min(static_cast<int>(text.size()), cchMax - 1);
-  std::memcpy(lpString, text.data(), static_cast<std::size_t>(n));
-  lpString[n] = '\0';
-  return n;
-}
-
-UINT detail::TrackMenuHandle(HMENU hMenu, TPoint Pos, TPopupAlignment Alignment, HWND Owner, bool Notify,
-                             bool SystemMenu) {
+UINT TMenuTrees::Track(HMENU hMenu, TPoint Pos, TPopupAlignment Alignment, HWND Owner, bool Notify, bool SystemMenu) {
   TMenuItem* menu = Handles().Find(hMenu);
   if (!menu) return 0;
   detail::TPlainPopupOptions options;
@@ -252,13 +241,13 @@ UINT detail::TrackMenuHandle(HMENU hMenu, TPoint Pos, TPopupAlignment Alignment,
   return chosen ? static_cast<UINT>(chosen->Tag) : 0;
 }
 
-BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, const TRect*) {
-  if (!IsMenu(hMenu)) return FALSE;
-  TPopupAlignment alignment = (uFlags & TPM_RIGHTALIGN)    ? TPopupAlignment::paRight
-                              : (uFlags & TPM_CENTERALIGN) ? TPopupAlignment::paCenter
-                                                           : TPopupAlignment::paLeft;
-  const UINT id = detail::TrackMenuHandle(hMenu, {x, y}, alignment, hWnd, !(uFlags & TPM_NONOTIFY), false);
-  if (uFlags & TPM_RETURNCMD) return static_cast<BOOL>(id);
-  if (id != 0 && hWnd) PostMessage(hWnd, WM_COMMAND, id, 0);
-  return id != 0 ? TRUE : FALSE;
+}  // namespace
+
+void detail::RegisterMenuHandles() {
+  static TMenuTrees menus;
+  detail::SetMenuHandles(&menus);
 }
+
+HMENU detail::FindMenuHandle(const TMenuItem* Item) { return Item ? Handles().HandleOf(Item) : nullptr; }
+
+HMENU detail::MenuHandleOf(TMenuItem* Item) { return Item ? Handles().Name(Item) : nullptr; }

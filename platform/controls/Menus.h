@@ -306,6 +306,11 @@ void CancelPlainPopup();
 // The screen rectangle of the row showing Item in an open level (the part scrolled into view);
 // empty when it is not shown.
 [[nodiscard]] TRect PlainPopupItemRect(const TMenuItem* Item);
+// Registers the menus behind the window layer's menu handles (MenuHandles.cpp): handles name
+// trees of TMenuItem, and the plain popup window shows them. Until then the window layer's menu
+// handle calls fail quietly. Every program with controls does it before main (Application.cpp);
+// calling it again changes nothing.
+void RegisterMenuHandles();
 // The menu handle naming Item's children, or nullptr when it has none (MenuHandles.cpp).
 [[nodiscard]] HMENU FindMenuHandle(const TMenuItem* Item);
 // The same, giving Item a handle when it has none yet; the handle dies with the item and never

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "platform/core/Exceptions.h"
-#include "platform/core/SysUtils.h"
+#include "platform/core/FormatSettings.h"
 
 namespace {
 

@@ -33,7 +33,7 @@ class TSet {
   [[nodiscard]] friend constexpr TSet operator+(TSet a, TSet b) { return FromBits(a.bits_ | b.bits_); }
   [[nodiscard]] friend constexpr TSet operator-(TSet a, TSet b) { return FromBits(a.bits_ & ~b.bits_); }
   [[nodiscard]] friend constexpr TSet operator*(TSet a, TSet b) { return FromBits(a.bits_ & b.bits_); }
-  friend constexpr bool operator==(TSet a, TSet b) = default;
+  constexpr bool operator==(const TSet&) const = default;
 
  private:
   static constexpr std::uint64_t Bit(E e) { return std::uint64_t{1} << static_cast<unsigned>(e); }

@@ -17,11 +17,6 @@
 
 #include "platform/core/DateTime.h"
 
-TFormatSettings& FormatSettings() {
-  static TFormatSettings settings;
-  return settings;
-}
-
 namespace {
 
 // ---------------------------------------------------------------------------------------------

@@ -55,13 +55,13 @@ using TColor = std::int32_t;  // 0x00BBGGRR, or a system colour (0x80000000 | in
 struct TPoint {
   int X = 0;
   int Y = 0;
-  friend bool operator==(const TPoint&, const TPoint&) = default;
+  bool operator==(const TPoint&) const = default;
 };
 
 struct TSize {
   int cx = 0;
   int cy = 0;
-  friend bool operator==(const TSize&, const TSize&) = default;
+  bool operator==(const TSize&) const = default;
 };
 
 // A rectangle that excludes its right and bottom edges.
@@ -77,7 +77,7 @@ struct TRect {
   [[nodiscard]] constexpr bool Contains(TPoint p) const {
     return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom;
   }
-  friend bool operator==(const TRect&, const TRect&) = default;
+  bool operator==(const TRect&) const = default;
 };
 
 [[nodiscard]] constexpr TRect Rect(int left, int top, int right, int bottom) {

@@ -47,14 +47,14 @@ class Region {
   // The region as disjoint rectangles, top to bottom, left to right within a band.
   [[nodiscard]] std::vector<TRect> Rects() const;
 
-  friend bool operator==(const Region&, const Region&) = default;
+  bool operator==(const Region&) const = default;
 
  private:
   struct Band {
     int top = 0;
     int bottom = 0;
     std::vector<int> xs;  // x0, x1, x0, x1, ...
-    friend bool operator==(const Band&, const Band&) = default;
+    bool operator==(const Band&) const = default;
   };
 
   // Appends a band, merging it with the last when they touch and have equal spans.

@@ -28,7 +28,9 @@ std::string_view TItemIDSpan::FirstItemPayload() const {
   return {reinterpret_cast<const char*>(data_ + 2), count - 2};
 }
 
-TItemIDList ILAlloc(std::size_t Size) {
+TItemIDList ILAlloc(std::size_t Size) { return TItemIDList::Allocate(Size); }
+
+TItemIDList TItemIDList::Allocate(std::size_t Size) {
   TItemIDList list;
   if (Size == 0 || Size > kMaxItemIDListSize) return list;
   list.bytes_.reset(new (std::nothrow) std::uint8_t[Size]());

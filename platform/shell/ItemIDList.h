@@ -67,8 +67,10 @@ class TItemIDList {
   [[nodiscard]] TItemIDSpan Span() const { return {bytes_.get(), capacity_}; }
   operator TItemIDSpan() const { return Span(); }  // NOLINT: lists are passed where views are read
 
+  // A zero-filled block of Size bytes (ILAlloc).
+  [[nodiscard]] static TItemIDList Allocate(std::size_t Size);
+
  private:
-  friend TItemIDList ILAlloc(std::size_t Size);
   std::unique_ptr<std::uint8_t[]> bytes_;
   std::size_t capacity_ = 0;
 };

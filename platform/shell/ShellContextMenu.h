@@ -18,7 +18,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/shell/ShellFolders.h"
+#include "platform/shell/ContextMenu.h"
+#include "platform/shell/ShellItemInfo.h"
+#include "platform/shell/ShellResult.h"
 
 // What shows the shell's dialogs: shaped like a message box (MB_* flags; IDYES, IDNO, IDOK …).
 using TShellMessageBox =

@@ -23,14 +23,6 @@ const char* const kComputerName = "计算机";
 const char* const kHomeName = "主文件夹";
 const char* const kFileSystemName = "文件系统";
 
-void OleCheck(HRESULT Result) {
-  if (SUCCEEDED(Result)) return;
-  const std::uint32_t code = static_cast<std::uint32_t>(Result);
-  std::string text = (code & 0xFFFF0000u) == 0x80070000u ? SysErrorMessage(static_cast<int>(code & 0xFFFFu))
-                                                         : "Unspecified error";
-  throw EOleSysError(Format("%s ($%.8X)", text, code), Result);
-}
-
 namespace {
 
 // ---- Items ---------------------------------------------------------------------------------------

@@ -28,43 +28,11 @@
 #include <string>
 
 #include "platform/core/Exceptions.h"
+#include "platform/shell/ContextMenu.h"
+#include "platform/shell/ShellItemInfo.h"
+#include "platform/shell/ShellResult.h"
 #include "platform/shell/ItemIDList.h"
 #include "platform/core/Types.h"
-
-using ULONG = std::uint32_t;
-using DWORD_PTR = ULONG_PTR;
-using UINT_PTR = std::uintptr_t;
-using HRESULT = std::int32_t;
-
-// ---- Result codes ------------------------------------------------------------------------------
-
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT S_FALSE = 1;
-constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-
-[[nodiscard]] constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-[[nodiscard]] constexpr bool FAILED(HRESULT hr) { return hr < 0; }
-[[nodiscard]] constexpr HRESULT MAKE_HRESULT(unsigned Severity, unsigned Facility, unsigned Code) {
-  return static_cast<HRESULT>((Severity << 31) | (Facility << 16) | (Code & 0xFFFFu));
-}
-[[nodiscard]] constexpr WORD HRESULT_CODE(HRESULT hr) { return static_cast<WORD>(static_cast<std::uint32_t>(hr) & 0xFFFFu); }
-// The failure code of a system error (an errno value, as GetLastError answers); S_OK for 0.
-[[nodiscard]] constexpr HRESULT HRESULT_FROM_WIN32(DWORD Error) {
-  return Error == 0 ? S_OK : static_cast<HRESULT>(0x80070000u | (Error & 0xFFFFu));
-}
-
-// The framework's error for a failed shell call; ErrorCode is the call's result.
-class EOleSysError : public Exception {
- public:
-  EOleSysError(std::string message, HRESULT errorCode) : Exception(std::move(message)), ErrorCode(errorCode) {}
-  HRESULT ErrorCode;
-};
-// Raises EOleSysError (with the system's text for the code) when Result is a failure.
-void OleCheck(HRESULT Result);
 
 // ---- Flags -------------------------------------------------------------------------------------
 
@@ -79,26 +47,6 @@ constexpr DWORD SHGDN_FORPARSING = 0x8000;  // the path, or "::{…}" for a virt
 constexpr DWORD SHCONTF_FOLDERS = 0x0020;
 constexpr DWORD SHCONTF_NONFOLDERS = 0x0040;
 constexpr DWORD SHCONTF_INCLUDEHIDDEN = 0x0080;  // names that start with "."
-
-// Attributes of an item.
-constexpr ULONG SFGAO_CANCOPY = 0x00000001;
-constexpr ULONG SFGAO_CANMOVE = 0x00000002;
-constexpr ULONG SFGAO_CANLINK = 0x00000004;
-constexpr ULONG SFGAO_CANRENAME = 0x00000010;
-constexpr ULONG SFGAO_CANDELETE = 0x00000020;
-constexpr ULONG SFGAO_HASPROPSHEET = 0x00000040;
-constexpr ULONG SFGAO_DROPTARGET = 0x00000100;
-constexpr ULONG SFGAO_GHOSTED = 0x00008000;
-constexpr ULONG SFGAO_LINK = 0x00010000;
-constexpr ULONG SFGAO_SHARE = 0x00020000;
-constexpr ULONG SFGAO_READONLY = 0x00040000;
-constexpr ULONG SFGAO_HIDDEN = 0x00080000;
-constexpr ULONG SFGAO_VALIDATE = 0x01000000;
-constexpr ULONG SFGAO_REMOVABLE = 0x02000000;
-constexpr ULONG SFGAO_FILESYSANCESTOR = 0x10000000;
-constexpr ULONG SFGAO_FOLDER = 0x20000000;
-constexpr ULONG SFGAO_FILESYSTEM = 0x40000000;
-constexpr ULONG SFGAO_HASSUBFOLDER = 0x80000000;
 
 // Special folders. Desktop, Computer and the XDG folders (desktop directory, documents, config,
 // templates, fonts, applications, autostart, trash) exist; the others fail with E_FAIL.
@@ -145,38 +93,6 @@ struct STRRET {
   std::string cStr;
 };
 
-// ---- Context menus -------------------------------------------------------------------------------
-
-constexpr UINT CMF_NORMAL = 0x0000;
-constexpr UINT CMF_EXPLORE = 0x0004;
-constexpr UINT CMF_CANRENAME = 0x0010;
-constexpr UINT GCS_VERBA = 0x0000;
-constexpr DWORD CMIC_MASK_FLAG_NO_UI = 0x00000400;  // no confirmation, no message
-constexpr DWORD CMIC_MASK_ASYNCOK = 0x00100000;
-
-// How a command of a context menu is invoked: by its verb text, or, when lpVerb is empty, by its
-// offset from the menu's first command.
-struct CMINVOKECOMMANDINFO {
-  DWORD fMask = 0;
-  HWND hwnd = nullptr;  // owner of any dialog the command shows
-  std::string lpVerb;
-  UINT idCmdOffset = 0;
-  int nShow = 1;
-};
-
-class IContextMenu {
- public:
-  virtual ~IContextMenu() = default;
-  // Appends the item's commands to Menu from position IndexMenu on, numbered from IdCmdFirst
-  // (none above IdCmdLast); answers MAKE_HRESULT(0, 0, highest offset used + 1).
-  virtual HRESULT QueryContextMenu(HMENU Menu, UINT IndexMenu, UINT IdCmdFirst, UINT IdCmdLast, UINT Flags) = 0;
-  virtual HRESULT InvokeCommand(const CMINVOKECOMMANDINFO& Info) = 0;
-  // The verb of the command at offset IdCmd ("open", "delete" …).
-  virtual HRESULT GetCommandString(UINT_PTR IdCmd, UINT Type, std::string& Name) = 0;
-  // The owner-drawn menu messages; this layer's menus draw themselves, so nothing is to be done.
-  virtual HRESULT HandleMenuMsg(UINT Msg, WPARAM wParam, LPARAM lParam) = 0;
-};
-
 // ---- Folders -------------------------------------------------------------------------------------
 
 class IEnumIDList {
@@ -220,14 +136,7 @@ HRESULT SHGetSpecialFolderLocation(HWND Owner, int Folder, TItemIDList& List);
 // The file-system path of an absolute list; FALSE for Computer and broken lists.
 BOOL SHGetPathFromIDList(TItemIDSpan List, std::string& Path);
 
-// What an absolute list names, for the icons and the context menus.
-struct TShellItemInfo {
-  enum class TKind { Desktop, Computer, Home, FileSystemRoot, Mount, Folder, File };
-  TKind Kind = TKind::Desktop;
-  std::string Path;       // the file-system path; empty for Computer
-  UINT DriveType = 0;     // DRIVE_* of a mount or "/", 0 otherwise
-  bool IsLink = false;    // the item is a symbolic link
-};
+// What an absolute list names (ShellItemInfo.h); false for a broken list.
 bool GetShellItemInfo(TItemIDSpan Absolute, TShellItemInfo& Info);
 
 // ---- Starting items ----------------------------------------------------------------------------

@@ -2,8 +2,6 @@
 
 #include <mutex>
 
-#include "platform/windowing/HeadlessDisplay.h"
-
 namespace {
 struct TDisplaySlot {
   std::mutex lock;
@@ -18,7 +16,7 @@ TDisplaySlot& Slot() {
 TDisplay& Display() {
   auto& s = Slot();
   std::lock_guard lock(s.lock);
-  if (!s.current) s.current = std::make_unique<THeadlessDisplay>();
+  if (!s.current) s.current = MakeDefaultDisplay();
   return *s.current;
 }
 
@@ -26,6 +24,6 @@ std::unique_ptr<TDisplay> SetDisplay(std::unique_ptr<TDisplay> ADisplay) {
   auto& s = Slot();
   std::lock_guard lock(s.lock);
   std::unique_ptr<TDisplay> old = std::move(s.current);
-  s.current = ADisplay ? std::move(ADisplay) : std::make_unique<THeadlessDisplay>();
+  s.current = ADisplay ? std::move(ADisplay) : MakeDefaultDisplay();
   return old;
 }

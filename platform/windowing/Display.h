@@ -66,4 +66,7 @@ class TDisplay {
 // Installs ADisplay, returning the previous one (nullptr restores the headless default, which
 // is made on first use and lives for the whole run). Call with no windows alive.
 std::unique_ptr<TDisplay> SetDisplay(std::unique_ptr<TDisplay> ADisplay);
+// Makes the default display: a new headless display of the default size (HeadlessDisplay.cpp,
+// where the headless display is made, so the display slot need not know it).
+[[nodiscard]] std::unique_ptr<TDisplay> MakeDefaultDisplay();
 

@@ -93,6 +93,8 @@ std::shared_ptr<PixelSurface> THeadlessDisplay::Screenshot(COLORREF Background) 
   return ComposeScreen(Background);
 }
 
+std::unique_ptr<TDisplay> MakeDefaultDisplay() { return std::make_unique<THeadlessDisplay>(); }
+
 THeadlessDisplay* HeadlessDisplay() { return dynamic_cast<THeadlessDisplay*>(&Display()); }
 
 // ---- the fake notification area ----------------------------------------------------------------

@@ -53,7 +53,7 @@ class THeadlessDisplay : public TDisplay {
   [[nodiscard]] std::vector<TMonitorDesc> Monitors() const override;
   void WindowChanged(HWND) override {}
   void WindowDestroyed(HWND) override {}
-  void Present(HWND, const Region&) override { ++presents_; }
+  void Present(HWND, const Region&) override {}
   [[nodiscard]] TPoint CursorPos() const override;
   void SetCursorPos(TPoint Pos) override;
   void SetCursorShape(HCURSOR Cursor) override;
@@ -69,8 +69,6 @@ class THeadlessDisplay : public TDisplay {
   void SetScreenSize(TSize Size);
   void SetWorkArea(const TRect& Work);
   [[nodiscard]] HCURSOR CursorShape() const;
-  // How many times a top-level's changes were handed over (a frame counter for tests).
-  [[nodiscard]] int PresentCount() const { return presents_; }
 
   // Input, in screen coordinates; each call is routed at once (messages are posted to the
   // target's queue, sent ones — hit tests, activation — are sent now). GUI thread.
@@ -94,7 +92,6 @@ class THeadlessDisplay : public TDisplay {
   TRect work_;
   TPoint cursor_;
   HCURSOR shape_ = nullptr;
-  std::atomic<int> presents_{0};
   std::atomic<int> beeps_{0};
   THeadlessTray tray_{*this};
 };

@@ -1,8 +1,11 @@
 #pragma once
 // Menu handles: the calls that name menus by HMENU, for code written against the platform's menu
-// calls (the non-client area's system menu among them). A handle names a tree of menu items kept
-// by the component framework's menus (MenuHandles.cpp, beside Menus.h), which also show them; this
-// header is all a window-level caller needs to know of them.
+// calls (the non-client area's system menu among them). This layer only names menus: the trees
+// of items behind the handles, and the popup window that shows them, belong to the component
+// layer's menus, which register them here at start-up (TMenuHandles, detail::SetMenuHandles).
+// Until they are registered every call fails quietly, as it does for an unknown handle.
+
+#include <string>
 
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/Messages.h"
@@ -12,7 +15,7 @@
 enum class TPopupAlignment { paLeft, paRight, paCenter };
 
 // Menus made through handles, for code written against the platform's menu calls. A handle names
-// a tree of menu items kept by the layer; a submenu appended with MF_POPUP becomes part of its
+// a tree of menu items kept by the registered menus; a submenu appended with MF_POPUP becomes part of its
 // parent's tree and is destroyed with it. Calls on unknown or destroyed handles fail quietly.
 
 constexpr UINT MF_STRING = 0x0000;
@@ -64,24 +67,6 @@ UINT EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
 [[nodiscard]] std::string GetMenuString(HMENU hMenu, UINT uIDItem, UINT uFlags);
 int GetMenuString(HMENU hMenu, UINT uIDItem, char* lpString, int cchMax, UINT uFlags);
 
-// The window's system menu: the standard items with their commands, which DefWindowProc shows
-// for Alt+Space (WM_SYSCOMMAND SC_KEYMENU with ' ') and a right click on the caption, and whose
-// choice comes back to the window as a posted WM_SYSCOMMAND.
-//   &Restore  SC_RESTORE    Mi&nimize  SC_MINIMIZE   Ma&ximize  SC_MAXIMIZE
-//   &Move     SC_MOVE       &Size      SC_SIZE       &Close     SC_CLOSE (default item;
-//                                                    "Alt+F4", "Ctrl+F4" for an MDI child)
-// Restore, Minimize and Maximize are there when the window has a minimize or maximize box, Size
-// when it has a thick frame or a box; a separator comes before Close. The states follow the
-// window each time the menu is asked for or shown: Restore while minimized or maximized, Move
-// unless maximized, Size with a thick frame in the normal state, Minimize with a minimize box
-// unless minimized, Maximize with a maximize box unless maximized, Close unless the class has
-// CS_NOCLOSE. Items the program adds keep the state it gives them.
-// bRevert FALSE answers the window's own copy, made on first use, which the program may change
-// (AppendMenu, InsertMenu, EnableMenuItem); it lives as long as the window. bRevert TRUE throws
-// the copy away, so the next use starts from the standard menu again, and answers nullptr.
-// nullptr for an unknown window.
-HMENU GetSystemMenu(HWND hWnd, BOOL bRevert);
-
 // Shows the menu at the screen point and tracks it (the plain popup window). With
 // TPM_RETURNCMD the result is the chosen command, 0 when cancelled; otherwise the command is
 // posted to hWnd as WM_COMMAND and the result says whether one was chosen. Unless TPM_NONOTIFY,
@@ -89,15 +74,36 @@ HMENU GetSystemMenu(HWND hWnd, BOOL bRevert);
 // menu loop messages (see detail::TPlainPopupOptions::Owner).
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const TRect* prcRect);
 
+// The menus behind the handles: what the layer that keeps menu trees and shows them provides.
+// Each call answers as the free function of the same meaning above does (Exists: IsMenu, Insert:
+// InsertMenu, ItemCount: GetMenuItemCount, ItemID: GetMenuItemID, SubMenu: GetSubMenu,
+// EnableItem: EnableMenuItem, ItemState: GetMenuState, ItemText: GetMenuString, Track:
+// detail::TrackMenuHandle). GUI thread, like the calls.
+class TMenuHandles {
+ public:
+  virtual ~TMenuHandles() = default;
+  [[nodiscard]] virtual HMENU Create() = 0;
+  virtual bool Destroy(HMENU hMenu) = 0;
+  [[nodiscard]] virtual bool Exists(HMENU hMenu) const = 0;
+  virtual bool Insert(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, const char* lpNewItem) = 0;
+  [[nodiscard]] virtual int ItemCount(HMENU hMenu) const = 0;
+  [[nodiscard]] virtual UINT ItemID(HMENU hMenu, int nPos) const = 0;
+  [[nodiscard]] virtual HMENU SubMenu(HMENU hMenu, int nPos) const = 0;
+  virtual UINT EnableItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) = 0;
+  [[nodiscard]] virtual UINT ItemState(HMENU hMenu, UINT uId, UINT uFlags) const = 0;
+  [[nodiscard]] virtual std::string ItemText(HMENU hMenu, UINT uIDItem, UINT uFlags) const = 0;
+  [[nodiscard]] virtual UINT Track(HMENU hMenu, TPoint Pos, TPopupAlignment Alignment, HWND Owner, bool Notify,
+                                   bool SystemMenu) = 0;
+};
+
 namespace detail {
+// Installs the menus behind the handles (nullptr: none; every call then fails quietly). The
+// caller keeps Handles alive while it is installed. Returns the previous one.
+TMenuHandles* SetMenuHandles(TMenuHandles* Handles);
 // Tracks the menu of a handle at Pos (screen) with the plain popup window and answers the
 // chosen command, 0 when cancelled. Unless Notify is false, Owner hears WM_INITMENUPOPUP before
 // each level (lParam: the level's index, the high word TRUE for a system menu) and the menu loop
 // messages.
 [[nodiscard]] UINT TrackMenuHandle(HMENU hMenu, TPoint Pos, TPopupAlignment Alignment, HWND Owner, bool Notify,
                                    bool SystemMenu);
-// Brings the standard items of the window's system menu in line with its state.
-void UpdateSystemMenu(HWND hWnd, HMENU hMenu);
-// Shows the window's system menu at Pos (screen) and posts the chosen WM_SYSCOMMAND to it.
-void TrackSystemMenu(HWND hWnd, TPoint Pos);
 }  // namespace detail

@@ -5,7 +5,7 @@
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/windowing/Input.h"
-#include "platform/windowing/MenuHandles.h"
+#include "platform/windowing/SystemMenu.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/Painting.h"
 #include "platform/windowing/Screen.h"
@@ -187,17 +187,6 @@ BOOL GetScrollBarInfo(HWND hwnd, LONG idObject, SCROLLBARINFO* psbi) {
   psbi->rcScrollBar = bar.IsEmpty() ? bar : Bounds(wr.Left + bar.Left, wr.Top + bar.Top, bar.Width(), bar.Height());
   psbi->dxyLineButton = GetSystemMetrics(vertical ? SM_CXVSCROLL : SM_CYHSCROLL);
   return TRUE;
-}
-
-MINMAXINFO detail::QueryMinMaxInfo(HWND hWnd) {
-  MINMAXINFO mmi;
-  TRect work = GetMonitorWorkRect(hWnd);
-  mmi.ptMaxSize = {work.Width(), work.Height()};
-  mmi.ptMaxPosition = {0, 0};
-  mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-  mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-  SendMessage(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-  return mmi;
 }
 
 namespace {
@@ -493,7 +482,11 @@ LRESULT OnWindowPosChanged(HWND h, const WINDOWPOS* pos) {
 }  // namespace
 }  // namespace detail
 
-LRESULT detail::DefWindowProcWindowing(HWND h, UINT msg, WPARAM w, LPARAM l, bool& handled) {
+namespace detail {
+namespace {
+
+// The layer's default handling of msg; handled false for the messages it leaves to the table.
+LRESULT DefWindowProcWindowing(HWND h, UINT msg, WPARAM w, LPARAM l, bool& handled) {
   handled = true;
   switch (msg) {
     case WM_NCCALCSIZE: return OnNcCalcSize(h, w, l);
@@ -546,4 +539,13 @@ LRESULT detail::DefWindowProcWindowing(HWND h, UINT msg, WPARAM w, LPARAM l, boo
       handled = false;
       return 0;
   }
+}
+
+}  // namespace
+}  // namespace detail
+
+LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  bool handled = false;
+  LRESULT result = detail::DefWindowProcWindowing(hWnd, Msg, wParam, lParam, handled);
+  return handled ? result : detail::DefWindowTableProc(hWnd, Msg, wParam, lParam);
 }

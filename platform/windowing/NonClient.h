@@ -1,5 +1,6 @@
 #pragma once
-// The default behaviour of windows (what DefWindowProc does beyond the window table's basics):
+// The default behaviour of windows (what DefWindowProc, defined in NonClient.cpp, does before
+// the window table's own answers, detail::DefWindowTableProc):
 // the non-client area, the default frame and caption of styled windows, move and size loops,
 // system commands, the keyboard menu key, cursors, context menus and focus on activation.
 //
@@ -44,9 +45,6 @@ BOOL GetScrollBarInfo(HWND hwnd, LONG idObject, SCROLLBARINFO* psbi);
 BOOL AdjustWindowRectEx(TRect* lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
 
 namespace detail {
-LRESULT DefWindowProcWindowing(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, bool& Handled);
-// The window's WM_GETMINMAXINFO answer, starting from the monitor's defaults.
-[[nodiscard]] MINMAXINFO QueryMinMaxInfo(HWND hWnd);
 // Runs the move (Hit HTCAPTION) or size (a sizing hit code) loop of a top-level until the left
 // button goes up or Escape is pressed. A loop that FollowsPress also ends at once when the
 // button is already up and its release is not waiting in the queue (a click quicker than the

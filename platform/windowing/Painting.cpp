@@ -1,12 +1,10 @@
 #include "platform/windowing/Painting.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <vector>
 
-#include "platform/windowing/Display.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/windowing/MessageQueue.h"
-#include "platform/core/Thread.h"
 #include "platform/windowing/WindowNode.h"
 #include "platform/windowing/WindowTree.h"
 
@@ -14,107 +12,11 @@ using namespace wnd_detail;
 
 namespace {
 
-struct TWindowDC {
-  HWND hwnd = nullptr;
-  HWND top = nullptr;
-  Region touched;  // top coordinates: what drawing through the DC may have changed
-};
-
-struct TDCTable {
-  std::mutex lock;
-  std::unordered_map<HDC, TWindowDC> dcs;
-};
-
-TDCTable& DCs() {
-  static auto* table = new TDCTable;
-  return *table;
-}
-
 void WakeAll(const std::vector<DWORD>& threads) {
   for (DWORD t : threads) detail::WakeThread(t);
 }
 
-// Makes a DC over the top-level buffer of h: origin at the window (or client) corner, clipped to
-// Clip (top coordinates). Lock held. nullptr when the window has nothing to draw on.
-HDC MakeDC(HWND h, bool client, const Region& clip, HWND& top) {
-  top = TopOf(h);
-  TWindowNode* tn = Node(top);
-  if (!tn) return nullptr;
-  EnsureBackBuffer(*tn);
-  if (!tn->back) return nullptr;
-  TPoint o = TopOrigin(h);
-  if (client) {
-    TWindowNode* n = Node(h);
-    o.X += n->client.Left;
-    o.Y += n->client.Top;
-  }
-  return CreateSurfaceDC(tn->back, o, &clip);
-}
-
-HDC RegisterDC(HDC dc, HWND h, HWND top, const Region& touched) {
-  if (!dc) return nullptr;
-  std::lock_guard lock(DCs().lock);
-  DCs().dcs[dc] = TWindowDC{h, top, touched};
-  return dc;
-}
-
-// Marks the touched part of a top-level as changed for the display.
-void MarkDirty(HWND top, const Region& touched) {
-  std::lock_guard lock(TreeLock());
-  if (TWindowNode* tn = Node(top)) tn->dirty = Region::Combine(tn->dirty, touched, TRegionOp::Or);
-}
-
-// The first window in h's tree (parents first) with something to paint. Lock held.
-HWND FirstInvalid(HWND h) {
-  TWindowNode* n = Node(h);
-  if (!n || !ReallyVisible(h)) return nullptr;
-  if (!n->update.IsEmpty() || n->nc_paint) return h;
-  for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) {
-    if (HWND found = FirstInvalid(*it)) return found;
-  }
-  return nullptr;
-}
-
 }  // namespace
-
-HWND detail::FindWindowToPaint(HWND Filter) {
-  if (Filter == reinterpret_cast<HWND>(-1)) return nullptr;  // thread messages only
-  DWORD me = GetCurrentThreadId();
-  {
-    std::lock_guard lock(TreeLock());
-    if (Filter) {
-      // That window, or one of its descendants, when it belongs to this thread.
-      TWindowNode* n = Node(Filter);
-      if (n && n->thread == me) {
-        if (HWND found = FirstInvalid(Filter)) return found;
-      }
-      return nullptr;
-    }
-    // Bottom of the z-order first, so windows above repaint over those below.
-    auto& tops = TopLevels();
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-      if (Node(*it)->thread != me) continue;
-      if (HWND found = FirstInvalid(*it)) return found;
-    }
-  }
-  PresentThreadWindows();
-  return nullptr;
-}
-
-void detail::PresentThreadWindows() {
-  DWORD me = GetCurrentThreadId();
-  std::vector<std::pair<HWND, Region>> work;
-  {
-    std::lock_guard lock(TreeLock());
-    for (HWND top : TopLevels()) {
-      TWindowNode* n = Node(top);
-      if (n->thread != me || n->dirty.IsEmpty()) continue;
-      if (ReallyVisible(top)) work.emplace_back(top, n->dirty);
-      n->dirty = Region();
-    }
-  }
-  for (auto& [top, dirty] : work) Display().Present(top, dirty);
-}
 
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
   if (!lpPaint) return nullptr;
@@ -145,7 +47,7 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
     TPoint o = TopOrigin(hWnd);
     clip = Region::Combine(VisibleRegion(hWnd, true, (StyleOf(hWnd) & WS_CLIPCHILDREN) != 0),
                            update.Offsetted(o.X, o.Y), TRegionOp::And);
-    dc = MakeDC(hWnd, true, clip, top);
+    dc = detail::MakeWindowDC(hWnd, true, clip, top);
     TRect b = update.Bounds();
     clientRect = TRect{b.Left - n->client.Left, b.Top - n->client.Top, b.Right - n->client.Left,
                        b.Bottom - n->client.Top};
@@ -153,9 +55,9 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
   if (!dc) {
     // Nothing to draw on (an empty window): hand out a scratch DC so callers still work.
     dc = CreateCompatibleDC(nullptr);
-    RegisterDC(dc, hWnd, nullptr, Region());
+    detail::RegisterWindowDC(dc, hWnd, nullptr, Region());
   } else {
-    RegisterDC(dc, hWnd, top, clip);
+    detail::RegisterWindowDC(dc, hWnd, top, clip);
   }
   lpPaint->hdc = dc;
   lpPaint->rcPaint = clientRect;
@@ -169,82 +71,6 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
   if (!lpPaint || !lpPaint->hdc) return FALSE;
   ReleaseDC(hWnd, lpPaint->hdc);
   return TRUE;
-}
-
-namespace {
-
-HDC GetWindowDCImpl(HWND h, HRGN extra, DWORD flags) {
-  bool window = (flags & DCX_WINDOW) != 0;
-  Region extraValue;
-  bool hasExtra = extra && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN));
-  if (hasExtra) extraValue = GetRegion(extra);
-  HDC dc;
-  HWND top;
-  Region clip;
-  {
-    std::lock_guard lock(TreeLock());
-    TWindowNode* n = Node(h);
-    if (!n) return nullptr;
-    bool clipChildren = (flags & DCX_CLIPCHILDREN) || (StyleOf(h) & WS_CLIPCHILDREN);
-    HWND clipWindow = h;
-    if ((flags & DCX_PARENTCLIP) && n->parent) clipWindow = n->parent;
-    clip = VisibleRegion(clipWindow, !window, clipChildren && clipWindow == h);
-    if (hasExtra) {
-      TPoint o = TopOrigin(h);
-      if (!window) o = TPoint{o.X + n->client.Left, o.Y + n->client.Top};
-      Region e = extraValue.Offsetted(o.X, o.Y);
-      clip = Region::Combine(clip, e, (flags & DCX_INTERSECTRGN) ? TRegionOp::And : TRegionOp::Diff);
-    }
-    dc = MakeDC(h, !window, clip, top);
-  }
-  if (!dc) {
-    dc = CreateCompatibleDC(nullptr);
-    return RegisterDC(dc, h, nullptr, Region());
-  }
-  return RegisterDC(dc, h, top, clip);
-}
-
-}  // namespace
-
-HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) { return GetWindowDCImpl(hWnd, hrgnClip, flags); }
-HDC GetWindowDC(HWND hWnd) { return GetWindowDCImpl(hWnd, nullptr, DCX_WINDOW); }
-
-void detail::InstallWindowDCHandlers() {
-  SetWindowDCHandlers([](HWND h) { return GetWindowDCImpl(h, nullptr, 0); },
-                      [](HWND, HDC dc) -> int {
-                        TWindowDC entry;
-                        {
-                          std::lock_guard lock(DCs().lock);
-                          auto it = DCs().dcs.find(dc);
-                          if (it == DCs().dcs.end()) return 0;
-                          entry = std::move(it->second);
-                          DCs().dcs.erase(it);
-                        }
-                        DeleteDC(dc);
-                        if (entry.top) MarkDirty(entry.top, entry.touched);
-                        return 1;
-                      });
-}
-
-void detail::ForgetWindowDCs(HWND hWnd) {
-  std::vector<HDC> stale;
-  {
-    std::lock_guard lock(DCs().lock);
-    for (auto it = DCs().dcs.begin(); it != DCs().dcs.end();) {
-      if (it->second.hwnd == hWnd) {
-        stale.push_back(it->first);
-        it = DCs().dcs.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  for (HDC dc : stale) DeleteDC(dc);
-}
-
-std::size_t detail::OutstandingWindowDCs() {
-  std::lock_guard lock(DCs().lock);
-  return DCs().dcs.size();
 }
 
 // ---- Invalidation ------------------------------------------------------------------------------
@@ -357,7 +183,7 @@ void PaintTreeNow(HWND h) {
     HWND next;
     {
       std::lock_guard lock(TreeLock());
-      next = FirstInvalid(h);
+      next = detail::FirstWindowToPaint(h);
     }
     if (!next) break;
     SendMessage(next, WM_PAINT, 0, 0);

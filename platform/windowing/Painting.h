@@ -14,6 +14,8 @@
 #include <memory>
 
 #include "platform/core/Types.h"
+#include "platform/windowing/PendingPaints.h"
+#include "platform/windowing/WindowDC.h"
 
 struct PAINTSTRUCT {
   HDC hdc = nullptr;
@@ -54,21 +56,6 @@ constexpr UINT RDW_NOFRAME = 0x0800;
 // else the client area).
 BOOL RedrawWindow(HWND hWnd, const TRect* lprcUpdate, HRGN hrgnUpdate, UINT flags);
 
-constexpr DWORD DCX_WINDOW = 0x00000001;
-constexpr DWORD DCX_CACHE = 0x00000002;
-constexpr DWORD DCX_NORESETATTRS = 0x00000004;
-constexpr DWORD DCX_CLIPCHILDREN = 0x00000008;
-constexpr DWORD DCX_CLIPSIBLINGS = 0x00000010;
-constexpr DWORD DCX_PARENTCLIP = 0x00000020;
-constexpr DWORD DCX_EXCLUDERGN = 0x00000040;
-constexpr DWORD DCX_INTERSECTRGN = 0x00000080;
-constexpr DWORD DCX_LOCKWINDOWUPDATE = 0x00000400;
-constexpr DWORD DCX_VALIDATE = 0x00200000;
-// A DC over the window (its client area, or the whole window with DCX_WINDOW), clipped to its
-// visible part; hrgnClip (window/client coordinates as the DC) narrows or cuts it. Release it
-// with ReleaseDC; what was drawn reaches the display then.
-[[nodiscard]] HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags);
-[[nodiscard]] HDC GetWindowDC(HWND hWnd);
 
 // Scrolls the client area (or lpRect of it) by dx, dy; the uncovered part becomes invalid.
 BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const TRect* lpRect, const TRect* lpClipRect);
@@ -79,13 +66,3 @@ BOOL PrintWindow(HWND hWnd, HDC hdc, UINT flags);
 
 // A copy of a top-level's back buffer (tests, screenshots); nullptr for a window without one.
 [[nodiscard]] std::shared_ptr<class PixelSurface> CopyBackBuffer(HWND hTop);
-
-namespace detail {
-HWND FindWindowToPaint(HWND Filter);
-void InstallWindowDCHandlers();
-void ForgetWindowDCs(HWND hWnd);
-// Window DCs handed out and not yet released (leak checks).
-[[nodiscard]] std::size_t OutstandingWindowDCs();
-// Sends the changed parts of the calling thread's back buffers to the display.
-void PresentThreadWindows();
-}  // namespace detail

@@ -7,7 +7,6 @@
 
 #include "platform/windowing/Display.h"
 #include "platform/graphics/Icon.h"
-#include "platform/windowing/WindowTree.h"
 
 namespace {
 
@@ -142,11 +141,10 @@ HMONITOR MonitorFromRect(const TRect* lprc, DWORD dwFlags) {
   return MonitorFromPoint(TPoint{lprc->Left + lprc->Width() / 2, lprc->Top + lprc->Height() / 2}, dwFlags);
 }
 
-HMONITOR MonitorFromWindow(HWND hwnd, DWORD dwFlags) {
-  TRect r;
-  if (!GetWindowRect(hwnd, &r)) return dwFlags == MONITOR_DEFAULTTONULL ? nullptr : HandleOf(0);
-  if (r.IsEmpty()) return MonitorFromPoint(TPoint{r.Left, r.Top}, dwFlags);
-  return MonitorFromRect(&r, dwFlags);
+HMONITOR MonitorFromWindowRect(const TRect* WindowRect, DWORD dwFlags) {
+  if (!WindowRect) return dwFlags == MONITOR_DEFAULTTONULL ? nullptr : HandleOf(0);
+  if (WindowRect->IsEmpty()) return MonitorFromPoint(TPoint{WindowRect->Left, WindowRect->Top}, dwFlags);
+  return MonitorFromRect(WindowRect, dwFlags);
 }
 
 BOOL GetMonitorInfo(HMONITOR hMonitor, MONITORINFO* lpmi) {
@@ -159,12 +157,6 @@ BOOL GetMonitorInfo(HMONITOR hMonitor, MONITORINFO* lpmi) {
   lpmi->rcWork = m.work;
   lpmi->dwFlags = m.primary ? MONITORINFOF_PRIMARY : 0;
   return TRUE;
-}
-
-TRect GetMonitorWorkRect(HWND hWnd) {
-  MONITORINFO mi;
-  if (GetMonitorInfo(MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST), &mi)) return mi.rcWork;
-  return Display().Monitors().front().work;
 }
 
 UINT GetDoubleClickTime() { return 500; }

@@ -93,11 +93,12 @@ using MONITORINFOEX = MONITORINFO;
 // Monitor handles are 1-based indexes into the display's monitor list.
 [[nodiscard]] HMONITOR MonitorFromPoint(TPoint pt, DWORD dwFlags);
 [[nodiscard]] HMONITOR MonitorFromRect(const TRect* lprc, DWORD dwFlags);
-[[nodiscard]] HMONITOR MonitorFromWindow(HWND hwnd, DWORD dwFlags);
+// The monitor for a window's rectangle (screen coordinates; nullptr for a window that is gone),
+// as MonitorFromWindow answers it. MonitorFromWindow and GetMonitorWorkRect, which read where a
+// window stands, are the window tree's (WindowTree.h).
+[[nodiscard]] HMONITOR MonitorFromWindowRect(const TRect* WindowRect, DWORD dwFlags);
 BOOL GetMonitorInfo(HMONITOR hMonitor, MONITORINFO* lpmi);
 inline BOOL GetMonitorInfoA(HMONITOR hMonitor, MONITORINFO* lpmi) { return GetMonitorInfo(hMonitor, lpmi); }
-// The work area of the monitor nearest to the window.
-[[nodiscard]] TRect GetMonitorWorkRect(HWND hWnd);
 
 // The longest time between the clicks of a double click, in milliseconds (500).
 [[nodiscard]] UINT GetDoubleClickTime();

@@ -1,5 +1,7 @@
 // The system menu of a window: its standard items, their states, and showing it.
 
+#include "platform/windowing/SystemMenu.h"
+
 #include "platform/windowing/MenuHandles.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/Messages.h"
@@ -31,9 +33,8 @@ HMENU BuildStandardMenu(HWND h) {
 
 UINT EnabledIf(bool on) { return on ? MF_ENABLED : MF_GRAYED; }
 
-}  // namespace
-
-void detail::UpdateSystemMenu(HWND hWnd, HMENU hMenu) {
+// Brings the standard items of the window's system menu in line with its state.
+void UpdateSystemMenu(HWND hWnd, HMENU hMenu) {
   const DWORD style = Style(hWnd);
   const bool minimized = IsIconic(hWnd) != FALSE, maximized = IsZoomed(hWnd) != FALSE;
   const bool normal = !minimized && !maximized;
@@ -45,8 +46,6 @@ void detail::UpdateSystemMenu(HWND hWnd, HMENU hMenu) {
   EnableMenuItem(hMenu, SC_CLOSE, EnabledIf(!(GetClassLong(hWnd, GCL_STYLE) & CS_NOCLOSE)));
 }
 
-namespace {
-
 // The window's copy of its system menu, made on first use; nullptr for an unknown window.
 std::shared_ptr<HMENU__> SystemMenuOf(HWND hWnd) {
   std::shared_ptr<HMENU__> menu;
@@ -57,13 +56,15 @@ std::shared_ptr<HMENU__> SystemMenuOf(HWND hWnd) {
     menu = n->system_menu;
   }
   if (!menu) {
-    menu.reset(BuildStandardMenu(hWnd), [](HMENU m) { DestroyMenu(m); });
+    HMENU standard = BuildStandardMenu(hWnd);
+    if (!standard) return nullptr;  // no menus registered
+    menu.reset(standard, [](HMENU m) { DestroyMenu(m); });
     std::lock_guard lock(wnd_detail::TreeLock());
     wnd_detail::TWindowNode* n = wnd_detail::Node(hWnd);
     if (!n) return nullptr;
     n->system_menu = menu;
   }
-  detail::UpdateSystemMenu(hWnd, menu.get());
+  UpdateSystemMenu(hWnd, menu.get());
   return menu;
 }
 

@@ -11,7 +11,6 @@
 #include "platform/windowing/Display.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/core/Thread.h"
-#include "platform/windowing/NonClient.h"
 #include "platform/windowing/WindowTree.h"
 
 namespace {
@@ -409,12 +408,7 @@ LRESULT CopyTextToBuffer(const std::string& Text, WPARAM Size, LPARAM Buffer) {
   return static_cast<LRESULT>(n);
 }
 
-LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  {
-    bool handled = false;
-    LRESULT result = detail::DefWindowProcWindowing(hWnd, Msg, wParam, lParam, handled);
-    if (handled) return result;
-  }
+LRESULT detail::DefWindowTableProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   switch (Msg) {
     case WM_NCCREATE:
       return TRUE;

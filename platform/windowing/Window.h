@@ -98,9 +98,9 @@ LONG_PTR SetWindowLong(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 
 // Calls a window procedure; 0 when lpPrevWndFunc is null.
 LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
-// The default answers: WM_CLOSE destroys the window, WM_NCCREATE answers TRUE, WM_SETTEXT /
-// WM_GETTEXT / WM_GETTEXTLENGTH keep the window text, WM_NCHITTEST answers HTCLIENT, everything
-// else 0.
+// The default answers: the windowing layer's default behaviour first (frames, hit tests,
+// activation, move and size loops, system commands, painting: NonClient.h, where this is
+// defined), then the table's own (detail::DefWindowTableProc).
 LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Answers WM_GETTEXT with Text: copies what fits of it into the caller's buffer (Buffer, of Size
 // bytes, NUL included) and returns the bytes copied.
@@ -121,6 +121,10 @@ class TWindowExtension {
 void SetWindowExtension(HWND hWnd, std::unique_ptr<TWindowExtension> Extension);
 
 namespace detail {
+// The table's own default answers, which DefWindowProc gives after the layer's: WM_CLOSE
+// destroys the window, WM_NCCREATE answers TRUE, WM_SETTEXT / WM_GETTEXT / WM_GETTEXTLENGTH keep
+// the window text, WM_NCHITTEST answers HTCLIENT, everything else 0.
+LRESULT DefWindowTableProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Observer hooks: OnCreate runs before WM_NCCREATE with the creation values, OnDestroy after
 // WM_NCDESTROY, before the handle is freed. Owner thread; either may be null. (The window tree
 // of WindowTree.h is told of every window directly, whatever hooks are set.)

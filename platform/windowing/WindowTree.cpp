@@ -6,9 +6,9 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/windowing/Input.h"
 #include "platform/windowing/MessageQueue.h"
-#include "platform/windowing/NonClient.h"
-#include "platform/windowing/Painting.h"
+#include "platform/windowing/PendingPaints.h"
 #include "platform/windowing/Screen.h"
+#include "platform/windowing/WindowDC.h"
 #include "platform/windowing/WindowNode.h"
 
 namespace wnd_detail {
@@ -381,6 +381,28 @@ void detail::EnsureWindowTree() {
     detail::SetPaintFinder(detail::FindWindowToPaint);
     detail::InstallWindowDCHandlers();
   });
+}
+
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD dwFlags) {
+  TRect r;
+  return MonitorFromWindowRect(GetWindowRect(hwnd, &r) ? &r : nullptr, dwFlags);
+}
+
+TRect GetMonitorWorkRect(HWND hWnd) {
+  MONITORINFO mi;
+  if (GetMonitorInfo(MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST), &mi)) return mi.rcWork;
+  return Display().Monitors().front().work;
+}
+
+MINMAXINFO detail::QueryMinMaxInfo(HWND hWnd) {
+  MINMAXINFO mmi;
+  TRect work = GetMonitorWorkRect(hWnd);
+  mmi.ptMaxSize = {work.Width(), work.Height()};
+  mmi.ptMaxPosition = {0, 0};
+  mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+  SendMessage(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  return mmi;
 }
 
 std::size_t detail::LiveNodeCount() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/windowing/Messages.h"
+#include "platform/windowing/Screen.h"
 #include "platform/core/Types.h"
 #include "platform/windowing/Window.h"
 
@@ -132,7 +133,15 @@ int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw);
 // Copies the region into hRgn; returns its complexity, RGN_ERROR (0) when the window has none.
 int GetWindowRgn(HWND hWnd, HRGN hRgn);
 
+// The monitor a window stands on (Screen.h's handles): the one its rectangle overlaps most,
+// else the nearest; for a dead handle the primary monitor (nullptr with MONITOR_DEFAULTTONULL).
+[[nodiscard]] HMONITOR MonitorFromWindow(HWND hwnd, DWORD dwFlags);
+// The work area of the monitor nearest to the window.
+[[nodiscard]] TRect GetMonitorWorkRect(HWND hWnd);
+
 namespace detail {
+// The window's WM_GETMINMAXINFO answer, starting from the monitor's defaults.
+[[nodiscard]] MINMAXINFO QueryMinMaxInfo(HWND hWnd);
 // Installs the tree's hooks into the window table (done once, by the first call of any part of
 // the windowing layer).
 void EnsureWindowTree();

@@ -1,6 +1,8 @@
 // The X11 display's connection: opening it (extensions, the 32-bit visual, atoms, the input
 // method, the tray), the monitor, the pointer and its shape, the bell, and waiting for events.
 // Windows, events, keys and pictures have units of their own (X11DisplayState.h).
+#include "platform/x11/X11Display.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>

@@ -7,7 +7,9 @@
 //   X11Present.cpp  putting a window's pixels on the screen (shared memory or plain images)
 // Every unit works on the one TDisplayState the display owns; its maps are guarded by `lock`.
 
-#include "platform/x11/X11Display.h"
+// The platform's names first, before the macros below hide Xlib's: a unit includes
+// X11Display.h before this header for the same reason.
+#include "platform/windowing/Display.h"
 
 // Xlib names types Region and Display as we name a class and a function: keep its names out of
 // the way (XDisplay is Xlib's connection type below).

@@ -1,6 +1,8 @@
 // Reading the X11 display's connection: every pending event goes first to the input method,
 // then to the tray, then (keyboard mapping and key map news aside) to the handler of its type
 // for the top-level it belongs to. Focus leaving our windows is judged once a batch is read.
+#include "platform/x11/X11Display.h"
+
 #include <unistd.h>
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 // Keys of the X11 display: key events become the router's virtual keys and typed text, through
 // the input method (XIM, locale from the environment) where one runs, read plainly otherwise;
 // the modifier keys follow the server's key map whenever the focus comes back.
+#include "platform/x11/X11Display.h"
+
 #include <algorithm>
 #include <clocale>
 #include <cstdint>

@@ -1,6 +1,8 @@
 // Putting a top-level's pixels on the screen: changed rectangles reach the server through a
 // shared-memory picture (MIT-SHM) where the server offers one and attaching works, else as plain
 // images made over the surface's own rows.
+#include "platform/x11/X11Display.h"
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 

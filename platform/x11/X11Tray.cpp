@@ -211,11 +211,6 @@ TRect TX11Tray::IconRect(HWND hWnd, UINT Id) {
   return Bounds(x, y, attrs.width, attrs.height);
 }
 
-unsigned long TX11Tray::IconWindow(HWND hWnd, UINT Id) const {
-  TXIcon* icon = impl_->Find(hWnd, Id);
-  return icon ? icon->window : 0;
-}
-
 bool TX11Tray::HandleEvent(void* Event) {
   Impl& m = *impl_;
   XEvent& e = *static_cast<XEvent*>(Event);

@@ -26,8 +26,6 @@ class TX11Tray : public TNotificationArea {
 
   // An event from the connection (an XEvent*); true when it was the tray's.
   bool HandleEvent(void* Event);
-  // The X window of an icon (0 when it has none), for tests.
-  [[nodiscard]] unsigned long IconWindow(HWND hWnd, UINT Id) const;
 
  private:
   struct Impl;

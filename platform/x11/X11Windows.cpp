@@ -2,6 +2,8 @@
 // iconified, withdrawn and stacked as the window tree says), the properties a window manager
 // reads, the keyboard focus given to the active window, and real X child windows for children
 // that ask for one.
+#include "platform/x11/X11Display.h"
+
 #include <unistd.h>
 
 #include <algorithm>

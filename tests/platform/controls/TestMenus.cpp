@@ -17,6 +17,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/Painting.h"
+#include "platform/windowing/SystemMenu.h"
 #include "platform/graphics/Surface.h"
 #include "platform/windowing/Window.h"
 #include "platform/windowing/WindowTree.h"

@@ -10,6 +10,7 @@
 #include "platform/shell/DesktopOpener.h"
 #include "platform/controls/Menus.h"
 #include "platform/shell/ShellContextMenu.h"
+#include "platform/shell/ShellFolders.h"
 
 namespace {
 
