@@ -374,6 +374,23 @@ void TCustomEdit::AnswerSetSel(int Start, int End) {
   }
 }
 
+void TCustomEdit::AnswerSetRect(const TRect* Rect, bool Redraw) {
+  geometry_.SetFormatRect(Rect);
+  geometry_.ScrollIntoView(caret_);
+  if (Redraw) Invalidate();
+}
+
+void TCustomEdit::AnswerUndo(TMessage& M) {
+  if (read_only_) return;
+  M.Result = undo_.CanUndo() ? TRUE : FALSE;
+  Undo();
+}
+
+LRESULT TCustomEdit::AnswerSetReadOnly(bool ReadOnly) {
+  SetReadOnly(ReadOnly);
+  return TRUE;
+}
+
 void TCustomEdit::AnswerReplaceSel(const char* Text, bool CanUndo) {
   if (!Text) return;
   std::string s(Text);
@@ -386,14 +403,8 @@ bool TCustomEdit::HandleNative(TMessage& M) {
   switch (M.Msg) {
     case WM_GETDLGCODE: M.Result = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS; return true;
     case WM_SETTEXT: WindowTextSet(M); return true;
-    case WM_KEYDOWN:
-      HandleKey(static_cast<WORD>(M.WParam));
-      M.Result = 0;
-      return true;
-    case WM_CHAR:
-      HandleChar(static_cast<char32_t>(M.WParam));
-      M.Result = 0;
-      return true;
+    case WM_KEYDOWN: M.Result = HandleKey(static_cast<WORD>(M.WParam)); return true;
+    case WM_CHAR: M.Result = HandleChar(static_cast<char32_t>(M.WParam)); return true;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
@@ -414,11 +425,7 @@ bool TCustomEdit::HandleNative(TMessage& M) {
       if (auto* r = reinterpret_cast<TRect*>(M.LParam)) *r = geometry_.FormatRect();
       return true;
     case EM_SETRECT:
-    case EM_SETRECTNP:
-      geometry_.SetFormatRect(reinterpret_cast<const TRect*>(M.LParam));
-      geometry_.ScrollIntoView(caret_);
-      if (M.Msg == EM_SETRECT) Invalidate();
-      return true;
+    case EM_SETRECTNP: AnswerSetRect(reinterpret_cast<const TRect*>(M.LParam), M.Msg == EM_SETRECT); return true;
     case EM_SETMARGINS:
       geometry_.SetMargins(M.WParam, M.LParam);
       Invalidate();
@@ -426,16 +433,9 @@ bool TCustomEdit::HandleNative(TMessage& M) {
     case EM_GETMARGINS: M.Result = geometry_.Margins(); return true;
     case EM_CANUNDO: M.Result = undo_.CanUndo() ? TRUE : FALSE; return true;
     case EM_UNDO:
-    case WM_UNDO:
-      if (read_only_) return true;
-      M.Result = undo_.CanUndo() ? TRUE : FALSE;
-      Undo();
-      return true;
+    case WM_UNDO: AnswerUndo(M); return true;
     case EM_EMPTYUNDOBUFFER: undo_.Clear(); return true;
-    case EM_SETREADONLY:
-      SetReadOnly(M.WParam != 0);
-      M.Result = TRUE;
-      return true;
+    case EM_SETREADONLY: M.Result = AnswerSetReadOnly(M.WParam != 0); return true;
     case EM_LIMITTEXT: SetMaxLength(static_cast<int>(M.WParam)); return true;
     case EM_SETPASSWORDCHAR: SetPasswordChar(static_cast<char32_t>(M.WParam)); return true;
     case EM_GETPASSWORDCHAR: M.Result = static_cast<LRESULT>(password_char_); return true;
@@ -451,7 +451,7 @@ bool TCustomEdit::HandleNative(TMessage& M) {
   }
 }
 
-void TCustomEdit::HandleKey(WORD Key) {
+LRESULT TCustomEdit::HandleKey(WORD Key) {
   const bool shift = IsKeyHeld(VK_SHIFT), ctrl = IsKeyHeld(VK_CONTROL);
   auto move = [&](int to) { SetSelection(shift ? anchor_ : to, to); };
   switch (Key) {
@@ -490,23 +490,25 @@ void TCustomEdit::HandleKey(WORD Key) {
       }
       break;
   }
+  return 0;
 }
 
-void TCustomEdit::HandleChar(char32_t Ch) {
+LRESULT TCustomEdit::HandleChar(char32_t Ch) {
   if (Ch == 0x08) {  // Backspace
-    if (read_only_) return;
+    if (read_only_) return 0;
     if (!SelLength()) {
-      if (caret_ == 0) return;
+      if (caret_ == 0) return 0;
       SetSelection(caret_, caret_ - 1);
     }
     UserReplace(std::string(), false);
-    return;
+    return 0;
   }
-  if (Ch < 0x20 || Ch == 0x7F) return;  // control characters are keys, not text
+  if (Ch < 0x20 || Ch == 0x7F) return 0;  // control characters are keys, not text
   // Ctrl with a letter is a command (handled as its key), unless Alt makes it AltGr.
-  if (IsKeyHeld(VK_CONTROL) && !IsKeyHeld(VK_MENU)) return;
-  if (read_only_) return;
+  if (IsKeyHeld(VK_CONTROL) && !IsKeyHeld(VK_MENU)) return 0;
+  if (read_only_) return 0;
   UserReplace(Utf8Encode(Ch), true);
+  return 0;
 }
 
 void TCustomEdit::HandleMouse(TMessage& M) {

@@ -197,9 +197,14 @@ class TCustomEdit : public TWinControl {
   // EM_REPLACESEL: replaces the selection (a single-line edit takes the first line), undoable
   // when asked.
   void AnswerReplaceSel(const char* Text, bool CanUndo);
+  // EM_SETRECT(NP): the formatting rectangle (nullptr: none), redrawn when asked.
+  void AnswerSetRect(const TRect* Rect, bool Redraw);
+  // EM_UNDO / WM_UNDO: whether there was something to undo (nothing while read-only).
+  void AnswerUndo(TMessage& M);
+  LRESULT AnswerSetReadOnly(bool ReadOnly);
   // Caret moves, deleting and the clipboard and undo keys.
-  void HandleKey(WORD Key);
-  void HandleChar(char32_t Ch);
+  LRESULT HandleKey(WORD Key);
+  LRESULT HandleChar(char32_t Ch);
   // Placing the caret, selecting by dragging, and a double click's word.
   void HandleMouse(TMessage& M);
   void PaintText(HDC DC);

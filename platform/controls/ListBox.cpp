@@ -461,6 +461,35 @@ LRESULT TCustomListBox::AnswerGetText(int Index, std::string* Out) const {
   return static_cast<LRESULT>(text.size());
 }
 
+LRESULT TCustomListBox::AnswerSetItemData(int Index, TObject* Object) {
+  if (!ValidIndex(Index)) return LB_ERR;
+  items_[static_cast<std::size_t>(Index)].object = Object;
+  return 0;
+}
+
+LRESULT TCustomListBox::AnswerItemRect(int Index, TRect* Out) const {
+  if (!ValidIndex(Index)) return LB_ERR;
+  if (Out) *Out = ItemRect(Index);
+  return 1;
+}
+
+LRESULT TCustomListBox::AnswerSetItemHeight(LPARAM Height) {
+  if (Height <= 0 || Height > 255) return LB_ERR;
+  SetItemHeight(static_cast<int>(Height));
+  return 0;
+}
+
+LRESULT TCustomListBox::TurnWheel(short Delta) {
+  for (int k = 0; k < 3; ++k) ScrollByCode(columns_ == 0, Delta > 0 ? SB_LINEUP : SB_LINEDOWN);
+  return 0;
+}
+
+LRESULT TCustomListBox::EraseBackground(HDC DC) {
+  TRect r = ClientRect();
+  FillRect(DC, &r, Brush()->Handle());
+  return 1;
+}
+
 LRESULT TCustomListBox::AnswerSetCurSel(int Index) {
   if (multi_select_) return LB_ERR;
   cur_sel_ = ValidIndex(Index) ? Index : -1;
@@ -530,16 +559,11 @@ bool TCustomListBox::HandleNative(TMessage& M) {
     case LB_RESETCONTENT: ResetItems(); return true;
     case LB_GETCOUNT: M.Result = static_cast<int>(items_.size()); return true;
     case LB_GETTEXT: M.Result = AnswerGetText(w, reinterpret_cast<std::string*>(M.LParam)); return true;
-    case LB_GETTEXTLEN:
-      M.Result = ValidIndex(w) ? static_cast<LRESULT>(items_[static_cast<std::size_t>(w)].text.size()) : LB_ERR;
-      return true;
+    case LB_GETTEXTLEN: M.Result = AnswerGetText(w, nullptr); return true;
     case LB_GETITEMDATA:
       M.Result = ValidIndex(w) ? reinterpret_cast<LRESULT>(items_[static_cast<std::size_t>(w)].object) : LB_ERR;
       return true;
-    case LB_SETITEMDATA:
-      if (ValidIndex(w)) items_[static_cast<std::size_t>(w)].object = reinterpret_cast<TObject*>(M.LParam);
-      M.Result = ValidIndex(w) ? 0 : LB_ERR;
-      return true;
+    case LB_SETITEMDATA: M.Result = AnswerSetItemData(w, reinterpret_cast<TObject*>(M.LParam)); return true;
     case LB_SETCURSEL: M.Result = AnswerSetCurSel(w); return true;
     case LB_GETCURSEL: M.Result = multi_select_ ? caret_index_ : cur_sel_; return true;
     case LB_SETSEL: M.Result = AnswerSetSel(M.WParam != 0, static_cast<int>(M.LParam)); return true;
@@ -549,26 +573,14 @@ bool TCustomListBox::HandleNative(TMessage& M) {
     case LB_GETCARETINDEX: M.Result = caret_index_; return true;
     case LB_GETTOPINDEX: M.Result = top_index_; return true;
     case LB_SETTOPINDEX: M.Result = AnswerSetTopIndex(w); return true;
-    case LB_GETITEMRECT:
-      if (ValidIndex(w) && M.LParam) *reinterpret_cast<TRect*>(M.LParam) = ItemRect(w);
-      M.Result = ValidIndex(w) ? 1 : LB_ERR;
-      return true;
-    case LB_SETITEMHEIGHT:
-      if (M.LParam > 0 && M.LParam <= 255) SetItemHeight(static_cast<int>(M.LParam));
-      M.Result = M.LParam > 0 && M.LParam <= 255 ? 0 : LB_ERR;
-      return true;
+    case LB_GETITEMRECT: M.Result = AnswerItemRect(w, reinterpret_cast<TRect*>(M.LParam)); return true;
+    case LB_SETITEMHEIGHT: M.Result = AnswerSetItemHeight(M.LParam); return true;
     case LB_GETITEMHEIGHT: M.Result = item_height_; return true;
     case LB_FINDSTRING: M.Result = FindItem(w, TextParam(M.LParam)); return true;
     case WM_GETDLGCODE: M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return true;
     case WM_VSCROLL:
     case WM_HSCROLL: M.Result = AnswerScroll(M.Msg == WM_VSCROLL, LOWORD(M.WParam), HIWORD(M.WParam)); return true;
-    case WM_MOUSEWHEEL: {
-      // Three lines a notch, along the axis the items scroll.
-      const bool up = static_cast<short>(HIWORD(M.WParam)) > 0;
-      for (int k = 0; k < 3; ++k) ScrollByCode(columns_ == 0, up ? SB_LINEUP : SB_LINEDOWN);
-      M.Result = 0;
-      return true;
-    }
+    case WM_MOUSEWHEEL: M.Result = TurnWheel(static_cast<short>(HIWORD(M.WParam))); return true;
     case WM_KEYDOWN: HandleKey(static_cast<WORD>(M.WParam)); return true;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -578,12 +590,7 @@ bool TCustomListBox::HandleNative(TMessage& M) {
     case WM_KILLFOCUS:
       if (caret_index_ >= 0) Invalidate();
       return false;
-    case WM_ERASEBKGND: {
-      TRect r = ClientRect();
-      FillRect(reinterpret_cast<HDC>(M.WParam), &r, Brush()->Handle());
-      M.Result = 1;
-      return true;
-    }
+    case WM_ERASEBKGND: M.Result = EraseBackground(reinterpret_cast<HDC>(M.WParam)); return true;
     case WM_PAINT:
       PaintNative(M, [this](HDC DC) { PaintItems(DC); });
       M.Result = 0;

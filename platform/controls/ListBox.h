@@ -176,7 +176,14 @@ class TCustomListBox : public TWinControl {
   [[nodiscard]] bool ValidIndex(int Index) const { return Index >= 0 && Index < static_cast<int>(items_.size()); }
 
   // ---- Answers to the LB_* messages ----
+  // LB_GETTEXT (Out given) and LB_GETTEXTLEN (Out nullptr): the text's length, or LB_ERR.
   LRESULT AnswerGetText(int Index, std::string* Out) const;
+  LRESULT AnswerSetItemData(int Index, TObject* Object);
+  LRESULT AnswerItemRect(int Index, TRect* Out) const;
+  LRESULT AnswerSetItemHeight(LPARAM Height);
+  // Three lines a notch, along the axis the items scroll.
+  LRESULT TurnWheel(short Delta);
+  LRESULT EraseBackground(HDC DC);
   LRESULT AnswerSetCurSel(int Index);
   // One item's selection, or every item's for index -1 (multiple selection only).
   LRESULT AnswerSetSel(bool Select, int Index);
