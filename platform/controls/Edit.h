@@ -188,10 +188,10 @@ class TCustomEdit : public TWinControl {
   void WindowTextSet(TMessage& M);
   void FocusChanged(bool Focused);
   // The window's timer Id fired: true when it was the caret's blink.
-  bool BlinkCaret(WPARAM Id);
+  [[nodiscard]] bool BlinkCaret(WPARAM Id);
   // EM_GETSEL: the selection's ends (into the DWORDs given) and, packed in 16 bits each, as the
   // result.
-  LRESULT AnswerGetSel(DWORD* Start, DWORD* End) const;
+  [[nodiscard]] LRESULT AnswerGetSel(DWORD* Start, DWORD* End) const;
   // EM_SETSEL: a start of -1 removes the selection; an end of -1 is the end of the text.
   void AnswerSetSel(int Start, int End);
   // EM_REPLACESEL: replaces the selection (a single-line edit takes the first line), undoable
@@ -201,10 +201,10 @@ class TCustomEdit : public TWinControl {
   void AnswerSetRect(const TRect* Rect, bool Redraw);
   // EM_UNDO / WM_UNDO: whether there was something to undo (nothing while read-only).
   void AnswerUndo(TMessage& M);
-  LRESULT AnswerSetReadOnly(bool ReadOnly);
+  [[nodiscard]] LRESULT AnswerSetReadOnly(bool ReadOnly);
   // Caret moves, deleting and the clipboard and undo keys.
-  LRESULT HandleKey(WORD Key);
-  LRESULT HandleChar(char32_t Ch);
+  [[nodiscard]] LRESULT HandleKey(WORD Key);
+  [[nodiscard]] LRESULT HandleChar(char32_t Ch);
   // Placing the caret, selecting by dragging, and a double click's word.
   void HandleMouse(TMessage& M);
   void PaintText(HDC DC);

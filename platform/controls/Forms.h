@@ -204,7 +204,7 @@ class TCustomForm : public TScrollingWinControl {
   [[nodiscard]] HWND ModalOwner() const;
   // Serves messages until a modal result holds (Close may refuse it), the application ends or
   // the window goes; mrCancel once the form was freed.
-  static TModalResult ModalLoop(const TWeak<TCustomForm>& Self);
+  [[nodiscard]] static TModalResult ModalLoop(const TWeak<TCustomForm>& Self);
   // A modal result was set: CloseQuery and OnClose may keep the form up (the result goes back
   // to mrNone) or free it.
   void CloseModal();

@@ -177,22 +177,22 @@ class TCustomListBox : public TWinControl {
 
   // ---- Answers to the LB_* messages ----
   // LB_GETTEXT (Out given) and LB_GETTEXTLEN (Out nullptr): the text's length, or LB_ERR.
-  LRESULT AnswerGetText(int Index, std::string* Out) const;
-  LRESULT AnswerSetItemData(int Index, TObject* Object);
-  LRESULT AnswerItemRect(int Index, TRect* Out) const;
-  LRESULT AnswerSetItemHeight(LPARAM Height);
+  [[nodiscard]] LRESULT AnswerGetText(int Index, std::string* Out) const;
+  [[nodiscard]] LRESULT AnswerSetItemData(int Index, TObject* Object);
+  [[nodiscard]] LRESULT AnswerItemRect(int Index, TRect* Out) const;
+  [[nodiscard]] LRESULT AnswerSetItemHeight(LPARAM Height);
   // Three lines a notch, along the axis the items scroll.
-  LRESULT TurnWheel(short Delta);
-  LRESULT EraseBackground(HDC DC);
-  LRESULT AnswerSetCurSel(int Index);
+  [[nodiscard]] LRESULT TurnWheel(short Delta);
+  [[nodiscard]] LRESULT EraseBackground(HDC DC);
+  [[nodiscard]] LRESULT AnswerSetCurSel(int Index);
   // One item's selection, or every item's for index -1 (multiple selection only).
-  LRESULT AnswerSetSel(bool Select, int Index);
-  LRESULT AnswerSetCaretIndex(int Index);
+  [[nodiscard]] LRESULT AnswerSetSel(bool Select, int Index);
+  [[nodiscard]] LRESULT AnswerSetCaretIndex(int Index);
   // The top item; with columns, the first item of the column holding it.
-  LRESULT AnswerSetTopIndex(int Index);
+  [[nodiscard]] LRESULT AnswerSetTopIndex(int Index);
   // The line and page codes scroll; the thumb codes of the bar that scrolls the items move the
   // top to the thumb (the full value from the bar while it is dragged, else the 16 bits).
-  LRESULT AnswerScroll(bool Vertical, int Code, WORD ThumbPos);
+  [[nodiscard]] LRESULT AnswerScroll(bool Vertical, int Code, WORD ThumbPos);
 
   // ---- The view: scrolling, the focused item and the selection it carries ----
   void UpdateScrollBars();

@@ -367,16 +367,16 @@ class TCustomListView : public TCustomControl {
   // ---- Answers to the LVM_* messages and scrolling ----
   // LVM_GETCOLUMNWIDTH / LVM_SETCOLUMNWIDTH: in list style only column 0, the width of every
   // column of items; otherwise the report column's width.
-  LRESULT AnswerColumnWidth(bool Set, int Column, int Width);
+  [[nodiscard]] LRESULT AnswerColumnWidth(bool Set, int Column, int Width);
   // The message form of SmallImages/LargeImages (the state list is not kept): the list that
   // was in the slot, which a set replaces.
-  LRESULT AnswerImageList(bool Set, WPARAM Which, HIMAGELIST List);
-  LRESULT RedrawItemRange(int First, int Last);
+  [[nodiscard]] LRESULT AnswerImageList(bool Set, WPARAM Which, HIMAGELIST List);
+  [[nodiscard]] LRESULT RedrawItemRange(int First, int Last);
   // Starts editing an item's label (the editor's window is the result); a negative index ends
   // the edit under way, throwing it away.
-  LRESULT AnswerEditLabel(int Index);
+  [[nodiscard]] LRESULT AnswerEditLabel(int Index);
   // The part of an item the rectangle's Left names, into the rectangle.
-  LRESULT AnswerItemRect(int Index, TRect* Rect) const;
+  [[nodiscard]] LRESULT AnswerItemRect(int Index, TRect* Rect) const;
   // A list view runs its columns sideways: the wheel turns them one column a notch.
   void TurnWheel(WPARAM W);
 

@@ -218,13 +218,13 @@ class TWinControl : public TControl {
   // ---- The answers no descendant replaces (Dispatch) ----
   // Tells the mouse tracker which control the pointer is over, then hands the message to the
   // windowless child under it (or holding the mouse); true when a child took it.
-  bool RouteMouse(TMessage& Message);
+  [[nodiscard]] bool RouteMouse(TMessage& Message);
   // The control under a client point of this window's mouse message: a windowless child, this
   // control, or (outside the client area, under a capture) the control of the window there.
   [[nodiscard]] TControl* ControlUnderPointer(TPoint Pos) const;
   // Runs a mouse message on the windowless child holding the mouse, else on the one under the
   // pointer, in its own coordinates; false when neither is a windowless child of this control.
-  bool DeliverToChild(TMessage& Message);
+  [[nodiscard]] bool DeliverToChild(TMessage& Message);
   void WMKeyUp(TMessage& Message);
   // Over the client area: the screen cursor, else the cursor of the windowless child under the
   // pointer, else the control's own; crDefault leaves it to the window class.
@@ -237,7 +237,7 @@ class TWinControl : public TControl {
   // Offers a key to the top control first when it previews keys, then to this control (Step
   // runs on the control given); true once a step ate it (Key zeroed).
   template <class K>
-  bool WithKeyPreview(K& Key, const std::function<void(TWinControl*)>& Step);
+  [[nodiscard]] bool WithKeyPreview(K& Key, const std::function<void(TWinControl*)>& Step);
 
   std::vector<TControl*> controls_;      // z-order: first is the bottom
   std::vector<TWinControl*> tab_list_;   // windowed children in tab order
