@@ -11,7 +11,7 @@
 #include "lib/controls/vlSkinBoxCtrlsEdit.h"
 #include "lib/data/vlResourceStrData.h"
 #include "lib/data/vlSkinData.h"
-#include "platform/controls/Edit.h"
+#include "platform/controls/Memo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SysUtils.h"

@@ -35,6 +35,7 @@
 #include "lib/data/vlSkinData.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/Edit.h"
+#include "platform/controls/Memo.h"
 #include "platform/controls/ImageList.h"
 #include "platform/controls/Menus.h"
 #include "platform/core/SysUtils.h"

@@ -18,6 +18,8 @@
 #include "lib/data/vlSkinLookup.h"
 #include "lib/drawing/vlUtils.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/CustomControl.h"
+#include "platform/controls/GraphicControl.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"

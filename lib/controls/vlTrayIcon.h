@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/controls/Component.h"
-#include "platform/controls/Controls.h"
+#include "platform/controls/WinControl.h"
 #include "platform/windowing/NotifyIcon.h"
 
 class TBitmap;

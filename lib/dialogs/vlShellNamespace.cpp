@@ -9,7 +9,7 @@
 
 #include "lib/controls/vlSkinCtrls.h"
 #include "lib/dialogs/vlShellActions.h"
-#include "platform/controls/Controls.h"
+#include "platform/controls/WinControl.h"
 #include "platform/core/DateTime.h"
 #include "platform/controls/Menus.h"
 #include "platform/shell/ShellIcons.h"

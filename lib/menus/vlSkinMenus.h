@@ -27,7 +27,7 @@
 
 #include "lib/data/vlDataSkinObjects.h"
 #include "platform/controls/Component.h"
-#include "platform/controls/Controls.h"
+#include "platform/controls/CustomControl.h"
 #include "platform/controls/Menus.h"
 #include "platform/core/Types.h"
 #include "lib/data/Forward.h"

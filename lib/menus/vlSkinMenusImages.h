@@ -25,7 +25,7 @@
 
 #include "platform/core/Collection.h"
 #include "platform/controls/Component.h"
-#include "platform/controls/Controls.h"
+#include "platform/controls/CustomControl.h"
 #include "lib/data/Forward.h"
 #include "lib/menus/Forward.h"
 

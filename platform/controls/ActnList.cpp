@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/controls/DispatchGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/controls/ImageList.h"
 #include "platform/core/SysUtils.h"
@@ -19,17 +20,18 @@ void TBasicActionLink::SetAction(TBasicAction* Value) {
 
 bool TBasicActionLink::Execute(TComponent* AComponent) {
   if (!action_) return false;
-  TWeak<TBasicAction> action(action_);
-  action_->SetActionComponent(AComponent);
+  // The client's dispatch holds the client, not the action: its handlers may free it.
+  TBasicAction* action = action_;
+  TDispatchGuard guard(action);
+  action->SetActionComponent(AComponent);
   bool handled = false;
   try {
-    handled = action_->Execute();
+    handled = action->Execute();
   } catch (...) {
-    if (action) action->SetActionComponent(nullptr);
+    action->SetActionComponent(nullptr);
     throw;
   }
-  // The handler may have freed the action.
-  if (action) action->SetActionComponent(nullptr);
+  action->SetActionComponent(nullptr);
   return handled;
 }
 
@@ -167,9 +169,10 @@ void TCustomAction::SetVisible(bool Value) {
 
 bool TCustomAction::Execute() {
   // The state is brought up to date first: OnUpdate decides whether the action may run now.
-  TWeak<TCustomAction> self(this);
+  // Program code executes actions outside any dispatch: the handlers may free this one.
+  TDispatchGuard guard(this);
   Update();
-  if (!self || !enabled_) return false;
+  if (!enabled_) return false;
   return TContainedAction::Execute();
 }
 

@@ -19,13 +19,8 @@
 #include <vector>
 
 #include "platform/controls/Component.h"
+#include "platform/controls/Forward.h"
 #include "platform/core/Types.h"
-
-class TBasicAction;
-class TContainedAction;
-class TCustomAction;
-class TCustomActionList;
-class TCustomImageList;
 
 using TShortCut = WORD;
 

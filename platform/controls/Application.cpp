@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "platform/controls/Controls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/windowing/Display.h"
 #include "platform/controls/Forms.h"
@@ -284,6 +283,10 @@ void TApplication::ShowException(const Exception& E) {
 
 // ---- Hints ----------------------------------------------------------------------------------------
 
+void TApplication::AskShowHint(std::string& HintStr, bool& CanShow, THintInfo& Info) {
+  if (OnShowHint) OnShowHint(HintStr, CanShow, Info);
+}
+
 void TApplication::SetHint(const std::string& Value) {
   if (hint_ == Value) return;
   hint_ = Value;
@@ -302,18 +305,6 @@ void TApplication::RemoveMessageHook(const void* Key) {
 bool TApplication::HasMessageHook(const void* Key) const {
   return std::any_of(message_hooks_.begin(), message_hooks_.end(),
                      [Key](const MessageHookEntry& e) { return e.key == Key; });
-}
-
-// ---- Hint texts -------------------------------------------------------------------------------
-
-std::string GetShortHint(const std::string& Hint) {
-  const std::size_t bar = Hint.find('|');
-  return bar == std::string::npos ? Hint : Hint.substr(0, bar);
-}
-
-std::string GetLongHint(const std::string& Hint) {
-  const std::size_t bar = Hint.find('|');
-  return bar == std::string::npos ? Hint : Hint.substr(bar + 1);
 }
 
 int TApplication::MessageBox(const std::string& Text, const std::string& Caption, UINT Flags) {

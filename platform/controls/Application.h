@@ -1,6 +1,7 @@
 #pragma once
 // TApplication: the program's message loop and its hooks. One instance is current at a time
-// (see Application()); the form-related parts build on ProcessMessage and Idle.
+// (see Application()); the form-related parts build on ProcessMessage and Idle. It owns the
+// hint machinery (THintController) and the mouse bookkeeping of the controls (TMouseTracker).
 
 #include <cstdint>
 #include <exception>
@@ -11,39 +12,16 @@
 
 #include "platform/controls/Component.h"
 #include "platform/controls/Dialogs.h"  // the message box flags of MessageBox
+#include "platform/controls/Forward.h"
 #include "platform/controls/HintController.h"
 #include "platform/controls/MouseTracker.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Types.h"
 #include "platform/windowing/Window.h"
 
-class TControl;
-class TWinControl;
-class THintWindow;
 class TIcon;
-class TCustomForm;
 
 
-// The parts of a hint "short|long": the short one is shown in the hint window, the long one
-// goes to the application's Hint (status lines). Without "|" both are the whole text.
-[[nodiscard]] std::string GetShortHint(const std::string& Hint);
-[[nodiscard]] std::string GetLongHint(const std::string& Hint);
-
-// What the hint machinery is about to show; OnShowHint and a control's CM_HINTSHOW handler
-// (lParam points to it) may change any field.
-struct THintInfo {
-  TControl* HintControl = nullptr;
-  TPoint HintPos;            // screen point of the hint window's top-left corner
-  int HintMaxWidth = 0;
-  std::int32_t HintColor = 0;
-  TRect CursorRect;          // the hint stays while the cursor is inside (HintControl's client coordinates)
-  TPoint CursorPos;          // HintControl's client coordinates
-  int ReshowTimeout = 0;
-  int HideTimeout = 0;       // milliseconds; 0 keeps it until the cursor leaves
-  std::string HintStr;
-  void* HintData = nullptr;
-};
-using TShowHintEvent = std::function<void(std::string& HintStr, bool& CanShow, THintInfo& HintInfo)>;
 // Sees the application window's messages first; true means handled.
 using TWindowHook = std::function<bool(TMessage& Message)>;
 
@@ -59,7 +37,7 @@ using TExceptionEvent = std::function<void(TObject* Sender, const Exception& E)>
 using THelpEvent = std::function<bool(WORD Command, std::intptr_t Data, bool& CallHelp)>;
 constexpr WORD HELP_CONTEXT = 0x0001;
 
-class TApplication : public TComponent {
+class TApplication : public TComponent, private THintController::THost {
  public:
   // The new application becomes the current one (Application()); the previous current one is
   // restored when this one is destroyed. Main thread.
@@ -177,21 +155,15 @@ class TApplication : public TComponent {
   TShowHintEvent OnShowHint;
   TNotifyEvent OnHint;
 
-  // ---- Bookkeeping of the control framework (GUI thread) ----
-  // The control under the mouse (nullptr: none of Window's), told by the windowed control
-  // Window that saw the move. While a control holds the mouse only that control hears
-  // CM_MOUSELEAVE and CM_MOUSEENTER as the pointer crosses its edge; a control the pointer
-  // reached meanwhile hears its enter when the capture ends.
-  void NoteMouseControl(TControl* Target, TWinControl* Window) { mouse_.NoteMouseControl(Target, Window); }
-  void NoteMouseLeft(TWinControl* Window) { mouse_.NoteMouseLeft(Window); }
+  // ---- Bookkeeping of the control framework (GUI thread; see TMouseTracker) ----
+  // The mouse bookkeeping the windowed controls report to while this application is current.
+  [[nodiscard]] TMouseTracker& Mouse() { return mouse_; }
   // The control that holds the mouse while a button is down (its window has the capture).
   [[nodiscard]] TControl* CaptureControl() const { return mouse_.CaptureControl(); }
   void SetCaptureControl(TControl* Control) { mouse_.SetCaptureControl(Control); }
-  // Forgets a control that is being destroyed.
-  void ControlDestroyed(TControl* Control) { mouse_.ControlDestroyed(Control); }
   // The cursor set for the whole screen (crDefault: each control's own).
-  [[nodiscard]] int ScreenCursor() const { return screen_cursor_; }
-  void SetScreenCursor(int Value) { screen_cursor_ = Value; }
+  [[nodiscard]] int ScreenCursor() const { return mouse_.ScreenCursor(); }
+  void SetScreenCursor(int Value) { mouse_.SetScreenCursor(Value); }
 
  protected:
   // Takes one message off the queue and handles it; false when none was waiting.
@@ -199,6 +171,13 @@ class TApplication : public TComponent {
   virtual void Idle(const MSG& Msg);
 
  private:
+  // What the hint machinery asks of the application.
+  [[nodiscard]] TComponent& HintWindowOwner() override { return *this; }
+  [[nodiscard]] HWND HintTimerWindow(bool Make) override { return Make || handle_ ? Handle() : nullptr; }
+  void AskShowHint(std::string& HintStr, bool& CanShow, THintInfo& Info) override;
+  void SetApplicationHint(const std::string& Value) override { SetHint(Value); }
+  [[nodiscard]] bool MouseHeld() const override { return CaptureControl() != nullptr; }
+
   bool terminated_ = false;
   HWND handle_ = nullptr;
   struct HookEntry {
@@ -217,8 +196,7 @@ class TApplication : public TComponent {
   };
   std::vector<MessageHookEntry> message_hooks_;
   THintController hints_{*this};
-  TMouseTracker mouse_{hints_};
-  int screen_cursor_ = 0;
+  TMouseTracker mouse_{&hints_};
   TWeak<TComponent> main_form_;
   std::string title_;
   std::string help_file_;

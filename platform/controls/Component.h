@@ -34,6 +34,9 @@ class TComponent : public TPersistent {
   ~TComponent() override;
 
   [[nodiscard]] TComponent* Owner() const { return owner_; }
+  // What holds this component besides its owner (a control's parent control); nullptr when
+  // nothing does. Dispatch guards hold it too.
+  [[nodiscard]] virtual TComponent* GetParentComponent() const { return nullptr; }
   [[nodiscard]] int ComponentCount() const { return static_cast<int>(components_.size()); }
   // Raises EListError for an index outside 0..ComponentCount-1.
   [[nodiscard]] TComponent* Components(int index) const;

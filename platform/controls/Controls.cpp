@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "platform/controls/ActnList.h"
-#include "platform/controls/Application.h"
-#include "platform/controls/ControlAlign.h"
-#include "platform/controls/ControlChildren.h"
 #include "platform/controls/DispatchGuard.h"
 #include "platform/windowing/MessageQueue.h"  // before Menus.h, which uses its types
 #include "platform/controls/Menus.h"
+#include "platform/controls/MouseTracker.h"
+#include "platform/controls/WinControl.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/windowing/Input.h"
 #include "platform/windowing/Painting.h"
@@ -115,10 +114,15 @@ TControl::TControl(TComponent* AOwner)
 
 TControl::~TControl() {
   Destroying();
-  Application()->ControlDestroyed(this);
-  if (parent_) TControlChildren::RemoveControl(*parent_, this);
+  TMouseTracker::Current().ControlDestroyed(this);
+  if (parent_) {
+    parent_->RemoveControl(this);
+    parent_ = nullptr;
+  }
   if (action_link_) action_link_->SetAction(nullptr);
 }
+
+TComponent* TControl::GetParentComponent() const { return parent_; }
 
 namespace {
 // Carries every change of an action to the control that follows it: the action announces each
@@ -189,8 +193,14 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
 void TControl::SetParent(TWinControl* AParent) {
   if (AParent == parent_) return;
   if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
-  if (parent_) TControlChildren::RemoveControl(*parent_, this);
-  if (AParent) TControlChildren::InsertControl(*AParent, this);
+  if (parent_) {
+    parent_->RemoveControl(this);
+    parent_ = nullptr;
+  }
+  if (AParent) {
+    parent_ = AParent;
+    AParent->InsertControl(this);
+  }
 }
 
 namespace {
@@ -279,27 +289,23 @@ void TControl::AdjustSize() {
 bool TControl::CanAutoSize(int&, int&) { return false; }
 
 void TControl::RequestAlign() {
-  if (parent_) TControlLayout::AlignControl(*parent_, this);
+  if (parent_) parent_->AlignControl(this);
 }
 
 void TControl::BringToFront() {
   if (!parent_) return;
-  auto& list = parent_->controls_;
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  list.push_back(this);
+  parent_->MoveControl(this, true);
   if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated()) {
-    SetWindowPos(w->handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(w->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   Invalidate();
 }
 
 void TControl::SendToBack() {
   if (!parent_) return;
-  auto& list = parent_->controls_;
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  list.insert(list.begin(), this);
+  parent_->MoveControl(this, false);
   if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated()) {
-    SetWindowPos(w->handle_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(w->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   if (parent_->HandleAllocated()) {
     TRect r = BoundsRect();
@@ -402,10 +408,10 @@ void TControl::SetParentBiDiMode(bool Value) {
 
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
   TMessage m{Msg, WParam, LParam, 0};
-  return RunChain(m);
+  return Perform(m);
 }
 
-LRESULT TControl::RunChain(TMessage& Message) {
+LRESULT TControl::Perform(TMessage& Message) {
   TDispatchGuard guard(this);  // a handler may free this control, its form or its parent
   if (hooks_.empty()) {
     TWndMethod proc = WindowProc;  // a handler may replace WindowProc while it runs
@@ -440,72 +446,67 @@ void TControl::RemoveWindowProcHook(int Id) {
                hooks_.end());
 }
 
-// The control's answers to the messages no descendant replaces: the mouse steps behind every
-// button's handler, the other buttons, cancel mode, and following the parent's font, colour,
-// hint and reading order.
-class TControlMessages {
- public:
-  explicit TControlMessages(TControl& Control) : c_(Control) {}
+// ---- TControl: the answers no descendant replaces -------------------------------------------
 
-  // Takes the mouse (left button, csCaptureMouse) and notes a click in the making, then MouseDown.
-  void MouseDown(const TMessage& M, TMouseButton Button, TShiftState Extra) {
-    if (Button == TMouseButton::mbLeft && c_.control_style_.Contains(TControlStyleFlag::csCaptureMouse)) {
-      Application()->SetCaptureControl(&c_);
-    }
-    if (Button == TMouseButton::mbLeft && c_.control_style_.Contains(TControlStyleFlag::csClickEvents)) {
-      c_.control_state_.Include(TControlStateFlag::csClicked);
-    }
-    if (Button == TMouseButton::mbLeft) c_.control_state_.Include(TControlStateFlag::csLButtonDown);
-    c_.MouseDown(Button, MouseKeysToShiftState(M.WParam) + Extra, MouseX(M.LParam), MouseY(M.LParam));
+void TControl::PressButton(const TMessage& M, TMouseButton Button, TShiftState Extra) {
+  if (Button == TMouseButton::mbLeft && control_style_.Contains(TControlStyleFlag::csCaptureMouse)) {
+    TMouseTracker::Current().SetCaptureControl(this);
   }
-  // Lets the mouse go and clicks when a left press ends inside the control, then MouseUp.
-  void MouseUp(const TMessage& M, TMouseButton Button) {
-    const int x = MouseX(M.LParam), y = MouseY(M.LParam);
-    if (Button == TMouseButton::mbLeft) {
-      Application()->SetCaptureControl(nullptr);
-      const bool clicked = c_.control_state_.Contains(TControlStateFlag::csClicked);
-      c_.control_state_.Exclude(TControlStateFlag::csClicked);
-      c_.control_state_.Exclude(TControlStateFlag::csLButtonDown);
-      if (clicked && c_.ClientRect().Contains(Point(x, y))) c_.Click();
-    }
-    c_.MouseUp(Button, MouseKeysToShiftState(M.WParam), x, y);
+  if (Button == TMouseButton::mbLeft && control_style_.Contains(TControlStyleFlag::csClickEvents)) {
+    control_state_.Include(TControlStateFlag::csClicked);
   }
-  void RButtonUp(const TMessage& M) {
-    MouseUp(M, TMouseButton::mbRight);
-    // A right click asks for the context menu (screen coordinates).
-    TPoint p = c_.ClientToScreen(Point(MouseX(M.LParam), MouseY(M.LParam)));
-    c_.Perform(WM_CONTEXTMENU, 0, MAKELPARAM(static_cast<WORD>(p.X), static_cast<WORD>(p.Y)));
-  }
-  void CancelMode() {
-    c_.control_state_.Exclude(TControlStateFlag::csClicked);
-    c_.control_state_.Exclude(TControlStateFlag::csLButtonDown);
-    Application()->SetCaptureControl(nullptr);
-  }
-  void ParentFontChanged() {
-    if (!c_.parent_font_ || !c_.parent_) return;
-    auto saved = c_.font_->OnChange;
-    c_.font_->OnChange = nullptr;
-    c_.font_->Assign(c_.parent_->Font());
-    c_.font_->OnChange = saved;
-    c_.Perform(CM_FONTCHANGED, 0, 0);
-  }
-  void ParentColorChanged() {
-    if (!c_.parent_color_ || !c_.parent_) return;
-    c_.color_ = c_.parent_->Color();
-    c_.Perform(CM_COLORCHANGED, 0, 0);
-  }
-  void ParentBiDiModeChanged() {
-    if (!c_.parent_bidi_mode_ || !c_.parent_ || c_.bidi_mode_ == c_.parent_->BiDiMode()) return;
-    c_.bidi_mode_ = c_.parent_->BiDiMode();  // not through SetBiDiMode: the control keeps following
-    c_.Perform(CM_BIDIMODECHANGED, 0, 0);
-  }
-  void ParentShowHintChanged() {
-    if (c_.parent_show_hint_ && c_.parent_) c_.show_hint_ = c_.parent_->ShowHint();
-  }
+  if (Button == TMouseButton::mbLeft) control_state_.Include(TControlStateFlag::csLButtonDown);
+  MouseDown(Button, MouseKeysToShiftState(M.WParam) + Extra, MouseX(M.LParam), MouseY(M.LParam));
+}
 
- private:
-  TControl& c_;
-};
+void TControl::ReleaseButton(const TMessage& M, TMouseButton Button) {
+  const int x = MouseX(M.LParam), y = MouseY(M.LParam);
+  if (Button == TMouseButton::mbLeft) {
+    TMouseTracker::Current().SetCaptureControl(nullptr);
+    const bool clicked = control_state_.Contains(TControlStateFlag::csClicked);
+    control_state_.Exclude(TControlStateFlag::csClicked);
+    control_state_.Exclude(TControlStateFlag::csLButtonDown);
+    if (clicked && ClientRect().Contains(Point(x, y))) Click();
+  }
+  MouseUp(Button, MouseKeysToShiftState(M.WParam), x, y);
+}
+
+void TControl::ReleaseRightButton(const TMessage& M) {
+  ReleaseButton(M, TMouseButton::mbRight);
+  TPoint p = ClientToScreen(Point(MouseX(M.LParam), MouseY(M.LParam)));
+  Perform(WM_CONTEXTMENU, 0, MAKELPARAM(static_cast<WORD>(p.X), static_cast<WORD>(p.Y)));
+}
+
+void TControl::CancelMouse() {
+  control_state_.Exclude(TControlStateFlag::csClicked);
+  control_state_.Exclude(TControlStateFlag::csLButtonDown);
+  TMouseTracker::Current().SetCaptureControl(nullptr);
+}
+
+void TControl::FollowParentFont() {
+  if (!parent_font_ || !parent_) return;
+  auto saved = font_->OnChange;
+  font_->OnChange = nullptr;
+  font_->Assign(parent_->Font());
+  font_->OnChange = saved;
+  Perform(CM_FONTCHANGED, 0, 0);
+}
+
+void TControl::FollowParentColor() {
+  if (!parent_color_ || !parent_) return;
+  color_ = parent_->Color();
+  Perform(CM_COLORCHANGED, 0, 0);
+}
+
+void TControl::FollowParentBiDiMode() {
+  if (!parent_bidi_mode_ || !parent_ || bidi_mode_ == parent_->BiDiMode()) return;
+  bidi_mode_ = parent_->BiDiMode();  // not through SetBiDiMode: the control keeps following
+  Perform(CM_BIDIMODECHANGED, 0, 0);
+}
+
+void TControl::FollowParentShowHint() {
+  if (parent_show_hint_ && parent_) show_hint_ = parent_->ShowHint();
+}
 
 void TControl::WndProc(TMessage& Message) {
   switch (Message.Msg) {
@@ -526,13 +527,13 @@ void TControl::Dispatch(TMessage& Message) {
     case WM_LBUTTONDOWN: WMLButtonDown(Message); break;
     case WM_LBUTTONUP: WMLButtonUp(Message); break;
     case WM_LBUTTONDBLCLK: WMLButtonDblClk(Message); break;
-    case WM_RBUTTONDOWN: TControlMessages(*this).MouseDown(Message, TMouseButton::mbRight, {}); break;
-    case WM_RBUTTONUP: TControlMessages(*this).RButtonUp(Message); break;
-    case WM_MBUTTONDOWN: TControlMessages(*this).MouseDown(Message, TMouseButton::mbMiddle, {}); break;
-    case WM_MBUTTONUP: TControlMessages(*this).MouseUp(Message, TMouseButton::mbMiddle); break;
+    case WM_RBUTTONDOWN: PressButton(Message, TMouseButton::mbRight, {}); break;
+    case WM_RBUTTONUP: ReleaseRightButton(Message); break;
+    case WM_MBUTTONDOWN: PressButton(Message, TMouseButton::mbMiddle, {}); break;
+    case WM_MBUTTONUP: ReleaseButton(Message, TMouseButton::mbMiddle); break;
     case WM_MOUSEMOVE: WMMouseMove(Message); break;
     case WM_CONTEXTMENU: WMContextMenu(Message); break;
-    case WM_CANCELMODE: TControlMessages(*this).CancelMode(); break;
+    case WM_CANCELMODE: CancelMouse(); break;
     case CM_MOUSEENTER: CMMouseEnter(Message); break;
     case CM_MOUSELEAVE: CMMouseLeave(Message); break;
     case CM_ENABLEDCHANGED: CMEnabledChanged(Message); break;
@@ -540,15 +541,15 @@ void TControl::Dispatch(TMessage& Message) {
     case CM_TEXTCHANGED: CMTextChanged(Message); break;
     case CM_FONTCHANGED: CMFontChanged(Message); break;
     case CM_COLORCHANGED: CMColorChanged(Message); break;
-    case CM_PARENTFONTCHANGED: TControlMessages(*this).ParentFontChanged(); break;
-    case CM_PARENTCOLORCHANGED: TControlMessages(*this).ParentColorChanged(); break;
-    case CM_PARENTSHOWHINTCHANGED: TControlMessages(*this).ParentShowHintChanged(); break;
+    case CM_PARENTFONTCHANGED: FollowParentFont(); break;
+    case CM_PARENTCOLORCHANGED: FollowParentColor(); break;
+    case CM_PARENTSHOWHINTCHANGED: FollowParentShowHint(); break;
     case CM_CANCELMODE: CMCancelMode(Message); break;
     case CM_HINTSHOW: break;  // no answer of the control's own: the hint goes as prepared
     case CM_HITTEST: CMHitTest(Message); break;
     case CM_DIALOGCHAR: CMDialogChar(Message); break;
     case CM_BIDIMODECHANGED: CMBiDiModeChanged(Message); break;
-    case CM_PARENTBIDIMODECHANGED: TControlMessages(*this).ParentBiDiModeChanged(); break;
+    case CM_PARENTBIDIMODECHANGED: FollowParentBiDiMode(); break;
     default: DefaultHandler(Message); break;
   }
 }
@@ -558,14 +559,14 @@ void TControl::DefaultHandler(TMessage& Message) {
   if (Message.Msg == WM_GETTEXTLENGTH) Message.Result = static_cast<LRESULT>(text_.size());
 }
 
-void TControl::WMLButtonDown(TMessage& M) { TControlMessages(*this).MouseDown(M, TMouseButton::mbLeft, {}); }
-void TControl::WMLButtonUp(TMessage& M) { TControlMessages(*this).MouseUp(M, TMouseButton::mbLeft); }
+void TControl::WMLButtonDown(TMessage& M) { PressButton(M, TMouseButton::mbLeft, {}); }
+void TControl::WMLButtonUp(TMessage& M) { ReleaseButton(M, TMouseButton::mbLeft); }
 void TControl::WMLButtonDblClk(TMessage& M) {
   if (control_style_.Contains(TControlStyleFlag::csDoubleClicks)) {
-    TControlMessages(*this).MouseDown(M, TMouseButton::mbLeft, {TShiftStateFlag::ssDouble});
+    PressButton(M, TMouseButton::mbLeft, {TShiftStateFlag::ssDouble});
     DblClick();
   } else {
-    TControlMessages(*this).MouseDown(M, TMouseButton::mbLeft, {});
+    PressButton(M, TMouseButton::mbLeft, {});
   }
 }
 void TControl::WMMouseMove(TMessage& M) {
@@ -660,7 +661,7 @@ void TControl::DoContextPopup(TPoint MousePos, bool& Handled) {
 void TControl::Invalidate() {
   if (!parent_ || !visible_ || !parent_->HandleAllocated()) return;
   TRect r = BoundsRect();
-  InvalidateRect(parent_->handle_, &r, !control_style_.Contains(TControlStyleFlag::csOpaque));
+  InvalidateRect(parent_->Handle(), &r, !control_style_.Contains(TControlStyleFlag::csOpaque));
 }
 
 void TControl::Update() {

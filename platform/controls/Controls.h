@@ -1,15 +1,15 @@
 #pragma once
-// The control bases of the component framework: TControl (a rectangle on a parent, painted by
-// it), TWinControl (a control with a window of its own, the parent of other controls),
-// TGraphicControl (windowless, painted on its parent's canvas) and TCustomControl (windowed,
-// with a canvas and Paint).
+// TControl, the root of the controls: a rectangle on a parent windowed control (TWinControl,
+// WinControl.h) that paints it, with the types every control shares. The windowless
+// TGraphicControl (GraphicControl.h) and the windowed TCustomControl (CustomControl.h) build on
+// these two.
 //
 // Every message a control gets - from its window procedure or from Perform - runs through
 // WindowProc (replaceable; hooks may chain to the previous value), then WndProc, then Dispatch,
 // a thin switch from message number to a named handler, and finally DefaultHandler (for a
 // windowed control: the window class's default procedure). Descendants override the virtual
 // handlers and call the base's handler to chain; the messages no descendant takes part in are
-// answered by handler classes in the sources (Controls.cpp, WinControl.cpp).
+// answered by private steps of TControl and TWinControl.
 //
 // Controls are components made with new; a TWinControl being destroyed destroys its child
 // controls first, then its window. Everything here runs on the GUI thread.
@@ -28,11 +28,7 @@
 #include "platform/windowing/ShiftState.h"
 #include "platform/core/Types.h"
 #include "platform/windowing/Window.h"
-
-class TWinControl;
-class TPopupMenu;
-class TBasicAction;
-class TBasicActionLink;
+#include "platform/controls/Forward.h"
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
@@ -127,6 +123,8 @@ class TControl : public TComponent {
 
   // ---- Parent and geometry (parent client coordinates; screen for a top-level form) ----
   [[nodiscard]] TWinControl* Parent() const { return parent_; }
+  // The parent, as every component answers who holds it besides its owner.
+  [[nodiscard]] TComponent* GetParentComponent() const override;
   // Moves the control into AParent's control list (nullptr takes it out); a windowed control
   // gets or loses its window with the parent's.
   virtual void SetParent(TWinControl* AParent);
@@ -223,6 +221,9 @@ class TControl : public TComponent {
   // ---- Messages ----
   // Runs a message through the control's chain at once and returns its result.
   LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);
+  // The same for a message the caller keeps: the handlers may change it (Result, and the
+  // parameters a handler rewrites), and the next control it is handed to sees that.
+  LRESULT Perform(TMessage& Message);
   // The first stop of every message; defaults to WndProc. A replacement keeps the previous
   // value and calls it to chain.
   TWndMethod WindowProc;
@@ -308,11 +309,20 @@ class TControl : public TComponent {
   TColor color_ = clWindow;
 
  private:
-  friend class TWinControl;
-  friend class TControlMessages;  // the handlers no descendant replaces (Controls.cpp)
-  friend class TControlChildren;  // the parent's child list (ControlChildren.h)
-  friend LRESULT ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
-  LRESULT RunChain(TMessage& Message);
+  // ---- The answers no descendant replaces (Dispatch) ----
+  // Takes the mouse (left button, csCaptureMouse) and notes a click in the making, then MouseDown.
+  void PressButton(const TMessage& Message, TMouseButton Button, TShiftState Extra);
+  // Lets the mouse go and clicks when a left press ends inside the control, then MouseUp.
+  void ReleaseButton(const TMessage& Message, TMouseButton Button);
+  // The release of the right button, then the context request it makes (screen coordinates).
+  void ReleaseRightButton(const TMessage& Message);
+  void CancelMouse();
+  // CM_PARENT*CHANGED: takes the parent's font, colour, reading order or hint setting while the
+  // control follows it.
+  void FollowParentFont();
+  void FollowParentColor();
+  void FollowParentBiDiMode();
+  void FollowParentShowHint();
 
   TAlign align_ = TAlign::alNone;
   TAnchors anchors_{TAnchorKind::akLeft, TAnchorKind::akTop};
@@ -341,203 +351,3 @@ class TControl : public TComponent {
   std::vector<HookEntry> hooks_;
   int next_hook_id_ = 1;
 };
-
-// Parameters a windowed control's window is made with.
-struct TCreateParams {
-  std::string Caption;
-  DWORD Style = 0;
-  DWORD ExStyle = 0;
-  int X = 0, Y = 0, Width = 0, Height = 0;
-  HWND WndParent = nullptr;
-  void* Param = nullptr;
-  WNDCLASS WindowClass;      // style, cursor, background of the class to register
-  std::string WinClassName;  // the class name; registered on first use
-};
-
-class TWinControl : public TControl {
- public:
-  explicit TWinControl(TComponent* AOwner);
-  ~TWinControl() override;
-
-  // The window, made now when it does not exist yet (for a child: the parent's first). Raises
-  // EInvalidOperation for a child control whose top-level parent is missing.
-  [[nodiscard]] HWND Handle();
-  [[nodiscard]] bool HandleAllocated() const { return handle_ != nullptr; }
-  void HandleNeeded() { (void)Handle(); }
-  // Destroys the window and makes a new one with the current parameters.
-  void RecreateWnd();
-  // The parent window given explicitly to a control without a parent control.
-  [[nodiscard]] HWND ParentWindow() const { return parent_window_; }
-  void SetParentWindow(HWND Value) { parent_window_ = Value; }
-
-  [[nodiscard]] int ControlCount() const { return static_cast<int>(controls_.size()); }
-  [[nodiscard]] TControl* Controls(int Index) const { return controls_.at(static_cast<std::size_t>(Index)); }
-  [[nodiscard]] bool ContainsControl(const TControl* Control) const;
-  // Sends a message to every child control until one answers it (a non-zero Result).
-  void Broadcast(TMessage& Message);
-
-  // ---- Alignment ----
-  void DisableAlign();
-  void EnableAlign();
-  void Realign();
-  [[nodiscard]] bool AlignDisabled() const { return align_level_ > 0; }
-
-  // ---- Focus and tab order ----
-  [[nodiscard]] int TabOrder() const;
-  void SetTabOrder(int Value);
-  [[nodiscard]] bool TabStop() const { return tab_stop_; }
-  void SetTabStop(bool Value) { tab_stop_ = Value; }
-  [[nodiscard]] virtual bool CanFocus() const;
-  [[nodiscard]] bool Focused() const;
-  virtual void SetFocus();
-  // The next (or previous) focusable control after CurControl among the descendants.
-  [[nodiscard]] TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
-                                             bool CheckParent) const;
-  void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
-  // True when the control and all its parents are visible and the top one has a window shown.
-  [[nodiscard]] bool Showing() const;
-
-  // The brush the background is filled with; its colour follows Color.
-  [[nodiscard]] TBrush* Brush() const;
-  // The control at the top of this one's parent chain (itself when it has no parent).
-  [[nodiscard]] TWinControl* Root();
-
-  void ScrollBy(int DeltaX, int DeltaY);
-  void PaintTo(HDC DC, int X, int Y);
-
-  TNotifyEvent OnEnter;
-  TNotifyEvent OnExit;
-  TKeyEvent OnKeyDown;
-  TKeyPressEvent OnKeyPress;
-  TKeyEvent OnKeyUp;
-
-  TRect ClientRect() const override;
-  TPoint ClientOrigin() const override;
-  void Invalidate() override;
-  void Update() override;
-  void Repaint() override;
-  void SetEnabled(bool Value) override;
-  void DefaultHandler(TMessage& Message) override;
-  void Dispatch(TMessage& Message) override;
-  void WndProc(TMessage& Message) override;
-
- protected:
-  virtual void CreateParams(TCreateParams& Params);
-  virtual void CreateWnd();
-  virtual void DestroyWnd();
-  void DestroyHandle();
-  // Lays out the children: Align first (top, bottom, left, right, client), then anchors.
-  virtual void AlignControls(TControl* AControl, TRect& Rect);
-  virtual void AdjustClientRect(TRect& Rect);
-  virtual void PaintWindow(HDC DC);
-  // For a window that paints itself in DefaultHandler: runs Paint on the context a WM_PAINT
-  // carries in WParam, else on the one BeginPaint gives (then EndPaint).
-  void PaintNative(const TMessage& Message, const std::function<void(HDC)>& Paint);
-  // For a control whose window behaviour sits in DefaultHandler but must take a message before
-  // the framework's handler: DefaultHandler first, then Framework unless that freed the control.
-  void NativeFirst(TMessage& Message, const std::function<void()>& Framework);
-  void BoundsChanged(const TRect& OldBounds) override;
-  void VisibleChanged() override;
-
-  virtual bool DoKeyDown(WORD& Key, TShiftState Shift);
-  virtual bool DoKeyPress(char32_t& Key);
-  virtual bool DoKeyUp(WORD& Key, TShiftState Shift);
-  virtual void KeyDown(WORD& Key, TShiftState Shift);
-  virtual void KeyPress(char32_t& Key);
-  virtual void KeyUp(WORD& Key, TShiftState Shift);
-  virtual void DoEnter();
-  virtual void DoExit();
-  // Whether the control takes this navigation key itself (Tab, arrows, Return, Escape).
-  virtual bool WantsKey(WORD Key);
-  // Whether typed characters are this control's own (an edit's); when not, they may be
-  // accelerators of other controls.
-  virtual bool WantsChars() { return false; }
-  // A top control that sees its controls' keys before they do (a form with KeyPreview).
-  [[nodiscard]] virtual bool KeyPreviewEnabled() const { return false; }
-  // Told, on the top control of a tree (a form), that Control got the focus: sends CM_EXIT to
-  // the previous one and CM_ENTER to the new one.
-  virtual void SetFocusedControl(TWinControl* Control);
-  // The control of this tree that has or last had the focus (kept by the top control).
-  [[nodiscard]] TWinControl* FocusedControl() const { return focused_control_.Get(); }
-  void SetFocusedControlQuiet(TWinControl* Control) { focused_control_ = Control; }
-
-  // Paints the window: background erase is WM_ERASEBKGND's; this calls PaintWindow, then the
-  // windowless children.
-  virtual void WMPaint(TMessage& Message);
-  virtual void WMEraseBkgnd(TMessage& Message);
-  virtual void WMSize(TMessage& Message);
-  virtual void WMWindowPosChanged(TMessage& Message);
-  virtual void WMSetFocus(TMessage& Message);
-  virtual void WMKillFocus(TMessage& Message);
-  virtual void WMKeyDown(TMessage& Message);
-  virtual void WMChar(TMessage& Message);
-  virtual void CNCtlColor(TMessage& Message);
-  void CMEnabledChanged(TMessage& Message) override;
-  void CMTextChanged(TMessage& Message) override;
-  void CMFontChanged(TMessage& Message) override;
-  void CMColorChanged(TMessage& Message) override;
-  void CMDialogChar(TMessage& Message) override;
-  void CMBiDiModeChanged(TMessage& Message) override;
-  virtual void CMEnter(TMessage& Message);
-  virtual void CMExit(TMessage& Message);
-  virtual void CMDialogKey(TMessage& Message);
-  virtual void CMFocusChanged(TMessage& Message);
-  virtual void CMWantSpecialKey(TMessage& Message);
-
-  HWND handle_ = nullptr;
-  // The procedure calls go to when this control does not handle a message.
-  WNDPROC default_wnd_proc_ = nullptr;
-
- private:
-  friend class TControl;
-  friend class TControlChildren;     // the child list (ControlChildren.h)
-  friend class TControlLayout;       // Align and anchors (ControlAlign.h)
-  friend class TWinControlMessages;  // the handlers no descendant replaces (WinControl.cpp)
-  friend class TWinControlWindow;    // making, binding and following the window (WinControl.cpp)
-  friend LRESULT ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
-
-  std::vector<TControl*> controls_;      // z-order: first is the bottom
-  std::vector<TWinControl*> tab_list_;   // windowed children in tab order
-  int align_level_ = 0;
-  bool tab_stop_ = false;
-  HWND parent_window_ = nullptr;
-  TSize last_client_{0, 0};
-  TWeak<TWinControl> focused_control_;
-  mutable std::unique_ptr<TBrush> brush_;
-};
-
-// A control without a window, painted by its parent through its canvas.
-class TGraphicControl : public TControl {
- public:
-  explicit TGraphicControl(TComponent* AOwner);
-  ~TGraphicControl() override;
-  [[nodiscard]] TCanvas* Canvas() const { return canvas_.get(); }
-
- protected:
-  virtual void Paint() {}
-  virtual void WMPaint(TMessage& Message);
-  void Dispatch(TMessage& Message) override;
-
- private:
-  std::unique_ptr<TCanvas> canvas_;
-};
-
-// A windowed control that paints itself with Paint on its canvas.
-class TCustomControl : public TWinControl {
- public:
-  explicit TCustomControl(TComponent* AOwner);
-  ~TCustomControl() override;
-  [[nodiscard]] TCanvas* Canvas() const { return canvas_.get(); }
-
- protected:
-  virtual void Paint() {}
-  void PaintWindow(HDC DC) override;
-
- private:
-  std::unique_ptr<TCanvas> canvas_;
-};
-
-// The form (or the top windowed parent) a control sits on; nullptr when it has none.
-[[nodiscard]] class TCustomForm* GetParentForm(const TControl* Control);
-// The control a window belongs to, nullptr for other windows.
-[[nodiscard]] TWinControl* FindControl(HWND Handle);

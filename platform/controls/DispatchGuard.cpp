@@ -3,15 +3,13 @@
 #include <algorithm>
 
 #include "platform/controls/Component.h"
-#include "platform/controls/Controls.h"
 
 namespace {
 // The objects that own or parent Component directly.
 std::vector<TComponent*> UpLinks(TComponent* Component) {
   std::vector<TComponent*> up;
   if (TComponent* owner = Component->Owner()) up.push_back(owner);
-  if (auto* control = dynamic_cast<TControl*>(Component); control && control->Parent())
-    up.push_back(control->Parent());
+  if (TComponent* parent = Component->GetParentComponent()) up.push_back(parent);
   return up;
 }
 

@@ -60,67 +60,80 @@ class TMeasureDC {
 
 }  // namespace
 
-// Where the edit's text lies in its window: the shown text, the formatting rectangle, the pixel
-// offsets of the characters and the horizontal scroll that keeps the caret in view.
-class TEditGeometry {
- public:
-  explicit TEditGeometry(TCustomEdit& Edit) : e_(Edit) {}
+// ---- TCustomEdit::TGeometry ----
 
-  // The text as drawn: a password character in place of each character.
-  [[nodiscard]] std::string DisplayText() const {
-    if (!e_.password_char_) return e_.text_;
-    std::string mark = Utf8Encode(e_.password_char_), out;
-    for (int i = 0, n = e_.Length(); i < n; ++i) out += mark;
-    return out;
-  }
-  // The formatting rectangle less the margins.
-  [[nodiscard]] TRect FormatRect() const {
-    TRect r = e_.has_format_rect_ ? e_.format_rect_ : e_.ClientRect();
-    if (!e_.has_format_rect_) r.Left += 1, r.Right -= 1, r.Top += 1;  // the border itself is the frame's (WS_BORDER)
-    r.Left += e_.left_margin_;
-    r.Right -= e_.right_margin_;
-    if (r.Right < r.Left) r.Right = r.Left;
-    return r;
-  }
-  // Pixel offset of character Index in the display text, from the text's start.
-  [[nodiscard]] int OffsetOf(int Index) const {
-    std::string t = DisplayText();
-    TMeasureDC dc(e_.Font());
-    return dc.Width(t.substr(0, Utf8ByteOffset(t, Index)));
-  }
-  // Client x where the text starts (alignment, scroll).
-  [[nodiscard]] int TextOrigin() const {
-    TRect r = FormatRect();
-    if (e_.alignment_ == TAlignment::taLeftJustify) return r.Left - e_.scroll_x_;
-    int w = OffsetOf(e_.Length());
-    if (w >= r.Width()) return r.Left - e_.scroll_x_;
-    return e_.alignment_ == TAlignment::taCenter ? r.Left + (r.Width() - w) / 2 : r.Right - w;
-  }
-  // The boundary between characters nearest to ClientX.
-  [[nodiscard]] int IndexAt(int ClientX) const {
-    int origin = TextOrigin();
-    int best = 0, bestDistance = std::abs(ClientX - origin);
-    for (int i = 1, n = e_.Length(); i <= n; ++i) {
-      int d = std::abs(ClientX - (origin + OffsetOf(i)));
-      if (d < bestDistance) best = i, bestDistance = d;
-    }
-    return best;
-  }
-  void ScrollCaretIntoView() {
-    TRect r = FormatRect();
-    int w = r.Width();
-    if (w <= 0) return;
-    int x = OffsetOf(e_.caret_);
-    int total = OffsetOf(e_.Length());
-    int& scroll = e_.scroll_x_;
-    if (x - scroll > w - 1) scroll = x - w + 1 + w / 4;  // jump on by a quarter, as edits do
-    if (x < scroll) scroll = std::max(0, x - w / 4);
-    scroll = std::clamp(scroll, 0, std::max(0, total - w + 1));
-  }
+std::string TCustomEdit::TGeometry::DisplayText() const {
+  if (!e_.PasswordChar()) return e_.Text();
+  std::string mark = Utf8Encode(e_.PasswordChar()), out;
+  for (int i = 0, n = e_.Length(); i < n; ++i) out += mark;
+  return out;
+}
 
- private:
-  TCustomEdit& e_;
-};
+TRect TCustomEdit::TGeometry::FormatRect() const {
+  TRect r = has_format_rect_ ? format_rect_ : e_.ClientRect();
+  if (!has_format_rect_) r.Left += 1, r.Right -= 1, r.Top += 1;  // the border itself is the frame's (WS_BORDER)
+  r.Left += left_margin_;
+  r.Right -= right_margin_;
+  if (r.Right < r.Left) r.Right = r.Left;
+  return r;
+}
+
+int TCustomEdit::TGeometry::OffsetOf(int Index) const {
+  std::string t = DisplayText();
+  TMeasureDC dc(e_.Font());
+  return dc.Width(t.substr(0, Utf8ByteOffset(t, Index)));
+}
+
+int TCustomEdit::TGeometry::TextOrigin() const {
+  TRect r = FormatRect();
+  if (e_.Alignment() == TAlignment::taLeftJustify) return r.Left - scroll_x_;
+  int w = OffsetOf(e_.Length());
+  if (w >= r.Width()) return r.Left - scroll_x_;
+  return e_.Alignment() == TAlignment::taCenter ? r.Left + (r.Width() - w) / 2 : r.Right - w;
+}
+
+int TCustomEdit::TGeometry::IndexAt(int ClientX) const {
+  int origin = TextOrigin();
+  int best = 0, bestDistance = std::abs(ClientX - origin);
+  for (int i = 1, n = e_.Length(); i <= n; ++i) {
+    int d = std::abs(ClientX - (origin + OffsetOf(i)));
+    if (d < bestDistance) best = i, bestDistance = d;
+  }
+  return best;
+}
+
+void TCustomEdit::TGeometry::ScrollIntoView(int Caret) {
+  TRect r = FormatRect();
+  int w = r.Width();
+  if (w <= 0) return;
+  int x = OffsetOf(Caret);
+  int total = OffsetOf(e_.Length());
+  int& scroll = scroll_x_;
+  if (x - scroll > w - 1) scroll = x - w + 1 + w / 4;  // jump on by a quarter, as edits do
+  if (x < scroll) scroll = std::max(0, x - w / 4);
+  scroll = std::clamp(scroll, 0, std::max(0, total - w + 1));
+}
+
+void TCustomEdit::TGeometry::SetFormatRect(const TRect* Rect) {
+  if (Rect) {
+    format_rect_ = *Rect;
+    has_format_rect_ = true;
+  } else {
+    has_format_rect_ = false;
+  }
+  scroll_x_ = 0;
+}
+
+void TCustomEdit::TGeometry::SetMargins(WPARAM Which, LPARAM Margins) {
+  if (Which & EC_LEFTMARGIN) left_margin_ = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(Margins)));
+  if (Which & EC_RIGHTMARGIN) right_margin_ = static_cast<short>(HIWORD(static_cast<std::uintptr_t>(Margins)));
+}
+
+LPARAM TCustomEdit::TGeometry::Margins() const {
+  return MAKELPARAM(static_cast<WORD>(left_margin_), static_cast<WORD>(right_margin_));
+}
+
+// ---- TCustomEdit ----
 
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
   SetControlStyle(TControlStyle{TControlStyleFlag::csClickEvents, TControlStyleFlag::csSetCaption,
@@ -151,7 +164,7 @@ void TCustomEdit::CreateParams(TCreateParams& P) {
 
 void TCustomEdit::CreateWnd() {
   TWinControl::CreateWnd();
-  scroll_x_ = 0;
+  geometry_.ResetScroll();
 }
 
 // ---- Properties ----
@@ -218,7 +231,7 @@ void TCustomEdit::SetReadOnly(bool Value) {
 void TCustomEdit::SetPasswordChar(char32_t Value) {
   if (password_char_ == Value) return;
   password_char_ = Value;
-  scroll_x_ = 0;
+  geometry_.ResetScroll();
   if (HandleAllocated()) Invalidate();
 }
 
@@ -321,131 +334,108 @@ void TCustomEdit::DefaultHandler(TMessage& M) {
 
 // ---- The window's own handling ----
 
-// The edit's answers to the messages of the window it draws itself, one handler per message
-// that takes more than a line.
-class TEditMessages {
- public:
-  explicit TEditMessages(TCustomEdit& Edit) : e_(Edit) {}
+void TCustomEdit::WindowTextSet(TMessage& M) {
+  TWinControl::DefaultHandler(M);  // the window keeps its own copy of the caption
+  if (caption_sync_) return;       // an edit of the edit's own: nothing to reset
+  if (!setting_text_) text_ = M.LParam ? std::string(reinterpret_cast<const char*>(M.LParam)) : std::string();
+  anchor_ = caret_ = 0;
+  geometry_.ResetScroll();
+  undo_.Reset();
+  Invalidate();
+  TellChanged();
+  M.Result = TRUE;
+}
 
-  // Text given to the window (the framework's Text or a direct message).
-  void SetText(TMessage& M) {
-    e_.TWinControl::DefaultHandler(M);  // the window keeps its own copy of the caption
-    if (e_.caption_sync_) return;       // an edit of the edit's own: nothing to reset
-    if (!e_.setting_text_) e_.text_ = M.LParam ? std::string(reinterpret_cast<const char*>(M.LParam)) : std::string();
-    e_.anchor_ = e_.caret_ = 0;
-    e_.scroll_x_ = 0;
-    e_.undo_.Reset();
-    e_.Invalidate();
-    e_.TellChanged();
-    M.Result = TRUE;
-  }
-  void SetFocus(bool Focused) {
-    e_.blink_.SetFocused(Focused, e_.handle_);
-    e_.Invalidate();
-  }
-  // The window's timer Id fired: true when it was the caret's blink.
-  bool BlinkCaret(WPARAM Id) {
-    if (!e_.blink_.Blink(Id)) return false;
-    e_.Invalidate();
-    return true;
-  }
-  // The selection's ends (into the DWORDs given) and, packed in 16 bits each, as the result.
-  LRESULT GetSel(DWORD* Start, DWORD* End) const {
-    auto start = static_cast<DWORD>(e_.SelStart()), end = static_cast<DWORD>(e_.SelStart() + e_.SelLength());
-    if (Start) *Start = start;
-    if (End) *End = end;
-    return static_cast<LRESULT>(MAKELPARAM(static_cast<WORD>(std::min<DWORD>(start, 0xFFFF)),
-                                           static_cast<WORD>(std::min<DWORD>(end, 0xFFFF))));
-  }
-  // A start of -1 removes the selection; an end of -1 is the end of the text.
-  void SetSel(int Start, int End) {
-    if (Start < 0) {
-      e_.SetSelection(e_.caret_, e_.caret_);
-    } else {
-      if (End < 0) End = e_.Length();
-      e_.SetSelection(Start, End);
-    }
-  }
-  // Replaces the selection (a single-line edit takes the first line), undoable when asked.
-  void ReplaceSel(const char* Text, bool CanUndo) {
-    if (!Text) return;
-    std::string s(Text);
-    if (!e_.MultiLineText()) s = s.substr(0, s.find_first_of("\r\n"));
-    std::size_t a = Utf8ByteOffset(e_.text_, e_.SelStart()), b = Utf8ByteOffset(e_.text_, e_.SelStart() + e_.SelLength());
-    e_.ApplyEdit(e_.text_.substr(0, a) + s + e_.text_.substr(b), e_.SelStart() + Utf8CharCount(s), CanUndo, false);
-  }
-  // A formatting rectangle, or none (nullptr): the client rectangle again.
-  void SetRect(const TRect* Rect, bool Redraw) {
-    if (Rect) {
-      e_.format_rect_ = *Rect;
-      e_.has_format_rect_ = true;
-    } else {
-      e_.has_format_rect_ = false;
-    }
-    e_.scroll_x_ = 0;
-    TEditGeometry(e_).ScrollCaretIntoView();
-    if (Redraw) e_.Invalidate();
-  }
-  void SetMargins(WPARAM Which, LPARAM Margins) {
-    if (Which & EC_LEFTMARGIN) e_.left_margin_ = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(Margins)));
-    if (Which & EC_RIGHTMARGIN) e_.right_margin_ = static_cast<short>(HIWORD(static_cast<std::uintptr_t>(Margins)));
-    e_.Invalidate();
-  }
-  // Caret moves, deleting and the clipboard and undo keys.
-  LRESULT KeyDown(WORD Key);
-  LRESULT Char(char32_t Ch);
-  // Placing the caret, selecting by dragging, and a double click's word.
-  void Mouse(TMessage& M);
-  void Paint(HDC DC);
-  LRESULT SetReadOnly(bool ReadOnly) {
-    e_.SetReadOnly(ReadOnly);
-    return TRUE;
-  }
-  void Undo(TMessage& M) {
-    if (e_.read_only_) return;
-    M.Result = e_.undo_.CanUndo() ? TRUE : FALSE;
-    e_.Undo();
-  }
+void TCustomEdit::FocusChanged(bool Focused) {
+  blink_.SetFocused(Focused, handle_);
+  Invalidate();
+}
 
- private:
-  TCustomEdit& e_;
-};
+bool TCustomEdit::BlinkCaret(WPARAM Id) {
+  if (!blink_.Blink(Id)) return false;
+  Invalidate();
+  return true;
+}
+
+LRESULT TCustomEdit::AnswerGetSel(DWORD* Start, DWORD* End) const {
+  auto start = static_cast<DWORD>(SelStart()), end = static_cast<DWORD>(SelStart() + SelLength());
+  if (Start) *Start = start;
+  if (End) *End = end;
+  return static_cast<LRESULT>(MAKELPARAM(static_cast<WORD>(std::min<DWORD>(start, 0xFFFF)),
+                                         static_cast<WORD>(std::min<DWORD>(end, 0xFFFF))));
+}
+
+void TCustomEdit::AnswerSetSel(int Start, int End) {
+  if (Start < 0) {
+    SetSelection(caret_, caret_);
+  } else {
+    if (End < 0) End = Length();
+    SetSelection(Start, End);
+  }
+}
+
+void TCustomEdit::AnswerSetRect(const TRect* Rect, bool Redraw) {
+  geometry_.SetFormatRect(Rect);
+  geometry_.ScrollIntoView(caret_);
+  if (Redraw) Invalidate();
+}
+
+void TCustomEdit::AnswerUndo(TMessage& M) {
+  if (read_only_) return;
+  M.Result = undo_.CanUndo() ? TRUE : FALSE;
+  Undo();
+}
+
+LRESULT TCustomEdit::AnswerSetReadOnly(bool ReadOnly) {
+  SetReadOnly(ReadOnly);
+  return TRUE;
+}
+
+void TCustomEdit::AnswerReplaceSel(const char* Text, bool CanUndo) {
+  if (!Text) return;
+  std::string s(Text);
+  if (!MultiLineText()) s = s.substr(0, s.find_first_of("\r\n"));
+  std::size_t a = Utf8ByteOffset(text_, SelStart()), b = Utf8ByteOffset(text_, SelStart() + SelLength());
+  ApplyEdit(text_.substr(0, a) + s + text_.substr(b), SelStart() + Utf8CharCount(s), CanUndo, false);
+}
 
 bool TCustomEdit::HandleNative(TMessage& M) {
-  TEditMessages on(*this);
   switch (M.Msg) {
     case WM_GETDLGCODE: M.Result = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS; return true;
-    case WM_SETTEXT: on.SetText(M); return true;
-    case WM_KEYDOWN: M.Result = on.KeyDown(static_cast<WORD>(M.WParam)); return true;
-    case WM_CHAR: M.Result = on.Char(static_cast<char32_t>(M.WParam)); return true;
+    case WM_SETTEXT: WindowTextSet(M); return true;
+    case WM_KEYDOWN: M.Result = HandleKey(static_cast<WORD>(M.WParam)); return true;
+    case WM_CHAR: M.Result = HandleChar(static_cast<char32_t>(M.WParam)); return true;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
-    case WM_LBUTTONUP: on.Mouse(M); return true;
+    case WM_LBUTTONUP: HandleMouse(M); return true;
     case WM_CAPTURECHANGED: selecting_ = false; return false;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: on.SetFocus(M.Msg == WM_SETFOCUS); return false;
-    case WM_TIMER: return on.BlinkCaret(M.WParam);
+    case WM_KILLFOCUS: FocusChanged(M.Msg == WM_SETFOCUS); return false;
+    case WM_TIMER: return BlinkCaret(M.WParam);
     case WM_ERASEBKGND: M.Result = 1; return true;  // painted with the text, so nothing flickers
     case WM_PAINT:
-      PaintNative(M, [&on](HDC DC) { on.Paint(DC); });
+      PaintNative(M, [this](HDC DC) { PaintText(DC); });
       M.Result = 0;
       return true;
-    case EM_GETSEL: M.Result = on.GetSel(reinterpret_cast<DWORD*>(M.WParam), reinterpret_cast<DWORD*>(M.LParam)); return true;
-    case EM_SETSEL: on.SetSel(static_cast<int>(static_cast<std::intptr_t>(M.WParam)), static_cast<int>(M.LParam)); return true;
-    case EM_REPLACESEL: on.ReplaceSel(reinterpret_cast<const char*>(M.LParam), M.WParam != 0); return true;
+    case EM_GETSEL: M.Result = AnswerGetSel(reinterpret_cast<DWORD*>(M.WParam), reinterpret_cast<DWORD*>(M.LParam)); return true;
+    case EM_SETSEL: AnswerSetSel(static_cast<int>(static_cast<std::intptr_t>(M.WParam)), static_cast<int>(M.LParam)); return true;
+    case EM_REPLACESEL: AnswerReplaceSel(reinterpret_cast<const char*>(M.LParam), M.WParam != 0); return true;
     case EM_GETRECT:
-      if (auto* r = reinterpret_cast<TRect*>(M.LParam)) *r = TEditGeometry(*this).FormatRect();
+      if (auto* r = reinterpret_cast<TRect*>(M.LParam)) *r = geometry_.FormatRect();
       return true;
     case EM_SETRECT:
-    case EM_SETRECTNP: on.SetRect(reinterpret_cast<const TRect*>(M.LParam), M.Msg == EM_SETRECT); return true;
-    case EM_SETMARGINS: on.SetMargins(M.WParam, M.LParam); return true;
-    case EM_GETMARGINS: M.Result = MAKELPARAM(static_cast<WORD>(left_margin_), static_cast<WORD>(right_margin_)); return true;
+    case EM_SETRECTNP: AnswerSetRect(reinterpret_cast<const TRect*>(M.LParam), M.Msg == EM_SETRECT); return true;
+    case EM_SETMARGINS:
+      geometry_.SetMargins(M.WParam, M.LParam);
+      Invalidate();
+      return true;
+    case EM_GETMARGINS: M.Result = geometry_.Margins(); return true;
     case EM_CANUNDO: M.Result = undo_.CanUndo() ? TRUE : FALSE; return true;
     case EM_UNDO:
-    case WM_UNDO: on.Undo(M); return true;
+    case WM_UNDO: AnswerUndo(M); return true;
     case EM_EMPTYUNDOBUFFER: undo_.Clear(); return true;
-    case EM_SETREADONLY: M.Result = on.SetReadOnly(M.WParam != 0); return true;
+    case EM_SETREADONLY: M.Result = AnswerSetReadOnly(M.WParam != 0); return true;
     case EM_LIMITTEXT: SetMaxLength(static_cast<int>(M.WParam)); return true;
     case EM_SETPASSWORDCHAR: SetPasswordChar(static_cast<char32_t>(M.WParam)); return true;
     case EM_GETPASSWORDCHAR: M.Result = static_cast<LRESULT>(password_char_); return true;
@@ -461,40 +451,40 @@ bool TCustomEdit::HandleNative(TMessage& M) {
   }
 }
 
-LRESULT TEditMessages::KeyDown(WORD Key) {
+LRESULT TCustomEdit::HandleKey(WORD Key) {
   const bool shift = IsKeyHeld(VK_SHIFT), ctrl = IsKeyHeld(VK_CONTROL);
-  auto move = [&](int to) { e_.SetSelection(shift ? e_.anchor_ : to, to); };
+  auto move = [&](int to) { SetSelection(shift ? anchor_ : to, to); };
   switch (Key) {
     case VK_LEFT:
-      if (!shift && e_.SelLength()) e_.SetSelection(e_.SelStart(), e_.SelStart());
-      else move(std::max(e_.caret_ - 1, 0));
+      if (!shift && SelLength()) SetSelection(SelStart(), SelStart());
+      else move(std::max(caret_ - 1, 0));
       break;
     case VK_RIGHT:
-      if (!shift && e_.SelLength()) e_.SetSelection(e_.SelStart() + e_.SelLength(), e_.SelStart() + e_.SelLength());
-      else move(std::min(e_.caret_ + 1, e_.Length()));
+      if (!shift && SelLength()) SetSelection(SelStart() + SelLength(), SelStart() + SelLength());
+      else move(std::min(caret_ + 1, Length()));
       break;
     case VK_HOME: move(0); break;
-    case VK_END: move(e_.Length()); break;
+    case VK_END: move(Length()); break;
     case VK_DELETE:
       if (shift) {
-        e_.CutToClipboard();
-      } else if (!e_.read_only_) {
-        if (!e_.SelLength()) e_.SetSelection(e_.caret_, std::min(e_.caret_ + 1, e_.Length()));
-        e_.UserReplace(std::string(), false);
+        CutToClipboard();
+      } else if (!read_only_) {
+        if (!SelLength()) SetSelection(caret_, std::min(caret_ + 1, Length()));
+        UserReplace(std::string(), false);
       }
       break;
     case VK_INSERT:
-      if (ctrl) e_.CopyToClipboard();
-      else if (shift) e_.PasteFromClipboard();
+      if (ctrl) CopyToClipboard();
+      else if (shift) PasteFromClipboard();
       break;
     default:
       if (ctrl && !shift) {
         switch (Key) {
-          case 'A': e_.SelectAll(); break;
-          case 'C': e_.CopyToClipboard(); break;
-          case 'X': e_.CutToClipboard(); break;
-          case 'V': e_.PasteFromClipboard(); break;
-          case 'Z': if (!e_.read_only_) e_.Undo(); break;
+          case 'A': SelectAll(); break;
+          case 'C': CopyToClipboard(); break;
+          case 'X': CutToClipboard(); break;
+          case 'V': PasteFromClipboard(); break;
+          case 'Z': if (!read_only_) Undo(); break;
           default: break;
         }
       }
@@ -503,56 +493,56 @@ LRESULT TEditMessages::KeyDown(WORD Key) {
   return 0;
 }
 
-LRESULT TEditMessages::Char(char32_t Ch) {
+LRESULT TCustomEdit::HandleChar(char32_t Ch) {
   if (Ch == 0x08) {  // Backspace
-    if (e_.read_only_) return 0;
-    if (!e_.SelLength()) {
-      if (e_.caret_ == 0) return 0;
-      e_.SetSelection(e_.caret_, e_.caret_ - 1);
+    if (read_only_) return 0;
+    if (!SelLength()) {
+      if (caret_ == 0) return 0;
+      SetSelection(caret_, caret_ - 1);
     }
-    e_.UserReplace(std::string(), false);
+    UserReplace(std::string(), false);
     return 0;
   }
   if (Ch < 0x20 || Ch == 0x7F) return 0;  // control characters are keys, not text
   // Ctrl with a letter is a command (handled as its key), unless Alt makes it AltGr.
   if (IsKeyHeld(VK_CONTROL) && !IsKeyHeld(VK_MENU)) return 0;
-  if (e_.read_only_) return 0;
-  e_.UserReplace(Utf8Encode(Ch), true);
+  if (read_only_) return 0;
+  UserReplace(Utf8Encode(Ch), true);
   return 0;
 }
 
-void TEditMessages::Mouse(TMessage& M) {
+void TCustomEdit::HandleMouse(TMessage& M) {
   const int x = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(M.LParam)));
   switch (M.Msg) {
     case WM_LBUTTONDOWN: {
-      if (GetFocus() != e_.handle_) e_.SetFocus();
-      int at = TEditGeometry(e_).IndexAt(x);
-      e_.SetSelection(IsKeyHeld(VK_SHIFT) ? e_.anchor_ : at, at);
-      e_.selecting_ = true;
-      SetCapture(e_.handle_);
+      if (GetFocus() != handle_) SetFocus();
+      int at = geometry_.IndexAt(x);
+      SetSelection(IsKeyHeld(VK_SHIFT) ? anchor_ : at, at);
+      selecting_ = true;
+      SetCapture(handle_);
       break;
     }
     case WM_LBUTTONDBLCLK: {
       // A word: the run of non-space characters around the point.
       std::u32string chars;
-      for (int i = 0, n = e_.Length(); i < n; ++i) {
-        std::size_t a = Utf8ByteOffset(e_.text_, i), b = Utf8ByteOffset(e_.text_, i + 1);
-        chars += e_.text_[a] == ' ' && b == a + 1 ? U' ' : U'x';
+      for (int i = 0, n = Length(); i < n; ++i) {
+        std::size_t a = Utf8ByteOffset(text_, i), b = Utf8ByteOffset(text_, i + 1);
+        chars += text_[a] == ' ' && b == a + 1 ? U' ' : U'x';
       }
-      int at = std::min(TEditGeometry(e_).IndexAt(x), e_.Length());
+      int at = std::min(geometry_.IndexAt(x), Length());
       int s = at, e = at;
       while (s > 0 && chars[static_cast<std::size_t>(s - 1)] != U' ') --s;
-      while (e < e_.Length() && chars[static_cast<std::size_t>(e)] != U' ') ++e;
-      e_.SetSelection(s, e);
+      while (e < Length() && chars[static_cast<std::size_t>(e)] != U' ') ++e;
+      SetSelection(s, e);
       break;
     }
     case WM_MOUSEMOVE:
-      if (e_.selecting_) e_.SetSelection(e_.anchor_, TEditGeometry(e_).IndexAt(x));
+      if (selecting_) SetSelection(anchor_, geometry_.IndexAt(x));
       break;
     case WM_LBUTTONUP:
-      if (e_.selecting_) {
-        e_.selecting_ = false;
-        if (GetCapture() == e_.handle_) ReleaseCapture();
+      if (selecting_) {
+        selecting_ = false;
+        if (GetCapture() == handle_) ReleaseCapture();
       }
       break;
     default:
@@ -561,47 +551,47 @@ void TEditMessages::Mouse(TMessage& M) {
   M.Result = 0;
 }
 
-void TEditMessages::Paint(HDC DC) {
-  TRect client = e_.ClientRect();
-  const bool grey = !e_.Enabled() || e_.read_only_;
-  HWND parent = GetParent(e_.handle_);
+void TCustomEdit::PaintText(HDC DC) {
+  TRect client = ClientRect();
+  const bool grey = !Enabled() || read_only_;
+  HWND parent = GetParent(handle_);
   // The parent (or the edit itself, through reflection) chooses colours and background brush.
   HBRUSH brush = nullptr;
   SetBkMode(DC, OPAQUE);
   if (parent) {
     brush = reinterpret_cast<HBRUSH>(SendMessage(parent, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
-                                                 reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(e_.handle_)));
+                                                 reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(handle_)));
   }
   if (!brush) brush = GetSysColorBrush(grey ? COLOR_BTNFACE : COLOR_WINDOW);
   // A hollow brush means the control below shows through (transparent painting).
   if (brush != reinterpret_cast<HBRUSH>(GetStockObject(NULL_BRUSH))) FillRect(DC, &client, brush);
 
-  HGDIOBJ oldFont = SelectObject(DC, e_.Font()->Handle());
-  const TEditGeometry geometry(e_);
+  HGDIOBJ oldFont = SelectObject(DC, Font()->Handle());
+  const TGeometry& geometry = geometry_;
   TRect r = geometry.FormatRect();
   int saved = SaveDC(DC);
   IntersectClipRect(DC, r.Left, r.Top, r.Right, r.Bottom);
   const std::string shown = geometry.DisplayText();
   const int origin = geometry.TextOrigin();
-  if (!e_.Enabled()) SetTextColor(DC, GetSysColor(COLOR_GRAYTEXT));
+  if (!Enabled()) SetTextColor(DC, GetSysColor(COLOR_GRAYTEXT));
   int bkMode = SetBkMode(DC, TRANSPARENT);
   TextOut(DC, origin, r.Top, shown);
-  const bool showSelection = e_.SelLength() && (e_.blink_.Focused() || !e_.hide_selection_);
+  const bool showSelection = SelLength() && (blink_.Focused() || !hide_selection_);
   if (showSelection) {
-    int a = origin + geometry.OffsetOf(e_.SelStart()), b = origin + geometry.OffsetOf(e_.SelStart() + e_.SelLength());
+    int a = origin + geometry.OffsetOf(SelStart()), b = origin + geometry.OffsetOf(SelStart() + SelLength());
     TEXTMETRIC tm{};
     GetTextMetrics(DC, &tm);
     TRect sel{a, r.Top, b, r.Top + tm.tmHeight};
     FillRect(DC, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
     COLORREF oldColour = SetTextColor(DC, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    std::size_t sa = Utf8ByteOffset(shown, e_.SelStart()), sb = Utf8ByteOffset(shown, e_.SelStart() + e_.SelLength());
+    std::size_t sa = Utf8ByteOffset(shown, SelStart()), sb = Utf8ByteOffset(shown, SelStart() + SelLength());
     TextOut(DC, a, r.Top, shown.substr(sa, sb - sa));
     SetTextColor(DC, oldColour);
   }
-  if (e_.CaretShown() && !e_.SelLength()) {
+  if (CaretShown() && !SelLength()) {
     TEXTMETRIC tm{};
     GetTextMetrics(DC, &tm);
-    int x = origin + geometry.OffsetOf(e_.caret_);
+    int x = origin + geometry.OffsetOf(caret_);
     TRect caret{x, r.Top, x + 1, r.Top + tm.tmHeight};
     FillRect(DC, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
   }
@@ -633,7 +623,7 @@ void TCustomEdit::ApplyEdit(std::string NewText, int Caret, bool SaveUndo, bool 
     caption_sync_ = false;
   }
   anchor_ = caret_ = std::clamp(Caret, 0, Length());
-  TEditGeometry(*this).ScrollCaretIntoView();
+  geometry_.ScrollIntoView(caret_);
   blink_.Restart(handle_);
   if (HandleAllocated()) Invalidate();
   if (changed) TellChanged();
@@ -644,7 +634,7 @@ void TCustomEdit::SetSelection(int Anchor, int Caret) {
   anchor_ = std::clamp(Anchor, 0, n);
   caret_ = std::clamp(Caret, 0, n);
   undo_.EndTyping();
-  TEditGeometry(*this).ScrollCaretIntoView();
+  geometry_.ScrollIntoView(caret_);
   blink_.Restart(handle_);
   if (HandleAllocated()) Invalidate();
 }
@@ -660,10 +650,7 @@ void TCustomEdit::TellChanged() {
   }
 }
 
-int TCustomEdit::CaretX() {
-  const TEditGeometry geometry(*this);
-  return geometry.TextOrigin() + geometry.OffsetOf(caret_);
-}
+int TCustomEdit::CaretX() { return geometry_.TextOrigin() + geometry_.OffsetOf(caret_); }
 
 // ---- In-place label editor ----
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/controls/Controls.h"
+#include "platform/controls/WinControl.h"
 #include "platform/controls/EditCaret.h"
 #include "platform/controls/EditUndo.h"
 #include "platform/core/Strings.h"
@@ -139,8 +139,40 @@ class TCustomEdit : public TWinControl {
   [[nodiscard]] virtual bool MultiLineText() const { return false; }
 
  private:
-  friend class TEditMessages;
-  friend class TEditGeometry;
+  // Where the text lies in the window: the formatting rectangle and margins the EM_* messages
+  // set, and the horizontal scroll that keeps the caret in view, with the character offsets and
+  // hits worked out from them and the edit's text, font and alignment.
+  class TGeometry {
+   public:
+    explicit TGeometry(const TCustomEdit& Edit) : e_(Edit) {}
+    // The text as drawn: a password character in place of each character.
+    [[nodiscard]] std::string DisplayText() const;
+    // The formatting rectangle less the margins.
+    [[nodiscard]] TRect FormatRect() const;
+    // Pixel offset of character Index in the display text, from the text's start.
+    [[nodiscard]] int OffsetOf(int Index) const;
+    // Client x where the text starts (alignment, scroll).
+    [[nodiscard]] int TextOrigin() const;
+    // The boundary between characters nearest to ClientX.
+    [[nodiscard]] int IndexAt(int ClientX) const;
+    // Scrolls just enough to show the character boundary Caret.
+    void ScrollIntoView(int Caret);
+    void ResetScroll() { scroll_x_ = 0; }
+    // EM_SETRECT(NP): a formatting rectangle, or none (nullptr): the client rectangle again.
+    void SetFormatRect(const TRect* Rect);
+    // EM_SETMARGINS / EM_GETMARGINS: left in the low word, right in the high word.
+    void SetMargins(WPARAM Which, LPARAM Margins);
+    [[nodiscard]] LPARAM Margins() const;
+
+   private:
+    const TCustomEdit& e_;
+    TRect format_rect_;  // from EM_SETRECT(NP), while has_format_rect_
+    bool has_format_rect_ = false;
+    int left_margin_ = 0;
+    int right_margin_ = 0;
+    int scroll_x_ = 0;  // pixels of text scrolled off the left
+  };
+
   // The window's own handling; false when the message is not the edit's.
   bool HandleNative(TMessage& M);
   // Replaces the selection with Insert as the user does (read-only, MaxLength, char case).
@@ -151,10 +183,37 @@ class TCustomEdit : public TWinControl {
   void TellChanged();
   [[nodiscard]] int Length() const;
 
+  // ---- Answers to the window's messages ----
+  // WM_SETTEXT: text given to the window (the framework's Text or a direct message).
+  void WindowTextSet(TMessage& M);
+  void FocusChanged(bool Focused);
+  // The window's timer Id fired: true when it was the caret's blink.
+  [[nodiscard]] bool BlinkCaret(WPARAM Id);
+  // EM_GETSEL: the selection's ends (into the DWORDs given) and, packed in 16 bits each, as the
+  // result.
+  [[nodiscard]] LRESULT AnswerGetSel(DWORD* Start, DWORD* End) const;
+  // EM_SETSEL: a start of -1 removes the selection; an end of -1 is the end of the text.
+  void AnswerSetSel(int Start, int End);
+  // EM_REPLACESEL: replaces the selection (a single-line edit takes the first line), undoable
+  // when asked.
+  void AnswerReplaceSel(const char* Text, bool CanUndo);
+  // EM_SETRECT(NP): the formatting rectangle (nullptr: none), redrawn when asked.
+  void AnswerSetRect(const TRect* Rect, bool Redraw);
+  // EM_UNDO / WM_UNDO: whether there was something to undo (nothing while read-only).
+  void AnswerUndo(TMessage& M);
+  [[nodiscard]] LRESULT AnswerSetReadOnly(bool ReadOnly);
+  // Caret moves, deleting and the clipboard and undo keys.
+  [[nodiscard]] LRESULT HandleKey(WORD Key);
+  [[nodiscard]] LRESULT HandleChar(char32_t Ch);
+  // Placing the caret, selecting by dragging, and a double click's word.
+  void HandleMouse(TMessage& M);
+  void PaintText(HDC DC);
+
   int anchor_ = 0;  // selection end that stays put
   int caret_ = 0;   // selection end that moves (the caret)
   TEditUndo undo_;
   TEditCaret blink_;  // the caret's focus and blink
+  TGeometry geometry_{*this};
   bool modified_ = false;
   bool read_only_ = false;
   int max_length_ = 0;
@@ -164,11 +223,6 @@ class TCustomEdit : public TWinControl {
   bool hide_selection_ = true;
   TAlignment alignment_ = TAlignment::taLeftJustify;
   TBorderStyle border_style_ = TBorderStyle::bsSingle;
-  TRect format_rect_;  // from EM_SETRECT(NP); empty: the client rectangle
-  bool has_format_rect_ = false;
-  int left_margin_ = 0;
-  int right_margin_ = 0;
-  int scroll_x_ = 0;  // pixels of text scrolled off the left
   bool selecting_ = false;
   bool setting_text_ = false;  // WM_SETTEXT from the framework's own Text write
   bool caption_sync_ = false;  // WM_SETTEXT that only copies an edit into the window caption
@@ -196,70 +250,4 @@ class TCustomMaskEdit : public TCustomEdit {
 
  private:
   std::string edit_mask_;
-};
-
-enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-
-// The multi-line edit: the text as Lines, typed into at a caret (line and character), with
-// Return splitting lines, and scrolled by lines on the window's vertical bar (range 0..line
-// count-1, page = whole lines shown). Adding a line through Lines shows the end of the text, so
-// a log kept in a memo follows its newest line. GUI thread.
-class TCustomMemo : public TWinControl {
- public:
-  explicit TCustomMemo(TComponent* AOwner);
-  ~TCustomMemo() override;
-
-  [[nodiscard]] TStrings* Lines() const;
-  void SetLines(TStrings* Value);
-  [[nodiscard]] bool ReadOnly() const { return read_only_; }
-  void SetReadOnly(bool Value) { read_only_ = Value; }
-  [[nodiscard]] TScrollStyle ScrollBars() const { return scroll_bars_; }
-  void SetScrollBars(TScrollStyle Value);
-  // The first line shown.
-  [[nodiscard]] int TopLine() const { return top_line_; }
-  void SetTopLine(int Value);
-  // The caret: line and character in it.
-  [[nodiscard]] TPoint CaretPos() const { return {caret_col_, caret_line_}; }
-  void SetCaretPos(TPoint Value);
-  [[nodiscard]] int LinesShown() const;
-
-  TNotifyEvent OnChange;
-
- protected:
-  void CreateParams(TCreateParams& Params) override;
-  void CreateWnd() override;
-  void DefaultHandler(TMessage& Message) override;
-  void WMPaint(TMessage& Message) override;
-  void WMEraseBkgnd(TMessage& Message) override;
-  void WMSize(TMessage& Message) override;
-  void WMLButtonDown(TMessage& Message) override;
-  void CMTextChanged(TMessage& Message) override;
-  bool WantsChars() override { return true; }
-  bool WantsKey(WORD Key) override;
-  virtual void Change();
-
- private:
-  friend class TMemoMessages;
-  bool HandleNative(TMessage& M);
-  void LinesChanged(TObject* Sender);
-  void InsertText(const std::string& S);
-  void Paint(HDC DC);
-  void UpdateScrollBar();
-  void ScrollCaretIntoView();
-  [[nodiscard]] int LineHeight() const;
-
-  std::unique_ptr<TStringList> lines_;
-  bool read_only_ = false;
-  TScrollStyle scroll_bars_ = TScrollStyle::ssNone;
-  int top_line_ = 0;
-  int caret_line_ = 0;
-  int caret_col_ = 0;
-  bool own_edit_ = false;  // the lines change because the user typed (the caret is placed already)
-  bool syncing_text_ = false;
-  int text_lines_ = -1;  // the lines the control's text was made of; -1: the text is not made of them
-};
-
-class TMemo : public TCustomMemo {
- public:
-  explicit TMemo(TComponent* AOwner) : TCustomMemo(AOwner) {}
 };

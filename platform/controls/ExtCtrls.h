@@ -3,7 +3,8 @@
 
 #include <memory>
 
-#include "platform/controls/Controls.h"
+#include "platform/controls/CustomControl.h"
+#include "platform/controls/GraphicControl.h"
 
 class TPicture;
 

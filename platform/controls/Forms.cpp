@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/controls/Application.h"
-#include "platform/controls/ModalRun.h"
 #include "platform/graphics/FontEngine.h"
 #include "platform/graphics/Icon.h"
 #include "platform/windowing/Input.h"
@@ -519,9 +518,101 @@ void TCustomForm::Close() {
   }
 }
 
+// ---- TCustomForm: a modal run --------------------------------------------------------------------
+
 TModalResult TCustomForm::ShowModal() {
   if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
-  return TModalRun(*this).Execute();
+  // No dispatch guard here: the loop ends when the form is freed, which the weak link sees.
+  const TWeak<TCustomForm> self(this);
+  Application()->CancelHint();
+  if (GetCapture()) SendMessage(GetCapture(), WM_CANCELMODE, 0, 0);
+  ReleaseCapture();
+  modal_ = true;
+  modal_result_ = mrNone;
+  TModalState state;
+  DisableOthers(state);
+  TModalResult result = mrCancel;
+  try {
+    Show();
+    result = ModalLoop(self);
+  } catch (...) {
+    RestoreAfterModal(state, self);
+    throw;
+  }
+  RestoreAfterModal(state, self);
+  return result;
+}
+
+void TCustomForm::DisableOthers(TModalState& State) {
+  for (int i = 0; i < Screen()->FormCount(); ++i) {
+    TCustomForm* f = Screen()->Forms(i);
+    if (f != this && f->HandleAllocated() && IsWindowVisible(f->Handle()) && IsWindowEnabled(f->Handle())) {
+      State.disabled.push_back(f->Handle());
+    }
+  }
+  HandleNeeded();
+  HWND dialog = handle_;
+  State.previous_owner = GetWindow(dialog, GW_OWNER);
+  State.owner = ModalOwner();
+  // The window that was active owns the dialog while it is up: the desktop keeps the dialog
+  // above it, and a press on it (disabled below) brings the dialog back to the front.
+  if (State.owner && State.owner != State.previous_owner) {
+    SetWindowLongPtr(dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(State.owner));
+  }
+  for (HWND h : State.disabled) EnableWindow(h, FALSE);
+}
+
+void TCustomForm::RestoreAfterModal(const TModalState& State, const TWeak<TCustomForm>& Self) {
+  for (HWND h : State.disabled) {
+    if (IsWindow(h)) EnableWindow(h, TRUE);
+  }
+  if (Self && Self->HandleAllocated() && State.owner && State.owner != State.previous_owner) {
+    SetWindowLongPtr(Self->Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(State.previous_owner));
+  }
+  if (Self) {
+    Self->modal_ = false;
+    Self->Hide();
+  }
+}
+
+HWND TCustomForm::ModalOwner() const {
+  if (Parent() || MDIParent()) return nullptr;  // not a top-level
+  auto usable = [this](HWND h) {
+    return h && h != handle_ && IsWindowVisible(h) && !(GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD);
+  };
+  HWND active = GetActiveWindow();
+  if (usable(active)) return active;
+  auto* main = dynamic_cast<TCustomForm*>(Application()->MainForm());
+  HWND mainHandle = main && main->HandleAllocated() ? main->Handle() : nullptr;
+  return usable(mainHandle) ? mainHandle : nullptr;
+}
+
+TModalResult TCustomForm::ModalLoop(const TWeak<TCustomForm>& Self) {
+  while (Self) {
+    Application()->HandleMessage();
+    if (!Self) break;
+    if (Application()->Terminated()) Self->modal_result_ = mrCancel;
+    if (Self->modal_result_ != mrNone) {
+      Self->CloseModal();
+      if (!Self) break;
+      if (Self->modal_result_ != mrNone) break;
+    }
+    if (!Self->HandleAllocated()) {
+      Self->modal_result_ = mrCancel;
+      break;
+    }
+  }
+  return Self ? Self->modal_result_ : mrCancel;
+}
+
+void TCustomForm::CloseModal() {
+  TCloseAction action = TCloseAction::caNone;
+  if (CloseQuery()) {
+    action = TCloseAction::caHide;
+    DoClose(action);
+  }
+  if (action == TCloseAction::caNone) modal_result_ = mrNone;
+  else if (action == TCloseAction::caFree) Release();
 }
 
 void TCustomForm::DoShow() {

@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/Controls.h"
+#include "platform/controls/Forward.h"
+#include "platform/controls/WinControl.h"
 
-class TMainMenu;
-class TMenuItem;
 class TIcon;
 class TStrings;
 
@@ -124,7 +123,9 @@ class TCustomForm : public TScrollingWinControl {
   void Show();
   void Hide() { SetVisible(false); }
   // Shows the form and runs the message loop until ModalResult is set or the form closes;
-  // every other form is disabled meanwhile. Returns the modal result.
+  // every other form is disabled meanwhile (and the dialog owned by the active window), and
+  // everything is put back however the run ends. Returns the modal result, mrCancel when the
+  // form was freed meanwhile.
   virtual TModalResult ShowModal();
   void Close();
   // Frees the form from the message loop, after the current handler has returned.
@@ -157,6 +158,7 @@ class TCustomForm : public TScrollingWinControl {
   void SetClientWidth(int Value) override;
   void SetClientHeight(int Value) override;
   void SetFocus() override;
+  [[nodiscard]] bool IsForm() const override { return true; }
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -184,8 +186,28 @@ class TCustomForm : public TScrollingWinControl {
   virtual bool IsShortCut(TMessage& Message);
 
  private:
-  friend class TModalRun;
   [[nodiscard]] TCustomForm* MDIParent() const;
+
+  // ---- A modal run (ShowModal) ----
+  // What a run changed about the other windows, for putting back.
+  struct TModalState {
+    std::vector<HWND> disabled;  // the visible, enabled forms the run disabled
+    HWND owner = nullptr;        // the window that owns the dialog while it is up
+    HWND previous_owner = nullptr;
+  };
+  // Disables the other forms and lends the dialog an owner.
+  void DisableOthers(TModalState& State);
+  // Puts both back; Self is gone when the run freed the form.
+  static void RestoreAfterModal(const TModalState& State, const TWeak<TCustomForm>& Self);
+  // The top-level that owns the form while it is modal: the active window, else the main form;
+  // nullptr for a form inside another control or when none is shown.
+  [[nodiscard]] HWND ModalOwner() const;
+  // Serves messages until a modal result holds (Close may refuse it), the application ends or
+  // the window goes; mrCancel once the form was freed.
+  [[nodiscard]] static TModalResult ModalLoop(const TWeak<TCustomForm>& Self);
+  // A modal result was set: CloseQuery and OnClose may keep the form up (the result goes back
+  // to mrNone) or free it.
+  void CloseModal();
 
   TFormBorderStyle border_style_ = TFormBorderStyle::bsSizeable;
   TBorderIcons border_icons_{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize};
@@ -199,7 +221,7 @@ class TCustomForm : public TScrollingWinControl {
   bool key_preview_ = false;
   int help_context_ = 0;
   bool active_ = false;
-  bool modal_ = false;  // a TModalRun is running it
+  bool modal_ = false;  // ShowModal is running it
   bool placed_ = false;
   TModalResult modal_result_ = mrNone;
   HWND client_handle_ = nullptr;
@@ -282,3 +304,6 @@ class TScreen : public TComponent {
 
 // The screen object of the program (made on first use).
 [[nodiscard]] TScreen* Screen();
+
+// The form (or the top windowed parent) a control sits on; nullptr when it has none.
+[[nodiscard]] TCustomForm* GetParentForm(const TControl* Control);

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/controls/Application.h"
-#include "platform/controls/Controls.h"
-#include "platform/controls/Forms.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/windowing/Input.h"
 #include "platform/windowing/MessageQueue.h"
@@ -15,7 +13,7 @@ constexpr std::uintptr_t kHintShowTimer = 1;
 constexpr std::uintptr_t kHintHideTimer = 2;
 }  // namespace
 
-THintController::THintController(TApplication& App) : app_(App), color_(clInfoBk) {}
+THintController::THintController(THost& Host) : host_(Host), color_(clInfoBk) {}
 
 void THintController::SetShowHint(bool Value) {
   show_hint_ = Value;
@@ -56,18 +54,20 @@ void THintController::RemoveWindowClass(const void* Key) {
 // ---- Timers -----------------------------------------------------------------------------------
 
 void THintController::StartTimer(int Ms) {
-  KillTimer(app_.Handle(), kHintHideTimer);
-  SetTimer(app_.Handle(), kHintShowTimer, static_cast<UINT>(std::max(Ms, 1)), nullptr);
+  HWND window = host_.HintTimerWindow(true);
+  KillTimer(window, kHintHideTimer);
+  SetTimer(window, kHintShowTimer, static_cast<UINT>(std::max(Ms, 1)), nullptr);
 }
 
 void THintController::StopTimer() {
-  if (!app_.HandleAllocated()) return;
-  KillTimer(app_.Handle(), kHintShowTimer);
-  KillTimer(app_.Handle(), kHintHideTimer);
+  HWND window = host_.HintTimerWindow(false);
+  if (!window) return;
+  KillTimer(window, kHintShowTimer);
+  KillTimer(window, kHintHideTimer);
 }
 
 void THintController::TimerExpired(std::uintptr_t Id) {
-  KillTimer(app_.Handle(), Id);
+  KillTimer(host_.HintTimerWindow(true), Id);
   if (Id == kHintShowTimer) {
     TPoint p;
     GetCursorPos(&p);
@@ -92,26 +92,25 @@ bool THintController::AskForHint(TControl* Control, TPoint CursorPos, THintInfo&
   Info.CursorPos = Control->ScreenToClient(CursorPos);
   Info.CursorRect = Control->ClientRect();
   Info.HintPos = Point(CursorPos.X, CursorPos.Y + GetSystemMetrics(SM_CYCURSOR) / 2 + 4);
-  Info.HintMaxWidth = Screen()->Width();
+  Info.HintMaxWidth = GetSystemMetrics(SM_CXSCREEN);  // the screen's width
   Info.HintColor = color_;
   Info.HideTimeout = hide_pause_;
   Info.HintStr = GetShortHint(Control->Hint());
-  TWeak<TControl> alive(Control);
   const bool refused = Control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info)) != 0;
-  if (refused || !alive) return false;
+  if (refused) return false;
   // A control that narrows the rectangle (a list's row) is asked again once the pointer leaves it.
   const TPoint from = Control->ClientToScreen(TPoint{Info.CursorRect.Left, Info.CursorRect.Top}),
                to = Control->ClientToScreen(TPoint{Info.CursorRect.Right, Info.CursorRect.Bottom});
   cursor_rect_ = TRect{from.X, from.Y, to.X, to.Y};
   bool canShow = true;
-  if (app_.OnShowHint) app_.OnShowHint(Info.HintStr, canShow, Info);
+  host_.AskShowHint(Info.HintStr, canShow, Info);
   return canShow && !Info.HintStr.empty();
 }
 
 void THintController::ShowWindowFor(const THintInfo& Info) {
   if (!window_) {
     const THintWindowClass& cls = WindowClass();
-    window_ = cls ? cls(&app_) : new THintWindow(&app_);
+    window_ = cls ? cls(&host_.HintWindowOwner()) : new THintWindow(&host_.HintWindowOwner());
   }
   window_->SetColor(Info.HintColor);
   TRect r = window_->CalcHintRect(Info.HintMaxWidth, Info.HintStr, Info.HintData);
@@ -119,12 +118,15 @@ void THintController::ShowWindowFor(const THintInfo& Info) {
   window_->ActivateHintData(r, Info.HintStr, Info.HintData);
   showing_ = true;
   recent_ = true;
-  if (Info.HideTimeout > 0) SetTimer(app_.Handle(), kHintHideTimer, static_cast<UINT>(Info.HideTimeout), nullptr);
+  if (Info.HideTimeout > 0) SetTimer(host_.HintTimerWindow(true), kHintHideTimer, static_cast<UINT>(Info.HideTimeout), nullptr);
 }
 
 void THintController::Activate(TPoint CursorPos) {
   TControl* control = ControlWithHint(control_.Get());
   if (!control || !show_hint_ || !control->ShowHint()) return;
+  // The hint timer and program code get here outside any dispatch of the control: its
+  // CM_HINTSHOW handler and OnShowHint may free it.
+  TDispatchGuard guard(control);
   THintInfo info;
   if (AskForHint(control, CursorPos, info)) ShowWindowFor(info);
 }
@@ -141,9 +143,9 @@ void THintController::Cancel() {
   cursor_rect_ = TRect{};
 }
 
-// ---- What the mouse tracking tells ------------------------------------------------------------
+// ---- What the mouse tracker tells -------------------------------------------------------------
 
-void THintController::CheckCursorRect() {
+void THintController::PointerMovedWithin() {
   if (cursor_rect_.IsEmpty()) return;
   TPoint p;
   GetCursorPos(&p);
@@ -151,13 +153,13 @@ void THintController::CheckCursorRect() {
   cursor_rect_ = TRect{};
   const bool wasShowing = showing_ || recent_;
   Hide();
-  if (show_hint_ && !app_.CaptureControl()) StartTimer(wasShowing ? short_pause_ : pause_);
+  if (show_hint_ && !host_.MouseHeld()) StartTimer(wasShowing ? short_pause_ : pause_);
 }
 
-void THintController::MouseMovedTo(TControl* Target) {
+void THintController::PointerReached(TControl* Target) {
   TWeak<TControl> target(Target);  // OnHint may free it
   TControl* hintControl = ControlWithHint(Target);
-  app_.SetHint(hintControl ? GetLongHint(hintControl->Hint()) : std::string());
+  host_.SetApplicationHint(hintControl ? GetLongHint(hintControl->Hint()) : std::string());
   if (hintControl == ControlWithHint(control_.Get()) && hintControl) {
     control_ = target.Get();
     return;
@@ -166,16 +168,28 @@ void THintController::MouseMovedTo(TControl* Target) {
   Hide();
   recent_ = false;
   control_ = target.Get();
-  if (hintControl && show_hint_ && hintControl->ShowHint() && !app_.CaptureControl()) {
+  if (hintControl && show_hint_ && hintControl->ShowHint() && !host_.MouseHeld()) {
     StartTimer(wasShowing ? short_pause_ : pause_);
   }
 }
 
-void THintController::MouseLeft() {
+void THintController::PointerLeft() {
   Cancel();
-  app_.SetHint(std::string());
+  host_.SetApplicationHint(std::string());
 }
 
 void THintController::ControlDestroyed(TControl* Control) {
   if (control_.Get() == Control) Cancel();
+}
+
+// ---- Hint texts -------------------------------------------------------------------------------
+
+std::string GetShortHint(const std::string& Hint) {
+  const std::size_t bar = Hint.find('|');
+  return bar == std::string::npos ? Hint : Hint.substr(0, bar);
+}
+
+std::string GetLongHint(const std::string& Hint) {
+  const std::size_t bar = Hint.find('|');
+  return bar == std::string::npos ? Hint : Hint.substr(bar + 1);
 }

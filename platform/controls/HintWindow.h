@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/controls/Controls.h"
+#include "platform/controls/CustomControl.h"
 
 class THintWindow : public TCustomControl {
  public:

@@ -7,10 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/controls/Forward.h"
 #include "platform/core/Types.h"
-
-class TEdit;
-class TWinControl;
 
 class TInPlaceEditor {
  public:

@@ -14,9 +14,9 @@
 
 // The items of a list box, kept by the list box itself (through its messages when it has a
 // window, so hooks see them).
-class TListBoxStrings final : public TStrings {
+class TCustomListBox::TItemStrings final : public TStrings {
  public:
-  explicit TListBoxStrings(TCustomListBox* Owner) : owner_(Owner) {}
+  explicit TItemStrings(TCustomListBox* Owner) : owner_(Owner) {}
   int Count() const override { return static_cast<int>(owner_->items_.size()); }
   // Through the window's messages when it has one, else straight to the storage.
   int AddObject(const std::string& S, TObject* AObject) override;
@@ -62,161 +62,142 @@ TPoint PointOf(LPARAM l) {
 
 }  // namespace
 
-// The list's rows and columns as its window shows them.
-class TListBoxGeometry {
- public:
-  explicit TListBoxGeometry(const TCustomListBox& Box) : b_(Box) {}
+// ---- Rows and columns ----
 
-  // Whole rows in the client height (at least 1).
-  [[nodiscard]] int RowsShown() const { return std::max(1, b_.ClientHeight() / std::max(b_.item_height_, 1)); }
-  [[nodiscard]] int ColumnWidth() const { return std::max(1, b_.ClientWidth() / std::max(b_.columns_, 1)); }
-  // The columns the items fill.
-  [[nodiscard]] int ColumnCount() const {
+int TCustomListBox::RowsShown() const { return std::max(1, ClientHeight() / std::max(item_height_, 1)); }
+
+int TCustomListBox::ColumnWidth() const { return std::max(1, ClientWidth() / std::max(columns_, 1)); }
+
+int TCustomListBox::ColumnCount() const {
+  int rows = RowsShown();
+  return (static_cast<int>(items_.size()) + rows - 1) / rows;
+}
+
+int TCustomListBox::MaxTopIndex() const {
+  int n = static_cast<int>(items_.size());
+  if (columns_ > 0) {
     int rows = RowsShown();
-    return (static_cast<int>(b_.items_.size()) + rows - 1) / rows;
+    return std::max(0, ColumnCount() - columns_) * rows;
   }
-  // The last top index that leaves no blank rows (columns) below the last item.
-  [[nodiscard]] int MaxTopIndex() const {
-    int n = static_cast<int>(b_.items_.size());
-    if (b_.columns_ > 0) {
-      int rows = RowsShown();
-      return std::max(0, ColumnCount() - b_.columns_) * rows;
-    }
-    return std::max(0, n - RowsShown());
-  }
+  return std::max(0, n - RowsShown());
+}
 
- private:
-  const TCustomListBox& b_;
-};
+// ---- The view ----
 
-// What moves the list's view and selection: scrolling and the scroll bar, the focused item and
-// the selection it carries, and the notification of a change.
-class TListBoxView {
- public:
-  explicit TListBoxView(TCustomListBox& Box) : b_(Box), geometry_(Box) {}
+void TCustomListBox::UpdateScrollBars() {
+  if (!HandleAllocated() || updating_scroll_) return;
+  updating_scroll_ = true;
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  const int n = static_cast<int>(items_.size());
+  if (columns_ > 0) {
+    si.nMin = 0;
+    si.nMax = std::max(0, ColumnCount() - 1);
+    si.nPage = static_cast<UINT>(columns_);
+    si.nPos = top_index_ / RowsShown();
+    SetScrollInfo(handle_, SB_HORZ, &si, TRUE);
+  } else {
+    si.nMin = 0;
+    si.nMax = std::max(0, n - 1);
+    si.nPage = static_cast<UINT>(RowsShown());
+    si.nPos = top_index_;
+    SetScrollInfo(handle_, SB_VERT, &si, TRUE);
+  }
+  updating_scroll_ = false;
+}
 
-  void UpdateScrollBars() {
-    if (!b_.HandleAllocated() || b_.updating_scroll_) return;
-    b_.updating_scroll_ = true;
-    SCROLLINFO si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    const int n = static_cast<int>(b_.items_.size());
-    if (b_.columns_ > 0) {
-      si.nMin = 0;
-      si.nMax = std::max(0, geometry_.ColumnCount() - 1);
-      si.nPage = static_cast<UINT>(b_.columns_);
-      si.nPos = b_.top_index_ / geometry_.RowsShown();
-      SetScrollInfo(b_.handle_, SB_HORZ, &si, TRUE);
-    } else {
-      si.nMin = 0;
-      si.nMax = std::max(0, n - 1);
-      si.nPage = static_cast<UINT>(geometry_.RowsShown());
-      si.nPos = b_.top_index_;
-      SetScrollInfo(b_.handle_, SB_VERT, &si, TRUE);
-    }
-    b_.updating_scroll_ = false;
+void TCustomListBox::RefreshView() {
+  UpdateScrollBars();
+  if (HandleAllocated()) InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void TCustomListBox::ScrollIntoView(int Index) {
+  if (Index < 0) return;
+  int& top = top_index_;
+  int old = top;
+  if (columns_ > 0) {
+    int rows = RowsShown();
+    int col = Index / rows, first = top / rows;
+    if (col < first) top = col * rows;
+    else if (col >= first + columns_) top = (col - columns_ + 1) * rows;
+  } else {
+    if (Index < top) top = Index;
+    else if (Index >= top + RowsShown()) top = Index - RowsShown() + 1;
   }
-  void RedrawWithErase() {
-    if (b_.HandleAllocated()) InvalidateRect(b_.handle_, nullptr, TRUE);
+  top = std::clamp(top, 0, MaxTopIndex());
+  if (top != old && HandleAllocated()) RefreshView();
+}
+
+void TCustomListBox::ScrollByCode(bool Vertical, int Code) {
+  const bool mine = Vertical ? columns_ == 0 : columns_ > 0;
+  if (!mine) return;
+  const int unit = columns_ > 0 ? RowsShown() : 1;  // a line is a column in multi-column mode
+  const int page = columns_ > 0 ? columns_ * unit : RowsShown();
+  int top = top_index_;
+  switch (Code) {
+    case SB_LINEUP: top -= unit; break;
+    case SB_LINEDOWN: top += unit; break;
+    case SB_PAGEUP: top -= page; break;
+    case SB_PAGEDOWN: top += page; break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = MaxTopIndex(); break;
+    default: return;  // thumb codes are read by the caller; SB_ENDSCROLL does nothing
   }
-  // The items or the top index changed: the bar and the window follow.
-  void Refresh() {
-    UpdateScrollBars();
-    RedrawWithErase();
-  }
-  void ScrollIntoView(int Index) {
-    if (Index < 0) return;
-    int& top = b_.top_index_;
-    int old = top;
-    if (b_.columns_ > 0) {
-      int rows = geometry_.RowsShown();
-      int col = Index / rows, first = top / rows;
-      if (col < first) top = col * rows;
-      else if (col >= first + b_.columns_) top = (col - b_.columns_ + 1) * rows;
-    } else {
-      if (Index < top) top = Index;
-      else if (Index >= top + geometry_.RowsShown()) top = Index - geometry_.RowsShown() + 1;
-    }
-    top = std::clamp(top, 0, geometry_.MaxTopIndex());
-    if (top != old && b_.HandleAllocated()) Refresh();
-  }
-  // A line or page code of the bar that scrolls the items (the other bar's codes do nothing).
-  void Scroll(bool Vertical, int Code) {
-    const bool mine = Vertical ? b_.columns_ == 0 : b_.columns_ > 0;
-    if (!mine) return;
-    const int unit = b_.columns_ > 0 ? geometry_.RowsShown() : 1;  // a line is a column in multi-column mode
-    const int page = b_.columns_ > 0 ? b_.columns_ * unit : geometry_.RowsShown();
-    int top = b_.top_index_;
-    switch (Code) {
-      case SB_LINEUP: top -= unit; break;
-      case SB_LINEDOWN: top += unit; break;
-      case SB_PAGEUP: top -= page; break;
-      case SB_PAGEDOWN: top += page; break;
-      case SB_TOP: top = 0; break;
-      case SB_BOTTOM: top = geometry_.MaxTopIndex(); break;
-      default: return;  // thumb codes are read by the caller; SB_ENDSCROLL does nothing
-    }
-    b_.top_index_ = std::clamp(top, 0, geometry_.MaxTopIndex());
-    Refresh();
-  }
-  // Moves the focus to Index as the user does: Extend selects from the anchor, Toggle flips the
-  // item (multiple selection); a single-selection list selects it.
-  void MoveFocusTo(int Index, bool Extend, bool Toggle) {
-    const int n = static_cast<int>(b_.items_.size());
-    if (n == 0) return;
-    Index = std::clamp(Index, 0, n - 1);
-    if (!b_.multi_select_) {
-      bool changed = b_.cur_sel_ != Index;
-      b_.cur_sel_ = b_.caret_index_ = Index;
-      ScrollIntoView(Index);
-      b_.Invalidate();
-      if (changed) TellSelChange();
-      return;
-    }
-    b_.caret_index_ = Index;
-    ChangeSelection(Index, Extend, Toggle);
+  top_index_ = std::clamp(top, 0, MaxTopIndex());
+  RefreshView();
+}
+
+void TCustomListBox::MoveFocusTo(int Index, bool Extend, bool Toggle) {
+  const int n = static_cast<int>(items_.size());
+  if (n == 0) return;
+  Index = std::clamp(Index, 0, n - 1);
+  if (!multi_select_) {
+    bool changed = cur_sel_ != Index;
+    cur_sel_ = caret_index_ = Index;
     ScrollIntoView(Index);
-    b_.Invalidate();
-    TellSelChange();
+    Invalidate();
+    if (changed) TellSelChange();
+    return;
   }
+  caret_index_ = Index;
+  ChangeSelection(Index, Extend, Toggle);
+  ScrollIntoView(Index);
+  Invalidate();
+  TellSelChange();
+}
 
- private:
-  [[nodiscard]] bool& SelectedAt(int Index) { return b_.items_[static_cast<std::size_t>(Index)].selected; }
-  // The selection of a multiple-selection list after the focus moved to Index.
-  void ChangeSelection(int Index, bool Extend, bool Toggle) {
-    int& anchor = b_.anchor_index_;
-    if (!b_.extended_select_) {
-      if (Toggle) SelectedAt(Index) = !SelectedAt(Index);
-    } else if (Extend && anchor >= 0) {
-      for (int i = 0, n = static_cast<int>(b_.items_.size()); i < n; ++i) {
-        SelectedAt(i) = i >= std::min(anchor, Index) && i <= std::max(anchor, Index);
-      }
-    } else if (Toggle) {
-      SelectedAt(Index) = !SelectedAt(Index);
-      anchor = Index;
-    } else {
-      for (auto& i : b_.items_) i.selected = false;  // only the focused item
-      SelectedAt(Index) = true;
-      anchor = Index;
+void TCustomListBox::ChangeSelection(int Index, bool Extend, bool Toggle) {
+  auto selectedAt = [this](int I) -> bool& { return items_[static_cast<std::size_t>(I)].selected; };
+  int& anchor = anchor_index_;
+  if (!extended_select_) {
+    if (Toggle) selectedAt(Index) = !selectedAt(Index);
+  } else if (Extend && anchor >= 0) {
+    for (int i = 0, n = static_cast<int>(items_.size()); i < n; ++i) {
+      selectedAt(i) = i >= std::min(anchor, Index) && i <= std::max(anchor, Index);
     }
+  } else if (Toggle) {
+    selectedAt(Index) = !selectedAt(Index);
+    anchor = Index;
+  } else {
+    for (auto& i : items_) i.selected = false;  // only the focused item
+    selectedAt(Index) = true;
+    anchor = Index;
   }
-  void TellSelChange() {
-    HWND parent = GetParent(b_.handle_);
-    if (parent && FindControl(parent)) {
-      auto id = static_cast<WORD>(GetWindowLongPtr(b_.handle_, GWL_ID));
-      SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(id) | (static_cast<WPARAM>(LBN_SELCHANGE) << 16),
-                  reinterpret_cast<LPARAM>(b_.handle_));
-    } else {
-      b_.Click();
-    }
-  }
+}
 
-  TCustomListBox& b_;
-  TListBoxGeometry geometry_;
-};
+void TCustomListBox::TellSelChange() {
+  HWND parent = GetParent(handle_);
+  if (parent && FindControl(parent)) {
+    auto id = static_cast<WORD>(GetWindowLongPtr(handle_, GWL_ID));
+    SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(id) | (static_cast<WPARAM>(LBN_SELCHANGE) << 16),
+                reinterpret_cast<LPARAM>(handle_));
+  } else {
+    Click();
+  }
+}
 
 TCustomListBox::TCustomListBox(TComponent* AOwner)
-    : TWinControl(AOwner), strings_(std::make_unique<TListBoxStrings>(this)), canvas_(std::make_unique<TCanvas>()) {
+    : TWinControl(AOwner), strings_(std::make_unique<TItemStrings>(this)), canvas_(std::make_unique<TCanvas>()) {
   // No click from the mouse itself: OnClick comes from the selection change (LBN_SELCHANGE).
   SetControlStyle(TControlStyle{TControlStyleFlag::csSetCaption, TControlStyleFlag::csDoubleClicks,
                                 TControlStyleFlag::csCaptureMouse});
@@ -248,8 +229,8 @@ void TCustomListBox::CreateWnd() {
   // An id of its own, so the parent can hand WM_DRAWITEM back to it.
   if (GetWindowLongPtr(handle_, GWL_ID) == 0) SetWindowLongPtr(handle_, GWL_ID, g_next_id++);
   // The top row set before the window had its size is judged again against the rows it shows.
-  top_index_ = std::clamp(top_index_, 0, TListBoxGeometry(*this).MaxTopIndex());
-  TListBoxView(*this).UpdateScrollBars();
+  top_index_ = std::clamp(top_index_, 0, MaxTopIndex());
+  UpdateScrollBars();
 }
 
 void TCustomListBox::DestroyWnd() { TWinControl::DestroyWnd(); }
@@ -281,7 +262,7 @@ void TCustomListBox::SetTopIndex(int Value) {
 void TCustomListBox::SetItemHeight(int Value) {
   if (Value <= 0 || Value > 255) return;
   item_height_ = Value;
-  if (HandleAllocated()) TListBoxView(*this).Refresh();
+  if (HandleAllocated()) RefreshView();
 }
 
 void TCustomListBox::SetMultiSelect(bool Value) {
@@ -364,12 +345,11 @@ void TCustomListBox::SetStyle(TListBoxStyle Value) {
 
 TRect TCustomListBox::ItemRect(int Index) const {
   if (columns_ > 0) {
-    const TListBoxGeometry geometry(*this);
-    int rows = geometry.RowsShown();
+    int rows = RowsShown();
     int rel = Index - top_index_;
     int col = rel >= 0 ? rel / rows : -((-rel + rows - 1) / rows);
     int row = rel - col * rows;
-    return Bounds(col * geometry.ColumnWidth(), row * item_height_, geometry.ColumnWidth(), item_height_);
+    return Bounds(col * ColumnWidth(), row * item_height_, ColumnWidth(), item_height_);
   }
   return Bounds(0, (Index - top_index_) * item_height_, ClientWidth(), item_height_);
 }
@@ -378,10 +358,9 @@ int TCustomListBox::ItemAtPos(TPoint Pos, bool Existing) const {
   int n = static_cast<int>(items_.size());
   int index;
   if (columns_ > 0) {
-    const TListBoxGeometry geometry(*this);
-    int rows = geometry.RowsShown();
+    int rows = RowsShown();
     if (Pos.Y < 0 || Pos.X < 0 || Pos.Y >= rows * item_height_) return Existing ? -1 : n;
-    index = top_index_ + (Pos.X / geometry.ColumnWidth()) * rows + Pos.Y / item_height_;
+    index = top_index_ + (Pos.X / ColumnWidth()) * rows + Pos.Y / item_height_;
   } else {
     if (Pos.Y < 0) return Existing ? -1 : 0;
     index = top_index_ + Pos.Y / item_height_;
@@ -448,8 +427,8 @@ void TCustomListBox::WMEraseBkgnd(TMessage& M) { DefaultHandler(M); }
 void TCustomListBox::WMSize(TMessage& M) {
   TWinControl::WMSize(M);
   if (HandleAllocated() && !updating_scroll_) {
-    top_index_ = std::min(top_index_, TListBoxGeometry(*this).MaxTopIndex());
-    TListBoxView(*this).Refresh();
+    top_index_ = std::min(top_index_, MaxTopIndex());
+    RefreshView();
   }
 }
 
@@ -473,172 +452,147 @@ void TCustomListBox::DefaultHandler(TMessage& M) {
 
 // ---- The window's own handling ----
 
-// The list box's answers to its LB_* messages and to the input of the window it draws itself,
-// one handler per message; each works on the list as it stood when the message arrived.
-class TListBoxMessages {
- public:
-  explicit TListBoxMessages(TCustomListBox& Box) : b_(Box), n_(static_cast<int>(Box.items_.size())) {}
+// ---- Answers to the LB_* messages ----
 
-  LRESULT GetText(int Index, std::string* Out) const {
-    if (!Valid(Index)) return LB_ERR;
-    const std::string& text = b_.items_[static_cast<std::size_t>(Index)].text;
-    if (Out) *Out = text;
-    return static_cast<LRESULT>(text.size());
-  }
-  LRESULT GetTextLen(int Index) const {
-    return Valid(Index) ? static_cast<LRESULT>(b_.items_[static_cast<std::size_t>(Index)].text.size()) : LB_ERR;
-  }
-  LRESULT GetItemData(int Index) const {
-    return Valid(Index) ? reinterpret_cast<LRESULT>(b_.items_[static_cast<std::size_t>(Index)].object) : LB_ERR;
-  }
-  LRESULT SetItemData(int Index, TObject* Object) {
-    if (!Valid(Index)) return LB_ERR;
-    b_.items_[static_cast<std::size_t>(Index)].object = Object;
-    return 0;
-  }
-  LRESULT SetCurSel(int Index) {
-    if (b_.multi_select_) return LB_ERR;
-    b_.cur_sel_ = Valid(Index) ? Index : -1;
-    b_.caret_index_ = b_.cur_sel_;
-    if (b_.cur_sel_ >= 0) TListBoxView(b_).ScrollIntoView(b_.cur_sel_);
-    if (b_.HandleAllocated()) b_.Invalidate();
-    return Valid(Index) ? Index : LB_ERR;
-  }
-  // One item's selection, or every item's for index -1 (multiple selection only).
-  LRESULT SetSel(bool Select, int Index) {
-    if (!b_.multi_select_) return LB_ERR;
-    if (Index == -1) {
-      for (auto& it : b_.items_) it.selected = Select;
-    } else if (Valid(Index)) {
-      b_.items_[static_cast<std::size_t>(Index)].selected = Select;
-    } else {
-      return LB_ERR;
-    }
-    if (b_.HandleAllocated()) b_.Invalidate();
-    return 0;
-  }
-  LRESULT GetSel(int Index) const { return Valid(Index) ? (b_.Selected(Index) ? 1 : 0) : LB_ERR; }
-  LRESULT SetCaretIndex(int Index) {
-    if (!Valid(Index)) return LB_ERR;
-    b_.caret_index_ = Index;
-    if (!b_.multi_select_) b_.cur_sel_ = Index;
-    TListBoxView(b_).ScrollIntoView(Index);
-    if (b_.HandleAllocated()) b_.Invalidate();
-    return 0;
-  }
-  // The top item; with columns, the first item of the column holding it.
-  LRESULT SetTopIndex(int Index) {
-    if (Index < 0 || (Index >= n_ && n_ > 0)) return LB_ERR;
-    const TListBoxGeometry geometry(b_);
-    if (b_.columns_ > 0) {
-      int rows = geometry.RowsShown();
-      b_.top_index_ = std::min((Index / rows) * rows, geometry.MaxTopIndex());
-    } else {
-      b_.top_index_ = std::min(Index, geometry.MaxTopIndex());
-    }
-    TListBoxView(b_).Refresh();
-    return 0;
-  }
-  LRESULT GetItemRect(int Index, TRect* Out) const {
-    if (!Valid(Index)) return LB_ERR;
-    if (Out) *Out = b_.ItemRect(Index);
-    return 1;
-  }
-  LRESULT SetItemHeight(LPARAM Height) {
-    if (Height <= 0 || Height > 255) return LB_ERR;
-    b_.SetItemHeight(static_cast<int>(Height));
-    return 0;
-  }
-  // The line and page codes scroll; the thumb codes of the bar that scrolls the items move the
-  // top to the thumb (the full value from the bar while it is dragged, else the 16 bits).
-  LRESULT Scroll(bool Vertical, int Code, WORD ThumbPos) {
-    TListBoxView(b_).Scroll(Vertical, Code);
-    const bool mine = Vertical ? b_.columns_ == 0 : b_.columns_ > 0;
-    if (mine && (Code == SB_THUMBPOSITION || Code == SB_THUMBTRACK)) {
-      const TListBoxGeometry geometry(b_);
-      int pos = ScrollThumbPos(b_.handle_, b_.columns_ > 0 ? SB_HORZ : SB_VERT, ThumbPos);
-      int top = b_.columns_ > 0 ? pos * geometry.RowsShown() : pos;
-      b_.top_index_ = std::clamp(top, 0, geometry.MaxTopIndex());
-      TListBoxView(b_).Refresh();
-    }
-    return 0;
-  }
-  // Three lines a notch, along the axis the items scroll.
-  LRESULT MouseWheel(short Delta) {
-    for (int k = 0; k < 3; ++k) TListBoxView(b_).Scroll(b_.columns_ == 0, Delta > 0 ? SB_LINEUP : SB_LINEDOWN);
-    return 0;
-  }
-  LRESULT EraseBackground(HDC DC) {
-    TRect r = b_.ClientRect();
-    FillRect(DC, &r, b_.Brush()->Handle());
-    return 1;
-  }
-  // The storage: an index of -1 adds at the end, -2 at the sorted place; the index used.
-  int Insert(int Index, const std::string& S);
-  // The number of items left, or LB_ERR.
-  int Delete(int Index);
-  void Reset();
-  // The first item after After (wrapping) whose text starts with Prefix, or LB_ERR.
-  [[nodiscard]] int Find(int After, const std::string& Prefix) const;
-  // Pressing selects (with Shift and Ctrl as the selection mode allows); dragging follows.
-  void Mouse(UINT Msg, TPoint P, WPARAM Keys);
-  void Key(WORD Key);
-  // Each item shown, through CN_DRAWITEM (or WM_DRAWITEM to the parent when owner-drawn).
-  void Paint(HDC DC);
+LRESULT TCustomListBox::AnswerGetText(int Index, std::string* Out) const {
+  if (!ValidIndex(Index)) return LB_ERR;
+  const std::string& text = items_[static_cast<std::size_t>(Index)].text;
+  if (Out) *Out = text;
+  return static_cast<LRESULT>(text.size());
+}
 
- private:
-  bool Valid(int Index) const { return Index >= 0 && Index < n_; }
+LRESULT TCustomListBox::AnswerSetItemData(int Index, TObject* Object) {
+  if (!ValidIndex(Index)) return LB_ERR;
+  items_[static_cast<std::size_t>(Index)].object = Object;
+  return 0;
+}
 
-  TCustomListBox& b_;
-  const int n_;
-};
+LRESULT TCustomListBox::AnswerItemRect(int Index, TRect* Out) const {
+  if (!ValidIndex(Index)) return LB_ERR;
+  if (Out) *Out = ItemRect(Index);
+  return 1;
+}
+
+LRESULT TCustomListBox::AnswerSetItemHeight(LPARAM Height) {
+  if (Height <= 0 || Height > 255) return LB_ERR;
+  SetItemHeight(static_cast<int>(Height));
+  return 0;
+}
+
+LRESULT TCustomListBox::TurnWheel(short Delta) {
+  for (int k = 0; k < 3; ++k) ScrollByCode(columns_ == 0, Delta > 0 ? SB_LINEUP : SB_LINEDOWN);
+  return 0;
+}
+
+LRESULT TCustomListBox::EraseBackground(HDC DC) {
+  TRect r = ClientRect();
+  FillRect(DC, &r, Brush()->Handle());
+  return 1;
+}
+
+LRESULT TCustomListBox::AnswerSetCurSel(int Index) {
+  if (multi_select_) return LB_ERR;
+  cur_sel_ = ValidIndex(Index) ? Index : -1;
+  caret_index_ = cur_sel_;
+  if (cur_sel_ >= 0) ScrollIntoView(cur_sel_);
+  if (HandleAllocated()) Invalidate();
+  return ValidIndex(Index) ? Index : LB_ERR;
+}
+
+LRESULT TCustomListBox::AnswerSetSel(bool Select, int Index) {
+  if (!multi_select_) return LB_ERR;
+  if (Index == -1) {
+    for (auto& it : items_) it.selected = Select;
+  } else if (ValidIndex(Index)) {
+    items_[static_cast<std::size_t>(Index)].selected = Select;
+  } else {
+    return LB_ERR;
+  }
+  if (HandleAllocated()) Invalidate();
+  return 0;
+}
+
+LRESULT TCustomListBox::AnswerSetCaretIndex(int Index) {
+  if (!ValidIndex(Index)) return LB_ERR;
+  caret_index_ = Index;
+  if (!multi_select_) cur_sel_ = Index;
+  ScrollIntoView(Index);
+  if (HandleAllocated()) Invalidate();
+  return 0;
+}
+
+LRESULT TCustomListBox::AnswerSetTopIndex(int Index) {
+  const int n = static_cast<int>(items_.size());
+  if (Index < 0 || (Index >= n && n > 0)) return LB_ERR;
+  if (columns_ > 0) {
+    int rows = RowsShown();
+    top_index_ = std::min((Index / rows) * rows, MaxTopIndex());
+  } else {
+    top_index_ = std::min(Index, MaxTopIndex());
+  }
+  RefreshView();
+  return 0;
+}
+
+LRESULT TCustomListBox::AnswerScroll(bool Vertical, int Code, WORD ThumbPos) {
+  ScrollByCode(Vertical, Code);
+  const bool mine = Vertical ? columns_ == 0 : columns_ > 0;
+  if (mine && (Code == SB_THUMBPOSITION || Code == SB_THUMBTRACK)) {
+    int pos = ScrollThumbPos(handle_, columns_ > 0 ? SB_HORZ : SB_VERT, ThumbPos);
+    int top = columns_ > 0 ? pos * RowsShown() : pos;
+    top_index_ = std::clamp(top, 0, MaxTopIndex());
+    RefreshView();
+  }
+  return 0;
+}
 
 namespace {
 const char* TextParam(LPARAM l) { return l ? reinterpret_cast<const char*>(l) : ""; }
 }  // namespace
 
 bool TCustomListBox::HandleNative(TMessage& M) {
-  TListBoxMessages on(*this);
   const int w = static_cast<int>(static_cast<std::intptr_t>(M.WParam));
   switch (M.Msg) {
-    case LB_ADDSTRING: M.Result = on.Insert(sorted_ ? -2 : -1, TextParam(M.LParam)); return true;
-    case LB_INSERTSTRING: M.Result = on.Insert(w, TextParam(M.LParam)); return true;
-    case LB_DELETESTRING: M.Result = on.Delete(w); return true;
-    case LB_RESETCONTENT: on.Reset(); return true;
+    case LB_ADDSTRING: M.Result = InsertItem(sorted_ ? -2 : -1, TextParam(M.LParam)); return true;
+    case LB_INSERTSTRING: M.Result = InsertItem(w, TextParam(M.LParam)); return true;
+    case LB_DELETESTRING: M.Result = DeleteItem(w); return true;
+    case LB_RESETCONTENT: ResetItems(); return true;
     case LB_GETCOUNT: M.Result = static_cast<int>(items_.size()); return true;
-    case LB_GETTEXT: M.Result = on.GetText(w, reinterpret_cast<std::string*>(M.LParam)); return true;
-    case LB_GETTEXTLEN: M.Result = on.GetTextLen(w); return true;
-    case LB_GETITEMDATA: M.Result = on.GetItemData(w); return true;
-    case LB_SETITEMDATA: M.Result = on.SetItemData(w, reinterpret_cast<TObject*>(M.LParam)); return true;
-    case LB_SETCURSEL: M.Result = on.SetCurSel(w); return true;
+    case LB_GETTEXT: M.Result = AnswerGetText(w, reinterpret_cast<std::string*>(M.LParam)); return true;
+    case LB_GETTEXTLEN: M.Result = AnswerGetText(w, nullptr); return true;
+    case LB_GETITEMDATA:
+      M.Result = ValidIndex(w) ? reinterpret_cast<LRESULT>(items_[static_cast<std::size_t>(w)].object) : LB_ERR;
+      return true;
+    case LB_SETITEMDATA: M.Result = AnswerSetItemData(w, reinterpret_cast<TObject*>(M.LParam)); return true;
+    case LB_SETCURSEL: M.Result = AnswerSetCurSel(w); return true;
     case LB_GETCURSEL: M.Result = multi_select_ ? caret_index_ : cur_sel_; return true;
-    case LB_SETSEL: M.Result = on.SetSel(M.WParam != 0, static_cast<int>(M.LParam)); return true;
-    case LB_GETSEL: M.Result = on.GetSel(w); return true;
+    case LB_SETSEL: M.Result = AnswerSetSel(M.WParam != 0, static_cast<int>(M.LParam)); return true;
+    case LB_GETSEL: M.Result = ValidIndex(w) ? (Selected(w) ? 1 : 0) : LB_ERR; return true;
     case LB_GETSELCOUNT: M.Result = multi_select_ ? SelCount() : LB_ERR; return true;
-    case LB_SETCARETINDEX: M.Result = on.SetCaretIndex(w); return true;
+    case LB_SETCARETINDEX: M.Result = AnswerSetCaretIndex(w); return true;
     case LB_GETCARETINDEX: M.Result = caret_index_; return true;
     case LB_GETTOPINDEX: M.Result = top_index_; return true;
-    case LB_SETTOPINDEX: M.Result = on.SetTopIndex(w); return true;
-    case LB_GETITEMRECT: M.Result = on.GetItemRect(w, reinterpret_cast<TRect*>(M.LParam)); return true;
-    case LB_SETITEMHEIGHT: M.Result = on.SetItemHeight(M.LParam); return true;
+    case LB_SETTOPINDEX: M.Result = AnswerSetTopIndex(w); return true;
+    case LB_GETITEMRECT: M.Result = AnswerItemRect(w, reinterpret_cast<TRect*>(M.LParam)); return true;
+    case LB_SETITEMHEIGHT: M.Result = AnswerSetItemHeight(M.LParam); return true;
     case LB_GETITEMHEIGHT: M.Result = item_height_; return true;
-    case LB_FINDSTRING: M.Result = on.Find(w, TextParam(M.LParam)); return true;
+    case LB_FINDSTRING: M.Result = FindItem(w, TextParam(M.LParam)); return true;
     case WM_GETDLGCODE: M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return true;
     case WM_VSCROLL:
-    case WM_HSCROLL: M.Result = on.Scroll(M.Msg == WM_VSCROLL, LOWORD(M.WParam), HIWORD(M.WParam)); return true;
-    case WM_MOUSEWHEEL: M.Result = on.MouseWheel(static_cast<short>(HIWORD(M.WParam))); return true;
-    case WM_KEYDOWN: on.Key(static_cast<WORD>(M.WParam)); return true;
+    case WM_HSCROLL: M.Result = AnswerScroll(M.Msg == WM_VSCROLL, LOWORD(M.WParam), HIWORD(M.WParam)); return true;
+    case WM_MOUSEWHEEL: M.Result = TurnWheel(static_cast<short>(HIWORD(M.WParam))); return true;
+    case WM_KEYDOWN: HandleKey(static_cast<WORD>(M.WParam)); return true;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
-    case WM_LBUTTONUP: on.Mouse(M.Msg, PointOf(M.LParam), M.WParam); return true;
+    case WM_LBUTTONUP: HandleMouse(M.Msg, PointOf(M.LParam), M.WParam); return true;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       if (caret_index_ >= 0) Invalidate();
       return false;
-    case WM_ERASEBKGND: M.Result = on.EraseBackground(reinterpret_cast<HDC>(M.WParam)); return true;
+    case WM_ERASEBKGND: M.Result = EraseBackground(reinterpret_cast<HDC>(M.WParam)); return true;
     case WM_PAINT:
-      PaintNative(M, [&on](HDC DC) { on.Paint(DC); });
+      PaintNative(M, [this](HDC DC) { PaintItems(DC); });
       M.Result = 0;
       return true;
     default: return false;
@@ -647,80 +601,79 @@ bool TCustomListBox::HandleNative(TMessage& M) {
 
 // ---- Storage, input and painting of the window ----
 
-int TListBoxMessages::Insert(int Index, const std::string& S) {
-  auto& items = b_.items_;
+int TCustomListBox::InsertItem(int Index, const std::string& S) {
+  auto& items = items_;
   int n = static_cast<int>(items.size());
   if (Index == -2) {  // sorted add
-    Index = static_cast<int>(std::upper_bound(items.begin(), items.end(), S, [](const std::string& s, const TCustomListBox::Item& i) {
+    Index = static_cast<int>(std::upper_bound(items.begin(), items.end(), S, [](const std::string& s, const Item& i) {
                                 return CompareText(s, i.text) < 0;
                               }) - items.begin());
   }
   if (Index < 0 || Index > n) Index = n;
-  items.insert(items.begin() + Index, TCustomListBox::Item{S, nullptr, false});
-  if (b_.cur_sel_ >= Index) ++b_.cur_sel_;
-  if (b_.caret_index_ >= Index) ++b_.caret_index_;
-  if (b_.HandleAllocated()) TListBoxView(b_).Refresh();
+  items.insert(items.begin() + Index, Item{S, nullptr, false});
+  if (cur_sel_ >= Index) ++cur_sel_;
+  if (caret_index_ >= Index) ++caret_index_;
+  if (HandleAllocated()) RefreshView();
   return Index;
 }
 
-int TListBoxMessages::Delete(int Index) {
-  auto& items = b_.items_;
+int TCustomListBox::DeleteItem(int Index) {
+  auto& items = items_;
   int n = static_cast<int>(items.size());
   if (Index < 0 || Index >= n) return static_cast<int>(LB_ERR);
   items.erase(items.begin() + Index);
-  if (b_.cur_sel_ == Index) b_.cur_sel_ = -1;
-  else if (b_.cur_sel_ > Index) --b_.cur_sel_;
-  if (b_.caret_index_ >= static_cast<int>(items.size())) b_.caret_index_ = static_cast<int>(items.size()) - 1;
-  b_.top_index_ = std::min(b_.top_index_, TListBoxGeometry(b_).MaxTopIndex());
-  if (b_.HandleAllocated()) TListBoxView(b_).Refresh();
+  if (cur_sel_ == Index) cur_sel_ = -1;
+  else if (cur_sel_ > Index) --cur_sel_;
+  if (caret_index_ >= static_cast<int>(items.size())) caret_index_ = static_cast<int>(items.size()) - 1;
+  top_index_ = std::min(top_index_, MaxTopIndex());
+  if (HandleAllocated()) RefreshView();
   return static_cast<int>(items.size());
 }
 
-void TListBoxMessages::Reset() {
-  b_.items_.clear();
-  b_.cur_sel_ = b_.caret_index_ = b_.anchor_index_ = -1;
-  b_.top_index_ = 0;
-  if (b_.HandleAllocated()) TListBoxView(b_).Refresh();
+void TCustomListBox::ResetItems() {
+  items_.clear();
+  cur_sel_ = caret_index_ = anchor_index_ = -1;
+  top_index_ = 0;
+  if (HandleAllocated()) RefreshView();
 }
 
-int TListBoxMessages::Find(int After, const std::string& Prefix) const {
-  int n = static_cast<int>(b_.items_.size());
+int TCustomListBox::FindItem(int After, const std::string& Prefix) const {
+  int n = static_cast<int>(items_.size());
   if (n == 0) return static_cast<int>(LB_ERR);
   int start = (After < 0 || After >= n) ? 0 : After + 1;
   for (int k = 0; k < n; ++k) {
     int i = (start + k) % n;
-    const std::string& t = b_.items_[static_cast<std::size_t>(i)].text;
+    const std::string& t = items_[static_cast<std::size_t>(i)].text;
     if (t.size() >= Prefix.size() && CompareText(t.substr(0, Prefix.size()), Prefix) == 0) return i;
   }
   return static_cast<int>(LB_ERR);
 }
 
-void TListBoxMessages::Mouse(UINT Msg, TPoint P, WPARAM Keys) {
+void TCustomListBox::HandleMouse(UINT Msg, TPoint P, WPARAM Keys) {
   const bool ctrl = (Keys & MK_CONTROL) != 0, shift = (Keys & MK_SHIFT) != 0;
-  TListBoxView view(b_);
   switch (Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      if (GetFocus() != b_.handle_ && b_.CanFocus()) b_.SetFocus();
-      int i = b_.ItemAtPos(P, true);
+      if (GetFocus() != handle_ && CanFocus()) SetFocus();
+      int i = ItemAtPos(P, true);
       if (i >= 0) {
-        if (b_.multi_select_ && !b_.extended_select_) view.MoveFocusTo(i, false, true);
-        else view.MoveFocusTo(i, shift, ctrl);
+        if (multi_select_ && !extended_select_) MoveFocusTo(i, false, true);
+        else MoveFocusTo(i, shift, ctrl);
       }
-      b_.tracking_ = true;
-      SetCapture(b_.handle_);
+      tracking_ = true;
+      SetCapture(handle_);
       break;
     }
     case WM_MOUSEMOVE:
-      if (b_.tracking_ && (!b_.multi_select_ || b_.extended_select_)) {
-        int i = b_.ItemAtPos(P, true);
-        if (i >= 0 && i != b_.ItemIndex()) view.MoveFocusTo(i, b_.multi_select_, false);
+      if (tracking_ && (!multi_select_ || extended_select_)) {
+        int i = ItemAtPos(P, true);
+        if (i >= 0 && i != ItemIndex()) MoveFocusTo(i, multi_select_, false);
       }
       break;
     case WM_LBUTTONUP:
-      if (b_.tracking_) {
-        b_.tracking_ = false;
-        if (GetCapture() == b_.handle_) ReleaseCapture();
+      if (tracking_) {
+        tracking_ = false;
+        if (GetCapture() == handle_) ReleaseCapture();
       }
       break;
     default:
@@ -728,13 +681,13 @@ void TListBoxMessages::Mouse(UINT Msg, TPoint P, WPARAM Keys) {
   }
 }
 
-void TListBoxMessages::Key(WORD Key) {
-  const int n = static_cast<int>(b_.items_.size());
+void TCustomListBox::HandleKey(WORD Key) {
+  const int n = static_cast<int>(items_.size());
   if (n == 0) return;
   const bool shift = IsKeyHeld(VK_SHIFT);
-  const int columns = b_.columns_;
-  int at = b_.ItemIndex() < 0 ? 0 : b_.ItemIndex();
-  int rows = TListBoxGeometry(b_).RowsShown();
+  const int columns = columns_;
+  int at = ItemIndex() < 0 ? 0 : ItemIndex();
+  int rows = RowsShown();
   int to;
   switch (Key) {
     case VK_UP: to = at - 1; break;
@@ -746,44 +699,44 @@ void TListBoxMessages::Key(WORD Key) {
     case VK_HOME: to = 0; break;
     case VK_END: to = n - 1; break;
     case VK_SPACE:
-      if (b_.multi_select_) TListBoxView(b_).MoveFocusTo(at, false, true);
+      if (multi_select_) MoveFocusTo(at, false, true);
       return;
     default: return;
   }
-  if (b_.ItemIndex() < 0 && (Key == VK_UP || Key == VK_DOWN)) to = 0;
-  TListBoxView(b_).MoveFocusTo(to, shift && b_.multi_select_, false);
+  if (ItemIndex() < 0 && (Key == VK_UP || Key == VK_DOWN)) to = 0;
+  MoveFocusTo(to, shift && multi_select_, false);
 }
 
-void TListBoxMessages::Paint(HDC DC) {
-  const int n = static_cast<int>(b_.items_.size());
-  const bool focused = GetFocus() == b_.handle_;
-  TRect client = b_.ClientRect();
-  HWND parent = GetParent(b_.handle_);
-  for (int i = b_.top_index_; i < n; ++i) {
-    TRect r = b_.ItemRect(i);
+void TCustomListBox::PaintItems(HDC DC) {
+  const int n = static_cast<int>(items_.size());
+  const bool focused = GetFocus() == handle_;
+  TRect client = ClientRect();
+  HWND parent = GetParent(handle_);
+  for (int i = top_index_; i < n; ++i) {
+    TRect r = ItemRect(i);
     if (r.Left >= client.Right || r.Top >= client.Bottom) {
-      if (b_.columns_ > 0 && r.Left >= client.Right) break;
-      if (b_.columns_ == 0) break;
+      if (columns_ > 0 && r.Left >= client.Right) break;
+      if (columns_ == 0) break;
       continue;
     }
     DRAWITEMSTRUCT dis;
     dis.CtlType = ODT_LISTBOX;
-    dis.CtlID = static_cast<UINT>(GetWindowLongPtr(b_.handle_, GWL_ID));
+    dis.CtlID = static_cast<UINT>(GetWindowLongPtr(handle_, GWL_ID));
     dis.itemID = static_cast<UINT>(i);
     dis.itemAction = ODA_DRAWENTIRE;
-    if (b_.Selected(i)) dis.itemState |= ODS_SELECTED;
-    if (focused && i == b_.caret_index_) dis.itemState |= ODS_FOCUS;
-    if (!b_.Enabled()) dis.itemState |= ODS_DISABLED;
-    dis.hwndItem = b_.handle_;
+    if (Selected(i)) dis.itemState |= ODS_SELECTED;
+    if (focused && i == caret_index_) dis.itemState |= ODS_FOCUS;
+    if (!Enabled()) dis.itemState |= ODS_DISABLED;
+    dis.hwndItem = handle_;
     dis.hDC = DC;
     dis.rcItem = r;
-    dis.itemData = reinterpret_cast<ULONG_PTR>(b_.items_[static_cast<std::size_t>(i)].object);
+    dis.itemData = reinterpret_cast<ULONG_PTR>(items_[static_cast<std::size_t>(i)].object);
     int saved = SaveDC(DC);
-    if (b_.style_ == TListBoxStyle::lbOwnerDrawFixed && parent) {
+    if (style_ == TListBoxStyle::lbOwnerDrawFixed && parent) {
       SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
     } else {
       TMessage m{CN_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis), 0};
-      b_.WndProc(m);
+      WndProc(m);
     }
     RestoreDC(DC, saved);
   }
@@ -791,30 +744,30 @@ void TListBoxMessages::Paint(HDC DC) {
 
 // ---- The items' storage without a window ----
 
-int TListBoxStrings::AddObject(const std::string& S, TObject* AObject) {
+int TCustomListBox::TItemStrings::AddObject(const std::string& S, TObject* AObject) {
   int i = owner_->HandleAllocated()
               ? static_cast<int>(SendMessage(owner_->Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(S.c_str())))
-              : TListBoxMessages(*owner_).Insert(owner_->sorted_ ? -2 : -1, S);
+              : owner_->InsertItem(owner_->sorted_ ? -2 : -1, S);
   if (i >= 0) owner_->items_[static_cast<std::size_t>(i)].object = AObject;
   return i;
 }
 
-void TListBoxStrings::Insert(int Index, const std::string& S) {
+void TCustomListBox::TItemStrings::Insert(int Index, const std::string& S) {
   if (Index < 0 || Index > Count()) RaiseIndexError(Index);
   if (owner_->HandleAllocated()) {
     SendMessage(owner_->Handle(), LB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(S.c_str()));
   } else {
-    TListBoxMessages(*owner_).Insert(Index, S);
+    owner_->InsertItem(Index, S);
   }
 }
 
-void TListBoxStrings::Delete(int Index) {
+void TCustomListBox::TItemStrings::Delete(int Index) {
   if (Index < 0 || Index >= Count()) RaiseIndexError(Index);
   if (owner_->HandleAllocated()) SendMessage(owner_->Handle(), LB_DELETESTRING, static_cast<WPARAM>(Index), 0);
-  else TListBoxMessages(*owner_).Delete(Index);
+  else owner_->DeleteItem(Index);
 }
 
-void TListBoxStrings::Clear() {
+void TCustomListBox::TItemStrings::Clear() {
   if (owner_->HandleAllocated()) SendMessage(owner_->Handle(), LB_RESETCONTENT, 0, 0);
-  else TListBoxMessages(*owner_).Reset();
+  else owner_->ResetItems();
 }

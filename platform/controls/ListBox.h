@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/Controls.h"
+#include "platform/controls/WinControl.h"
 #include "platform/core/Strings.h"
 
 constexpr UINT LB_ADDSTRING = 0x0180;
@@ -145,17 +145,76 @@ class TCustomListBox : public TWinControl {
   virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
 
  private:
-  friend class TListBoxStrings;
-  friend class TListBoxMessages;
+  // The items as a TStrings (Items): through the window's messages when it has one, else
+  // straight to the storage below.
+  class TItemStrings;
   struct Item {
     std::string text;
     TObject* object = nullptr;
     bool selected = false;
   };
-  friend class TListBoxGeometry;
-  friend class TListBoxView;
   // The window's own handling; false when the message is not the list box's.
   bool HandleNative(TMessage& M);
+
+  // ---- The rows and columns as the window shows them ----
+  // Whole rows in the client height (at least 1).
+  [[nodiscard]] int RowsShown() const;
+  [[nodiscard]] int ColumnWidth() const;
+  // The columns the items fill.
+  [[nodiscard]] int ColumnCount() const;
+  // The last top index that leaves no blank rows (columns) below the last item.
+  [[nodiscard]] int MaxTopIndex() const;
+
+  // ---- The storage: each works on the list as it stands ----
+  // An index of -1 adds at the end, -2 at the sorted place; the index used.
+  int InsertItem(int Index, const std::string& S);
+  // The number of items left, or LB_ERR.
+  int DeleteItem(int Index);
+  void ResetItems();
+  // The first item after After (wrapping) whose text starts with Prefix, or LB_ERR.
+  [[nodiscard]] int FindItem(int After, const std::string& Prefix) const;
+  [[nodiscard]] bool ValidIndex(int Index) const { return Index >= 0 && Index < static_cast<int>(items_.size()); }
+
+  // ---- Answers to the LB_* messages ----
+  // LB_GETTEXT (Out given) and LB_GETTEXTLEN (Out nullptr): the text's length, or LB_ERR.
+  [[nodiscard]] LRESULT AnswerGetText(int Index, std::string* Out) const;
+  [[nodiscard]] LRESULT AnswerSetItemData(int Index, TObject* Object);
+  [[nodiscard]] LRESULT AnswerItemRect(int Index, TRect* Out) const;
+  [[nodiscard]] LRESULT AnswerSetItemHeight(LPARAM Height);
+  // Three lines a notch, along the axis the items scroll.
+  [[nodiscard]] LRESULT TurnWheel(short Delta);
+  [[nodiscard]] LRESULT EraseBackground(HDC DC);
+  [[nodiscard]] LRESULT AnswerSetCurSel(int Index);
+  // One item's selection, or every item's for index -1 (multiple selection only).
+  [[nodiscard]] LRESULT AnswerSetSel(bool Select, int Index);
+  [[nodiscard]] LRESULT AnswerSetCaretIndex(int Index);
+  // The top item; with columns, the first item of the column holding it.
+  [[nodiscard]] LRESULT AnswerSetTopIndex(int Index);
+  // The line and page codes scroll; the thumb codes of the bar that scrolls the items move the
+  // top to the thumb (the full value from the bar while it is dragged, else the 16 bits).
+  [[nodiscard]] LRESULT AnswerScroll(bool Vertical, int Code, WORD ThumbPos);
+
+  // ---- The view: scrolling, the focused item and the selection it carries ----
+  void UpdateScrollBars();
+  // The items or the top index changed: the bar and the window follow (with an erase).
+  void RefreshView();
+  void ScrollIntoView(int Index);
+  // A line or page code of the bar that scrolls the items (the other bar's codes do nothing).
+  void ScrollByCode(bool Vertical, int Code);
+  // Moves the focus to Index as the user does: Extend selects from the anchor, Toggle flips the
+  // item (multiple selection); a single-selection list selects it.
+  void MoveFocusTo(int Index, bool Extend, bool Toggle);
+  // The selection of a multiple-selection list after the focus moved to Index.
+  void ChangeSelection(int Index, bool Extend, bool Toggle);
+  // Tells the parent of a selection change by the user (LBN_SELCHANGE), or clicks without one.
+  void TellSelChange();
+
+  // ---- Input and painting of the window ----
+  // Pressing selects (with Shift and Ctrl as the selection mode allows); dragging follows.
+  void HandleMouse(UINT Msg, TPoint P, WPARAM Keys);
+  void HandleKey(WORD Key);
+  // Each item shown, through CN_DRAWITEM (or WM_DRAWITEM to the parent when owner-drawn).
+  void PaintItems(HDC DC);
 
   std::unique_ptr<TStrings> strings_;
   std::unique_ptr<TCanvas> canvas_;

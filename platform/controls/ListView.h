@@ -18,17 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/Controls.h"
+#include "platform/controls/CustomControl.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/ImageList.h"
+#include "platform/controls/Header.h"
 #include "platform/controls/InPlaceEditor.h"
-#include "platform/controls/ListViewHeader.h"
-#include "platform/controls/ListViewLayout.h"
 #include "platform/windowing/ScrollBars.h"
 #include "platform/core/Strings.h"
 
-class TCustomListView;
-class TListItems;
+#include "platform/controls/Forward.h"
 
 constexpr UINT LVM_FIRST = 0x1000;
 constexpr UINT LVM_GETIMAGELIST = LVM_FIRST + 2;  // wParam: LVSIL_*; answers the HIMAGELIST
@@ -76,11 +74,10 @@ class TListColumn {
   void SetImageIndex(int Value) { image_index_ = Value; }
   [[nodiscard]] int Index() const;
 
- private:
-  friend class TListColumns;
-  friend class TCustomListView;
-  friend class TListViewHeader;  // a divider drag sets the width the header already shows
+  // A column of Owner's; TListColumns::Add makes them.
   explicit TListColumn(TCustomListView* Owner) : owner_(Owner) {}
+
+ private:
   void Changed();
   TCustomListView* owner_;
   std::string caption_;
@@ -133,9 +130,10 @@ class TListItem {
   [[nodiscard]] TCustomListView* ListView() const { return owner_; }
 
  private:
-  friend class TListItems;
-  friend class TCustomListView;
+  friend class TListItems;  // makes the items and numbers them
   explicit TListItem(TCustomListView* Owner);
+  // Owner-data mode: empties the scratch item and lets it stand for item Index.
+  void StandFor(int Index);
   // The text or image changed: repaints and reports it (not for owner-data scratch items).
   void Changed(TItemChange Change);
   TCustomListView* owner_;
@@ -168,8 +166,6 @@ class TListItems {
   [[nodiscard]] int IndexOf(const TListItem* Item) const;
 
  private:
-  friend class TCustomListView;
-  friend class TListItem;
   void Renumber(int From);
   // The view's per-item state (selection, focus, anchor, edited item) follows an item put in
   // or taken out at Index.
@@ -256,7 +252,7 @@ class TCustomListView : public TCustomControl {
   [[nodiscard]] int IndexAt(TPoint Pos) const;
   [[nodiscard]] TRect ItemRect(int Index, TDisplayCode Code) const;
   // The header window (report style with column headers shown), nullptr otherwise.
-  [[nodiscard]] HWND HeaderHandle() const { return header_.Handle(); }
+  [[nodiscard]] HWND HeaderHandle() const { return header_ ? header_->Handle() : nullptr; }
   // Finds the first item from Start (wrapping) whose caption begins with Prefix, ignoring case.
   // In owner-data mode the search goes through OwnerDataFind.
   [[nodiscard]] int FindCaption(int Start, const std::string& Prefix);
@@ -312,27 +308,91 @@ class TCustomListView : public TCustomControl {
   void BoundsChanged(const TRect& OldBounds) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
+ public:
+  // The columns changed (TListColumns and TListColumn call it): the header shows them anew and
+  // the view lays out and repaints.
+  void ColumnsChanged();
+
  private:
+  // The items keep the view's per-item state (selection, focus, anchor, edited item) in step
+  // and ask it to lay out; an item starts its own edit and scrolls itself into view.
   friend class TListItems;
   friend class TListItem;
-  friend class TListColumn;
-  friend class TListColumns;
-  // The view's parts: where items sit and the scrolling, and the column header (units of their
-  // own); the answers to messages, painting, and the mouse and keys (classes of this unit).
-  friend class TListViewLayout;
-  friend class TListViewHeader;
-  friend class TListViewMessages;
-  friend class TListViewPainter;
-  friend class TListViewInput;
   // Lays out and repaints unless the items are being updated.
   void ItemsChanged();
   void SetFocusedIndex(int Index);
   bool StartEditing(int Index);
 
+  // ---- Layout: where items sit and how far the view is scrolled, per view style ----
+  //   report   rows under the column header; the vertical position counts rows, the
+  //            horizontal one pixels
+  //   list     columns of items, filled top to bottom; the horizontal position counts columns
+  //   icons    a grid of cells filled row by row; the vertical position counts pixels
+  [[nodiscard]] int TotalColumnWidth() const;
+  [[nodiscard]] int ItemsPerColumn() const;
+  // List style: columns of items that fit the client width (at least 1), and that the items fill.
+  [[nodiscard]] int PageColumns() const;
+  [[nodiscard]] int ListColumnCount() const;
+  [[nodiscard]] TSize IconCell() const;
+  [[nodiscard]] int IconColumns() const;
+  [[nodiscard]] int ContentHeight() const;
+  // Items a page holds: rows in report view, whole columns in list view, all in the icon views.
+  [[nodiscard]] int CountPerPage() const;
+  [[nodiscard]] int MaxTopPos() const;
+  [[nodiscard]] int MaxHorzPos() const;
+  [[nodiscard]] TRect ReportItemRect(int Index, TDisplayCode Code) const;
+  // Icon styles: the cell of the item in the grid.
+  [[nodiscard]] TRect GridCell(int Index) const;
+  // List style: the width of a column of items (LVM_SETCOLUMNWIDTH); setting lays out again.
+  void SetListColumnWidth(int Width);
+  void ScrollTo(int TopPos, int HorzPos);
+  // A WM_VSCROLL / WM_HSCROLL request (SB_* code, thumb position).
+  void ScrollRequest(int Bar, int Code, int Thumb);
+  // Scrolls just enough to bring the item in.
+  void MakeItemVisible(int Index);
+  // Holds the positions inside the content, sets the scroll bars and places the header; does
+  // nothing while the items are being updated.
+  void UpdateLayout();
+  void ClampPositions();
+  void UpdateScrollBars();
+
+  // ---- The report's column header: a window while the view shows a report with column
+  // headers and has a window; it shows the columns, slides sideways with the rows and reports
+  // a divider dragged (the column's new width) and a section clicked (ColumnClick) ----
+  void UpdateHeader();
+  void CreateHeader();
+  // Moves the header window (client coordinates, at the top).
+  void PlaceHeader(int Left, int Width, int Height);
+
+  // ---- Answers to the LVM_* messages and scrolling ----
+  // LVM_GETCOLUMNWIDTH / LVM_SETCOLUMNWIDTH: in list style only column 0, the width of every
+  // column of items; otherwise the report column's width.
+  [[nodiscard]] LRESULT AnswerColumnWidth(bool Set, int Column, int Width);
+  // The message form of SmallImages/LargeImages (the state list is not kept): the list that
+  // was in the slot, which a set replaces.
+  [[nodiscard]] LRESULT AnswerImageList(bool Set, WPARAM Which, HIMAGELIST List);
+  [[nodiscard]] LRESULT RedrawItemRange(int First, int Last);
+  // Starts editing an item's label (the editor's window is the result); a negative index ends
+  // the edit under way, throwing it away.
+  [[nodiscard]] LRESULT AnswerEditLabel(int Index);
+  // The part of an item the rectangle's Left names, into the rectangle.
+  [[nodiscard]] LRESULT AnswerItemRect(int Index, TRect* Rect) const;
+  // A list view runs its columns sideways: the wheel turns them one column a notch.
+  void TurnWheel(WPARAM W);
+
+  // ---- Mouse and keys: which items a click or a move selects ----
+  // A press on the item at Index (-1: empty space). The left button picks: alone, Ctrl toggling
+  // one item, Shift the run from the anchor; the other buttons pick only an unselected item.
+  void PressItem(TMouseButton Button, TShiftState Shift, int Index);
+  // Moves the focus Delta items on: with Shift selecting the run from the anchor, with Ctrl
+  // moving the focus only (both in multi-select views), else selecting the item alone.
+  void MoveFocusBy(int Delta, TShiftState Shift);
+  // Selects the items from the anchor to Target and no others, focusing Target.
+  void SelectRun(int Target);
+
   std::unique_ptr<TListColumns> columns_;
   std::unique_ptr<TListItems> items_;
-  TListViewLayout layout_{*this};
-  TListViewHeader header_{*this};
+  std::unique_ptr<THeaderWindow> header_;  // the report's column header, while there is one
   std::vector<bool> selected_;  // per item index (virtual items too)
   TViewStyle view_style_ = TViewStyle::vsIcon;
   bool row_select_ = false;
@@ -346,6 +406,10 @@ class TCustomListView : public TCustomControl {
   int focused_ = -1;
   int anchor_ = -1;
   int update_count_ = 0;
+  int top_pos_ = 0;   // report: the first row shown; icons: pixels scrolled down; list: 0
+  int horz_pos_ = 0;  // report and icons: pixels scrolled sideways; list: the first column shown
+  int list_column_width_;  // list style: the width of a column of items
+  bool in_layout_update_ = false;  // a bar shown or hidden resizes the client while laying out
   std::string find_buffer_;
   DWORD find_time_ = 0;
   mutable std::unique_ptr<TListItem> scratch_;  // the owner-data item handed to OnData

@@ -1,8 +1,8 @@
-// The multi-line edit (declared in Edit.h).
+#include "platform/controls/Memo.h"
+
 #include <algorithm>
 #include <utility>
 
-#include "platform/controls/Edit.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/windowing/Input.h"
 #include "platform/windowing/MessageQueue.h"
@@ -217,101 +217,86 @@ void TCustomMemo::InsertText(const std::string& S) {
   ScrollCaretIntoView();
 }
 
-// The memo's answers to the messages of the window it draws itself, one handler per message
-// that takes more than a line.
-class TMemoMessages {
- public:
-  explicit TMemoMessages(TCustomMemo& Memo) : m_(Memo) {}
+// ---- The window's own handling -------------------------------------------------------------------
 
-  // Return breaks the line, backspace joins or deletes, a printable character without Ctrl
-  // (AltGr is Ctrl+Alt) is typed.
-  void Char(char32_t Ch) {
-    if (m_.read_only_) return;
-    if (Ch == '\r' || Ch == '\n') {
-      m_.InsertText("\n");
-    } else if (Ch == 0x08) {
-      Backspace();
-      m_.ScrollCaretIntoView();
-    } else if (Ch >= 0x20 && Ch != 0x7F && !((GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000))) {
-      m_.InsertText(Utf8Encode(Ch));
-    }
+void TCustomMemo::TypeChar(char32_t Ch) {
+  if (read_only_) return;
+  if (Ch == '\r' || Ch == '\n') {
+    InsertText("\n");
+  } else if (Ch == 0x08) {
+    Backspace();
+    ScrollCaretIntoView();
+  } else if (Ch >= 0x20 && Ch != 0x7F && !((GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000))) {
+    InsertText(Utf8Encode(Ch));
   }
-  void KeyDown(WORD Key) {
-    const int n = m_.lines_->Count();
-    const int col = m_.caret_col_, line = m_.caret_line_;
-    switch (Key) {
-      case VK_UP: m_.SetCaretPos({col, line - 1}); break;
-      case VK_DOWN: m_.SetCaretPos({col, line + 1}); break;
-      case VK_LEFT:
-        if (col > 0) m_.SetCaretPos({col - 1, line});
-        else if (line > 0) m_.SetCaretPos({1 << 30, line - 1});
-        break;
-      case VK_RIGHT:
-        if (n && col < Utf8CharCount(m_.lines_->Strings(line))) m_.SetCaretPos({col + 1, line});
-        else if (line + 1 < n) m_.SetCaretPos({0, line + 1});
-        break;
-      case VK_HOME: m_.SetCaretPos({0, line}); break;
-      case VK_END: m_.SetCaretPos({1 << 30, line}); break;
-      case VK_PRIOR: m_.SetCaretPos({col, line - m_.LinesShown()}); break;
-      case VK_NEXT: m_.SetCaretPos({col, line + m_.LinesShown()}); break;
-      default: break;
-    }
-  }
-  void VScroll(int Code, WORD ThumbPos) {
-    int top = m_.top_line_;
-    switch (Code) {
-      case SB_LINEUP: top -= 1; break;
-      case SB_LINEDOWN: top += 1; break;
-      case SB_PAGEUP: top -= m_.LinesShown(); break;
-      case SB_PAGEDOWN: top += m_.LinesShown(); break;
-      case SB_TOP: top = 0; break;
-      case SB_BOTTOM: top = m_.lines_->Count(); break;
-      case SB_THUMBPOSITION:
-      case SB_THUMBTRACK: top = ScrollThumbPos(m_.handle_, SB_VERT, ThumbPos); break;
-      default: return;
-    }
-    m_.SetTopLine(top);
-  }
-  // A click takes the focus and puts the caret at the end of the line under it.
-  void LButtonDown(int Y) {
-    if (GetFocus() != m_.handle_) m_.SetFocus();
-    m_.SetCaretPos({1 << 30, m_.top_line_ + std::max(0, Y - 1) / m_.LineHeight()});
-  }
-  LRESULT EraseBackground(HDC DC) {
-    TRect r = m_.ClientRect();
-    FillRect(DC, &r, m_.Brush()->Handle());
-    return 1;
-  }
+}
 
- private:
-  // Deletes the character before the caret, or joins the line to the one above at its start.
-  void Backspace() {
-    auto& lines = *m_.lines_;
-    if (m_.caret_col_ > 0) {
-      m_.own_edit_ = true;
-      std::string line = lines.Strings(m_.caret_line_);
-      std::size_t a = Utf8ByteOffset(line, m_.caret_col_ - 1), b = Utf8ByteOffset(line, m_.caret_col_);
-      m_.caret_col_ -= 1;
-      lines.SetStrings(m_.caret_line_, line.substr(0, a) + line.substr(b));
-      m_.own_edit_ = false;
-    } else if (m_.caret_line_ > 0) {
-      m_.own_edit_ = true;
-      std::string prev = lines.Strings(m_.caret_line_ - 1), line = lines.Strings(m_.caret_line_);
-      lines.BeginUpdate();
-      lines.SetStrings(m_.caret_line_ - 1, prev + line);
-      lines.Delete(m_.caret_line_);
-      m_.caret_line_ -= 1;
-      m_.caret_col_ = Utf8CharCount(prev);
-      lines.EndUpdate();
-      m_.own_edit_ = false;
-    }
+void TCustomMemo::Backspace() {
+  auto& lines = *lines_;
+  if (caret_col_ > 0) {
+    own_edit_ = true;
+    std::string line = lines.Strings(caret_line_);
+    std::size_t a = Utf8ByteOffset(line, caret_col_ - 1), b = Utf8ByteOffset(line, caret_col_);
+    caret_col_ -= 1;
+    lines.SetStrings(caret_line_, line.substr(0, a) + line.substr(b));
+    own_edit_ = false;
+  } else if (caret_line_ > 0) {
+    own_edit_ = true;
+    std::string prev = lines.Strings(caret_line_ - 1), line = lines.Strings(caret_line_);
+    lines.BeginUpdate();
+    lines.SetStrings(caret_line_ - 1, prev + line);
+    lines.Delete(caret_line_);
+    caret_line_ -= 1;
+    caret_col_ = Utf8CharCount(prev);
+    lines.EndUpdate();
+    own_edit_ = false;
   }
+}
 
-  TCustomMemo& m_;
-};
+void TCustomMemo::MoveCaretByKey(WORD Key) {
+  const int n = lines_->Count();
+  const int col = caret_col_, line = caret_line_;
+  switch (Key) {
+    case VK_UP: SetCaretPos({col, line - 1}); break;
+    case VK_DOWN: SetCaretPos({col, line + 1}); break;
+    case VK_LEFT:
+      if (col > 0) SetCaretPos({col - 1, line});
+      else if (line > 0) SetCaretPos({1 << 30, line - 1});
+      break;
+    case VK_RIGHT:
+      if (n && col < Utf8CharCount(lines_->Strings(line))) SetCaretPos({col + 1, line});
+      else if (line + 1 < n) SetCaretPos({0, line + 1});
+      break;
+    case VK_HOME: SetCaretPos({0, line}); break;
+    case VK_END: SetCaretPos({1 << 30, line}); break;
+    case VK_PRIOR: SetCaretPos({col, line - LinesShown()}); break;
+    case VK_NEXT: SetCaretPos({col, line + LinesShown()}); break;
+    default: break;
+  }
+}
+
+void TCustomMemo::ScrollRequest(int Code, WORD ThumbPos) {
+  int top = top_line_;
+  switch (Code) {
+    case SB_LINEUP: top -= 1; break;
+    case SB_LINEDOWN: top += 1; break;
+    case SB_PAGEUP: top -= LinesShown(); break;
+    case SB_PAGEDOWN: top += LinesShown(); break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = lines_->Count(); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: top = ScrollThumbPos(handle_, SB_VERT, ThumbPos); break;
+    default: return;
+  }
+  SetTopLine(top);
+}
+
+void TCustomMemo::ClickAt(int Y) {
+  if (GetFocus() != handle_) SetFocus();
+  SetCaretPos({1 << 30, top_line_ + std::max(0, Y - 1) / LineHeight()});
+}
 
 bool TCustomMemo::HandleNative(TMessage& M) {
-  TMemoMessages on(*this);
   switch (M.Msg) {
     // The window's text is the control's: the lines, each ended by CR LF.
     case WM_GETTEXTLENGTH: M.Result = static_cast<LRESULT>(text_.size()); return true;
@@ -321,14 +306,19 @@ bool TCustomMemo::HandleNative(TMessage& M) {
       M.Result = TRUE;
       return true;
     case WM_GETDLGCODE: M.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL | DLGC_WANTALLKEYS; return true;
-    case WM_CHAR: on.Char(static_cast<char32_t>(M.WParam)); return true;
-    case WM_KEYDOWN: on.KeyDown(static_cast<WORD>(M.WParam)); return true;
-    case WM_VSCROLL: on.VScroll(LOWORD(M.WParam), HIWORD(M.WParam)); return true;
+    case WM_CHAR: TypeChar(static_cast<char32_t>(M.WParam)); return true;
+    case WM_KEYDOWN: MoveCaretByKey(static_cast<WORD>(M.WParam)); return true;
+    case WM_VSCROLL: ScrollRequest(LOWORD(M.WParam), HIWORD(M.WParam)); return true;
     case WM_MOUSEWHEEL: SetTopLine(top_line_ + (static_cast<short>(HIWORD(M.WParam)) > 0 ? -3 : 3)); return true;
-    case WM_LBUTTONDOWN: on.LButtonDown(static_cast<short>(HIWORD(static_cast<std::uintptr_t>(M.LParam)))); return true;
+    case WM_LBUTTONDOWN: ClickAt(static_cast<short>(HIWORD(static_cast<std::uintptr_t>(M.LParam)))); return true;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: Invalidate(); return false;
-    case WM_ERASEBKGND: M.Result = on.EraseBackground(reinterpret_cast<HDC>(M.WParam)); return true;
+    case WM_ERASEBKGND: {
+      TRect r = ClientRect();
+      FillRect(reinterpret_cast<HDC>(M.WParam), &r, Brush()->Handle());
+      M.Result = 1;
+      return true;
+    }
     case WM_PAINT: PaintNative(M, [this](HDC DC) { Paint(DC); }); return true;
     default: return false;
   }

@@ -4,8 +4,9 @@
 #include <set>
 
 #include "platform/graphics/Bitmap.h"
-#include "platform/controls/Forms.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/controls/ImageList.h"
+#include "platform/controls/WinControl.h"
 #include "platform/windowing/Input.h"
 #include "platform/windowing/Messages.h"
 #include "platform/core/SysUtils.h"
@@ -569,13 +570,23 @@ void TMainMenu::Notification(TComponent* AComponent, TOperation Operation) {
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
 namespace {
-// The window that hears the menu loop messages: the form owning the menu, else the form of
-// the control it pops up for; nullptr when neither has a window.
+// Component as a form, nullptr when it is none.
+TWinControl* AsForm(TComponent* Component) {
+  auto* control = dynamic_cast<TWinControl*>(Component);
+  return control && control->IsForm() ? control : nullptr;
+}
+
+// The window that hears the menu loop messages: the form owning the menu, else the form the
+// control it pops up for sits on; nullptr when neither has a window.
 HWND PopupOwnerWindow(const TPopupMenu* Menu) {
-  TCustomForm* form = nullptr;
-  for (TComponent* c = Menu->Owner(); c && !form; c = c->Owner()) form = dynamic_cast<TCustomForm*>(c);
+  TWinControl* form = nullptr;
+  for (TComponent* c = Menu->Owner(); c && !form; c = c->Owner()) form = AsForm(c);
   if (!form) {
-    if (auto* control = dynamic_cast<TControl*>(Menu->PopupComponent())) form = GetParentForm(control);
+    if (auto* control = dynamic_cast<TControl*>(Menu->PopupComponent())) {
+      TControl* top = control;
+      while (top->Parent()) top = top->Parent();
+      form = AsForm(top);
+    }
   }
   return form && form->HandleAllocated() ? form->Handle() : nullptr;
 }
@@ -583,15 +594,17 @@ HWND PopupOwnerWindow(const TPopupMenu* Menu) {
 
 void TPopupMenu::Popup(int X, int Y) {
   if (detail::PlainPopupActive()) return;
+  // The program calls this outside any dispatch of the menu's: OnPopup and the menu's own loop
+  // may free it or its form, which the guard keeps whole until the popup is over.
+  TDispatchGuard guard(this);
   popupPoint_ = {X, Y};
-  TWeak<TPopupMenu> self(this);
   if (OnPopup) OnPopup(this);
-  if (!self || !Items()) return;
+  if (!Items()) return;
   detail::TPlainPopupOptions options;
   options.Owner = PopupOwnerWindow(this);
   TMenuItem* chosen = detail::TrackPlainPopup(Items(), Images(), {X, Y}, Alignment(), options);
   // The command runs after the window is gone, through the menu so a freed item runs nothing.
-  if (chosen && self) DispatchCommand(chosen->Command());
+  if (chosen) DispatchCommand(chosen->Command());
 }
 
 void TPopupMenu::CloseActive() { detail::CancelPlainPopup(); }

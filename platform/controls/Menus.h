@@ -17,11 +17,10 @@
 #include "platform/windowing/ShiftState.h"
 #include "platform/core/Types.h"
 
+#include "platform/controls/Forward.h"
+
 class TBitmap;
 class TCanvas;
-class TCustomImageList;
-class TMenu;
-class TMenuItem;
 
 // A shortcut: the virtual-key code in the low byte plus modifier bits.
 constexpr TShortCut scShift = 0x2000;
@@ -152,8 +151,7 @@ class TMenuItem : public TComponent {
   void MenuChanged();
 
  private:
-  friend class TMenu;
-  friend class TMenuActionLink;
+  friend class TMenu;  // marks the root item of its tree
   void UncheckRadioSiblings();
 
   std::string caption_;
@@ -210,7 +208,7 @@ class TMenu : public TComponent {
   virtual void MenuChanged(TMenuItem* Source, bool Rebuild);
 
  private:
-  friend class TMenuItem;
+  friend class TMenuItem;  // the items of its tree tell it of their changes (MenuChanged)
   TMenuItem* items_ = nullptr;  // owned (a component owned by the menu)
   TCustomImageList* images_ = nullptr;
   TMenuAutoFlag autoLineReduction_ = TMenuAutoFlag::maAutomatic;

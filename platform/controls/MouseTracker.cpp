@@ -1,8 +1,25 @@
 #include "platform/controls/MouseTracker.h"
 
-#include "platform/controls/Controls.h"
-#include "platform/controls/HintController.h"
+#include "platform/controls/WinControl.h"
 #include "platform/windowing/Input.h"
+
+namespace {
+// The tracker of the current application (GUI thread).
+TMouseTracker* g_current = nullptr;
+}  // namespace
+
+TMouseTracker::TMouseTracker(TListener* Listener) : listener_(Listener), previous_(g_current) { g_current = this; }
+
+TMouseTracker::~TMouseTracker() {
+  if (g_current == this) g_current = previous_;
+}
+
+TMouseTracker& TMouseTracker::Current() {
+  if (g_current) return *g_current;
+  // Never freed, as the application Application() makes: controls may still go after exit.
+  static TMouseTracker* stand_in = new TMouseTracker(TStandIn{});
+  return *stand_in;
+}
 
 void TMouseTracker::SetCaptureControl(TControl* Control) {
   TControl* old = capture_control_.Get();
@@ -11,7 +28,7 @@ void TMouseTracker::SetCaptureControl(TControl* Control) {
     auto* w = dynamic_cast<TWinControl*>(Control);
     TWinControl* holder = w ? w : Control->Parent();
     if (holder) SetCapture(holder->Handle());
-    hints_.Cancel();
+    if (listener_) listener_->CaptureTaken();
   } else if (old) {
     ReleaseCapture();
     // The control the pointer reached while the mouse was held hears its enter now.
@@ -34,10 +51,10 @@ void TMouseTracker::CrossEdges(TControl* Old, bool OldEntered, const TWeak<TCont
 void TMouseTracker::NoteMouseControl(TControl* Target, TWinControl* Window) {
   TControl* old = mouse_control_.Get();
   if (old == Target) {
-    if (Target) hints_.CheckCursorRect();
+    if (Target && listener_) listener_->PointerMovedWithin();
     return;
   }
-  hints_.ForgetCursorRect();
+  if (listener_) listener_->PointerLeavingControl();
   const bool oldEntered = mouse_control_entered_;
   mouse_control_ = Target;
   mouse_control_entered_ = false;
@@ -47,7 +64,9 @@ void TMouseTracker::NoteMouseControl(TControl* Target, TWinControl* Window) {
   TrackMouseEvent(&tme);
   TWeak<TControl> target(Target);
   CrossEdges(old, oldEntered, target);
-  if (target) hints_.MouseMovedTo(target.Get());
+  // Target is not held by the dispatch of the move (a windowless child, or another window's
+  // control under a capture): its enter handler may have freed it.
+  if (target && listener_) listener_->PointerReached(target.Get());
 }
 
 void TMouseTracker::NoteMouseLeft(TWinControl* Window) {
@@ -56,7 +75,7 @@ void TMouseTracker::NoteMouseLeft(TWinControl* Window) {
   mouse_control_ = nullptr;
   if (mouse_control_entered_) old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(old));
   mouse_control_entered_ = false;
-  hints_.MouseLeft();
+  if (listener_) listener_->PointerLeft();
 }
 
 void TMouseTracker::ControlDestroyed(TControl* Control) {
@@ -64,7 +83,7 @@ void TMouseTracker::ControlDestroyed(TControl* Control) {
     capture_control_ = nullptr;
     ReleaseCapture();
   }
-  hints_.ControlDestroyed(Control);
+  if (listener_) listener_->ControlDestroyed(Control);
   if (mouse_control_.Get() == Control) {
     mouse_control_ = nullptr;
     mouse_control_entered_ = false;

@@ -104,11 +104,10 @@ bool TButton::IsActiveDefault() const {
 }
 
 void TButton::Click() {
-  TWeak<TControl> self(this);
   if (modal_result_ != 0) {
-    if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(modal_result_);
+    if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(modal_result_);  // runs no handler
   }
-  if (self) TButtonControl::Click();
+  TButtonControl::Click();
 }
 
 void TButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "platform/controls/Controls.h"
+#include "platform/controls/CustomControl.h"
+#include "platform/controls/GraphicControl.h"
 
 // A focusable control that is clicked: takes the focus on a press and runs Click on its
 // accelerator ("&" in the caption).

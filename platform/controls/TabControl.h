@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/Controls.h"
+#include "platform/controls/CustomControl.h"
+#include "platform/controls/Forward.h"
 #include "platform/controls/ImageList.h"
 #include "platform/core/Strings.h"
-
-class TUpDown;
 
 constexpr UINT TCM_FIRST = 0x1300;
 constexpr UINT TCM_GETITEMCOUNT = TCM_FIRST + 4;
@@ -116,8 +115,6 @@ class TTabControl : public TCustomTabControl {
  public:
   using TCustomTabControl::TCustomTabControl;
 };
-
-class TPageControl;
 
 class TTabSheet : public TWinControl {
  public:

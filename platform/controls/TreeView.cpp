@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/controls/DispatchGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/windowing/ScrollBars.h"
@@ -40,6 +41,35 @@ LRESULT ImageListMessage(TCustomTreeView& Tree, bool Set, WPARAM Which, HIMAGELI
     }
   }
   return result;
+}
+
+// Room between a label's edge and its text.
+constexpr int kLabelPadding = 2;
+
+// Measures label texts in a font without a window: a memory DC, released at scope end.
+class TLabelMeasure {
+ public:
+  explicit TLabelMeasure(TFont* Font);
+  ~TLabelMeasure();
+  TLabelMeasure(const TLabelMeasure&) = delete;
+  TLabelMeasure& operator=(const TLabelMeasure&) = delete;
+  // The width of a label showing Text, padding included.
+  [[nodiscard]] int Width(const std::string& Text) const;
+
+ private:
+  HDC dc_;
+};
+
+TLabelMeasure::TLabelMeasure(TFont* Font) : dc_(CreateCompatibleDC(nullptr)) {
+  SelectObject(dc_, Font->Handle());
+}
+
+TLabelMeasure::~TLabelMeasure() { DeleteDC(dc_); }
+
+int TLabelMeasure::Width(const std::string& Text) const {
+  TSize size;
+  GetTextExtentPoint32(dc_, Text, &size);
+  return size.cx + 2 * kLabelPadding;
 }
 
 }  // namespace
@@ -131,13 +161,13 @@ TTreeNode* TTreeNode::GetNext() const {
 }
 
 TTreeNode* TTreeNode::GetNextVisible() const {
-  int row = tree_->layout_.RowOf(this);
+  int row = tree_->RowOf(this);
   const auto& rows = tree_->Rows();
   return row >= 0 && row + 1 < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row + 1)] : nullptr;
 }
 
 TTreeNode* TTreeNode::GetPrevVisible() const {
-  int row = tree_->layout_.RowOf(this);
+  int row = tree_->RowOf(this);
   return row > 0 ? tree_->Rows()[static_cast<std::size_t>(row - 1)] : nullptr;
 }
 
@@ -164,11 +194,11 @@ void TTreeNode::MakeVisible() {
   std::vector<TTreeNode*> chain;
   for (TTreeNode* p = parent_; p != nullptr; p = p->parent_) chain.push_back(p);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) tree_->DoExpand(*it, true);
-  const int row = tree_->layout_.RowOf(this);
-  if (row >= 0) tree_->layout_.MakeRowVisible(row);
+  const int row = tree_->RowOf(this);
+  if (row >= 0) tree_->MakeRowVisible(row);
 }
 
-TRect TTreeNode::DisplayRect(bool TextOnly) const { return tree_->layout_.DisplayRect(this, TextOnly); }
+TRect TTreeNode::DisplayRect(bool TextOnly) const { return tree_->NodeRect(this, TextOnly); }
 
 void TTreeNode::CustomSort(const TTVCompare& Compare, std::intptr_t Data, bool Recurse) {
   std::stable_sort(children_.begin(), children_.end(), [&](const auto& a, const auto& b) {
@@ -374,9 +404,10 @@ void TCustomTreeView::GetSelectedIndex(TTreeNode* Node) {
 
 bool TCustomTreeView::DoExpand(TTreeNode* Node, bool Value) {
   if (Node == nullptr || Node->expanded_ == Value) return true;
-  TWeak<TControl> self(this);
+  // Program code expands nodes outside the view's dispatch too: the handlers may free the view.
+  TDispatchGuard guard(this);
   if (Value) {
-    if (!Node->HasChildren() || !CanExpand(Node) || !self) return false;
+    if (!Node->HasChildren() || !CanExpand(Node)) return false;
     if (Node->children_.empty()) {
       // Asked to be filled and still empty: the button goes.
       Node->has_children_ = false;
@@ -388,18 +419,18 @@ bool TCustomTreeView::DoExpand(TTreeNode* Node, bool Value) {
     Expand(Node);
     return true;
   }
-  if (!CanCollapse(Node) || !self) return false;
+  if (!CanCollapse(Node)) return false;
   Node->expanded_ = false;
   ShapeChanged();
   if (selected_ != nullptr && selected_->HasAsParent(Node)) SetSelected(Node);
-  if (self) Collapse(Node);
+  Collapse(Node);
   return true;
 }
 
 void TCustomTreeView::SetSelected(TTreeNode* Node) {
   if (Node == selected_) return;
-  TWeak<TControl> self(this);
-  if (!CanChange(Node) || !self) return;
+  TDispatchGuard guard(this);  // OnChanging and OnChange may free the view
+  if (!CanChange(Node)) return;
   selected_ = Node;
   if (Node != nullptr) Node->MakeVisible();
   Invalidate();
@@ -430,6 +461,113 @@ void TCustomTreeView::AlphaSort(bool Recurse) {
 
 // ---- Rows and geometry ------------------------------------------------------------------------
 
+const std::vector<TTreeNode*>& TCustomTreeView::Rows() const {
+  if (rows_valid_) return rows_;
+  rows_.clear();
+  std::vector<TTreeNode*> stack;
+  const auto& roots = items_->roots_;
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(it->get());
+  while (!stack.empty()) {
+    TTreeNode* n = stack.back();
+    stack.pop_back();
+    rows_.push_back(n);
+    if (n->expanded_)
+      for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
+  }
+  rows_valid_ = true;
+  return rows_;
+}
+
+int TCustomTreeView::RowOf(const TTreeNode* Node) const {
+  const auto& rows = Rows();
+  auto it = std::find(rows.begin(), rows.end(), Node);
+  return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
+}
+
+int TCustomTreeView::NodeLeft(const TTreeNode* Node) const {
+  return (Node->Level() + (show_root_ ? 1 : 0)) * indent_ - horz_pos_;
+}
+
+TRect TCustomTreeView::LabelRect(const TTreeNode* Node, int Y, int Width) const {
+  int x = NodeLeft(Node);
+  if (state_images_ != nullptr && Node->state_index_ >= 0) x += state_images_->Width();
+  if (images_ != nullptr) x += images_->Width() + 1;
+  return {x, Y, x + Width, Y + RowHeight()};
+}
+
+TRect TCustomTreeView::NodeRect(const TTreeNode* Node, bool TextOnly) const {
+  const int row = RowOf(Node);
+  if (row < 0) return {};
+  const int y = (row - top_row_) * RowHeight();
+  if (!TextOnly) return {0, y, ClientWidth(), y + RowHeight()};
+  return LabelRect(Node, y, TLabelMeasure(Font()).Width(Node->text_));
+}
+
+int TCustomTreeView::ContentWidth() const {
+  const TLabelMeasure measure(Font());
+  int width = 0;
+  for (TTreeNode* n : Rows()) width = std::max(width, LabelRect(n, 0, measure.Width(n->text_)).Right + horz_pos_);
+  return width;
+}
+
+int TCustomTreeView::MaxTopRow() const {
+  return std::max(0, static_cast<int>(Rows().size()) - std::max(1, VisibleCount()));
+}
+
+int TCustomTreeView::MaxHorzPos() const { return std::max(0, ContentWidth() - ClientWidth()); }
+
+TCustomTreeView::TScrollState TCustomTreeView::ScrollInfo(int Bar) const {
+  if (Bar == SB_VERT) return {0, std::max(0, static_cast<int>(Rows().size()) - 1), VisibleCount(), top_row_};
+  return {0, ContentWidth(), ClientWidth(), horz_pos_};
+}
+
+TTreeNode* TCustomTreeView::GetNodeAt(int X, int Y) const {
+  if (X < 0 || Y < 0 || X >= ClientWidth() || Y >= ClientHeight()) return nullptr;
+  const int row = top_row_ + Y / RowHeight();
+  const auto& rows = Rows();
+  return row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)] : nullptr;
+}
+
+void TCustomTreeView::ScrollTo(int TopRow, int HorzPos) {
+  TopRow = std::clamp(TopRow, 0, MaxTopRow());
+  HorzPos = std::clamp(HorzPos, 0, MaxHorzPos());
+  if (TopRow == top_row_ && HorzPos == horz_pos_) return;
+  top_row_ = TopRow;
+  horz_pos_ = HorzPos;
+  UpdateScrollBars();
+  Invalidate();
+}
+
+void TCustomTreeView::ScrollRequest(int Bar, int Code, int Thumb) {
+  const int line = Bar == SB_VERT ? 1 : indent_;
+  const std::optional<int> pos = ScrollRequestPos(ScrollInfo(Bar), Code, Thumb, line);
+  if (!pos) return;
+  if (Bar == SB_VERT) ScrollTo(*pos, horz_pos_);
+  else ScrollTo(top_row_, *pos);
+}
+
+void TCustomTreeView::MakeRowVisible(int Row) {
+  const int page = std::max(1, VisibleCount());
+  int top = top_row_;
+  if (Row < top) top = Row;
+  if (Row >= top + page) top = Row - page + 1;
+  ScrollTo(top, horz_pos_);
+}
+
+void TCustomTreeView::ClampTopRow() { top_row_ = std::clamp(top_row_, 0, MaxTopRow()); }
+
+void TCustomTreeView::UpdateScrollBars() {
+  if (!HandleAllocated() || in_scroll_update_ || update_count_ > 0) return;
+  in_scroll_update_ = true;
+  // Twice: showing or hiding one bar changes the page of the other.
+  for (int pass = 0; pass < 2; ++pass) {
+    ClampTopRow();
+    horz_pos_ = std::clamp(horz_pos_, 0, MaxHorzPos());
+    for (int bar : {SB_HORZ, SB_VERT}) SetScrollBarState(handle_, bar, ScrollInfo(bar));
+  }
+  in_scroll_update_ = false;
+}
+
 int TCustomTreeView::RowHeight() const {
   int h = std::abs(Font()->Height()) + 5;
   if (images_ != nullptr) h = std::max(h, images_->Height() + 1);
@@ -438,26 +576,22 @@ int TCustomTreeView::RowHeight() const {
 
 int TCustomTreeView::VisibleCount() const { return std::max(0, ClientHeight() / RowHeight()); }
 
-TCustomTreeView::TScrollState TCustomTreeView::ScrollInfo(int Bar) const { return layout_.ScrollInfo(Bar); }
-
 TTreeNode* TCustomTreeView::TopItem() const {
   const auto& rows = Rows();
-  const int top = layout_.TopRow();
+  const int top = top_row_;
   return top < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(top)] : nullptr;
 }
 
 void TCustomTreeView::SetTopItem(TTreeNode* Node) {
-  const int row = layout_.RowOf(Node);
-  if (row >= 0) layout_.ScrollTo(row, layout_.HorzPos());
+  const int row = RowOf(Node);
+  if (row >= 0) ScrollTo(row, horz_pos_);
 }
 
-TTreeNode* TCustomTreeView::GetNodeAt(int X, int Y) const { return layout_.NodeAt(X, Y); }
-
 void TCustomTreeView::ShapeChanged() {
-  layout_.RowsChanged();
+  rows_valid_ = false;
   if (update_count_ > 0) return;
-  layout_.ClampTopRow();
-  layout_.UpdateScrollBars();
+  ClampTopRow();
+  UpdateScrollBars();
   Invalidate();
 }
 
@@ -483,13 +617,13 @@ void TCustomTreeView::WndProc(TMessage& Message) {
     case WM_VSCROLL:
     case WM_HSCROLL: {
       const int bar = Message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ;
-      layout_.ScrollRequest(bar, LOWORD(Message.WParam), ScrollThumbPos(handle_, bar, HIWORD(Message.WParam)));
+      ScrollRequest(bar, LOWORD(Message.WParam), ScrollThumbPos(handle_, bar, HIWORD(Message.WParam)));
       Message.Result = 0;
       return;
     }
     case WM_MOUSEWHEEL: {
       const TWheelScroll wheel = WheelScroll(Message.WParam);
-      for (int i = 0; i < wheel.Lines; ++i) layout_.ScrollRequest(SB_VERT, wheel.Code, 0);
+      for (int i = 0; i < wheel.Lines; ++i) ScrollRequest(SB_VERT, wheel.Code, 0);
       Message.Result = 0;
       return;
     }
@@ -504,7 +638,7 @@ void TCustomTreeView::WndProc(TMessage& Message) {
 void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (CanFocus() && !Focused()) SetFocus();
   if (TTreeNode* node = GetNodeAt(X, Y)) {
-    int left = layout_.NodeLeft(node);
+    int left = NodeLeft(node);
     bool hasButton = show_buttons_ && node->HasChildren() && (node->parent_ != nullptr || show_root_);
     if (Button == TMouseButton::mbLeft && hasButton && X >= left - indent_ && X < left) {
       DoExpand(node, !node->expanded_);
@@ -539,7 +673,7 @@ void TCustomTreeView::SelectRow(int Row) {
 
 void TCustomTreeView::KeyDown(WORD& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
-  int row = selected_ != nullptr ? layout_.RowOf(selected_) : -1;
+  int row = selected_ != nullptr ? RowOf(selected_) : -1;
   int page = std::max(1, VisibleCount() - 1);
   switch (Key) {
     case VK_UP: SelectRow(row < 0 ? 0 : row - 1); break;
@@ -569,10 +703,10 @@ void TCustomTreeView::KeyDown(WORD& Key, TShiftState Shift) {
 bool TCustomTreeView::StartEditing(TTreeNode* Node) {
   if (read_only_ || Node == nullptr || !HandleAllocated()) return false;
   if (IsEditing()) EndEditing(true);
-  TWeak<TControl> self(this);
+  TDispatchGuard guard(this);  // OnEditing may free the view
   bool allow = true;
   if (OnEditing) OnEditing(this, Node, allow);
-  if (!self || !allow) return false;
+  if (!allow) return false;
   Node->MakeVisible();
   editing_ = Node;
   const TRect label = Node->DisplayRect(true);
@@ -592,9 +726,9 @@ void TCustomTreeView::EndEditing(bool Accept) {
 void TCustomTreeView::Edit(TTreeNode* Node, const std::string* Text) {
   if (Text == nullptr) return;
   std::string text = *Text;
-  TWeak<TControl> self(this);
+  TDispatchGuard guard(this);  // OnEdited may free the view
   if (OnEdited) OnEdited(this, Node, text);
-  if (self && layout_.RowOf(Node) >= 0) Node->SetText(text);
+  if (RowOf(Node) >= 0) Node->SetText(text);
 }
 
 // ---- Painting ---------------------------------------------------------------------------------
@@ -605,11 +739,11 @@ void TCustomTreeView::Paint() {
   canvas->FillRect(ClientRect());
   const auto rows = Rows();  // a copy: image queries may change the tree
   const int rh = RowHeight();
-  const TTreeViewLayout::TLabelMeasure measure(Font());
-  for (int r = layout_.TopRow(); r < static_cast<int>(rows.size()) && (r - layout_.TopRow()) * rh < ClientHeight(); ++r) {
+  const TLabelMeasure measure(Font());
+  for (int r = top_row_; r < static_cast<int>(rows.size()) && (r - top_row_) * rh < ClientHeight(); ++r) {
     TTreeNode* node = rows[static_cast<std::size_t>(r)];
-    const int y = (r - layout_.TopRow()) * rh;
-    int x = layout_.NodeLeft(node);
+    const int y = (r - top_row_) * rh;
+    int x = NodeLeft(node);
     if (show_buttons_ && node->HasChildren() && (node->parent_ != nullptr || show_root_))
       DrawExpandButton(canvas, Color(), x - indent_ / 2, y + rh / 2, node->expanded_);
     if (state_images_ != nullptr && node->state_index_ >= 0) {
@@ -633,7 +767,7 @@ void TCustomTreeView::Paint() {
     SelectObject(dc, Font()->Handle());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColorToRGB(node == selected_ && Focused() ? clHighlightText : Font()->Color()));
-    TRect text{label.Left + TTreeViewLayout::kLabelPadding, label.Top, label.Right, label.Bottom};
+    TRect text{label.Left + kLabelPadding, label.Top, label.Right, label.Bottom};
     DrawText(dc, node->text_, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if (node == selected_ && Focused()) canvas->DrawFocusRect(label);
   }

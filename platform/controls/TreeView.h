@@ -12,15 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/Controls.h"
+#include "platform/controls/CustomControl.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/ImageList.h"
 #include "platform/controls/InPlaceEditor.h"
-#include "platform/controls/TreeViewLayout.h"
 #include "platform/windowing/ScrollBars.h"
 
-class TCustomTreeView;
-class TTreeNodes;
+#include "platform/controls/Forward.h"
 
 constexpr UINT TV_FIRST = 0x1100;
 constexpr UINT TVM_GETCOUNT = TV_FIRST + 5;
@@ -30,7 +28,6 @@ constexpr int TVSIL_NORMAL = 0;
 constexpr int TVSIL_STATE = 2;
 constexpr UINT TVM_GETVISIBLECOUNT = TV_FIRST + 16;
 
-class TTreeNode;
 // <0, 0, >0 as Node1 sorts before, with or after Node2.
 using TTVCompare = std::function<int(TTreeNode* Node1, TTreeNode* Node2, std::intptr_t Data)>;
 
@@ -89,7 +86,6 @@ class TTreeNode {
  private:
   friend class TTreeNodes;
   friend class TCustomTreeView;
-  friend class TTreeViewLayout;
   explicit TTreeNode(TCustomTreeView* Tree, TTreeNode* Parent) : tree_(Tree), parent_(Parent) {}
   std::vector<std::unique_ptr<TTreeNode>>& Siblings() const;
   void Changed();
@@ -135,7 +131,6 @@ class TTreeNodes {
  private:
   friend class TTreeNode;
   friend class TCustomTreeView;
-  friend class TTreeViewLayout;
   TTreeNode* InsertAt(TTreeNode* Parent, int Index, const std::string& S, void* Ptr);
   // Node and its subtree are going: ends an edit of any of them and announces each (Delete),
   // children before their parent.
@@ -237,9 +232,33 @@ class TCustomTreeView : public TCustomControl {
  private:
   friend class TTreeNode;
   friend class TTreeNodes;
-  friend class TTreeViewLayout;
-  // Shown nodes in order (rebuilt when the tree changes shape).
-  [[nodiscard]] const std::vector<TTreeNode*>& Rows() const { return layout_.Rows(); }
+
+  // ---- Layout: one row per shown node (a node whose ancestors are all expanded), indented by
+  // level; the vertical position counts rows, the horizontal one pixels ----
+  // Shown nodes in order; rebuilt on the first use after the tree changed shape.
+  [[nodiscard]] const std::vector<TTreeNode*>& Rows() const;
+  // The row showing Node, -1 while it is hidden.
+  [[nodiscard]] int RowOf(const TTreeNode* Node) const;
+  // Where the node's row content starts (its expand button lies one indent to the left).
+  [[nodiscard]] int NodeLeft(const TTreeNode* Node) const;
+  // The node's label on the row starting at Y, its text Width wide (padding included): after
+  // the state image and the image.
+  [[nodiscard]] TRect LabelRect(const TTreeNode* Node, int Y, int Width) const;
+  // Client coordinates of the node's row (TextOnly: of its label); empty while it is hidden.
+  [[nodiscard]] TRect NodeRect(const TTreeNode* Node, bool TextOnly) const;
+  [[nodiscard]] int ContentWidth() const;
+  [[nodiscard]] int MaxTopRow() const;
+  [[nodiscard]] int MaxHorzPos() const;
+  void ScrollTo(int TopRow, int HorzPos);
+  // A WM_VSCROLL / WM_HSCROLL request (SB_* code, thumb position).
+  void ScrollRequest(int Bar, int Code, int Thumb);
+  // Scrolls just enough to bring the row in.
+  void MakeRowVisible(int Row);
+  // Holds the first row inside the rows (the tree changed shape).
+  void ClampTopRow();
+  // Holds both positions inside the content and sets the scroll bars (not while the view has no
+  // window or is being updated).
+  void UpdateScrollBars();
   // The rows to show changed: scrolls back inside them and repaints (unless being updated).
   void ShapeChanged();
   bool DoExpand(TTreeNode* Node, bool Value);
@@ -248,7 +267,11 @@ class TCustomTreeView : public TCustomControl {
   bool StartEditing(TTreeNode* Node);
 
   std::unique_ptr<TTreeNodes> items_;
-  TTreeViewLayout layout_{*this};
+  int top_row_ = 0;
+  int horz_pos_ = 0;  // pixels
+  bool in_scroll_update_ = false;
+  mutable bool rows_valid_ = false;
+  mutable std::vector<TTreeNode*> rows_;
   TInPlaceEditor editor_;
   TTreeNode* editing_ = nullptr;    // the node being edited; cleared when it goes
   TTreeNode* selected_ = nullptr;  // owned by items_; cleared when it goes

@@ -11,7 +11,7 @@
 // Messages: UDM_SETRANGE/GETRANGE (16-bit, max in the low word), UDM_SETRANGE32/GETRANGE32
 // (wParam min, lParam max / pointers), UDM_SETPOS/GETPOS, UDM_SETPOS32/GETPOS32. GUI thread.
 
-#include "platform/controls/Controls.h"
+#include "platform/controls/CustomControl.h"
 
 constexpr UINT UDM_SETRANGE = WM_USER + 101;
 constexpr UINT UDM_GETRANGE = WM_USER + 102;

@@ -1,10 +1,10 @@
+#include "platform/controls/WinControl.h"
+
 #include <algorithm>
 #include <unordered_map>
 
-#include "platform/controls/Application.h"
-#include "platform/controls/ControlAlign.h"
-#include "platform/controls/ControlChildren.h"
-#include "platform/controls/Controls.h"
+#include "platform/controls/MouseTracker.h"
+#include "platform/core/Exceptions.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/windowing/Input.h"
 #include "platform/windowing/MessageQueue.h"
@@ -39,7 +39,7 @@ bool IsNavigationKey(WORD key) {
 }
 }  // namespace
 
-LRESULT ControlWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+LRESULT TWinControl::ControlWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   auto& table = ControlTable();
   auto it = table.find(hWnd);
   TWinControl* control = it != table.end() ? it->second : nullptr;
@@ -50,7 +50,7 @@ LRESULT ControlWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   }
   if (!control) return DefWindowProc(hWnd, Msg, wParam, lParam);
   TMessage m{Msg, wParam, lParam, 0};
-  return control->RunChain(m);
+  return control->Perform(m);
 }
 
 TWinControl* FindControl(HWND Handle) {
@@ -59,85 +59,74 @@ TWinControl* FindControl(HWND Handle) {
   return it != table.end() ? it->second : nullptr;
 }
 
-// Making the window of a control, binding it to the control, and following the window's own
-// moves and its end.
-class TWinControlWindow {
- public:
-  explicit TWinControlWindow(TWinControl& Control) : c_(Control) {}
+// ---- The window: making, binding and following it ---------------------------------------------
 
-  // Makes the window (CreateWnd, marked csCreating meanwhile), then the children's, and lays
-  // the children out in it.
-  void CreateHandle() {
-    if (c_.handle_) return;
-    c_.SetControlState(c_.ControlState() + TControlState{TControlStateFlag::csCreating});
-    try {
-      c_.CreateWnd();
-    } catch (...) {
-      c_.SetControlState(c_.ControlState() - TControlState{TControlStateFlag::csCreating});
-      throw;
-    }
-    c_.SetControlState(c_.ControlState() - TControlState{TControlStateFlag::csCreating});
-    CreateChildHandles();
-    c_.last_client_ = TSize{c_.ClientWidth(), c_.ClientHeight()};
-    c_.Realign();
+void TWinControl::CreateHandle() {
+  if (handle_) return;
+  SetControlState(ControlState() + TControlState{TControlStateFlag::csCreating});
+  try {
+    CreateWnd();
+  } catch (...) {
+    SetControlState(ControlState() - TControlState{TControlStateFlag::csCreating});
+    throw;
   }
-  // Makes the window from P; the control binds to it on its first message.
-  void CreateWindowHandle(const TCreateParams& P) {
-    TWinControl* previous = g_creating;
-    g_creating = &c_;
-    HWND h = CreateWindowEx(P.ExStyle, P.WinClassName.c_str(), P.Caption.c_str(), P.Style, P.X, P.Y, P.Width,
-                            P.Height, P.WndParent, nullptr, nullptr, P.Param);
-    g_creating = previous;
-    if (h && !c_.handle_) {
-      // A class of the platform: its procedure saw the first messages; bind now.
-      c_.handle_ = h;
-      ControlTable()[h] = &c_;
-    }
-  }
-  // The windows of the windowed children that have none yet.
-  void CreateChildHandles() {
-    // Copy: a child's creation may add controls.
-    std::vector<TControl*> children = c_.controls_;
-    for (TControl* c : children) {
-      if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->handle_) TWinControlWindow(*w).CreateHandle();
-    }
-  }
-  // Takes the bounds the window has now (moved or sized from outside).
-  void UpdateBoundsFromWindow() {
-    if (!c_.handle_) return;
-    TRect r;
-    GetWindowRect(c_.handle_, &r);
-    if (HWND parent = GetParent(c_.handle_); parent && (GetWindowLongPtr(c_.handle_, GWL_STYLE) & WS_CHILD)) {
-      MapWindowPoints(nullptr, parent, &r, 1);
-    }
-    const bool sized = r.Width() != c_.width_ || r.Height() != c_.height_;
-    c_.left_ = r.Left;
-    c_.top_ = r.Top;
-    c_.width_ = r.Width();
-    c_.height_ = r.Height();
-    FollowClientSize();
-    if (sized && !c_.Loading()) c_.Resize();
-  }
-  // After a change of bounds: when the client area changed size, the children follow their
-  // anchors and the layout runs again.
-  void FollowClientSize() {
-    const TSize now{c_.ClientWidth(), c_.ClientHeight()};
-    if (now == c_.last_client_) return;
-    const TSize old = c_.last_client_;
-    c_.last_client_ = now;
-    TControlLayout::AnchorChildren(c_, old.cx, old.cy);
-    c_.Realign();
-  }
-  // The window is gone: the control forgets it.
-  void NCDestroy(TMessage& M) {
-    c_.DefaultHandler(M);
-    ControlTable().erase(c_.handle_);
-    c_.handle_ = nullptr;
-  }
+  SetControlState(ControlState() - TControlState{TControlStateFlag::csCreating});
+  CreateChildHandles();
+  last_client_ = TSize{ClientWidth(), ClientHeight()};
+  Realign();
+}
 
- private:
-  TWinControl& c_;
-};
+void TWinControl::CreateWindowHandle(const TCreateParams& P) {
+  TWinControl* previous = g_creating;
+  g_creating = this;
+  HWND h = CreateWindowEx(P.ExStyle, P.WinClassName.c_str(), P.Caption.c_str(), P.Style, P.X, P.Y, P.Width,
+                          P.Height, P.WndParent, nullptr, nullptr, P.Param);
+  g_creating = previous;
+  if (h && !handle_) {
+    // A class of the platform: its procedure saw the first messages; bind now.
+    handle_ = h;
+    ControlTable()[h] = this;
+  }
+}
+
+void TWinControl::CreateChildHandles() {
+  // Copy: a child's creation may add controls.
+  std::vector<TControl*> children = controls_;
+  for (TControl* c : children) {
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->handle_) w->CreateHandle();
+  }
+}
+
+void TWinControl::UpdateBoundsFromWindow() {
+  if (!handle_) return;
+  TRect r;
+  GetWindowRect(handle_, &r);
+  if (HWND parent = GetParent(handle_); parent && (GetWindowLongPtr(handle_, GWL_STYLE) & WS_CHILD)) {
+    MapWindowPoints(nullptr, parent, &r, 1);
+  }
+  const bool sized = r.Width() != width_ || r.Height() != height_;
+  left_ = r.Left;
+  top_ = r.Top;
+  width_ = r.Width();
+  height_ = r.Height();
+  FollowClientSize();
+  if (sized && !Loading()) Resize();
+}
+
+void TWinControl::FollowClientSize() {
+  const TSize now{ClientWidth(), ClientHeight()};
+  if (now == last_client_) return;
+  const TSize old = last_client_;
+  last_client_ = now;
+  AnchorChildren(old.cx, old.cy);
+  Realign();
+}
+
+void TWinControl::WindowDestroyed(TMessage& M) {
+  DefaultHandler(M);
+  ControlTable().erase(handle_);
+  handle_ = nullptr;
+}
 
 // ---- Life ---------------------------------------------------------------------------------------
 
@@ -146,7 +135,10 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) { color_ = clBtn
 TWinControl::~TWinControl() {
   Destroying();
   if (TWinControl* root = Root(); root != this && root->focused_control_.Get() == this) root->focused_control_ = nullptr;
-  if (parent_) TControlChildren::RemoveControl(*parent_, this);
+  if (parent_) {
+    parent_->RemoveControl(this);
+    parent_ = nullptr;
+  }
   while (!controls_.empty()) delete controls_.back();
   if (handle_) {
     // Messages sent while the window goes away must not reach a half-destroyed control.
@@ -172,7 +164,7 @@ TWinControl* TWinControl::Root() {
 // ---- Window ---------------------------------------------------------------------------------------
 
 HWND TWinControl::Handle() {
-  if (!handle_) TWinControlWindow(*this).CreateHandle();
+  if (!handle_) CreateHandle();
   return handle_;
 }
 
@@ -182,7 +174,7 @@ void TWinControl::CreateParams(TCreateParams& P) {
   // A container never paints over its windowed children: a child that painted before its
   // container's pending paint (a button repainted at once after a change) keeps its pixels.
   if (ControlStyle().Contains(TControlStyleFlag::csAcceptsControls)) P.Style |= WS_CLIPCHILDREN;
-  if (visible_) P.Style |= WS_VISIBLE;
+  if (Visible()) P.Style |= WS_VISIBLE;
   if (!Enabled()) P.Style |= WS_DISABLED;
   if (tab_stop_) P.Style |= WS_TABSTOP;
   P.X = left_;
@@ -215,7 +207,7 @@ void TWinControl::CreateWnd() {
   } else {
     default_wnd_proc_ = existing.lpfnWndProc;  // a class of the platform: subclassed below
   }
-  TWinControlWindow(*this).CreateWindowHandle(p);
+  CreateWindowHandle(p);
   if (!handle_) throw EInvalidOperation("Error creating window of control '" + Name() + "'");
   if (reinterpret_cast<WNDPROC>(GetWindowLongPtr(handle_, GWL_WNDPROC)) != ControlWindowProc) {
     SetWindowLongPtr(handle_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlWindowProc));
@@ -245,14 +237,14 @@ void TWinControl::RecreateWnd() {
   const bool shown = topLevel && IsWindowVisible(handle_);
   const bool active = shown && GetActiveWindow() == handle_;
   DestroyHandle();
-  TWinControlWindow(*this).CreateHandle();
+  CreateHandle();
   if (shown && handle_ && !IsWindowVisible(handle_)) ShowWindow(handle_, active ? SW_SHOW : SW_SHOWNA);
 }
 
 // ---- Children -------------------------------------------------------------------------------------
 
 bool TWinControl::ContainsControl(const TControl* Control) const {
-  for (const TControl* c = Control; c; c = c->parent_) {
+  for (const TControl* c = Control; c; c = c->Parent()) {
     if (c == this) return true;
   }
   return false;
@@ -261,8 +253,88 @@ bool TWinControl::ContainsControl(const TControl* Control) const {
 void TWinControl::Broadcast(TMessage& Message) {
   std::vector<TControl*> children = controls_;
   for (TControl* c : children) {
-    c->RunChain(Message);
+    c->Perform(Message);
     if (Message.Result != 0) return;
+  }
+}
+
+void TWinControl::InsertControl(TControl* Control) {
+  controls_.push_back(Control);
+  auto* w = dynamic_cast<TWinControl*>(Control);
+  if (w) {
+    tab_list_.push_back(w);
+    if (w->handle_) {
+      if (handle_) ::SetParent(w->handle_, handle_);
+      else w->DestroyHandle();
+    }
+  }
+  Control->Perform(CM_PARENTCOLORCHANGED, 0, 0);
+  Control->Perform(CM_PARENTFONTCHANGED, 0, 0);
+  Control->Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
+  Control->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+  if (w && handle_ && !w->handle_) w->HandleNeeded();
+  AlignControl(Control);
+  if (!w) Control->Invalidate();
+}
+
+void TWinControl::RemoveControl(TControl* Control) {
+  auto found = std::find(controls_.begin(), controls_.end(), Control);
+  if (found == controls_.end()) return;
+  const bool wasVisible = Control->Visible();
+  const TRect old = Control->BoundsRect();
+  auto* w = dynamic_cast<TWinControl*>(Control);
+  if (w && w->handle_ && !w->ComponentState().Contains(TComponentStateFlag::csDestroying)) w->DestroyHandle();
+  controls_.erase(std::find(controls_.begin(), controls_.end(), Control));
+  std::erase_if(tab_list_, [Control](TWinControl* t) { return static_cast<TControl*>(t) == Control; });
+  if (handle_ && wasVisible) InvalidateRect(handle_, &old, TRUE);
+  if (!ComponentState().Contains(TComponentStateFlag::csDestroying)) Realign();
+}
+
+void TWinControl::MoveControl(TControl* Control, bool Front) {
+  std::erase(controls_, Control);
+  if (Front) controls_.push_back(Control);
+  else controls_.insert(controls_.begin(), Control);
+}
+
+TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWinControls) const {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    TControl* c = *it;
+    if (!AllowWinControls && dynamic_cast<TWinControl*>(c)) continue;
+    if (!c->Visible() || (!AllowDisabled && !c->Enabled())) continue;
+    if (c->BoundsRect().Contains(Pos)) {
+      TMessage hit{CM_HITTEST, 0, MAKELPARAM(static_cast<WORD>(Pos.X - c->Left()), static_cast<WORD>(Pos.Y - c->Top())), 0};
+      c->Perform(hit);
+      if (hit.Result != 0) return c;
+    }
+  }
+  return nullptr;
+}
+
+void TWinControl::NotifyControls(UINT Msg) {
+  std::vector<TControl*> children = controls_;
+  for (TControl* c : children) c->Perform(Msg, 0, 0);
+}
+
+void TWinControl::PaintControls(HDC DC, TControl* First) {
+  auto start = controls_.begin();
+  if (First) start = std::find(controls_.begin(), controls_.end(), First);
+  std::vector<TControl*> children(start, controls_.end());
+  for (TControl* c : children) {
+    if (dynamic_cast<TWinControl*>(c) || !c->Visible()) continue;
+    const TRect b = c->BoundsRect();
+    if (!RectVisible(DC, &b)) continue;
+    const int saved = SaveDC(DC);
+    OffsetViewportOrgEx(DC, c->Left(), c->Top(), nullptr);
+    IntersectClipRect(DC, 0, 0, c->Width(), c->Height());
+    c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+    RestoreDC(DC, saved);
+  }
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) const {
+  for (TWinControl* c : tab_list_) {
+    List.push_back(c);
+    c->GetTabOrderList(List);
   }
 }
 
@@ -290,12 +362,12 @@ void TWinControl::BoundsChanged(const TRect&) {
   if (handle_) {
     SetWindowPos(handle_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  TWinControlWindow(*this).FollowClientSize();
+  FollowClientSize();
 }
 
 void TWinControl::WMSize(TMessage& M) {
   DefaultHandler(M);
-  TWinControlWindow(*this).UpdateBoundsFromWindow();
+  UpdateBoundsFromWindow();
 }
 
 void TWinControl::WMWindowPosChanged(TMessage& M) {
@@ -304,18 +376,134 @@ void TWinControl::WMWindowPosChanged(TMessage& M) {
 
 void TWinControl::VisibleChanged() {
   if (handle_) {
-    ShowWindow(handle_, visible_ ? SW_SHOWNOACTIVATE : SW_HIDE);
-  } else if (visible_ && parent_ && parent_->handle_) {
-    TWinControlWindow(*this).CreateHandle();
+    ShowWindow(handle_, Visible() ? SW_SHOWNOACTIVATE : SW_HIDE);
+  } else if (Visible() && parent_ && parent_->handle_) {
+    CreateHandle();
   }
 }
 
 void TWinControl::ScrollBy(int DeltaX, int DeltaY) {
   DisableAlign();
   std::vector<TControl*> children = controls_;
-  for (TControl* c : children) c->SetBounds(c->left_ + DeltaX, c->top_ + DeltaY, c->width_, c->height_);
+  for (TControl* c : children) c->SetBounds(c->Left() + DeltaX, c->Top() + DeltaY, c->Width(), c->Height());
   --align_level_;  // the children moved on purpose: no realign
   Invalidate();
+}
+
+// ---- Layout: Align, anchors, and the DisableAlign/EnableAlign bracket that defers them ----
+
+namespace {
+// Whether C1 goes before C2 in the list of controls with the same Align.
+bool InsertBefore(const TControl* C1, const TControl* C2, TAlign Align) {
+  switch (Align) {
+    case TAlign::alTop: return C1->Top() < C2->Top();
+    case TAlign::alBottom: return C1->Top() + C1->Height() >= C2->Top() + C2->Height();
+    case TAlign::alLeft: return C1->Left() < C2->Left();
+    case TAlign::alRight: return C1->Left() + C1->Width() >= C2->Left() + C2->Width();
+    default: return false;
+  }
+}
+}  // namespace
+
+void TWinControl::DisableAlign() { ++align_level_; }
+
+void TWinControl::EnableAlign() {
+  if (align_level_ > 0) --align_level_;
+  if (align_level_ == 0 && ControlState().Contains(TControlStateFlag::csAlignmentNeeded)) Realign();
+}
+
+void TWinControl::Realign() { AlignControl(nullptr); }
+
+void TWinControl::AlignControl(TControl* Control) {
+  if (align_level_ > 0 || Loading()) {
+    SetControlState(ControlState() + TControlState{TControlStateFlag::csAlignmentNeeded});
+    return;
+  }
+  // Setting the children's bounds asks for alignment again; the bracket absorbs that.
+  ++align_level_;
+  SetControlState(ControlState() - TControlState{TControlStateFlag::csAlignmentNeeded});
+  TRect r = ClientRect();
+  AlignControls(Control, r);
+  --align_level_;
+  if (ControlState().Contains(TControlStateFlag::csAlignmentNeeded)) {
+    // A child's size rule changed the layout while it was being made (AutoSize): once more.
+    SetControlState(ControlState() - TControlState{TControlStateFlag::csAlignmentNeeded});
+    ++align_level_;
+    r = ClientRect();
+    AlignControls(Control, r);
+    --align_level_;
+    SetControlState(ControlState() - TControlState{TControlStateFlag::csAlignmentNeeded});
+  }
+}
+
+void TWinControl::AdjustClientRect(TRect&) {}
+
+void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
+  AdjustClientRect(Rect);
+  for (TAlign align : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) {
+    std::vector<TControl*> list;
+    if (AControl && AControl->Align() == align && AControl->Visible() && AControl->Parent() == this) {
+      list.push_back(AControl);
+    }
+    for (TControl* c : controls_) {
+      if (c == AControl || c->Align() != align || !c->Visible()) continue;
+      auto pos = std::find_if(list.begin(), list.end(), [&](TControl* e) { return InsertBefore(c, e, align); });
+      list.insert(pos, c);
+    }
+    for (TControl* c : list) {
+      const int w = std::max(0, Rect.Width()), h = std::max(0, Rect.Height());
+      switch (align) {
+        case TAlign::alTop:
+          c->SetBounds(Rect.Left, Rect.Top, w, c->Height());
+          Rect.Top += c->Height();
+          break;
+        case TAlign::alBottom:
+          c->SetBounds(Rect.Left, Rect.Bottom - c->Height(), w, c->Height());
+          Rect.Bottom -= c->Height();
+          break;
+        case TAlign::alLeft:
+          c->SetBounds(Rect.Left, Rect.Top, c->Width(), h);
+          Rect.Left += c->Width();
+          break;
+        case TAlign::alRight:
+          c->SetBounds(Rect.Right - c->Width(), Rect.Top, c->Width(), h);
+          Rect.Right -= c->Width();
+          break;
+        case TAlign::alClient:
+          c->SetBounds(Rect.Left, Rect.Top, w, h);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+}
+
+void TWinControl::AnchorChildren(int OldClientWidth, int OldClientHeight) {
+  if (OldClientWidth <= 0 && OldClientHeight <= 0) return;  // first layout: nothing to keep
+  const int dw = ClientWidth() - OldClientWidth, dh = ClientHeight() - OldClientHeight;
+  if (dw == 0 && dh == 0) return;
+  ++align_level_;
+  std::vector<TControl*> children = controls_;
+  for (TControl* c : children) {
+    if (c->Align() != TAlign::alNone) continue;
+    const TAnchors a = c->Anchors();
+    int left = c->Left(), top = c->Top(), width = c->Width(), height = c->Height();
+    if (a.Contains(TAnchorKind::akRight)) {
+      if (a.Contains(TAnchorKind::akLeft)) width += dw;
+      else left += dw;
+    } else if (!a.Contains(TAnchorKind::akLeft)) {
+      left += dw / 2;
+    }
+    if (a.Contains(TAnchorKind::akBottom)) {
+      if (a.Contains(TAnchorKind::akTop)) height += dh;
+      else top += dh;
+    } else if (!a.Contains(TAnchorKind::akTop)) {
+      top += dh / 2;
+    }
+    c->SetBounds(left, top, std::max(0, width), std::max(0, height));
+  }
+  --align_level_;
 }
 
 // ---- Painting -------------------------------------------------------------------------------------
@@ -344,14 +532,14 @@ void TWinControl::WMPaint(TMessage& M) {
   if (M.WParam) {
     HDC dc = reinterpret_cast<HDC>(M.WParam);
     PaintWindow(dc);
-    TControlChildren::PaintControls(*this, dc, nullptr);
+    PaintControls(dc, nullptr);
     return;
   }
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(handle_, &ps);
   if (!dc) return;
   PaintWindow(dc);
-  TControlChildren::PaintControls(*this, dc, nullptr);
+  PaintControls(dc, nullptr);
   EndPaint(handle_, &ps);
 }
 
@@ -382,130 +570,118 @@ void TWinControl::WMEraseBkgnd(TMessage& M) {
 
 // ---- Message routing ------------------------------------------------------------------------------
 
-// A windowed control's answers to the messages no descendant replaces: handing mouse messages
-// to the windowless child under the pointer, the cursor, key-up, and passing WM_COMMAND,
-// WM_DRAWITEM and WM_CTLCOLOR* back to the child control they are about.
-class TWinControlMessages {
- public:
-  explicit TWinControlMessages(TWinControl& Control) : c_(Control) {}
+// ---- The answers no descendant replaces ------------------------------------------------------
 
-  // Tells the application which control the pointer is over, then hands the message to the
-  // windowless child under it (or holding the mouse); true when a child took it.
-  bool RouteMouse(TMessage& M) {
-    if (M.Msg == WM_MOUSEMOVE) {
-      TPoint p{MouseX(M.LParam), MouseY(M.LParam)};
-      Application()->NoteMouseControl(ControlUnderPointer(p), &c_);
+bool TWinControl::RouteMouse(TMessage& M) {
+  if (M.Msg == WM_MOUSEMOVE) {
+    TPoint p{MouseX(M.LParam), MouseY(M.LParam)};
+    TMouseTracker::Current().NoteMouseControl(ControlUnderPointer(p), this);
+  }
+  return DeliverToChild(M);
+}
+
+TControl* TWinControl::ControlUnderPointer(TPoint p) const {
+  const TWinControl* window = this;
+  if (!ClientRect().Contains(p)) {
+    // A point outside the client area reaches a window only while it holds the capture: the
+    // control under the pointer belongs to whatever window lies there.
+    const TPoint screen = ClientToScreen(p);
+    window = FindControl(WindowFromPoint(screen));
+    if (!window) return nullptr;
+    p = window->ScreenToClient(screen);
+    if (!window->ClientRect().Contains(p)) return nullptr;
+  }
+  TControl* child = window->ControlAtPos(p, false);
+  return child ? child : const_cast<TWinControl*>(window);
+}
+
+bool TWinControl::DeliverToChild(TMessage& M) {
+  TControl* capture = TMouseTracker::Current().CaptureControl();
+  TControl* target = nullptr;
+  const TPoint p{MouseX(M.LParam), MouseY(M.LParam)};
+  if (capture) {
+    if (capture->Parent() != this || dynamic_cast<TWinControl*>(capture)) return false;
+    target = capture;
+  } else {
+    target = ControlAtPos(p, false);
+  }
+  if (!target) return false;
+  M.Result = target->Perform(M.Msg, M.WParam,
+                             MAKELPARAM(static_cast<WORD>(p.X - target->Left()), static_cast<WORD>(p.Y - target->Top())));
+  return true;
+}
+
+void TWinControl::WMKeyUp(TMessage& M) {
+  WORD key = static_cast<WORD>(M.WParam);
+  if (DoKeyUp(key, KeyboardStateToShiftState())) return;
+  M.WParam = key;
+  DefaultHandler(M);
+}
+
+void TWinControl::WMSetCursor(TMessage& M) {
+  if (reinterpret_cast<HWND>(M.WParam) == handle_ && LOWORD(static_cast<std::uintptr_t>(M.LParam)) == HTCLIENT) {
+    TCursor cursor = TMouseTracker::Current().ScreenCursor();
+    if (cursor == crDefault) {
+      TPoint p;
+      GetCursorPos(&p);
+      TControl* under = ControlAtPos(ScreenToClient(p), false);
+      cursor = under && under->Cursor() != crDefault ? under->Cursor() : Cursor();
     }
-    return IsControlMouseMsg(M);
-  }
-  void KeyUp(TMessage& M) {
-    WORD key = static_cast<WORD>(M.WParam);
-    if (c_.DoKeyUp(key, KeyboardStateToShiftState())) return;
-    M.WParam = key;
-    c_.DefaultHandler(M);
-  }
-  // Over the client area: the screen cursor, else the cursor of the windowless child under the
-  // pointer, else the control's own; crDefault leaves it to the window class.
-  void SetCursor(TMessage& M) {
-    if (reinterpret_cast<HWND>(M.WParam) == c_.handle_ && LOWORD(static_cast<std::uintptr_t>(M.LParam)) == HTCLIENT) {
-      TCursor cursor = Application()->ScreenCursor();
-      if (cursor == crDefault) {
-        TPoint p;
-        GetCursorPos(&p);
-        TControl* under = TControlChildren::ControlAtPos(c_, c_.ScreenToClient(p), false);
-        cursor = under && under->Cursor() != crDefault ? under->Cursor() : c_.Cursor();
-      }
-      if (cursor != crDefault) {
-        ::SetCursor(CursorHandle(cursor));
-        M.Result = 1;
-        return;
-      }
-    }
-    c_.DefaultHandler(M);
-  }
-  void MouseLeave(TMessage& M) {
-    Application()->NoteMouseLeft(&c_);
-    c_.DefaultHandler(M);
-  }
-  void Command(TMessage& M) {
-    if (TWinControl* child = FindControl(reinterpret_cast<HWND>(M.LParam)); child && child != &c_) {
-      M.Result = child->Perform(CN_COMMAND, M.WParam, M.LParam);
+    if (cursor != crDefault) {
+      ::SetCursor(CursorHandle(cursor));
+      M.Result = 1;
       return;
     }
-    c_.DefaultHandler(M);
   }
+  DefaultHandler(M);
+}
+
+void TWinControl::WMMouseLeave(TMessage& M) {
+  TMouseTracker::Current().NoteMouseLeft(this);
+  DefaultHandler(M);
+}
+
+void TWinControl::WMCommand(TMessage& M) {
+  if (TWinControl* child = FindControl(reinterpret_cast<HWND>(M.LParam)); child && child != this) {
+    M.Result = child->Perform(CN_COMMAND, M.WParam, M.LParam);
+    return;
+  }
+  DefaultHandler(M);
+}
+
+void TWinControl::WMDrawItem(TMessage& M) {
   // To the windowed child whose control id the message carries.
-  void DrawItem(TMessage& M) {
-    for (TControl* c : c_.controls_) {
-      auto* w = dynamic_cast<TWinControl*>(c);
-      if (w && w->handle_ && static_cast<WPARAM>(GetWindowLongPtr(w->handle_, GWL_ID)) == M.WParam && M.WParam != 0) {
-        M.Result = w->Perform(CN_DRAWITEM, M.WParam, M.LParam);
-        return;
-      }
-    }
-    c_.DefaultHandler(M);
-  }
-  void CtlColor(TMessage& M) {
-    if (TWinControl* child = FindControl(reinterpret_cast<HWND>(M.LParam)); child && child != &c_) {
-      M.Result = child->Perform(CN_BASE + M.Msg, M.WParam, M.LParam);
+  for (TControl* c : controls_) {
+    auto* w = dynamic_cast<TWinControl*>(c);
+    if (w && w->handle_ && static_cast<WPARAM>(GetWindowLongPtr(w->handle_, GWL_ID)) == M.WParam && M.WParam != 0) {
+      M.Result = w->Perform(CN_DRAWITEM, M.WParam, M.LParam);
       return;
     }
-    c_.DefaultHandler(M);
   }
+  DefaultHandler(M);
+}
 
-  // Offers a key to the root form first when it previews keys, then to Control (Handle runs the
-  // step on the control given); true once a step ate it (Key zeroed).
-  template <class K>
-  static bool WithKeyPreview(TWinControl& Control, K& Key, const std::function<void(TWinControl*)>& Handle) {
-    TWinControl* root = Control.Root();
-    if (root != &Control && root->KeyPreviewEnabled()) {
-      Handle(root);
-      if (Key == 0) return true;
-    }
-    Handle(&Control);
-    return Key == 0;
+void TWinControl::WMCtlColor(TMessage& M) {
+  if (TWinControl* child = FindControl(reinterpret_cast<HWND>(M.LParam)); child && child != this) {
+    M.Result = child->Perform(CN_BASE + M.Msg, M.WParam, M.LParam);
+    return;
   }
+  DefaultHandler(M);
+}
 
- private:
-  // The control under a client point of this window's mouse message: a windowless child, this
-  // control, or (outside the client area, under a capture) the control of the window there.
-  TControl* ControlUnderPointer(TPoint p) {
-    TWinControl* window = &c_;
-    if (!c_.ClientRect().Contains(p)) {
-      // A point outside the client area reaches a window only while it holds the capture: the
-      // control under the pointer belongs to whatever window lies there.
-      const TPoint screen = c_.ClientToScreen(p);
-      window = FindControl(WindowFromPoint(screen));
-      if (!window) return nullptr;
-      p = window->ScreenToClient(screen);
-      if (!window->ClientRect().Contains(p)) return nullptr;
-    }
-    TControl* child = TControlChildren::ControlAtPos(*window, p, false);
-    return child ? child : window;
+template <class K>
+bool TWinControl::WithKeyPreview(K& Key, const std::function<void(TWinControl*)>& Step) {
+  TWinControl* root = Root();
+  if (root != this && root->KeyPreviewEnabled()) {
+    Step(root);
+    if (Key == 0) return true;
   }
-  // Runs a mouse message on the windowless child holding the mouse, else on the one under the
-  // pointer, in its own coordinates; false when neither is a windowless child of this control.
-  bool IsControlMouseMsg(TMessage& M) {
-    TControl* capture = Application()->CaptureControl();
-    TControl* target = nullptr;
-    const TPoint p{MouseX(M.LParam), MouseY(M.LParam)};
-    if (capture) {
-      if (capture->Parent() != &c_ || dynamic_cast<TWinControl*>(capture)) return false;
-      target = capture;
-    } else {
-      target = TControlChildren::ControlAtPos(c_, p, false);
-    }
-    if (!target) return false;
-    M.Result = target->Perform(M.Msg, M.WParam,
-                               MAKELPARAM(static_cast<WORD>(p.X - target->Left()), static_cast<WORD>(p.Y - target->Top())));
-    return true;
-  }
-
-  TWinControl& c_;
-};
+  Step(this);
+  return Key == 0;
+}
 
 void TWinControl::WndProc(TMessage& M) {
-  if (M.Msg >= WM_MOUSEFIRST && M.Msg < WM_MOUSEWHEEL && TWinControlMessages(*this).RouteMouse(M)) return;
+  if (M.Msg >= WM_MOUSEFIRST && M.Msg < WM_MOUSEWHEEL && RouteMouse(M)) return;
   TControl::WndProc(M);
 }
 
@@ -521,30 +697,30 @@ void TWinControl::Dispatch(TMessage& M) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: WMKeyDown(M); break;
     case WM_KEYUP:
-    case WM_SYSKEYUP: TWinControlMessages(*this).KeyUp(M); break;
+    case WM_SYSKEYUP: WMKeyUp(M); break;
     case WM_CHAR:
     case WM_SYSCHAR: WMChar(M); break;
-    case WM_SETCURSOR: TWinControlMessages(*this).SetCursor(M); break;
-    case WM_MOUSELEAVE: TWinControlMessages(*this).MouseLeave(M); break;
-    case WM_COMMAND: TWinControlMessages(*this).Command(M); break;
-    case WM_DRAWITEM: TWinControlMessages(*this).DrawItem(M); break;
+    case WM_SETCURSOR: WMSetCursor(M); break;
+    case WM_MOUSELEAVE: WMMouseLeave(M); break;
+    case WM_COMMAND: WMCommand(M); break;
+    case WM_DRAWITEM: WMDrawItem(M); break;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORSCROLLBAR: TWinControlMessages(*this).CtlColor(M); break;
+    case WM_CTLCOLORSCROLLBAR: WMCtlColor(M); break;
     case CN_CTLCOLOREDIT:
     case CN_CTLCOLORSTATIC:
     case CN_CTLCOLORBTN:
     case CN_CTLCOLORLISTBOX:
     case CN_CTLCOLORSCROLLBAR: CNCtlColor(M); break;
-    case WM_NCDESTROY: TWinControlWindow(*this).NCDestroy(M); break;
+    case WM_NCDESTROY: WindowDestroyed(M); break;
     case CM_ENTER: CMEnter(M); break;
     case CM_EXIT: CMExit(M); break;
     case CM_DIALOGKEY: CMDialogKey(M); break;
     case CM_FOCUSCHANGED: CMFocusChanged(M); break;
     case CM_WANTSPECIALKEY: CMWantSpecialKey(M); break;
-    case CM_SHOWHINTCHANGED: TControlChildren::NotifyControls(*this, CM_PARENTSHOWHINTCHANGED); break;
+    case CM_SHOWHINTCHANGED: NotifyControls(CM_PARENTSHOWHINTCHANGED); break;
     default: TControl::Dispatch(M); break;
   }
 }
@@ -571,17 +747,17 @@ void TWinControl::CMTextChanged(TMessage& M) {
 
 void TWinControl::CMFontChanged(TMessage& M) {
   TControl::CMFontChanged(M);
-  TControlChildren::NotifyControls(*this, CM_PARENTFONTCHANGED);
+  NotifyControls(CM_PARENTFONTCHANGED);
 }
 
 void TWinControl::CMColorChanged(TMessage& M) {
   TControl::CMColorChanged(M);
-  TControlChildren::NotifyControls(*this, CM_PARENTCOLORCHANGED);
+  NotifyControls(CM_PARENTCOLORCHANGED);
 }
 
 void TWinControl::CMBiDiModeChanged(TMessage& M) {
   TControl::CMBiDiModeChanged(M);
-  TControlChildren::NotifyControls(*this, CM_PARENTBIDIMODECHANGED);
+  NotifyControls(CM_PARENTBIDIMODECHANGED);
 }
 
 void TWinControl::CNCtlColor(TMessage& M) {
@@ -595,7 +771,7 @@ void TWinControl::CNCtlColor(TMessage& M) {
 
 int TWinControl::TabOrder() const {
   if (!parent_) return -1;
-  auto& list = parent_->tab_list_;
+  const auto& list = parent_->tab_list_;
   auto it = std::find(list.begin(), list.end(), this);
   return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
@@ -611,8 +787,8 @@ void TWinControl::SetTabOrder(int Value) {
 }
 
 bool TWinControl::CanFocus() const {
-  for (const TControl* c = this; c; c = c->parent_) {
-    if (!c->visible_ || !c->Enabled()) return false;
+  for (const TControl* c = this; c; c = c->Parent()) {
+    if (!c->Visible() || !c->Enabled()) return false;
   }
   return true;
 }
@@ -620,7 +796,7 @@ bool TWinControl::CanFocus() const {
 bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_; }
 
 bool TWinControl::Showing() const {
-  if (!visible_) return false;
+  if (!Visible()) return false;
   if (parent_) return parent_->Showing();
   return handle_ && IsWindowVisible(handle_);
 }
@@ -638,7 +814,7 @@ void TWinControl::SetFocus() {
 TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
                                           bool CheckParent) const {
   std::vector<TWinControl*> list;
-  TControlChildren::GetTabOrderList(*this, list);
+  GetTabOrderList(list);
   if (list.empty()) return nullptr;
   const int n = static_cast<int>(list.size());
   auto it = std::find(list.begin(), list.end(), CurControl);
@@ -647,7 +823,7 @@ TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForwar
     i = GoForward ? (i + 1) % n : (i - 1 + n) % n;
     TWinControl* c = list[static_cast<std::size_t>(i)];
     if (c == CurControl) return nullptr;
-    if (c->CanFocus() && (!CheckTabStop || c->tab_stop_) && (!CheckParent || c->parent_ == this)) return c;
+    if (c->CanFocus() && (!CheckTabStop || c->tab_stop_) && (!CheckParent || c->Parent() == this)) return c;
   }
   return nullptr;
 }
@@ -660,11 +836,12 @@ void TWinControl::SetFocusedControl(TWinControl* Control) {
   TWinControl* old = focused_control_.Get();
   if (old == Control) return;
   focused_control_ = Control;
-  TWeak<TWinControl> next(Control);
+  // Control is the one whose WM_SETFOCUS dispatch called this: its exit handler cannot take it
+  // away. Controls being destroyed hear nothing more.
   if (old && !old->ComponentState().Contains(TComponentStateFlag::csDestroying)) old->Perform(CM_EXIT, 0, 0);
-  if (next && !next->ComponentState().Contains(TComponentStateFlag::csDestroying)) next->Perform(CM_ENTER, 0, 0);
+  if (Control && !Control->ComponentState().Contains(TComponentStateFlag::csDestroying)) Control->Perform(CM_ENTER, 0, 0);
   if (ComponentState().Contains(TComponentStateFlag::csDestroying)) return;
-  Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(next.Get()));
+  Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
 }
 
 void TWinControl::WMSetFocus(TMessage& M) {
@@ -698,15 +875,15 @@ bool TWinControl::WantsKey(WORD Key) {
 }
 
 bool TWinControl::DoKeyDown(WORD& Key, TShiftState Shift) {
-  return TWinControlMessages::WithKeyPreview(*this, Key, [&](TWinControl* C) { C->KeyDown(Key, Shift); });
+  return WithKeyPreview(Key, [&](TWinControl* C) { C->KeyDown(Key, Shift); });
 }
 
 bool TWinControl::DoKeyUp(WORD& Key, TShiftState Shift) {
-  return TWinControlMessages::WithKeyPreview(*this, Key, [&](TWinControl* C) { C->KeyUp(Key, Shift); });
+  return WithKeyPreview(Key, [&](TWinControl* C) { C->KeyUp(Key, Shift); });
 }
 
 bool TWinControl::DoKeyPress(char32_t& Key) {
-  return TWinControlMessages::WithKeyPreview(*this, Key, [&](TWinControl* C) { C->KeyPress(Key); });
+  return WithKeyPreview(Key, [&](TWinControl* C) { C->KeyPress(Key); });
 }
 
 void TWinControl::KeyDown(WORD& Key, TShiftState Shift) {
@@ -745,30 +922,3 @@ void TWinControl::WMChar(TMessage& M) {
 
 void TWinControl::CMDialogKey(TMessage& M) { Broadcast(M); }
 void TWinControl::CMDialogChar(TMessage& M) { Broadcast(M); }
-
-// ---- TGraphicControl, TCustomControl --------------------------------------------------------------
-
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_(std::make_unique<TCanvas>()) {}
-TGraphicControl::~TGraphicControl() = default;
-
-void TGraphicControl::Dispatch(TMessage& M) {
-  if (M.Msg == WM_PAINT) {
-    WMPaint(M);
-    return;
-  }
-  TControl::Dispatch(M);
-}
-
-void TGraphicControl::WMPaint(TMessage& M) {
-  if (!M.WParam) return;
-  TCanvasPaintScope scope(canvas_.get(), reinterpret_cast<HDC>(M.WParam), Font());
-  Paint();
-}
-
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), canvas_(std::make_unique<TCanvas>()) {}
-TCustomControl::~TCustomControl() = default;
-
-void TCustomControl::PaintWindow(HDC DC) {
-  TCanvasPaintScope scope(canvas_.get(), DC, Font());
-  Paint();
-}

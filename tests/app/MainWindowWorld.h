@@ -25,7 +25,7 @@
 #include "app/Unit6.h"
 #include "platform/controls/Application.h"
 #include "platform/windowing/HeadlessDisplay.h"
-#include "platform/controls/Edit.h"
+#include "platform/controls/Memo.h"
 #include "tests/PollUntil.h"
 #include "tests/app/MemoryConversionView.h"
 #include "tests/lib/SkinnedTestForm.h"

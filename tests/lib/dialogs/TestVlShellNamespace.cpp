@@ -14,7 +14,7 @@
 #include "tests/ShellTestTree.h"
 #include "lib/dialogs/vlShellNamespace.h"
 #include "platform/controls/Application.h"
-#include "platform/controls/Controls.h"
+#include "platform/controls/CustomControl.h"
 #include "platform/controls/Forms.h"
 #include "platform/windowing/HeadlessDisplay.h"
 #include "platform/windowing/MessageQueue.h"

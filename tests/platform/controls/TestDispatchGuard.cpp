@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "tests/platform/FormFixture.h"
+#include "platform/controls/ActnList.h"
+#include "platform/controls/ListView.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/Timers.h"
+#include "platform/controls/TreeView.h"
 #include "platform/core/Clock.h"
 
 namespace {
@@ -177,6 +181,63 @@ TEST_F(DispatchGuardTest, ATimerMayFreeItsOwnerFromItsEvent) {
   EXPECT_EQ(fired, 10);
   EXPECT_EQ(Count("timer"), 1);
   EXPECT_EQ(Count("form"), 1);
+}
+
+// Entry points the program calls outside any dispatch of their component guard it themselves: a
+// handler that frees the component lets the call finish on it (the sanitizers see any use after
+// the free), and the component is gone once the call returns.
+TEST_F(DispatchGuardTest, EntryPointsCalledOutsideADispatchGuardTheirComponent) {
+  struct Case {
+    const char* name;
+    // Makes the component on Form with a handler that frees it, and returns the call that runs
+    // that handler.
+    std::function<std::function<void()>(TForm* Form, TComponent*& Made)> make;
+  };
+  const Case cases[] = {
+      {"tree view: OnChanging frees the view before the selection moves",
+       [](TForm* Form, TComponent*& Made) -> std::function<void()> {
+         auto* tv = new TTreeView(Form);
+         tv->SetParent(Form);
+         TTreeNode* node = tv->Items()->Add(nullptr, "a");
+         tv->OnChanging = [tv](TObject*, TTreeNode*, bool&) { delete tv; };
+         Made = tv;
+         return [tv, node] { tv->SetSelected(node); };
+       }},
+      {"list view: OnChange frees the view before OnSelectItem",
+       [](TForm* Form, TComponent*& Made) -> std::function<void()> {
+         auto* lv = new TListView(Form);
+         lv->SetParent(Form);
+         lv->Items()->Add()->SetCaption("a");
+         lv->OnChange = [lv](TObject*, TListItem*, TItemChange) { delete lv; };
+         Made = lv;
+         return [lv] { lv->SelectItem(0, true); };
+       }},
+      {"action: OnExecute through a menu item's link frees the action",
+       [](TForm* Form, TComponent*& Made) -> std::function<void()> {
+         auto* action = new TAction(Form);
+         action->OnExecute = [action](TObject*) { delete action; };
+         auto* item = new TMenuItem(Form);
+         item->SetAction(action);
+         Made = action;
+         return [item] { item->Click(); };
+       }},
+      {"action: OnUpdate frees the action the program executes",
+       [](TForm* Form, TComponent*& Made) -> std::function<void()> {
+         auto* action = new TAction(Form);
+         action->OnUpdate = [action](TObject*) { delete action; };
+         Made = action;
+         return [action] { action->Execute(); };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm* owner = MakeForm(Bounds(0, 0, 200, 150));
+    TComponent* made = nullptr;
+    const std::function<void()> call = c.make(owner, made);
+    const TWeak<TComponent> link(made);
+    call();
+    EXPECT_EQ(link.Get(), nullptr) << "freed once the call returned";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the clock, and transparent painting.
 
 #include "platform/controls/Edit.h"
+#include "platform/controls/Memo.h"
 
 #include <functional>
 
