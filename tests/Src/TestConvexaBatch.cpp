@@ -20,6 +20,7 @@
 #include "platform/windowing/Window.h"
 #include "tests/PollUntil.h"
 #include "platform/core/StringCopyWarnings.h"
+#include "tests/support/PumpMessages.h"
 
 namespace {
 
