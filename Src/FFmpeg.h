@@ -44,8 +44,6 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
-#include <pthread.h>
-
 #include <array>
 #include <cstdio>
 #include <atomic>
