@@ -18,5 +18,5 @@ extern "C" {
 // none (for an encoder a Chinese text the user can act on, "此系统的 FFmpeg 没有 AMR-NB 编码器…",
 // then "(Unknown encoder '…')"), when it is of another kind, or when it is experimental and
 // AStrict does not allow that.
-const AVCodec* FindCodecByName(TObject* ALogSender, const std::string& AName, AVMediaType ACodecType, int AStrict,
+[[nodiscard]] const AVCodec* FindCodecByName(TObject* ALogSender, const std::string& AName, AVMediaType ACodecType, int AStrict,
                                bool AEncoder);

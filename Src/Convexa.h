@@ -322,8 +322,8 @@ class TCustomConvexa : public TFFBaseComponent {
   void SetUserData(void* Value) { FData = Value; }
   [[nodiscard]] int Verbose() const { return FVerbose; }
   void SetVerbose(int Value) { FVerbose = Value; }
-  // The end-of-batch record has been made (and delivered, but in thread mode, where it may still be
-  // on its way to the GUI thread).
+  // The end-of-batch record has been made: delivered without threads; in thread mode delivered or
+  // on its way to the GUI thread.
   [[nodiscard]] bool Terminated() const { return FTerminated.load(); }
   // A batch was started and ClearTasks has not reset it since.
   [[nodiscard]] bool Working() const { return FWorking.load(); }

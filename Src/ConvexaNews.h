@@ -86,7 +86,7 @@ class TNewsQueue {
   // queued: true when no delivery is under way either, so that the caller starts one itself once
   // it holds no lock.
   template <typename TQueue>
-  bool Put(TRecord ARecord, bool AQueueNow, TQueue&& AQueueDelivery) {
+  [[nodiscard]] bool Put(TRecord ARecord, bool AQueueNow, TQueue&& AQueueDelivery) {
     std::lock_guard<std::mutex> guard(FLock);
     FPending.push_back(std::move(ARecord));
     if (FQueued) return false;

@@ -65,7 +65,7 @@ class TEngineInputs {
     TOpening& operator=(const TOpening&) = delete;
     ~TOpening();
     // The context, now the caller's (with its byte stream's I/O context).
-    AVFormatContext* Take() {
+    [[nodiscard]] AVFormatContext* Take() {
       StreamIO = nullptr;
       return std::exchange(Context, nullptr);
     }
@@ -73,7 +73,7 @@ class TEngineInputs {
   // Opens the file of AHow into AOpening.Context as AHow says: the context's options, the forced
   // format and decoders, the program, the stream information, the seek to the start asked for.
   // Answers the timestamp the input starts at. Raises FFmpegException with the reason.
-  int64_t OpenContext(const TInputReopen& AHow, const TEngineOptions& AOptions, TOpening& AOpening);
+  [[nodiscard]] int64_t OpenContext(const TInputReopen& AHow, const TEngineOptions& AOptions, TOpening& AOpening);
   // Registers an input opened by OpenContext (taken over from its opening) with how it was opened.
   void Add(AVFormatContext* AContext, TInputReopen AHow);
 
@@ -95,7 +95,7 @@ class TEngineInputs {
  private:
   // One input let go of, opened again: refused when the file was changed or replaced since it was
   // first opened.
-  AVFormatContext* OpenAgain(const TInputReopen& AHow, const TEngineOptions& AOptions);
+  [[nodiscard]] AVFormatContext* OpenAgain(const TInputReopen& AHow, const TEngineOptions& AOptions);
 
   TObject* const FOwner;
   const AVIOInterruptCB FInterrupt;

@@ -52,7 +52,7 @@ class TEngineOutputs {
   // rate-control override that cannot be read) and leaves AFile as it was: a stream joins the
   // output only once it is complete. AFFOptions' defaults of the kind take the header flags the
   // output needs.
-  const AVCodec* NewStream(AVMediaType AType, TOutputFileSetup& AFile, const TEngineOptions& AOptions,
+  [[nodiscard]] const AVCodec* NewStream(AVMediaType AType, TOutputFileSetup& AFile, const TEngineOptions& AOptions,
                            TFFOptions& AFFOptions, TPrivateOptions& APrivate);
   // How a new output will be written: a registered byte stream's I/O context, or a local file
   // checked (writable, none of AInputs nor of the protected files) and claimed; it is opened when
@@ -85,11 +85,11 @@ class TEngineOutputs {
 
  private:
   // The three kinds of NewStream; each answers the encoder the options named.
-  const AVCodec* NewVideoStream(TOutputFileSetup& AFile, const TEngineOptions& AOptions, TFFOptions& AFFOptions,
+  [[nodiscard]] const AVCodec* NewVideoStream(TOutputFileSetup& AFile, const TEngineOptions& AOptions, TFFOptions& AFFOptions,
                                 TPrivateOptions& APrivate);
-  const AVCodec* NewAudioStream(TOutputFileSetup& AFile, const TEngineOptions& AOptions, TFFOptions& AFFOptions,
+  [[nodiscard]] const AVCodec* NewAudioStream(TOutputFileSetup& AFile, const TEngineOptions& AOptions, TFFOptions& AFFOptions,
                                 TPrivateOptions& APrivate);
-  const AVCodec* NewSubtitleStream(TOutputFileSetup& AFile, const TEngineOptions& AOptions, TFFOptions& AFFOptions,
+  [[nodiscard]] const AVCodec* NewSubtitleStream(TOutputFileSetup& AFile, const TEngineOptions& AOptions, TFFOptions& AFFOptions,
                                    TPrivateOptions& APrivate);
   // Makes AFile's stream for the complete AStream (its id from the "streamid" map AStreamIds, its
   // language tag) and hands AStream over to AFile; raises "Could not alloc stream".

@@ -38,7 +38,7 @@ class TRunSignals {
   // threads make into it meanwhile; a blocked read is woken until the worker ends, and the outputs
   // are given up (AbortIO) once the worker has made no progress for two seconds. False, without
   // waiting on, when the caller is itself a worker waiting in a stop and this worker is one too.
-  bool WaitForWorker();
+  [[nodiscard]] bool WaitForWorker();
 
   // The signals of the engine whose worker is the calling thread; nullptr on other threads.
   [[nodiscard]] static TRunSignals* OfCallingWorker() { return tWorker; }
