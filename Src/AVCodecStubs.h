@@ -12,7 +12,7 @@ extern "C" {
 
 #include <string>
 
-#include "Src/FFmpegLoader.h"
+#include "Src/LibraryBinding.h"
 
 #define FFLOADER_AVCODEC_FUNCTIONS(X) \
   X(avcodec_find_decoder) \

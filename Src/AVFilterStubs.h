@@ -13,7 +13,7 @@ extern "C" {
 
 #include <string>
 
-#include "Src/FFmpegLoader.h"
+#include "Src/LibraryBinding.h"
 
 #define FFLOADER_AVFILTER_FUNCTIONS(X) \
   X(av_filter_iterate) \

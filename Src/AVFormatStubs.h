@@ -12,7 +12,7 @@ extern "C" {
 
 #include <string>
 
-#include "Src/FFmpegLoader.h"
+#include "Src/LibraryBinding.h"
 
 #define FFLOADER_AVFORMAT_FUNCTIONS(X) \
   X(avformat_alloc_context) \

@@ -25,7 +25,7 @@ extern "C" {
 
 #include <string>
 
-#include "Src/FFmpegLoader.h"
+#include "Src/LibraryBinding.h"
 
 #define FFLOADER_AVUTIL_FUNCTIONS(X) \
   X(av_compare_ts) \

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "Src/ConvexaNotifications.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpegLogger.h"
 #include "platform/core/SysUtils.h"
@@ -199,7 +198,7 @@ void TFFmpegList::SetPreviewBitmapAll(bool AValue) { SetPostHookAll(TPostHook::p
 // ---- TCustomConvexa: life and properties ----
 
 TCustomConvexa::TCustomConvexa(TComponent* AOwner)
-    : TFFBaseComponent(AOwner), FNotify(std::make_shared<TConvexaNotifications>()) {
+    : TFFBaseComponent(AOwner) {
   FAVProbe = new TAVProbe(this);  // owned as a component
 }
 
@@ -215,17 +214,15 @@ TCustomConvexa::~TCustomConvexa() {
 void TCustomConvexa::ShutDown() {
   if (FDestroying.exchange(true)) return;
   // From here on no handler is called and no task is started; news still queued for the GUI
-  // thread is dropped. A handler that frees the component runs on some thread of its own: its
-  // worker is left to end by itself (it frees its task), its notification thread to the main
-  // thread.
-  FNotify->Refuse();
+  // thread is dropped. A handler on a worker that frees the component leaves that worker to end by
+  // itself (it frees its task).
+  *FGone = true;
   FNews.Revoke();
   {
     std::lock_guard<TCriticalSection> guard(FTerminateLock);
     FPendingTasks = 0;
   }
   FFFmpegList.Clear();
-  FNotify->Close();
 }
 
 void TCustomConvexa::SetPreview(bool Value) {
@@ -474,8 +471,13 @@ TAVProbe* TCustomConvexa::GetTaskProbe(int ATaskIndex, int AFileIndex) {
 
 void TCustomConvexa::ClearTasks() {
   if (FWorking && !FTerminated) throw Exception("Cannot ClearTasks while working.");
-  // The end-of-batch notice may still be on its way; it holds no task.
-  FNotify->Reap(true);
+  // Records of the batch still on their way to the GUI thread reach it first, as the batch's own
+  // (a handler may free the component).
+  if (GetCurrentThreadId() == MainThreadID()) {
+    const std::shared_ptr<std::atomic<bool>> gone = FGone;
+    DeliverPendingTerminates();
+    if (*gone) return;
+  }
   FFFmpegList.Clear();
   FLastErrMsg.clear();
   std::lock_guard<TCriticalSection> guard(FTerminateLock);

@@ -1,9 +1,9 @@
 #pragma once
 // Lock order of the converter (outermost first; docs/threads.md has the whole process's order):
 //   FTerminateLock (batch) → an engine's FThreadLock → PostHookLock() → SharedTablesEncoderLock()
-//   → CodecLock() → leaves: the notification threads' lock (TConvexaNotifications), the news boxes
-//   and the handler failures (TNewsBox, THandlerFailures), the engine's FFatalLock and ReaderLock,
-//   then the logger's locks. No handler runs under any of them.
+//   → CodecLock() → leaves: the news boxes and queue and the handler failures (TNewsBox,
+//   TNewsQueue, THandlerFailures), the engine's run failure and its signals' reader lock
+//   (TRunFailure, TRunSignals), then the logger's locks. No handler runs under any of them.
 //
 // The converter component: the one interface between the windows and conversion. A window holds
 // one TConvexa, loads the converter libraries through it, adds one task per file (AddTask), gives
@@ -19,11 +19,11 @@
 // events are posted to the GUI thread as queued calls: a worker never waits for the GUI thread,
 // and the news of each task is coalesced (a task's newest progress record replaces one not yet
 // delivered, as does its newest preview picture; its final record is always the one left).
-// Custom-hook events always run on the worker (the handler answers through the record); in
-// thread mode OnTerminate runs on a short-lived notification thread of its own (the end-of-batch
-// record, TaskIndex -1, always after every task's own record). Stop(true) and the destructor wait
-// for every worker and every notification thread: nothing is delivered once the component is
-// gone.
+// Custom-hook events always run on the worker (the handler answers through the record). In
+// thread mode the terminate records take the same way to the GUI thread, every one of them, in
+// the order they were made: a task's record after its last progress record, the end-of-batch
+// record (TaskIndex -1) after every task's own record has been handled. Stop(true) and the
+// destructor wait for every worker: nothing is delivered once the component is gone.
 //
 // Locks: no handler is ever called with a lock of the component's (or of an engine's) held. Each
 // delivery hands its handler a record of its own, so handlers that run on workers may run at the
@@ -34,7 +34,7 @@
 // Source files of this unit: Convexa.cpp (records, tasks, task list, task operations),
 // ConvexaOptions.cpp (records and option texts into engine options), ConvexaBatch.cpp (batch
 // scheduling, event delivery, pause, resume and stop). The component owns its news for the GUI
-// thread (ConvexaNews.h) and its notification threads (ConvexaNotifications.h).
+// thread (ConvexaNews.h).
 
 #include <atomic>
 #include <condition_variable>
@@ -57,7 +57,6 @@
 #include "platform/core/SyncObjs.h"
 #include "platform/core/Thread.h"
 
-class TConvexaNotifications;
 class TStream;
 
 // The disc target an output must conform to, and the television norm of the target.
@@ -293,8 +292,8 @@ class TCustomConvexa : public TFFBaseComponent {
   using TProgressEvent = std::function<void(TObject* Sender, PProgressInfo AProgressInfo)>;
 
   explicit TCustomConvexa(TComponent* AOwner);
-  // Stops every task and waits for its worker and for every notification thread, then frees the
-  // tasks and the probe. Handlers are not called from the moment destruction begins.
+  // Stops every task and waits for its worker, then frees the tasks and the probe. Handlers are
+  // not called from the moment destruction begins.
   // NOTE: workers call the virtual event operations; a descendant's destructor therefore calls
   // ShutDown first, before the object stops being of its class (TConvexa does).
   ~TCustomConvexa() override;
@@ -323,7 +322,8 @@ class TCustomConvexa : public TFFBaseComponent {
   void SetUserData(void* Value) { FData = Value; }
   [[nodiscard]] int Verbose() const { return FVerbose; }
   void SetVerbose(int Value) { FVerbose = Value; }
-  // The end-of-batch record has been delivered (handed to its thread in thread mode).
+  // The end-of-batch record has been made: delivered without threads; in thread mode delivered or
+  // on its way to the GUI thread.
   [[nodiscard]] bool Terminated() const { return FTerminated.load(); }
   // A batch was started and ClearTasks has not reset it since.
   [[nodiscard]] bool Working() const { return FWorking.load(); }
@@ -393,11 +393,12 @@ class TCustomConvexa : public TFFBaseComponent {
   void Resume();
   // Drops the pending tasks and cancels every task; each yields one terminate record, then the
   // end-of-batch record follows. A stopped task finishes its outputs (what was converted plays)
-  // and reports Finished and Exception false. With AWaitFor returns after every worker and every
-  // notification has ended; on the GUI thread the wait serves the calls other threads need from
-  // it (never posted messages, timers or input). Called from a handler on a worker or on a
-  // notification thread it waits for the workers (not its own, nor one that is itself waiting in
-  // a Stop) but not for the notifications, which may be waiting for it.
+  // and reports Finished and Exception false. With AWaitFor returns after every worker has ended
+  // (not its own, called from a handler on a worker, nor one that is itself waiting in a Stop);
+  // on the GUI thread the wait serves the calls other threads need from it (never posted
+  // messages, timers or input), and every terminate record is delivered by the time it returns
+  // (but the end-of-batch record, when Stop is called from a task's terminate handler: it follows
+  // once that handler has returned). Elsewhere the records follow on the GUI thread.
   void Stop(bool AWaitFor);
 
   TCustomHookEvent OnCustomHook;
@@ -472,9 +473,27 @@ class TCustomConvexa : public TFFBaseComponent {
   THandlerFailures FHandlerFailures;
   TLiveness FNews;  // revoked first by the destructor, before anything news needs goes
 
-  // Notification threads of the terminate records; joined by Stop(true), ClearTasks and the
-  // destructor. Shared with the threads.
-  std::shared_ptr<TConvexaNotifications> FNotify;
+  // Thread mode: the terminate records for the GUI thread, and two marks of their delivery there
+  // (GUI thread only): the task records whose handlers are running now, and an end-of-batch
+  // record held back meanwhile (a delivery inside such a handler's wait found it first in line).
+  TNewsQueue<TTerminateInfo> FTerminateNews;
+  // Set first thing by the destructor; shared, so that a delivery made without queuing (no
+  // liveness token held) sees it after a handler that freed the component.
+  std::shared_ptr<std::atomic<bool>> FGone = std::make_shared<std::atomic<bool>>(false);
+  int FTaskEndsDelivering = 0;
+  bool FBatchEndHeldBack = false;
+  // Under FTerminateLock: records made on the GUI thread itself wait for no queued delivery; the
+  // Start that made them delivers them before it returns.
+  bool FTerminatesDue = false;
+  // Thread mode: hands AInfo to the GUI thread (the caller holds the batch lock).
+  void PostTerminate(TTerminateInfo AInfo);
+  // GUI thread: delivers the terminate records present when it starts, one at a time; a task's
+  // pending progress record goes first. Ends once AAlive answers false or the component is going:
+  // a handler may free it.
+  void DeliverTerminateNews(const TLiveness::TAlive& AAlive);
+  // GUI thread: delivers the terminate records not yet delivered at once (Stop(true), ClearTasks
+  // and the end of a Start that made records on the GUI thread itself).
+  void DeliverPendingTerminates();
 };
 
 // The published component.

@@ -5,7 +5,6 @@
 #include <chrono>
 
 #include "Src/Convexa.h"
-#include "Src/ConvexaNotifications.h"
 #include "Src/FFUtils.h"
 #include "Src/FileIdentity.h"
 #include "Src/UnicodeProtocol.h"
@@ -175,19 +174,27 @@ void TCustomConvexa::Start(int AThreadCount) {
   // Nothing to run: the batch ends at once.
   if (TasksCount() == 0) {
     DoAllTerminated();
-    return;
-  }
-  for (;;) {
-    {
-      std::lock_guard<TCriticalSection> guard(FTerminateLock);
-      if (FPendingTasks <= 0) break;
+  } else {
+    for (;;) {
+      {
+        std::lock_guard<TCriticalSection> guard(FTerminateLock);
+        if (FPendingTasks <= 0) break;
+      }
+      StartNextTask();
+      if (FThreadMode) {
+        if (AThreadCount <= 1) break;
+        --AThreadCount;
+      }
     }
-    StartNextTask();
-    if (FThreadMode) {
-      if (AThreadCount <= 1) break;
-      --AThreadCount;
-    }
   }
+  // Records this thread made (a task refused at its start, an empty batch's end) while it is the
+  // GUI thread: no queued delivery carries them.
+  bool due = false;
+  {
+    std::lock_guard<TCriticalSection> guard(FTerminateLock);
+    due = std::exchange(FTerminatesDue, false);
+  }
+  if (due) DeliverPendingTerminates();
 }
 
 void TCustomConvexa::StartNextTask(bool ASuccessor) {
@@ -243,7 +250,7 @@ void TCustomConvexa::Stop(bool AWaitFor) {
     FBatchPaused = false;
   }
   FFFmpegList.CancelAll(AWaitFor);
-  if (AWaitFor) FNotify->Reap(true);
+  if (AWaitFor && GetCurrentThreadId() == MainThreadID()) DeliverPendingTerminates();
 }
 
 // ---- events ----
@@ -258,7 +265,7 @@ void TCustomConvexa::DoTerminate(TObject* Sender) {
     if (OnTerminate) {
       TTerminateInfo info = TerminateRecord(*FFFmpegList.Items(index), index, FHandlerFailures);
       if (FThreadMode)
-        FNotify->Deliver(OnTerminate, this, info);
+        PostTerminate(std::move(info));
       else
         direct.push_back(std::move(info));
     }
@@ -270,7 +277,7 @@ void TCustomConvexa::DoTerminate(TObject* Sender) {
       TTerminateInfo end = EndBatch(FTerminated);
       if (OnTerminate) {
         if (FThreadMode)
-          FNotify->Deliver(OnTerminate, this, end);
+          PostTerminate(std::move(end));
         else
           direct.push_back(std::move(end));
       }
@@ -278,12 +285,72 @@ void TCustomConvexa::DoTerminate(TObject* Sender) {
     // The cores this task used go to the tasks still opening their codecs.
     if (FThreadMode) DivideCores(FFFmpegList, FRunningTasks, FStartingTasks, FQueuedAfter);
   }
-  // A handler may free the component: the shared state tells whether it is still there.
-  const std::shared_ptr<TConvexaNotifications> notify = FNotify;
+  // A handler may free the component: the shared mark tells whether it is still there.
+  const std::shared_ptr<std::atomic<bool>> gone = FGone;
   for (const TTerminateInfo& info : direct) {
-    if (notify->Closed()) return;
+    if (*gone) return;
     DeliverDirectly(OnTerminate, this, info);
   }
+}
+
+void TCustomConvexa::PostTerminate(TTerminateInfo AInfo) {
+  // Queued calls made on the GUI thread run at once (here, under the batch lock): there the record
+  // waits for the Start that made it.
+  const bool onGui = GetCurrentThreadId() == MainThreadID();
+  const bool due = FTerminateNews.Put(std::move(AInfo), !onGui, [this] {
+    FNews.QueueInMainThread([this](const TLiveness::TAlive& AAlive) { DeliverTerminateNews(AAlive); });
+  });
+  FTerminatesDue = FTerminatesDue || due;
+}
+
+void TCustomConvexa::DeliverTerminateNews(const TLiveness::TAlive& AAlive) {
+  const std::shared_ptr<std::atomic<bool>> gone = FGone;
+  auto alive = [&] { return AAlive() && !*gone; };
+  for (size_t budget = FTerminateNews.StartDelivery(); budget > 0; --budget) {
+    if (!alive()) return;
+    // The batch's end waits while a task's end is being handled (this delivery runs inside that
+    // handler's wait): it is delivered once the handler has returned.
+    TTerminateInfo info;
+    const bool taken = FTerminateNews.TakeFirst(info, [this](const TTerminateInfo& AInfo) {
+      return AInfo.TaskIndex != -1 || FTaskEndsDelivering == 0;
+    });
+    if (!taken) {
+      if (!FTerminateNews.Empty()) FBatchEndHeldBack = true;
+      return;
+    }
+    if (info.TaskIndex < 0) {
+      try {
+        DeliverDirectly(OnTerminate, this, info);
+      } catch (...) {
+        if (!alive()) throw;
+      }
+      continue;
+    }
+    // The task's progress not yet delivered goes first: no progress comes after its end.
+    TProgressInfo last;
+    if (FProgressNews.TakeIndex(info.TaskIndex, last)) {
+      try {
+        FireProgress(last);
+      } catch (...) {
+        if (!alive()) throw;
+      }
+      if (!alive()) return;
+    }
+    ++FTaskEndsDelivering;
+    try {
+      DeliverDirectly(OnTerminate, this, info);
+    } catch (...) {
+      if (!alive()) throw;
+    }
+    if (!alive()) return;
+    // The batch's end held back meanwhile goes on in this delivery.
+    if (--FTaskEndsDelivering == 0 && std::exchange(FBatchEndHeldBack, false)) ++budget;
+  }
+}
+
+void TCustomConvexa::DeliverPendingTerminates() {
+  // A queued delivery still on its way finds nothing left.
+  DeliverTerminateNews([] { return true; });
 }
 
 void TCustomConvexa::DoAllTerminated() {
@@ -293,7 +360,7 @@ void TCustomConvexa::DoAllTerminated() {
     end = EndBatch(FTerminated);
     if (!OnTerminate) return;
     if (FThreadMode) {
-      FNotify->Deliver(OnTerminate, this, end);
+      PostTerminate(std::move(end));
       return;
     }
   }

@@ -181,17 +181,17 @@ void ApplyOutputOptions(TCustomFFmpeg& AEngine, const TOutputOptions& AOptions) 
   if (o.MuxDelay > 0) AEngine.SetMuxMaxDelay(o.MuxDelay);
   if (o.MuxPreload > 0) AEngine.SetMuxPreload(o.MuxPreload);
 
-  if (o.DisableAudio) AEngine.Faudio_disable = true;
+  if (o.DisableAudio) AEngine.SetStreamDisabled(AVMEDIA_TYPE_AUDIO, true);
   if (o.AudioVolume >= 0) AEngine.SetAudioVolume(o.AudioVolume);
   if (o.AudioChannels > 0) AEngine.OptAudioChannels(o.AudioChannels);
   if (o.AudioSampleRate > 0) AEngine.OptAudioRate(o.AudioSampleRate);
   if (o.AudioBitrate > 0) AEngine.SetIntOption("ab", o.AudioBitrate);
   if (o.AudioBitRateTolerance > 0) AEngine.SetIntOption("abt", o.AudioBitRateTolerance);
-  AEngine.Faudio_language = o.AudioLanguage;
+  AEngine.SetStreamLanguage(AVMEDIA_TYPE_AUDIO, o.AudioLanguage);
   AEngine.SetAudioSyncMethod(o.AudioSyncMethod);
   if (!o.AudioTag.empty()) AEngine.OptAudioTag(o.AudioTag);
 
-  if (o.DisableVideo) AEngine.Fvideo_disable = true;
+  if (o.DisableVideo) AEngine.SetStreamDisabled(AVMEDIA_TYPE_VIDEO, true);
   if (!o.FrameRate.empty()) AEngine.OptFrameRate(o.FrameRate);
   if (!o.FrameAspectRatio.empty()) AEngine.OptFrameAspectRatio(o.FrameAspectRatio);
   if (o.CropTop > 0) AEngine.OptFrameCropTop(o.CropTop);
@@ -206,19 +206,19 @@ void ApplyOutputOptions(TCustomFFmpeg& AEngine, const TOutputOptions& AOptions) 
   if (o.VideoBufSize > 0) AEngine.SetIntOption("bufsize", o.VideoBufSize);
   AEngine.SetVideoSyncMethod(o.VideoSyncMethod);
   if (!o.VideoTag.empty()) AEngine.OptVideoTag(o.VideoTag);
-  AEngine.Fvideo_language = o.VideoLanguage;
+  AEngine.SetStreamLanguage(AVMEDIA_TYPE_VIDEO, o.VideoLanguage);
 
-  if (o.DisableSubtitle) AEngine.Fsubtitle_disable = true;
-  AEngine.Fsubtitle_language = o.SubtitleLanguage;
-  AEngine.Finput_sync = o.InputSync;
-  if (o.CopyTimestamp) AEngine.Fcopy_ts = true;
+  if (o.DisableSubtitle) AEngine.SetStreamDisabled(AVMEDIA_TYPE_SUBTITLE, true);
+  AEngine.SetStreamLanguage(AVMEDIA_TYPE_SUBTITLE, o.SubtitleLanguage);
+  AEngine.SetInputSync(o.InputSync);
+  if (o.CopyTimestamp) AEngine.SetCopyTimestamps();
   AEngine.SetStartTime(o.TimeStart);
   AEngine.SetRecordingTime(o.TimeLength);
 
   if (o.Info.TimeStamp == 0.0)
-    AEngine.Frecording_timestamp = static_cast<int64_t>(std::time(nullptr));
+    AEngine.SetRecordingTimestamp(static_cast<int64_t>(std::time(nullptr)));
   else if (o.Info.TimeStamp > 0.0)
-    AEngine.Frecording_timestamp = LocalDateTimeToUnixSeconds(o.Info.TimeStamp);
+    AEngine.SetRecordingTimestamp(LocalDateTimeToUnixSeconds(o.Info.TimeStamp));
   if (o.Info.Year > 0) AEngine.AddMetadata("year", std::to_string(o.Info.Year));
   if (o.Info.Track > 0) AEngine.AddMetadata("track", std::to_string(o.Info.Track));
   const std::pair<const char*, const std::string*> texts[] = {

@@ -31,6 +31,10 @@ int BitmapRowBytes(int AWidth) { return ((AWidth * 24 + 31) / 32) * 4; }
 
 }  // namespace
 
+void TDictionaryDeleter::operator()(AVDictionary* ADict) const {
+  if (ADict && av::av_dict_free) av::av_dict_free(&ADict);
+}
+
 std::string AVErrorText(const std::string& APrefix, int AError) {
   if (AError == NotARegularFileError)
     return APrefix + ": Not a regular file (a pipe, socket or character device is read only through a stream "

@@ -36,6 +36,11 @@ template <typename... Args>
 // The libraries' marker for a missing time.
 inline constexpr int64_t NoTimestamp = AV_NOPTS_VALUE;
 
+// Frees a dictionary of the libraries (the owner of a std::unique_ptr<AVDictionary, ...>).
+struct TDictionaryDeleter {
+  void operator()(AVDictionary* ADict) const;
+};
+
 // The text of a failure to get memory.
 inline constexpr const char* OutOfMemoryText = "Not enough memory";
 

@@ -280,11 +280,10 @@ void TCustomPlayer::WaitForStop() {
     // into it meanwhile (never its own messages), so that the playback's threads can finish.
     if (WaitServingCalls(FStopEvent, 100) == TWaitResult::wrSignaled) return;
     if (!State()) return;
+    // Up to 100 ms more for the play thread to let go of the data lock between two events; a
+    // play thread that keeps it (stuck in an event) is asked again in the next round.
     std::unique_lock lock(FDataLock, std::defer_lock);
-    bool locked = false;
-    for (int tries = 0; tries < 50 && !(locked = lock.try_lock()); ++tries)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    if (!locked) continue;
+    if (!lock.try_lock_for(std::chrono::milliseconds(100))) continue;
     TVideoState* S = State();
     if (!S) return;
     ++round;

@@ -23,6 +23,7 @@
 #include "Src/FFMediaUtils.h"
 #include "Src/FFPlayState.h"
 #include "Src/FFUtils.h"
+#include "Src/PlaybackLock.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/core/SyncObjs.h"
 #include "platform/core/Thread.h"
@@ -213,9 +214,9 @@ class TCustomPlayer : public TFFBaseComponent {
   SDL_Surface* Fscreen = nullptr;  // play thread
   std::atomic<int64_t> FLastPTS{NoTimestamp};
   std::atomic<int64_t> FCurrentPTS{-1};
-  // Held per event by the play thread and by the client's operations; teardown takes it. (Waits
-  // for it poll try_lock: a timed lock is not seen by the thread checker's lock bookkeeping.)
-  mutable std::recursive_mutex FDataLock;
+  // Held per event by the play thread and by the client's operations; teardown takes it. The
+  // stop's wait takes it with a deadline, woken by the play thread's release (PlaybackLock.h).
+  mutable TPlaybackLock FDataLock;
   TEvent FSeekEvent{true, true};
   TEvent FPictEvent{true, true};
   TEvent FStopEvent{true, true};
@@ -225,8 +226,6 @@ class TCustomPlayer : public TFFBaseComponent {
   std::unique_ptr<TRGBConvertContext> FHookContext;
 
  private:
-  friend class TPlayThread;
-  friend class TEventThread;
   bool AttachSDLToWindow(HWND AHandle);
   void DetachFromWindow();
   void WaitForStop();

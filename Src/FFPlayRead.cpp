@@ -316,7 +316,7 @@ void ReadThreadProc(TVideoState* AState) {
 
 bool OpenVideoState(TCustomPlayer* APlayer, const std::string& AFileName, const AVInputFormat* AFormat,
                     bool APaused) {
-  auto state = std::make_unique<TVideoState>(APlayer, APlayer->Fflush_pkt);
+  auto state = std::make_unique<TVideoState>(APlayer, APlayer->Fflush_pkt, &APlayer->Fstep);
   TVideoState& S = *state;
   if (APaused) {
     S.paused = 1;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <thread>
 
-#include "Src/FFPlay.h"
+#include "Src/FFMediaUtils.h"
 #include "Src/libsdl.h"
 
 namespace playback {
@@ -18,7 +18,8 @@ double WallClock() {
 // ---- waiting while paused ------------------------------------------------------------------
 
 bool PlaybackIdle(const TVideoState& S) {
-  return S.paused && !S.abort_request && !S.seek_req && !S.seek_paused && !S.open_paused && !S.Owner->Fstep;
+  return S.paused && !S.abort_request && !S.seek_req && !S.seek_paused && !S.open_paused &&
+         !(S.stepping && S.stepping->load());
 }
 
 void WakePlayback(TVideoState& S) {
@@ -232,8 +233,8 @@ void BlendSubtitleRect(uint8_t* const APlanes[3], const int ALinesizes[3], const
 
 // ---- state and clocks ----------------------------------------------------------------------
 
-TVideoState::TVideoState(TCustomPlayer* AOwner, const AVPacket* AFlushPacket)
-    : Owner(AOwner), flush_pkt(AFlushPacket) {}
+TVideoState::TVideoState(TCustomPlayer* AOwner, const AVPacket* AFlushPacket, const std::atomic<bool>* AStepping)
+    : Owner(AOwner), flush_pkt(AFlushPacket), stepping(AStepping) {}
 
 TVideoState::~TVideoState() {
   for (TPictureSlot& slot : pictq)

@@ -195,13 +195,17 @@ void BlendSubtitleRect(uint8_t* const APlanes[3], const int ALinesizes[3], const
 // The state of one opened file. Fields without a note are owned by the read thread (opening) and
 // read by the others afterwards.
 struct TVideoState {
-  explicit TVideoState(TCustomPlayer* AOwner, const AVPacket* AFlushPacket);
+  // AStepping: the player's single-step mark (TCustomPlayer::Fstep), read by PlaybackIdle; none
+  // (nullptr) counts as not stepping.
+  explicit TVideoState(TCustomPlayer* AOwner, const AVPacket* AFlushPacket,
+                       const std::atomic<bool>* AStepping = nullptr);
   TVideoState(const TVideoState&) = delete;
   TVideoState& operator=(const TVideoState&) = delete;
   ~TVideoState();
 
   TCustomPlayer* Owner;
   const AVPacket* flush_pkt;
+  const std::atomic<bool>* stepping;  // the owner's; set while the client steps one picture
 
   std::thread parse_tid, video_tid, refresh_tid, subtitle_tid;
   const AVInputFormat* iformat = nullptr;

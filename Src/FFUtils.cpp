@@ -2,7 +2,6 @@
 
 #include <csignal>
 
-#include "platform/windowing/MessageQueue.h"
 #include "platform/core/Thread.h"
 
 void CallInMainThread(const std::function<void()>& AMethod) {
@@ -64,25 +63,4 @@ bool ReadWakeSignalReady() {
 
 void WakeBlockedRead(pthread_t AThread) {
   if (ReadWakeSignalReady()) ::pthread_kill(AThread, ReadWakeSignal);
-}
-
-bool ProcessOneMessage(MSG& AMsg) {
-  if (!PeekMessage(&AMsg, nullptr, 0, 0, PM_REMOVE)) return false;
-  if (AMsg.message != WM_QUIT) {
-    TranslateMessage(&AMsg);
-    DispatchMessage(&AMsg);
-  }
-  return true;
-}
-
-void PumpPendingMessages() {
-  MSG msg;
-  while (ProcessOneMessage(msg)) {
-    if (msg.message == WM_QUIT) {
-      // The quit belongs to the application's loop: hand it back and stop here, or the pump
-      // would take it again at once.
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
-  }
 }

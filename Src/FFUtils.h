@@ -59,15 +59,3 @@ class TLiveness {
 // it to AThread (which must not have been joined yet).
 bool ReadWakeSignalReady();
 void WakeBlockedRead(pthread_t AThread);
-
-// Takes one waiting message of the calling thread's queue and dispatches it (keyboard messages
-// are translated first). A WM_QUIT is taken off but neither translated nor dispatched; the
-// result is still true and AMsg holds it. False when nothing is waiting. On the main thread
-// pending Synchronize/Queue calls are served as well.
-bool ProcessOneMessage(MSG& AMsg);
-
-// Dispatches every waiting message of the calling thread (and, on the main thread, the pending
-// main-thread calls). For waits on the GUI thread that must keep windows and worker threads'
-// main-thread calls going. A WM_QUIT met on the way ends the pumping and is posted again, so
-// the application's own loop still sees it and ends.
-void PumpPendingMessages();

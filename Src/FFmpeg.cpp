@@ -14,44 +14,8 @@
 #include "Src/AVUtilStubs.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpegLogger.h"
-#include "Src/FFmpegInputs.h"
-#include "Src/FFmpegOutputs.h"
 #include "Src/UnicodeProtocol.h"
 #include "platform/core/SysUtils.h"
-
-// ---- small owners ----
-
-void TDictionaryDeleter::operator()(AVDictionary* ADict) const {
-  if (ADict && av::av_dict_free) av::av_dict_free(&ADict);
-}
-
-TOutputStreamSetup::~TOutputStreamSetup() {
-  if (av::avcodec_free_context && enc) av::avcodec_free_context(&enc);
-  if (av::av_dict_free && codec_opts) av::av_dict_free(&codec_opts);
-}
-
-int TOutputFileSetup::CloseIO() {
-  if (!ctx || !ctx->pb || !av::avio_closep) return 0;
-  av::avio_flush(ctx->pb);
-  const int error = ctx->pb->error < 0 ? ctx->pb->error : 0;
-  if (stream_io)
-    FreeStreamIO(&ctx->pb);
-  else if (!(ctx->oformat && (ctx->oformat->flags & AVFMT_NOFILE)))
-    CloseOutputFile(ctx);
-  return error;
-}
-
-TOutputFileSetup::~TOutputFileSetup() {
-  streams.clear();
-  if (av::av_dict_free && muxer_opts) av::av_dict_free(&muxer_opts);
-  if (ctx && av::avformat_free_context) {
-    CloseIO();
-    av::avformat_free_context(ctx);
-  }
-  ctx = nullptr;
-}
-
-thread_local TCustomFFmpeg::TRunSignals* TCustomFFmpeg::tWorkerSignals = nullptr;
 
 TCriticalSection& PostHookLock() {
   static TCriticalSection lock;
@@ -62,183 +26,64 @@ TCriticalSection& PostHookLock() {
 
 namespace {
 
-// How long a stopped worker may make no progress before its outputs are given up.
-constexpr auto kStuckGrace = std::chrono::milliseconds(2000);
-
-}  // namespace
-
 // The worker of one run, owned by its engine and joined by Stop(true), the next start or the
 // engine's end. Its last use of the engine is before it sets the stop event.
 class TConvertThread : public TThread {
  public:
-  TConvertThread(TCustomFFmpeg* AOwner, TThreadPriority APriority)
-      : TThread(true), FOwner(AOwner), FSignals(AOwner->FSignals) {
+  // ARun runs the conversion; AFreeOwner frees the engine when its run asked for that
+  // (FreeWhenRunEnds).
+  TConvertThread(std::shared_ptr<TRunSignals> ASignals, std::function<void()> ARun, std::function<void()> AFreeOwner,
+                 TThreadPriority APriority)
+      : TThread(true), FSignals(std::move(ASignals)), FRun(std::move(ARun)), FFreeOwner(std::move(AFreeOwner)) {
     SetPriority(APriority);
   }
 
  protected:
   void Execute() override {
-    TCustomFFmpeg::tWorkerSignals = FSignals.get();
-    FSignals->EnterRead();
+    FSignals->EnterWorker();
     struct TEnd {
-      TCustomFFmpeg::TRunSignals& Signals;
+      TRunSignals& Signals;
       ~TEnd() {
-        TCustomFFmpeg::tWorkerSignals = nullptr;
-        Signals.LeaveRead();
+        Signals.LeaveWorker();
         Signals.StopEvent.SetEvent();
       }
     } end{*FSignals};
-    FOwner->RunConversion();
+    FRun();
     // Read from the shared signals: a handler may have freed the engine itself meanwhile.
-    if (FSignals->FreeOwnerAfterRun.load()) delete FOwner;
+    if (FSignals->FreeOwnerAfterRun.load()) FFreeOwner();
   }
 
  private:
-  TCustomFFmpeg* FOwner;
-  std::shared_ptr<TCustomFFmpeg::TRunSignals> FSignals;
+  std::shared_ptr<TRunSignals> FSignals;
+  std::function<void()> FRun;
+  std::function<void()> FFreeOwner;
 };
 
 // Notifies the termination of a task that never started; owned by its engine like the worker.
 class TDoTerminateThread : public TThread {
  public:
-  explicit TDoTerminateThread(TCustomFFmpeg* AOwner) : TThread(true), FOwner(AOwner), FSignals(AOwner->FSignals) {}
+  TDoTerminateThread(std::shared_ptr<TRunSignals> ASignals, std::function<void()> ANotify)
+      : TThread(true), FSignals(std::move(ASignals)), FNotify(std::move(ANotify)) {}
 
  protected:
   void Execute() override {
     FSignals->NotifyThreadId = GetCurrentThreadId();
     struct TEnd {
-      TCustomFFmpeg::TRunSignals& Signals;
+      TRunSignals& Signals;
       ~TEnd() {
         Signals.NotifyThreads.fetch_sub(1);
         Signals.TermEvent.SetEvent();
       }
     } end{*FSignals};
-    FOwner->DoTerminate();
+    FNotify();
   }
 
  private:
-  TCustomFFmpeg* FOwner;
-  std::shared_ptr<TCustomFFmpeg::TRunSignals> FSignals;
+  std::shared_ptr<TRunSignals> FSignals;
+  std::function<void()> FNotify;
 };
 
-// The run control's own steps: the stop's wait for the worker, and the steps of a run whose
-// failure becomes the job's fatal message (or is cleared, or becomes what a stop left). Made on the
-// spot for the engine it works on; holds nothing of its own.
-class TRunControl {
- public:
-  explicit TRunControl(TCustomFFmpeg& AEngine) : FEngine(AEngine) {}
-  // Stop(true)'s wait for the worker; false when the caller is itself a worker waiting in a stop
-  // and this worker is one too (the worker is then not joined here).
-  bool WaitForWorker();
-  // Runs AStep, turning an Exception into the job's fatal message.
-  void GuardedStep(const std::function<void()>& AStep);
-  void ClearFailure();
-  // A run that was stopped: FatalMessage says which outputs (AOutputs, those holding what the run
-  // wrote) are incomplete (FatalException stays false).
-  void NoteStopped(const std::vector<std::string>& AOutputs);
-  // A run that failed and deleted the incomplete files AOutputs: its fatal message says so.
-  void NoteDeleted(const std::vector<std::string>& AOutputs);
-
- private:
-  TCustomFFmpeg& FEngine;
-};
-
-bool TRunControl::WaitForWorker() {
-  TCustomFFmpeg::TRunSignals* own = TCustomFFmpeg::tWorkerSignals;
-  struct TMark {
-    TCustomFFmpeg::TRunSignals* Own;
-    explicit TMark(TCustomFFmpeg::TRunSignals* AOwn) : Own(AOwn) {
-      if (Own) ++Own->WaitingInStop;
-    }
-    ~TMark() {
-      if (Own) --Own->WaitingInStop;
-    }
-  } mark(own);
-  // A read blocked in the system (a stalled pipe or device) does not see the stop by itself: it
-  // is woken until the worker ends. While the worker goes on reading and writing (the encoders
-  // draining, the trailers), the outputs are finished normally; only a worker that stands still
-  // has them given up.
-  uint64_t progress = FEngine.FSignals->Progress.load();
-  auto moved = std::chrono::steady_clock::now();
-  while (WaitServingCalls(FEngine.FSignals->StopEvent, 100) == TWaitResult::wrTimeout) {
-    if (own && FEngine.FSignals->WaitingInStop.load() > 0) return false;
-    const auto now = std::chrono::steady_clock::now();
-    if (const uint64_t seen = FEngine.FSignals->Progress.load(); seen != progress) {
-      progress = seen;
-      moved = now;
-    } else if (now - moved >= kStuckGrace) {
-      FEngine.FSignals->AbortIO = true;
-    }
-    FEngine.FSignals->WakeReader();
-  }
-  return true;
-}
-
-void TRunControl::GuardedStep(const std::function<void()>& AStep) {
-  try {
-    AStep();
-  } catch (const Exception& e) {
-    GetLogger()->Log(&FEngine, TLogLevel::llQuiet, e.Message);
-    std::lock_guard<std::mutex> guard(FEngine.FFatalLock);
-    FEngine.FFatalException = true;
-    FEngine.FFatalMessage = e.Message;
-  }
-}
-
-void TRunControl::ClearFailure() {
-  std::lock_guard<std::mutex> guard(FEngine.FFatalLock);
-  FEngine.FFatalException = false;
-  FEngine.FFatalMessage.clear();
-}
-
-void TRunControl::NoteStopped(const std::vector<std::string>& AOutputs) {
-  // What the stop left behind: the outputs that received something hold only the part converted
-  // so far (one that had received nothing was deleted, the file from before left as it was).
-  std::string kept;
-  int count = 0;
-  for (const std::string& name : AOutputs) kept += (count++ ? ", '" : "'") + name + "'";
-  std::lock_guard<std::mutex> guard(FEngine.FFatalLock);
-  if (count == 0)
-    FEngine.FFatalMessage = "Conversion stopped before anything was written";
-  else
-    FEngine.FFatalMessage = Printf("Conversion stopped: the output file%s %s %s incomplete", count > 1 ? "s" : "",
-                                   kept.c_str(), count > 1 ? "are" : "is");
-}
-
-void TRunControl::NoteDeleted(const std::vector<std::string>& AOutputs) {
-  if (AOutputs.empty()) return;
-  std::string names;
-  for (const std::string& name : AOutputs) names += (names.empty() ? "'" : ", '") + name + "'";
-  const bool several = AOutputs.size() > 1;
-  // The files already under those names (those the run would have replaced) are as they were.
-  const bool older = std::all_of(AOutputs.begin(), AOutputs.end(), [](const std::string& AName) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(LocalFileName(AName), error);
-    return std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status);
-  });
-  std::lock_guard<std::mutex> guard(FEngine.FFatalLock);
-  FEngine.FFatalMessage += Printf("; the incomplete output file%s %s %s deleted", several ? "s" : "", names.c_str(),
-                                  several ? "were" : "was");
-  if (older)
-    FEngine.FFatalMessage += several ? " (the files already under those names are unchanged)"
-                                     : " (the file already under that name is unchanged)";
-}
-
-void TCustomFFmpeg::TRunSignals::EnterRead() {
-  std::lock_guard<std::mutex> guard(ReaderLock);
-  Reader = pthread_self();
-  Reading = true;
-}
-
-void TCustomFFmpeg::TRunSignals::LeaveRead() {
-  std::lock_guard<std::mutex> guard(ReaderLock);
-  Reading = false;
-}
-
-void TCustomFFmpeg::TRunSignals::WakeReader() {
-  std::lock_guard<std::mutex> guard(ReaderLock);
-  if (Reading) WakeBlockedRead(Reader);
-}
+}  // namespace
 
 int TCustomFFmpeg::InputInterrupt(void* AOpaque) {
   auto* self = static_cast<TCustomFFmpeg*>(AOpaque);
@@ -254,7 +99,8 @@ int TCustomFFmpeg::OutputInterrupt(void* AOpaque) {
 
 // ---- construction ----
 
-TCustomFFmpeg::TCustomFFmpeg(int AMaxFiles) : FMaxFiles(AMaxFiles) {
+TCustomFFmpeg::TCustomFFmpeg(int AMaxFiles)
+    : FMaxFiles(AMaxFiles), FInputs(this, AVIOInterruptCB{InputInterrupt, this}), FOutputs(this) {
   PLATFORM_ASSERT(AMaxFiles >= 1 && AMaxFiles <= 512, "Assertion failure");
   FHookContext = std::make_unique<TRGBConvertContext>();
   FPostContext = std::make_unique<TRGBConvertContext>();
@@ -291,16 +137,15 @@ TCustomFFmpeg::~TCustomFFmpeg() {
 void TCustomFFmpeg::InitDefaults() {
   // What the opened inputs and outputs made of the options lives as long as they do.
   TEngineOptions defaults;
-  defaults.Finput_files_ts_offset = std::move(Finput_files_ts_offset);
-  defaults.Finput_codecs = std::move(Finput_codecs);
-  defaults.Foutput_codecs = std::move(Foutput_codecs);
-  defaults.FJoinMode = FJoinMode;
-  static_cast<TEngineOptions&>(*this) = std::move(defaults);
-  static_cast<TRunFigures&>(*this) = TRunFigures{};
-  FFatalException = false;
+  defaults.Finput_files_ts_offset = std::move(FJobOptions.Finput_files_ts_offset);
+  defaults.Finput_codecs = std::move(FJobOptions.Finput_codecs);
+  defaults.Foutput_codecs = std::move(FJobOptions.Foutput_codecs);
+  defaults.FJoinMode = FJobOptions.FJoinMode;
+  FJobOptions = std::move(defaults);
+  FFigures = TRunFigures{};
+  FFailure.ClearFailed();
   ResetFFOptions(FOptions);
-  for (auto& opts : FCodecOpts) opts.reset();
-  FMuxerOpts.reset();
+  FPrivateOptions.Clear();
   ResetRGBConvertContext(*FHookContext);
   ResetPostContext();
   FPostHooks = TPostHooks{};
@@ -310,7 +155,7 @@ void TCustomFFmpeg::Reset() {
   if (!FFLoader().Loaded(ConverterLibraries)) return;
   FreeResources();
   InitDefaults();
-  FJoinMode = false;
+  FJobOptions.FJoinMode = false;
   FConverting = false;
   FBroken = false;
   FFinished = false;
@@ -318,15 +163,12 @@ void TCustomFFmpeg::Reset() {
   FPaused = false;
   FCodecThreads = -1;
   FPauseGate.SetEvent();
-  FTotalOutputDuration = -1;
+  FJobOptions.FTotalOutputDuration = -1;
   FSetupFailure.clear();
   FStartRefusal.clear();
-  FProtectedFiles.clear();
-  {
-    std::lock_guard<std::mutex> guard(FFatalLock);
-    FFatalMessage.clear();
-  }
-  AllocFFOptions(FOptions, Fsws_flags);
+  FOutputs.ClearProtectedFiles();
+  FFailure.Clear();
+  AllocFFOptions(FOptions, FJobOptions.Fsws_flags);
 }
 
 void TCustomFFmpeg::NoteSetupFailure(const std::string& AText) {
@@ -335,20 +177,6 @@ void TCustomFFmpeg::NoteSetupFailure(const std::string& AText) {
 
 void TCustomFFmpeg::RefuseStart(const std::string& AText) {
   if (FStartRefusal.empty()) FStartRefusal = AText;
-}
-
-std::string TCustomFFmpeg::FatalMessage() const {
-  std::lock_guard<std::mutex> guard(FFatalLock);
-  return FFatalMessage;
-}
-
-AVDictionary* TCustomFFmpeg::PendingCodecOptions(AVMediaType AType) const {
-  switch (AType) {
-    case AVMEDIA_TYPE_VIDEO: return FCodecOpts[0].get();
-    case AVMEDIA_TYPE_AUDIO: return FCodecOpts[1].get();
-    case AVMEDIA_TYPE_SUBTITLE: return FCodecOpts[2].get();
-    default: return nullptr;
-  }
 }
 
 void TCustomFFmpeg::LogMessage(int ALevel, const std::string& AText) {
@@ -371,7 +199,7 @@ TThread* TCustomFFmpeg::StartConvert(bool AUseThread, TThreadPriority APriority)
   }
   if (!refusal.empty()) {
     FreeResources();
-    TRunControl(*this).GuardedStep([&] { throw FFmpegException(refusal); });
+    FFailure.GuardedStep(this, [&] { throw FFmpegException(refusal); });
     DoTerminate();
     return nullptr;
   }
@@ -389,7 +217,8 @@ TThread* TCustomFFmpeg::StartConvert(bool AUseThread, TThreadPriority APriority)
   previous = std::move(FWorker);
   FSignals->StopEvent.ResetEvent();
   FSignals->AbortIO = false;
-  FWorker.reset(new TConvertThread(this, APriority));
+  FWorker.reset(new TConvertThread(
+      FSignals, [this] { RunConversion(); }, [this] { delete this; }, APriority));
   FThread = FWorker.get();
   return FThread;
 }
@@ -429,7 +258,7 @@ void TCustomFFmpeg::Stop(bool AWaitFor) {
     // The worker itself (a handler of one of its events) cannot wait for its own end.
     if (FWorker->ThreadID() == GetCurrentThreadId()) return;
   }
-  if (!AWaitFor || !TRunControl(*this).WaitForWorker()) return;
+  if (!AWaitFor || !FSignals->WaitForWorker()) return;
   TOwnedThread worker;
   {
     std::lock_guard<std::mutex> guard(FThreadLock);
@@ -437,7 +266,7 @@ void TCustomFFmpeg::Stop(bool AWaitFor) {
   }
 }
 
-bool TCustomFFmpeg::OnOwnWorker() const { return TCustomFFmpeg::tWorkerSignals == FSignals.get(); }
+bool TCustomFFmpeg::OnOwnWorker() const { return TRunSignals::OfCallingWorker() == FSignals.get(); }
 
 void TCustomFFmpeg::FreeWhenRunEnds() {
   PLATFORM_ASSERT(OnOwnWorker(), "FreeWhenRunEnds outside the engine's worker");
@@ -463,16 +292,13 @@ void TCustomFFmpeg::Cancel(bool AWaitFor) {
       (void)WaitServingCalls([this] { return FSignals->NotifyThreads.load() == 0; });
     return;
   }
-  {
-    std::lock_guard<std::mutex> guard(FFatalLock);
-    FFatalMessage = "Conversion stopped before it started; nothing was written";
-  }
+  FFailure.NoteNeverStarted();
   // The event is reset before the thread exists, so the wait below cannot miss its end.
   FSignals->TermEvent.ResetEvent();
   TThread* started;
   {
     std::lock_guard<std::mutex> guard(FThreadLock);
-    FNotifier.reset(new TDoTerminateThread(this));
+    FNotifier.reset(new TDoTerminateThread(FSignals, [this] { DoTerminate(); }));
     started = FNotifier.get();
   }
   started->Start();
@@ -499,36 +325,35 @@ void TCustomFFmpeg::RunConversion() {
   // A stop asked by then ends the run here, as stopped. It may have cut the libraries' reading of
   // an input short, leaving a stream without its parameters or an input not opened at all; what
   // failed because of that failed only because of the stop, which is no failure.
-  TRunControl run(*this);
   RunPointReached(TRunPoint::rpStarted);
   FReopeningInputs = true;
-  run.GuardedStep([this] { ReopenInputs(); });
+  FFailure.GuardedStep(this, [this] { ReopenInputs(); });
   FReopeningInputs = false;
   RunPointReached(TRunPoint::rpInputsOpen);
   if (FBroken)
-    run.ClearFailure();
-  else if (!FInputsReleased)
-    run.GuardedStep([this] { Transcode(); });
+    FFailure.Clear();
+  else if (!FInputs.Released())
+    FFailure.GuardedStep(this, [this] { Transcode(); });
   // A stop that found the worker standing still gave the outputs up (the unfinished ones are
   // gone): the write failure that followed is the stop's doing, not the job's.
-  if (FBroken && FSignals->AbortIO) run.ClearFailure();
-  run.GuardedStep([this] { CloseOpenedEncoders(); });
-  run.GuardedStep([this] { CloseOpenedDecoders(); });
+  if (FBroken && FSignals->AbortIO) FFailure.Clear();
+  FFailure.GuardedStep(this, [this] { CloseOpenedEncoders(); });
+  FFailure.GuardedStep(this, [this] { CloseOpenedDecoders(); });
   // What a finished or stopped run wrote takes the final names; a failed run leaves no part of a
   // conversion under a name a whole one would have, and the files there before as they were.
   std::vector<std::string> holding;
-  if (!FFatalException)
-    run.GuardedStep([&] {
+  if (!FFailure.Failed())
+    FFailure.GuardedStep(this, [&] {
       try {
-        holding = TEngineOutputs(*this).PlaceFinishedFiles();
+        holding = FOutputs.PlaceFinishedFiles();
       } catch (const Exception&) {
         FFinished = false;  // a conversion that cannot take its name is not finished
         throw;
       }
     });
-  if (FFatalException) run.NoteDeleted(TEngineOutputs(*this).DeleteCreatedFiles());
-  run.GuardedStep([this] { FreeResources(); });
-  if (FBroken && !FFatalException) run.NoteStopped(holding);
+  if (FFailure.Failed()) FFailure.NoteDeleted(FOutputs.DeleteCreatedFiles());
+  FFailure.GuardedStep(this, [this] { FreeResources(); });
+  if (FBroken && !FFailure.Failed()) FFailure.NoteStopped(holding);
   DoTerminate();
 }
 
@@ -606,7 +431,7 @@ int CodecThreadCount(int AExplicit, int AShare, int ACores) {
 }
 
 int TCustomFFmpeg::TakeCodecThreads() {
-  const int threads = CodecThreadCount(Fthread_count, FCoreShare.load(), ProcessorCores());
+  const int threads = CodecThreadCount(FJobOptions.Fthread_count, FCoreShare.load(), ProcessorCores());
   FCodecThreads.store(threads);
   return threads;
 }
@@ -648,21 +473,24 @@ void TCustomFFmpeg::CloseOpenedDecoders() {
 void TCustomFFmpeg::FreeResources() {
   if (!FFLoader().Loaded(ConverterLibraries)) return;
   FreeFFOptions(FOptions);
-  TEngineOutputs(*this).ReleaseAll();
-  TEngineInputs(*this).CloseAll();
-  Foutput_codecs.clear();
-  Fintra_matrix.clear();
-  Finter_matrix.clear();
-  Fvstats_filename.clear();
-  Fvideo_codec_name.clear();
-  Faudio_codec_name.clear();
-  Fsubtitle_codec_name.clear();
-  Fvideo_standard.clear();
-  Fvideo_rc_override_string.clear();
-  Fvideo_language.clear();
-  Faudio_language.clear();
-  Fsubtitle_language.clear();
-  Fsubtitle_codec_tag = 0;
+  FOutputs.ReleaseAll();
+  FInputs.CloseAll();
+  TEngineOptions& o = FJobOptions;
+  o.Finput_files_ts_offset.clear();
+  o.Finput_codecs.clear();
+  o.Foutput_codecs.clear();
+  o.Fintra_matrix.clear();
+  o.Finter_matrix.clear();
+  o.Fvstats_filename.clear();
+  o.Fvideo_codec_name.clear();
+  o.Faudio_codec_name.clear();
+  o.Fsubtitle_codec_name.clear();
+  o.Fvideo_standard.clear();
+  o.Fvideo_rc_override_string.clear();
+  o.Fvideo_language.clear();
+  o.Faudio_language.clear();
+  o.Fsubtitle_language.clear();
+  o.Fsubtitle_codec_tag = 0;
   FFirstHook.Release();
   ResetRGBConvertContext(*FHookContext);
   ResetPostContext();

@@ -4,6 +4,12 @@
 // input files (OptInputFile) and output files (OptOutputFile); it then runs once, in the caller's
 // thread or on a worker thread of its own (StartConvert), until the input ends or a stop is asked.
 //
+// State: the engine owns its option fields (TEngineOptions, written only by its own handlers and
+// entry points), its inputs (TEngineInputs), its outputs (TEngineOutputs), the private options
+// kept for the next stream or output (TPrivateOptions) and the outcome of its run (TRunFailure);
+// it hands the options as a const whole to the input and output steps and to the run
+// (TTranscoder), which keeps the run's figures (TRunFigures) in the engine.
+//
 // Threads: the set-up runs on one thread (the one that prepares the task) and the option fields
 // carry no lock. While a worker runs, the only calls other threads make are Stop, Cancel, Pause,
 // Resume and SetPostHooks; they are safe at any moment of the worker's life. Pause is a gate the
@@ -21,12 +27,12 @@
 // termination record); a failure of the run becomes FatalMessage, reported through OnTerminate.
 //
 // Source files of this unit: FFmpeg.cpp (object, run control, resources), FFmpegOptions.cpp (the
-// option table and value handlers), FFmpegInputs.cpp and FFmpegOutputs.cpp (with their set-up
-// steps, TEngineInputs in FFmpegInputs.h and TEngineOutputs in FFmpegOutputs.h),
-// FFmpegPresets.cpp, FFmpegTargets.cpp, FFmpegFilters.cpp (video filter graph), FFmpegStreams.cpp
-// (byte streams as inputs and outputs); the run itself in FFmpegTranscode.cpp,
-// FFmpegTranscodeSetup.cpp, FFmpegMainLoop.cpp, FFmpegPacketLoop.cpp (the packet loop,
-// FFmpegPacketLoop.h), FFmpegAudio.cpp, FFmpegVideo.cpp and FFmpegReport.cpp (FFmpegTranscode.h).
+// option table and value handlers), FFmpegInputs.cpp and FFmpegOutputs.cpp (the entry points of
+// the inputs and outputs; their steps are EngineInputs.h and EngineOutputs.h), FFmpegPresets.cpp,
+// FFmpegTargets.cpp, FFmpegFilters.cpp (video filter graph); the run itself in
+// FFmpegTranscode.cpp, FFmpegTranscodeSetup.cpp, FFmpegMainLoop.cpp, FFmpegPacketLoop.cpp (the
+// packet loop, FFmpegPacketLoop.h), FFmpegAudio.cpp, FFmpegVideo.cpp and FFmpegReport.cpp
+// (FFmpegTranscode.h). Byte streams as inputs and outputs: StreamRegistry.h.
 
 #include <cstdint>  // before the library headers, which need its constant macros
 
@@ -37,8 +43,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 }
-
-#include <pthread.h>
 
 #include <array>
 #include <cstdio>
@@ -51,26 +55,28 @@ extern "C" {
 #include <utility>
 #include <vector>
 
+#include "Src/CodecLookup.h"
+#include "Src/EngineInputs.h"
+#include "Src/EngineOptions.h"
+#include "Src/EngineOutputs.h"
 #include "Src/FFMediaUtils.h"
+#include "Src/FFmpegException.h"
 #include "Src/FFmpegLoader.h"
 #include "Src/FileIdentity.h"
 #include "Src/FrameHook.h"
+#include "Src/OutputFileSetup.h"
 #include "Src/Previewer.h"
+#include "Src/PrivateOptions.h"
+#include "Src/RunFailure.h"
+#include "Src/RunFigures.h"
+#include "Src/RunSignals.h"
+#include "Src/StreamRegistry.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Object.h"
 #include "platform/core/Set.h"
 #include "platform/core/SyncObjs.h"
 #include "platform/core/Thread.h"
-
-// The failures of the engine's set-up and run; the message is the text shown to the user.
-class FFmpegException : public Exception {
- public:
-  using Exception::Exception;
-};
-
-class TCustomFFmpeg;
-class TStream;
 
 // What is done with each encoded picture while converting.
 enum class TPostHook { phPreview, phBitmap, phHBITMAP };
@@ -84,173 +90,6 @@ using TPreviewBitmapEvent =
 using TProgressEvent =
     std::function<void(TObject* Sender, int AFileIndex, int AFrameNumber, int AFPS, float AQuality, float ABitRate,
                        int64_t ACurrentSize, int64_t ACurrentDuration, int64_t ATotalDuration)>;
-
-// Explicit stream mapping ("map"): the source stream and the stream that drives its sync.
-struct TAVStreamMap {
-  int file_index = 0;
-  int stream_index = 0;
-  int sync_file_index = 0;
-  int sync_stream_index = 0;
-};
-
-// Metadata copy mapping ("map_meta_data").
-struct TAVMetaDataMap {
-  int out_file = 0;
-  int in_file = 0;
-};
-
-// One rate-control override of the "rc_override" text.
-struct TRcOverride {
-  int start_frame = 0;
-  int end_frame = 0;
-  int qscale = 0;
-  float quality_factor = 0;
-};
-
-// One filter of a bitstream filter chain with the private options given for it, in the order
-// given.
-struct TBitstreamFilterEntry {
-  const AVBitStreamFilter* filter = nullptr;
-  std::vector<std::pair<std::string, std::string>> options;  // name, value
-};
-
-// Sets the options of AEntry on a filter context allocated for AEntry's filter (before
-// av_bsf_init). An option the filter does not know or a value it refuses raises FFmpegException
-// naming both.
-void ApplyBitstreamFilterOptions(AVBSFContext* ABsf, const TBitstreamFilterEntry& AEntry);
-
-// Frees a dictionary of the libraries.
-struct TDictionaryDeleter {
-  void operator()(AVDictionary* ADict) const;
-};
-
-// The sound format an output stream was given: -1 (and a zero layout) where nothing was given.
-struct TAudioFormat {
-  int sample_rate = -1;
-  int channels = -1;
-  int64_t channel_layout = 0;  // channel mask; 0 unless it fits the channel count
-  int sample_fmt = -1;
-  bool operator==(const TAudioFormat&) const = default;
-};
-
-// Which of the sound and picture settings came from an input's streams rather than from an
-// option: those an output stream takes again from the input stream it actually encodes.
-struct TInputDefaults {
-  bool sample_rate = false;
-  bool channels = false;
-  bool sample_fmt = false;
-  bool frame_rate = false;
-};
-
-// The rate of an input video stream as an output takes it when none is given: the stream's base
-// rate, or its average rate where the base rate is implausible (a container that declares its
-// time base, such as 1000 a second, for the rate).
-[[nodiscard]] AVRational InputFrameRate(AVFormatContext* AInput, AVStream* AStream);
-
-// Whether an input stream carries anything to convert: a sound stream with channels or a picture
-// stream with a size, or one that delivered packets while the input was probed. A stream a
-// container only declares (an empty program entry) carries nothing and gets no output stream.
-[[nodiscard]] bool StreamCarriesData(const AVStream* AStream);
-
-// One stream of an output file as the set-up leaves it for the transcode. The format context's
-// stream carries no codec of its own: the encoder context lives here, with the encoder's private
-// options to hand over when it is opened.
-struct TOutputStreamSetup {
-  TOutputStreamSetup() = default;
-  TOutputStreamSetup(const TOutputStreamSetup&) = delete;
-  TOutputStreamSetup& operator=(const TOutputStreamSetup&) = delete;
-  ~TOutputStreamSetup();
-
-  AVStream* st = nullptr;             // owned by the output's format context
-  AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
-  bool stream_copy = false;           // packets are copied; enc then only carries the kind
-  AVCodecContext* enc = nullptr;      // owned; the encoder's settings (not opened here)
-  const AVCodec* codec = nullptr;     // the chosen encoder (named or the format's default); null for a copy
-  bool codec_named = false;           // the encoder was chosen by name
-  AVDictionary* codec_opts = nullptr;  // owned; encoder-private options for avcodec_open2
-  std::vector<TBitstreamFilterEntry> bitstream_filters;  // in chain order
-  std::vector<TRcOverride> rc_override;  // as parsed (also copied into enc)
-  TAudioFormat audio_format;          // sound: the format asked for, before the encoder's choice
-  AVRational frame_rate{0, 0};        // pictures: the rate asked for, before the encoder's choice
-  TInputDefaults from_input;          // which of those came from the inputs
-};
-
-// Give the encoder of an encoded stream the sound format / picture rate asked for (kept in the
-// stream), in the forms its encoder takes: a layout it cannot take becomes the nearest it can
-// (noted in the log as AEngine's), a rate it cannot take the nearest it can unless AForceFps.
-void SetEncoderAudioFormat(TObject* AEngine, TOutputStreamSetup& AStream, const TAudioFormat& AFormat);
-void SetEncoderFrameRate(TOutputStreamSetup& AStream, AVRational ARate, bool AForceFps);
-
-// A local file an output writes, claimed from the moment the output opens it until it is
-// released: no two outputs of the process (of one job or of jobs converting side by side) write
-// the same file, whose bytes would otherwise interleave into a damaged file. Thread-safe.
-class TOutputFileClaim {
- public:
-  TOutputFileClaim() = default;
-  TOutputFileClaim(TOutputFileClaim&& AOther) noexcept : FKey(std::move(AOther.FKey)) { AOther.FKey.clear(); }
-  TOutputFileClaim& operator=(TOutputFileClaim&&) = delete;
-  TOutputFileClaim(const TOutputFileClaim&) = delete;
-  TOutputFileClaim& operator=(const TOutputFileClaim&) = delete;
-  ~TOutputFileClaim() { Release(); }
-  // Claims the file AFileName names (however it is spelt); false when another claim holds it.
-  [[nodiscard]] bool Claim(const std::string& AFileName);
-  void Release();
-
- private:
-  std::string FKey;  // the file's absolute, normalised path; empty when nothing is claimed
-};
-
-// One output file as the set-up leaves it for the transcode.
-struct TOutputFileSetup {
-  TOutputFileSetup() = default;
-  TOutputFileSetup(const TOutputFileSetup&) = delete;
-  TOutputFileSetup& operator=(const TOutputFileSetup&) = delete;
-  ~TOutputFileSetup();
-
-  AVFormatContext* ctx = nullptr;       // owned
-  AVDictionary* muxer_opts = nullptr;   // owned; muxer-private options for avformat_write_header
-  std::vector<std::unique_ptr<TOutputStreamSetup>> streams;  // index = stream index
-  std::string file_name;                // the name as the caller gave it
-  // A local file is written under a temporary name beside it (temp_name) and renamed into place
-  // when the run ends with something to keep; the file under the final name, if any, stays as
-  // it was until then. A device or pipe named as a local file is written straight.
-  std::string temp_name;                // the temporary file's local name; empty when there is none
-  bool created_file = false;            // this job made the temporary file and has not let go of it
-  TFileIdentity created;                // which file that is on disk (set with created_file)
-  bool stream_io = false;               // ctx->pb writes to a registered byte stream
-  TOutputFileClaim claim;               // a local file: held while this output may write it
-  // Flushes and closes the output's byte stream, whichever kind it is. 0, or the error of a write
-  // that failed (the disk is full, …).
-  int CloseIO();
-  // The temporary file this job made is still there under its name: the very file it made, not
-  // one put in its place since (moved there, or made anew after ours was moved away).
-  [[nodiscard]] bool NamesCreatedFile() const;
-};
-
-// The registry behind the "stream:<id>:<private data>" names of byte streams handed to the
-// engine: a name carries a number the registry gave out, never an address, so no text can name
-// memory. Thread-safe.
-class TStreamRegistry {
- public:
-  // Registers AStream (not owned) and answers its id (> 0).
-  static int Register(TStream* AStream);
-  static void Unregister(int AId);
-  // The stream of the id, or nullptr for an unknown id.
-  [[nodiscard]] static TStream* Find(int AId);
-  // "stream:<id>:<APrivateData>".
-  [[nodiscard]] static std::string StreamName(int AId, const std::string& APrivateData);
-  // The id of a "stream:<id>:…" name; 0 when the name is not of that form.
-  [[nodiscard]] static int ParseStreamName(const std::string& AName);
-};
-
-// I/O contexts of the libraries reading or writing a registered byte stream (seekable when the
-// stream is). Exceptions of the stream become I/O errors of the libraries. nullptr when the
-// context cannot be made.
-[[nodiscard]] AVIOContext* NewStreamIO(TStream* AStream, bool AWrite);
-// True for a context NewStreamIO made.
-[[nodiscard]] bool IsStreamIO(const AVIOContext* AContext);
-// Flushes (when writing) and frees a context NewStreamIO made; *AContext becomes nullptr.
-void FreeStreamIO(AVIOContext** AContext);
 
 // One built-in preset.
 struct TOptionsPreset {
@@ -274,13 +113,6 @@ struct TTranslatedOption {
 // successor gives no entry and its name in ASkipped.
 bool TranslateLegacyPresetOption(const std::string& AKey, const std::string& AValue,
                                  std::vector<TTranslatedOption>& AResult, std::vector<std::string>& ASkipped);
-
-// A file a run must never replace: an input of the batch its task belongs to, by the name the
-// caller gave and by what it is on disk.
-struct TProtectedFile {
-  std::string Name;
-  TFileIdentity Identity;
-};
 
 // The video filter graph of one encoded video output: "src" (buffer) → crop → scale → user
 // filters → "out" (buffersink offering the encoder's pixel format).
@@ -306,9 +138,6 @@ struct TVideoFilterGraph {
 // ASidesSwapped tells whether the upright picture's width is the stored height.
 [[nodiscard]] std::string UprightFilters(const AVStream* AStream, bool& ASidesSwapped);
 
-// The default encoder of the codec named AName ("h264"); nullptr when there is none.
-[[nodiscard]] const AVCodec* EncoderOfCodec(const std::string& AName);
-
 // The processor cores this process may run on (its affinity mask; at least 1).
 [[nodiscard]] int ProcessorCores();
 // The thread count a job's codecs and filters are opened with. AExplicit is the job's "threads"
@@ -317,123 +146,6 @@ struct TVideoFilterGraph {
 // libraries choose per codec (0), as the command-line tool does at its defaults; a smaller share
 // is that many threads (frame and slice threads as each codec allows), at least one.
 [[nodiscard]] int CodecThreadCount(int AExplicit, int AShare, int ACores);
-
-// The option fields of one job, named after the command-line converter's variables: written by
-// ParseOption, the Opt* entry points and the inputs and outputs as they open; then read by the run
-// on the worker as a const whole (the run keeps its own copy of what it adjusts, the inputs'
-// timestamp offsets). No lock: the set-up thread changes nothing while a run is under way. A new
-// value holds the defaults; the engine's InitDefaults goes back to them, keeping what the opened
-// inputs and outputs made of the options (timestamp offsets, forced codecs, join mode).
-struct TEngineOptions {
-  // -- files, times and limits
-  std::string Flast_asked_format;
-  int Fpgmyuv_compatibility_hack = 0;
-  int64_t Fstart_time = 0;
-  int64_t Finput_ts_offset = 0;
-  int64_t Frecording_time = INT64_MAX;
-  int64_t Frecording_timestamp = 0;
-  int64_t Flimit_filesize = 0;
-  std::vector<std::pair<std::string, std::string>> Fmetadata;
-  bool Floop_input = false;
-  int Floop_output = -1;
-  int Fopt_programid = 0;
-  int Fverbose = 1;
-  int Fthread_count = -1;  // the "threads" option; -1 = not given (the share of cores decides)
-  bool Fcopy_ts = false, Fopt_shortest = false, Fexit_on_error = false, Frate_emu = false;
-  bool Fdo_pkt_dump = false, Fdo_hex_dump = false, Finput_sync = false;
-  int Fvideo_sync_method = -1;
-  int Faudio_sync_method = 0;
-  float Faudio_drift_threshold = 0.1f;
-  float Fdts_delta_threshold = 10.0f;
-  int Fcopy_initial_nonkeyframes = 0;
-  float Fmux_preload = 0.5f;
-  float Fmux_max_delay = 0.7f;
-  std::array<int, 4> Fmax_frames{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};  // video, audio, data, subtitle
-  int Fdo_pass = 0;
-  std::string Fpass_logfilename_prefix;
-  std::string Fvstats_filename;
-  bool Fusing_vhook = false;
-  bool Fdo_benchmark = false;
-  int Fsws_flags = SWS_BICUBIC;
-  int Fbit_buffer_size = 262144;
-
-  // -- pictures
-  int Fframe_width = 0, Fframe_height = 0;
-  float Fframe_aspect_ratio = 0;
-  int Fframe_pix_fmt = -1;
-  AVRational Fframe_rate{0, 0};
-  int Fframe_topBand = 0, Fframe_bottomBand = 0, Fframe_leftBand = 0, Fframe_rightBand = 0;
-  float Fvideo_qscale = 0;
-  std::vector<uint16_t> Fintra_matrix, Finter_matrix;  // 64 entries once set
-  std::string Fvideo_rc_override_string;
-  bool Fvideo_disable = false;
-  int Fvideo_discard = 0;
-  std::string Fvideo_codec_name;  // empty: not set
-  int Fvideo_stream_copy = 0;
-  uint32_t Fvideo_codec_tag = 0;
-  std::string Fvideo_language;
-  bool Fsame_quality = false, Fdo_deinterlace = false, Fdo_psnr = false, Fqp_hist = false;
-  bool Fforce_fps = false, Fintra_only = false;
-  int Ftop_field_first = -1;
-  int Fme_threshold = 0;
-  int Fintra_dc_precision = 8;
-  std::string Fvfilters;
-  int Fvideo_global_header = 0;
-  int Fvideo_channel = 0;
-  std::string Fvideo_standard;
-
-  // -- sound
-  int Faudio_sample_rate = 44100;
-  int Faudio_channels = 2;
-  int64_t Fchannel_layout = 0;
-  int Faudio_sample_fmt = -1;
-  float Faudio_qscale = -99999.0f;
-  int Faudio_volume = 256;
-  bool Faudio_disable = false;
-  std::string Faudio_codec_name;  // empty: not set
-  int Faudio_stream_copy = 0;
-  uint32_t Faudio_codec_tag = 0;
-  std::string Faudio_language;
-
-  // -- subtitles
-  bool Fsubtitle_disable = false;
-  std::string Fsubtitle_codec_name;  // empty: not set
-  int Fsubtitle_stream_copy = 0;
-  uint32_t Fsubtitle_codec_tag = 0;
-  std::string Fsubtitle_language;
-
-  // -- streams, maps and bitstream filters
-  std::vector<TAVStreamMap> Fstream_maps;
-  std::vector<TAVMetaDataMap> Fmeta_data_maps;
-  std::vector<int> Fstreamid_map;  // grows to the highest index given
-  std::vector<std::vector<double>> Finput_files_ts_scale;  // per input, per stream
-  std::vector<int64_t> Finput_files_ts_offset;
-  std::vector<const AVCodec*> Finput_codecs;  // per input stream, decoders forced by name
-  std::vector<const AVCodec*> Foutput_codecs; // per output stream, encoders chosen by name
-  std::vector<TBitstreamFilterEntry> Fvideo_bitstream_filters, Faudio_bitstream_filters,
-      Fsubtitle_bitstream_filters;
-
-  // -- what the inputs and outputs made of the options
-  TInputDefaults Finput_defaults;  // which of the sound and picture fields the last input wrote
-  bool FEnableFilter = false;      // the last output uses Fvfilters
-  bool FJoinMode = false;          // the output takes every input in turn
-  int64_t FTotalOutputDuration = -1;  // microseconds; -1 unknown
-};
-
-// How one input was opened, so that it can be opened again the same way after ReleaseInputs.
-struct TInputReopen {
-  std::string FileName;  // as given
-  bool ByteStream = false;
-  const AVInputFormat* Format = nullptr;
-  AVCodecID VideoId = AV_CODEC_ID_NONE, AudioId = AV_CODEC_ID_NONE, SubtitleId = AV_CODEC_ID_NONE;
-  std::unique_ptr<AVDictionary, TDictionaryDeleter> ContextOptions;  // the option set's values for the context
-  std::unique_ptr<AVDictionary, TDictionaryDeleter> Params;          // the demuxer's parameters
-  int ProgramId = 0;
-  int64_t StartTime = 0;  // the seek asked for, from the file's own start
-  std::vector<AVDiscard> Discards;  // per stream, as the set-up left them
-  std::vector<std::pair<AVMediaType, AVCodecID>> Streams;  // what the file held
-  std::optional<TFileStamp> Stamp;  // a local file as it was when opened
-};
 
 // The state of the engine a run works with, besides its options and the engine's public interface.
 struct TRunResources {
@@ -445,14 +157,7 @@ struct TRunResources {
   const std::atomic<bool>& OutputsAbandoned;  // a stop found the worker stuck and gave them up
 };
 
-// The figures of a run, written by the worker and read once the run has ended.
-struct TRunFigures {
-  int64_t Fvideo_size = 0, Faudio_size = 0, Fextra_size = 0;
-  int Fnb_frames_dup = 0, Fnb_frames_drop = 0;
-  bool FShowDupOrDrop = false;
-};
-
-class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures {
+class TCustomFFmpeg : public TObject {
  public:
   // AMaxFiles: the number of input files and of output files the job can take (1 to 512);
   // anything else raises EAssertionFailed.
@@ -486,7 +191,7 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   // True on the engine's worker thread while it runs.
   [[nodiscard]] bool OnOwnWorker() const;
   // True on the worker thread of any engine.
-  [[nodiscard]] static bool OnAnyWorker() { return tWorkerSignals != nullptr; }
+  [[nodiscard]] static bool OnAnyWorker() { return TRunSignals::OfCallingWorker() != nullptr; }
   // Stops a running conversion, or notifies the termination of a task that never started (on a
   // short-lived thread; with AWaitFor waits until OnTerminate has been called).
   void Cancel(bool AWaitFor);
@@ -532,7 +237,7 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   bool OptDefault(const std::string& AName, const std::string& AValue);
   bool SetIntOption(const std::string& AName, int AValue);
   void OptFormat(const std::string& AFormat);
-  void OptVerbose(int AValue) { Fverbose = AValue; }
+  void OptVerbose(int AValue) { FJobOptions.Fverbose = AValue; }
   void OptFrameRate(const std::string& AValue);
   void OptFrameSize(const std::string& AValue);
   void OptFrameAspectRatio(const std::string& AValue);
@@ -579,8 +284,17 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   void SetStartTime(int64_t ATime);
   void SetProgramID(int AValue);
   void SetAudioVolume(int AValue);
-  void SetAudioSyncMethod(int AValue) { Faudio_sync_method = AValue; }
-  void SetVideoSyncMethod(int AValue) { Fvideo_sync_method = AValue; }
+  void SetAudioSyncMethod(int AValue) { FJobOptions.Faudio_sync_method = AValue; }
+  void SetVideoSyncMethod(int AValue) { FJobOptions.Fvideo_sync_method = AValue; }
+  // No stream of AKind (video, audio, subtitle) on the next output ("vn", "an", "sn").
+  void SetStreamDisabled(AVMediaType AKind, bool ADisabled);
+  // The "language" tag of the next stream of AKind ("vlang", "alang", "slang").
+  void SetStreamLanguage(AVMediaType AKind, const std::string& ALanguage);
+  void SetInputSync(bool AValue) { FJobOptions.Finput_sync = AValue; }
+  // Timestamps are copied from the inputs as they are ("copyts").
+  void SetCopyTimestamps() { FJobOptions.Fcopy_ts = true; }
+  // The next output's creation time, in seconds since 1970 (UTC); 0 for none.
+  void SetRecordingTimestamp(int64_t ASeconds) { FJobOptions.Frecording_timestamp = ASeconds; }
   void SetMuxMaxDelay(float AValue);
   void SetMuxPreload(float AValue);
   // Changes the post-hook set under the unit's post-hook lock (the worker reads it per picture).
@@ -621,7 +335,7 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   // "<file>: the file was changed after it was added to the task" when its size, its time of
   // change or its streams are not what they were.
   void ReopenInputs();
-  [[nodiscard]] bool InputsReleased() const { return FInputsReleased; }
+  [[nodiscard]] bool InputsReleased() const { return FInputs.Released(); }
   // Whether every local input file is still there with the size and time of change it was opened
   // with (looked up, not opened); ReopenInputs would refuse one that is not.
   [[nodiscard]] bool InputFilesUnchanged() const;
@@ -698,28 +412,34 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
 
   // ---- state ----
   [[nodiscard]] int MaxFiles() const { return FMaxFiles; }
-  [[nodiscard]] int NbInputFiles() const { return static_cast<int>(Finput_files.size()); }
-  [[nodiscard]] int NbOutputFiles() const { return static_cast<int>(Foutput_files.size()); }
+  [[nodiscard]] int NbInputFiles() const { return FInputs.Count(); }
+  [[nodiscard]] int NbOutputFiles() const { return FOutputs.Count(); }
   [[nodiscard]] bool Finished() const { return FFinished.load(); }
-  [[nodiscard]] bool FatalException() const { return FFatalException.load(); }
+  [[nodiscard]] bool FatalException() const { return FFailure.Failed(); }
   // Why the run failed; for a run that was stopped (FatalException false) what the stop left:
   // "Conversion stopped: the output file '…' is incomplete", or that nothing was written. A
   // finished or stopped run renames what it wrote into place; a failed run deletes what it wrote,
   // leaving the file under each final name as it was, and when something had been written its
   // text ends with "; the incomplete output file '…' was deleted" (and " (the file already under
   // that name is unchanged)" when there is one).
-  [[nodiscard]] std::string FatalMessage() const;
+  [[nodiscard]] std::string FatalMessage() const { return FFailure.Message(); }
   [[nodiscard]] bool Converting() const { return FConverting.load(); }
   [[nodiscard]] bool Terminated() const { return FTerminated.load(); }
   [[nodiscard]] bool Broken() const { return FBroken.load(); }
   // nullptr while the inputs are let go of (ReleaseInputs).
-  [[nodiscard]] AVFormatContext* InputFile(int AIndex) const { return Finput_files.at(AIndex); }
-  [[nodiscard]] TOutputFileSetup& OutputFile(int AIndex) const { return *Foutput_files.at(AIndex); }
+  [[nodiscard]] AVFormatContext* InputFile(int AIndex) const { return FInputs.File(AIndex); }
+  [[nodiscard]] TOutputFileSetup& OutputFile(int AIndex) const { return FOutputs.File(AIndex); }
+  // The job's outputs (a transcode driven step by step puts its files in place through them).
+  [[nodiscard]] TEngineOutputs& Outputs() { return FOutputs; }
   [[nodiscard]] TFFOptions& Options() { return FOptions; }
+  // The option fields as the handlers and the opened files left them (the run reads them so).
+  [[nodiscard]] const TEngineOptions& JobOptions() const { return FJobOptions; }
+  // The figures of the last run.
+  [[nodiscard]] const TRunFigures& Figures() const { return FFigures; }
   // Pending encoder-private options of a media kind (video, audio, subtitle), consumed by the
   // next stream of that kind.
-  [[nodiscard]] AVDictionary* PendingCodecOptions(AVMediaType AType) const;
-  [[nodiscard]] AVDictionary* PendingMuxerOptions() const { return FMuxerOpts.get(); }
+  [[nodiscard]] AVDictionary* PendingCodecOptions(AVMediaType AType) const { return FPrivateOptions.ForEncoder(AType); }
+  [[nodiscard]] AVDictionary* PendingMuxerOptions() const { return FPrivateOptions.ForMuxer(); }
 
   // The libraries' interrupt callbacks of the job's inputs (a stop) and outputs (a stop that
   // found the worker stuck); AOpaque is the engine.
@@ -740,6 +460,12 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
     rpHeadersWritten,  // every output has its header; the packet loop comes next
   };
 
+  // Called by the run on the worker at each point of its opening (TRunPoint), with no lock of the
+  // engine's held; rpInputRead comes from inside the libraries, while they probe an input under
+  // CodecLock(). Nothing here: a descendant that watches runs overrides it (a test holds the run
+  // at one point and stops it there). It may call Stop, nothing else of the engine.
+  virtual void RunPointReached(TRunPoint APoint) {}
+
   // ==== Set by the owner before a run (the component: set-up thread) ====
   int64_t ReportInterval = 500000;   // microseconds between progress reports
   int64_t PreviewInterval = 100000;  // microseconds between post-hook pictures
@@ -748,18 +474,12 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   TProgressEvent OnProgress;
   TNotifyEvent OnTerminate;          // on the thread that ends the run (or its notice thread)
 
-
  protected:
   // The read–decode–encode loop of the job; runs on the worker (or the caller's thread). Sets
   // FFinished to !FBroken when it completes; raises on failure, having closed the codecs it
   // opened. An output this job created that received no packet is left empty (and so deleted by
   // FreeResources).
   virtual void Transcode();
-  // Called on the worker at each point of the run's opening (TRunPoint), with no lock of the
-  // engine's held; rpInputRead comes from inside the libraries, while they probe an input under
-  // CodecLock(). Nothing here: a descendant that watches runs overrides it (a test holds the run
-  // at one point and stops it there). It may call Stop, nothing else of the engine.
-  virtual void RunPointReached(TRunPoint APoint) {}
   void RunConversion();
   void DoTerminate();
   void LogMessage(int ALevel, const std::string& AText);
@@ -769,14 +489,6 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   std::atomic<bool> FFinished{false};  // the last run reached its end without a stop
 
  private:
-  friend class TConvertThread;
-  friend class TDoTerminateThread;
-  friend class TEngineOutputs;   // FFmpegOutputs.h
-  friend class TEngineInputs;    // FFmpegInputs.h
-  friend class TRunControl;      // FFmpeg.cpp
-  friend class TTranscoder;      // FFmpegTranscode.h
-  friend class TOptionFallback;  // FFmpegOptions.cpp
-  friend class TPresetText;      // FFmpegPresets.cpp
   void SetCodecName(int& AStreamCopy, std::string& AField, const std::string& AValue);
   void OptFrameCrop(int AValue, int& ABand, int& ASize, bool AVertical);
   void ParseMatrixCoeffs(std::vector<uint16_t>& AMatrix, const std::string& AText);
@@ -787,22 +499,28 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   // Frees the preview window and resets the post-hook picture converter (no run
   // may be under way).
   void ResetPostContext();
+  // Uses up the options that describe one input (forced decoders, capture channel).
   void ResetInputOptions();
+  // The streams of a new output AFile of AFormat, by kind (the first input only with AJoin); raises
+  // naming the kind that failed.
+  void AddOutputStreams(TOutputFileSetup& AFile, const AVOutputFormat* AFormat, bool AJoin);
+  // One stream of AType on AFile (TEngineOutputs::NewStream); the options that described it are
+  // used up whether it was made or not (UseUpStreamOptions).
+  void NewStream(AVMediaType AType, TOutputFileSetup& AFile);
+  void UseUpStreamOptions(AVMediaType AType, bool AFailed);
+
   // ==== The set-up thread; read by the worker during the run, released at its end ====
   const int FMaxFiles;
-  std::vector<AVFormatContext*> Finput_files;  // entries are nullptr while the inputs are let go of
-  std::vector<TInputReopen> FInputReopens;  // per input
-  bool FInputsReleased = false;
-  std::vector<std::shared_ptr<TOutputFileSetup>> Foutput_files;  // join mode repeats the same file
-  std::unique_ptr<AVDictionary, TDictionaryDeleter> FCodecOpts[3];  // video, audio, subtitle
-  std::unique_ptr<AVDictionary, TDictionaryDeleter> FMuxerOpts;
-  std::vector<std::string> FInputURLs;  // names handed to the libraries, kept while inputs are open
+  TEngineOptions FJobOptions;     // the option fields; the worker reads them during a run
+  TPrivateOptions FPrivateOptions;  // encoder and muxer options for the next stream or output
   TFFOptions FOptions;
-  std::vector<TProtectedFile> FProtectedFiles;
+  TEngineInputs FInputs;
+  TEngineOutputs FOutputs;
   std::string FSetupFailure;  // the first failed set-up step since Reset
   std::string FStartRefusal;  // why StartConvert must fail (RefuseStart)
 
   // ==== The worker (the thread that runs the conversion and its clean-up) ====
+  TRunFigures FFigures;  // written by the run, read once it has ended
   std::vector<AVCodecContext*> FEncoderList, FDecoderList;  // newest first
   TFrameHookChain FFirstHook;
   std::unique_ptr<TRGBConvertContext> FHookContext;
@@ -814,12 +532,8 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
   TPostHooks FPostHooks;
   std::unique_ptr<TPreviewer> FPreviewer;  // made on the first preview picture
 
-  // ==== Under FFatalLock ====
-  mutable std::mutex FFatalLock;
-  std::string FFatalMessage;
-
-  // ==== Run flags: any thread (atomic) ====
-  std::atomic<bool> FFatalException{false};
+  // ==== Any thread ====
+  TRunFailure FFailure;  // the run's failure, or what its stop left
   std::atomic<bool> FConverting{false};
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FPaused{false};
@@ -837,32 +551,8 @@ class TCustomFFmpeg : public TObject, public TEngineOptions, public TRunFigures 
 
   // ==== Any thread (events and their shared state) ====
   TEvent FPauseGate{true, true};  // signalled = not paused
-  // The events a worker signals as its very last action. The threads hold their own reference,
-  // so the engine may be destroyed the moment a waiter sees the signal.
-  struct TRunSignals {
-    TEvent StopEvent{true, true};       // reset while a worker runs
-    TEvent TermEvent{true, true};       // reset while a never-started task's termination is delivered
-    std::atomic<int> NotifyThreads{0};  // termination threads of Cancel still running
-    std::atomic<DWORD> NotifyThreadId{0};  // the thread delivering that notice
-    std::atomic<bool> AbortIO{false};   // a stop found the worker stuck: inputs and outputs give up
-    // Bumped by the worker at every packet it reads and writes: a stop gives the outputs up only
-    // when this stands still (a write to a stalled pipe), never while the encoders are draining.
-    std::atomic<uint64_t> Progress{0};
-    // The worker is inside a Stop(true) wait of some engine (a handler of its run stopping
-    // others): another worker's wait leaves it out, so two such handlers never wait for each other.
-    std::atomic<int> WaitingInStop{0};
-    std::atomic<bool> FreeOwnerAfterRun{false};  // FreeWhenRunEnds: the worker frees the engine
-    // The worker's system thread while it runs, for waking a read blocked in the system.
-    std::mutex ReaderLock;
-    pthread_t Reader{};
-    bool Reading = false;
-    void EnterRead();
-    void LeaveRead();
-    void WakeReader();
-  };
+  // The events a worker signals as its very last action; its threads hold a reference of their own.
   std::shared_ptr<TRunSignals> FSignals = std::make_shared<TRunSignals>();
-  // The signals of the engine whose worker is the calling thread; null on other threads.
-  static thread_local TRunSignals* tWorkerSignals;
 };
 
 // The lock around every post-hook set change (shared by all engines).

@@ -72,18 +72,18 @@ std::string TCustomFFmpeg::VideoFilterDescription(int AInWidth, int AInHeight, i
                                                   const std::string& AUpright) const {
   std::string chain;
   auto add = [&](const std::string& AFilter) { chain += (chain.empty() ? "" : ",") + AFilter; };
-  const int croppedWidth = AInWidth - Fframe_leftBand - Fframe_rightBand;
-  const int croppedHeight = AInHeight - Fframe_topBand - Fframe_bottomBand;
-  if (Fdo_deinterlace) add("yadif");
-  if (Fframe_topBand || Fframe_bottomBand || Fframe_leftBand || Fframe_rightBand)
-    add(Printf("crop=%d:%d:%d:%d", croppedWidth, croppedHeight, Fframe_leftBand, Fframe_topBand));
+  const int croppedWidth = AInWidth - FJobOptions.Fframe_leftBand - FJobOptions.Fframe_rightBand;
+  const int croppedHeight = AInHeight - FJobOptions.Fframe_topBand - FJobOptions.Fframe_bottomBand;
+  if (FJobOptions.Fdo_deinterlace) add("yadif");
+  if (FJobOptions.Fframe_topBand || FJobOptions.Fframe_bottomBand || FJobOptions.Fframe_leftBand || FJobOptions.Fframe_rightBand)
+    add(Printf("crop=%d:%d:%d:%d", croppedWidth, croppedHeight, FJobOptions.Fframe_leftBand, FJobOptions.Fframe_topBand));
   int uprightWidth = croppedWidth, uprightHeight = croppedHeight;
   if (!AUpright.empty()) {
     add(AUpright);
     if (AUpright.rfind("transpose", 0) == 0) std::swap(uprightWidth, uprightHeight);
   }
   if (uprightWidth != AOutWidth || uprightHeight != AOutHeight) add(Printf("scale=%d:%d", AOutWidth, AOutHeight));
-  if (!Fvfilters.empty()) add(Fvfilters);
+  if (!FJobOptions.Fvfilters.empty()) add(FJobOptions.Fvfilters);
   return chain.empty() ? "null" : chain;
 }
 
@@ -114,7 +114,7 @@ void TCustomFFmpeg::ConfigureVideoFilters(const AVCodecContext* ADecoder, AVRati
                                        nullptr, AGraph.graph) < 0)
     fail("Cannot create the video filter output");
 
-  int64_t swsFlags = Fsws_flags;
+  int64_t swsFlags = FJobOptions.Fsws_flags;
   if (FOptions.sws_opts) av::av_opt_get_int(FOptions.sws_opts, "sws_flags", 0, &swsFlags);
   AGraph.graph->scale_sws_opts = av::av_strdup(Printf("flags=0x%X", static_cast<unsigned>(swsFlags)).c_str());
 

@@ -1,4 +1,4 @@
-// Opening the input files of a job, and codec lookup by name.
+// The engine's input files: the options that describe an input, used up as it opens.
 
 #include <algorithm>
 #include <mutex>
@@ -8,26 +8,10 @@
 #include "Src/AVFormatStubs.h"
 #include "Src/AVUtilStubs.h"
 #include "Src/FFmpeg.h"
-#include "Src/FFmpegInputs.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/UnicodeProtocol.h"
 
 namespace {
-
-// Encoders older presets name that the current libraries replace.
-const char* ReplacementEncoder(const std::string& AName) {
-  if (AName == "libfaac") return "aac";
-  return nullptr;
-}
-
-// What the user knows an encoder by: the format it writes, for the encoders presets name that
-// some builds of the libraries lack.
-std::string EncoderFormatName(const std::string& AName) {
-  if (AName == "libamr_nb" || AName == "libopencore_amrnb" || AName == "amr_nb") return "AMR-NB";
-  if (AName == "libamr_wb" || AName == "libvo_amrwbenc" || AName == "amr_wb") return "AMR-WB";
-  if (AName == "msmpeg4v1") return "MS-MPEG4 V1";
-  return AName;
-}
 
 void SetDictInt(AVDictionary** ADict, const char* AKey, int64_t AValue) {
   av::av_dict_set(ADict, AKey, std::to_string(AValue).c_str(), 0);
@@ -75,85 +59,17 @@ void TakeInputDefaults(TEngineOptions& AOptions, AVFormatContext* AInput) {
 
 }  // namespace
 
-AVRational InputFrameRate(AVFormatContext* AInput, AVStream* AStream) {
-  return av::av_guess_frame_rate(AInput, AStream, nullptr);
-}
-
-bool StreamCarriesData(const AVStream* AStream) {
-  const AVCodecParameters* par = AStream->codecpar;
-  if (AStream->event_flags & AVSTREAM_EVENT_FLAG_NEW_PACKETS) return true;
-  switch (par->codec_type) {
-    case AVMEDIA_TYPE_AUDIO: return par->ch_layout.nb_channels > 0;
-    case AVMEDIA_TYPE_VIDEO: return par->width > 0 && par->height > 0;
-    default: return true;
-  }
-}
-
-
 const AVCodec* TCustomFFmpeg::FindCodecOrDie(const std::string& AName, AVMediaType ACodecType, int AStrict,
                                              bool AEncoder) {
-  if (AName.empty()) return nullptr;
-  const char* kind = AEncoder ? "encoder" : "decoder";
-  const AVCodec* codec =
-      AEncoder ? av::avcodec_find_encoder_by_name(AName.c_str()) : av::avcodec_find_decoder_by_name(AName.c_str());
-  if (!codec && AEncoder) {
-    if (const char* replacement = ReplacementEncoder(AName)) {
-      codec = av::avcodec_find_encoder_by_name(replacement);
-      if (codec)
-        GetLogger()->Log(this, TLogLevel::llInfo,
-                         Printf("Encoder '%s' is not available, using '%s'", AName.c_str(), replacement));
-    }
-  }
-  if (!codec && AEncoder) {
-    // A codec's name stands for its default encoder ("h264": libx264), as in the command-line tool.
-    codec = EncoderOfCodec(AName);
-    if (codec)
-      GetLogger()->Log(this, TLogLevel::llInfo, Printf("Encoder '%s' is used for codec '%s'", codec->name, AName.c_str()));
-  }
-  if (!codec && AEncoder)
-    throw FFmpegException(Printf("此系统的 FFmpeg 没有 %s 编码器，请换用其他输出格式。(Unknown encoder '%s')",
-                                 EncoderFormatName(AName).c_str(), AName.c_str()));
-  if (!codec) throw FFmpegException(Printf("Unknown %s '%s'", kind, AName.c_str()));
-  if (codec->type != ACodecType) throw FFmpegException(Printf("Invalid %s type '%s'", kind, AName.c_str()));
-  if ((codec->capabilities & AV_CODEC_CAP_EXPERIMENTAL) && AStrict > FF_COMPLIANCE_EXPERIMENTAL) {
-    std::string text = Printf("%s '%s' is experimental and might produce bad results.\r\n"
-                              "Add '-strict experimental' if you want to use it.",
-                              kind, codec->name);
-    const AVCodec* other = AEncoder ? av::avcodec_find_encoder(codec->id) : av::avcodec_find_decoder(codec->id);
-    if (other && !(other->capabilities & AV_CODEC_CAP_EXPERIMENTAL))
-      text += Printf("\r\nOr use the non experimental %s '%s'.", kind, other->name);
-    throw FFmpegException(text);
-  }
-  return codec;
+  return FindCodecByName(this, AName, ACodecType, AStrict, AEncoder);
 }
 
 void TCustomFFmpeg::ResetInputOptions() {
-  Fvideo_codec_name.clear();
-  Faudio_codec_name.clear();
-  Fsubtitle_codec_name.clear();
-  Fvideo_channel = 0;
+  FJobOptions.Fvideo_codec_name.clear();
+  FJobOptions.Faudio_codec_name.clear();
+  FJobOptions.Fsubtitle_codec_name.clear();
+  FJobOptions.Fvideo_channel = 0;
 }
-
-struct TEngineInputs::TOpening {
-  AVFormatContext* Context = nullptr;
-  AVIOContext* StreamIO = nullptr;  // a registered byte stream's I/O context, ours to free
-  bool Opened = false;              // Context went through OpenInputFile
-  TOpening() = default;
-  TOpening(const TOpening&) = delete;
-  TOpening& operator=(const TOpening&) = delete;
-  ~TOpening() {
-    if (Opened)
-      CloseInputFile(&Context);
-    else if (Context)
-      av::avformat_free_context(Context);
-    FreeStreamIO(&StreamIO);
-  }
-  // The context, now the caller's (with its byte stream's I/O context).
-  AVFormatContext* Take() {
-    StreamIO = nullptr;
-    return std::exchange(Context, nullptr);
-  }
-};
 
 namespace {
 
@@ -171,10 +87,6 @@ AVDictionary* ContextOptionsOf(const TFFOptions& AOpts) {
     av::av_free(text);
   }
   return result;
-}
-
-std::string ChangedFileText(const std::string& AFileName) {
-  return AFileName + ": the file was changed after it was added to the task";
 }
 
 // The forced input format named by the "f" option, used up either way, so that it cannot fail
@@ -258,142 +170,32 @@ std::vector<const AVCodec*> PrepareInputStreams(TObject* AEngine, AVFormatContex
   return decoders;
 }
 
-// Keeps only the streams of program AProgramId of AInput; raises when it has no such program.
-void SelectProgram(AVFormatContext* AInput, int AProgramId) {
-  for (unsigned i = 0; i < AInput->nb_streams; ++i) AInput->streams[i]->discard = AVDISCARD_ALL;
-  bool found = false;
-  for (unsigned p = 0; p < AInput->nb_programs; ++p) {
-    AVProgram* program = AInput->programs[p];
-    if (program->id != AProgramId) {
-      program->discard = AVDISCARD_ALL;
-      continue;
-    }
-    found = true;
-    for (unsigned k = 0; k < program->nb_stream_indexes; ++k)
-      AInput->streams[program->stream_index[k]]->discard = AVDISCARD_DEFAULT;
-  }
-  if (!found) throw FFmpegException("Specified program id not found");
-}
-
 // How the file AFileName is to be opened, from the input options given so far (the forced
 // format, used up here, and the forced decoders, checked here).
-TInputReopen DescribeInput(TCustomFFmpeg& AEngine, const std::string& AFileName) {
-  TFFOptions& ffOptions = AEngine.Options();
+TInputReopen DescribeInput(TObject* AEngine, TEngineOptions& AOptions, const TFFOptions& AFFOptions,
+                           const std::string& AFileName) {
   TInputReopen how;
   how.FileName = AFileName;
   how.ByteStream = TStreamRegistry::ParseStreamName(AFileName) != 0;
-  how.Format = TakeForcedFormat(AEngine.Flast_asked_format);
+  how.Format = TakeForcedFormat(AOptions.Flast_asked_format);
   // The forced decoders, checked before anything is opened.
   auto forcedId = [&](const std::string& AName, AVMediaType AType) {
-    const int strict = ffOptions.avcodec_opts[AType] ? ffOptions.avcodec_opts[AType]->strict_std_compliance : 0;
-    const AVCodec* codec = AEngine.FindCodecOrDie(AName, AType, strict, false);
+    const int strict = AFFOptions.avcodec_opts[AType] ? AFFOptions.avcodec_opts[AType]->strict_std_compliance : 0;
+    const AVCodec* codec = FindCodecByName(AEngine, AName, AType, strict, false);
     return codec ? codec->id : AV_CODEC_ID_NONE;
   };
-  how.VideoId = forcedId(AEngine.Fvideo_codec_name, AVMEDIA_TYPE_VIDEO);
-  how.AudioId = forcedId(AEngine.Faudio_codec_name, AVMEDIA_TYPE_AUDIO);
-  how.SubtitleId = forcedId(AEngine.Fsubtitle_codec_name, AVMEDIA_TYPE_SUBTITLE);
-  if (AEngine.Fpgmyuv_compatibility_hack) how.VideoId = AV_CODEC_ID_PGMYUV;
-  how.ContextOptions.reset(ContextOptionsOf(ffOptions));
-  how.Params.reset(DemuxerParams(AEngine));
-  how.ProgramId = AEngine.Fopt_programid;
-  how.StartTime = AEngine.Fstart_time;
+  how.VideoId = forcedId(AOptions.Fvideo_codec_name, AVMEDIA_TYPE_VIDEO);
+  how.AudioId = forcedId(AOptions.Faudio_codec_name, AVMEDIA_TYPE_AUDIO);
+  how.SubtitleId = forcedId(AOptions.Fsubtitle_codec_name, AVMEDIA_TYPE_SUBTITLE);
+  if (AOptions.Fpgmyuv_compatibility_hack) how.VideoId = AV_CODEC_ID_PGMYUV;
+  how.ContextOptions.reset(ContextOptionsOf(AFFOptions));
+  how.Params.reset(DemuxerParams(AOptions));
+  how.ProgramId = AOptions.Fopt_programid;
+  how.StartTime = AOptions.Fstart_time;
   return how;
 }
 
 }  // namespace
-
-// ---- the input steps ----
-
-int64_t TEngineInputs::OpenContext(const TInputReopen& AHow, TOpening& AOpening) {
-  AOpening.Context = av::avformat_alloc_context();
-  if (!AOpening.Context) throw FFmpegException(OutOfMemoryText);
-  AVFormatContext*& ic = AOpening.Context;
-  for (const AVDictionaryEntry* e = nullptr; (e = av::av_dict_get(AHow.ContextOptions.get(), "", e, AV_DICT_IGNORE_SUFFIX));)
-    av::av_opt_set(ic, e->key, e->value, 0);
-  ic->video_codec_id = AHow.VideoId;
-  ic->audio_codec_id = AHow.AudioId;
-  ic->subtitle_codec_id = AHow.SubtitleId;
-  ic->flags |= AVFMT_FLAG_NONBLOCK;
-  // A stop gives up a read that waits for bytes (a stalled pipe or network input).
-  ic->interrupt_callback.callback = TCustomFFmpeg::InputInterrupt;
-  ic->interrupt_callback.opaque = &FEngine;
-
-  // A registered byte stream is read through an I/O context of ours.
-  if (const int streamId = TStreamRegistry::ParseStreamName(AHow.FileName)) {
-    TStream* stream = TStreamRegistry::Find(streamId);
-    if (stream) AOpening.StreamIO = NewStreamIO(stream, false);
-    if (!AOpening.StreamIO)
-      throw FFmpegException(AVErrorText(AHow.FileName, stream ? AVERROR(ENOMEM) : AVERROR(ENOENT)));
-    ic->pb = AOpening.StreamIO;
-    ic->flags |= AVFMT_FLAG_CUSTOM_IO;
-  }
-
-  AVDictionary* openParams = nullptr;
-  av::av_dict_copy(&openParams, AHow.Params.get(), 0);
-  AOpening.Opened = true;
-  const int error = OpenInputFile(&ic, AHow.FileName, AHow.Format, &openParams);  // frees the context on failure
-  std::unique_ptr<AVDictionary, TDictionaryDeleter> paramsOwner(openParams);
-  if (error < 0) throw FFmpegException(AVErrorText(AHow.FileName, error));
-
-  if (AHow.ProgramId) SelectProgram(ic, AHow.ProgramId);
-
-  int result = 0;
-  {
-    std::lock_guard<TCriticalSection> guard(CodecLock());
-    result = av::avformat_find_stream_info(ic, nullptr);
-  }
-  if (result < 0 && FEngine.Fverbose >= 0) {
-    const std::string text = Printf("%s: could not find codec parameters", AHow.FileName.c_str());
-    GetLogger()->Log(&FEngine, TLogLevel::llVerbose, text);
-    throw FFmpegException(text);
-  }
-
-  int64_t timestamp = AHow.StartTime;
-  if (ic->start_time != AV_NOPTS_VALUE) timestamp += ic->start_time;
-  if (AHow.StartTime != 0 && av::av_seek_frame(ic, -1, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
-      FEngine.Fverbose > 0)
-    GetLogger()->Log(&FEngine, TLogLevel::llVerbose,
-                     Printf("%s: could not seek to position %0.3f", AHow.FileName.c_str(), timestamp / 1000000.0));
-  return timestamp;
-}
-
-AVFormatContext* TEngineInputs::OpenAgain(const TInputReopen& AHow) {
-  // The set-up was made for the file as it was: one that was written to or replaced since is
-  // not converted as if it were the same.
-  if (AHow.Stamp) {
-    const std::optional<TFileStamp> now = TFileStamp::Of(LocalFileName(AHow.FileName));
-    if (!now) throw FFmpegException(AVErrorText(AHow.FileName, AVERROR(ENOENT)));
-    if (!(*now == *AHow.Stamp)) throw FFmpegException(ChangedFileText(AHow.FileName));
-  }
-  TOpening opening;
-  (void)OpenContext(AHow, opening);
-  AVFormatContext* ic = opening.Context;
-  bool same = ic->nb_streams == AHow.Streams.size();
-  for (unsigned i = 0; same && i < ic->nb_streams; ++i) {
-    AVCodecParameters* par = ic->streams[i]->codecpar;
-    same = par->codec_type == AHow.Streams[i].first && par->codec_id == AHow.Streams[i].second;
-    if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->format < 0) par->format = 0;
-    ic->streams[i]->discard = AHow.Discards[i];
-  }
-  if (!same) throw FFmpegException(ChangedFileText(AHow.FileName));
-  return opening.Take();
-}
-
-void TEngineInputs::CloseAll() {
-  for (AVFormatContext*& ctx : FEngine.Finput_files) {
-    // A byte-stream input's I/O context is ours: the libraries leave it to us.
-    AVIOContext* streamIO = (ctx && (ctx->flags & AVFMT_FLAG_CUSTOM_IO) && ctx->pb && IsStreamIO(ctx->pb)) ? ctx->pb
-                                                                                                          : nullptr;
-    CloseInputFile(&ctx);
-    FreeStreamIO(&streamIO);
-  }
-  FEngine.Finput_files.clear();
-  FEngine.Finput_files_ts_offset.clear();
-  FEngine.Finput_codecs.clear();
-  FEngine.FInputURLs.clear();
-  FEngine.FInputReopens.clear();
-  FEngine.FInputsReleased = false;
-}
 
 int TCustomFFmpeg::OptInputFile(const std::string& AFileName) {
   // The options that describe one input (forced decoders, capture channel) are used up whether it
@@ -405,17 +207,18 @@ int TCustomFFmpeg::OptInputFile(const std::string& AFileName) {
   if (NbInputFiles() >= FMaxFiles)
     throw FFmpegException(Printf("Too many input files (this job takes at most %d)", FMaxFiles));
   ReopenInputs();
-  TInputReopen how = DescribeInput(*this, AFileName);
+  TEngineOptions& o = FJobOptions;
+  TInputReopen how = DescribeInput(this, o, FOptions, AFileName);
   TEngineInputs::TOpening opening;
-  const int64_t timestamp = TEngineInputs(*this).OpenContext(how, opening);
+  const int64_t timestamp = FInputs.OpenContext(how, o, opening);
   AVFormatContext* const ic = opening.Context;
-  Fopt_programid = 0;
-  Fstart_time = 0;
-  const std::vector<const AVCodec*> decoders = PrepareInputStreams(this, ic, *this);
+  o.Fopt_programid = 0;
+  o.Fstart_time = 0;
+  const std::vector<const AVCodec*> decoders = PrepareInputStreams(this, ic, o);
   // The outputs' defaults come from the streams an output takes by itself, not from whichever
   // stream of a kind comes last.
-  TakeInputDefaults(*this, ic);
-  if (ic->duration != AV_NOPTS_VALUE && ic->duration > FTotalOutputDuration) FTotalOutputDuration = ic->duration;
+  TakeInputDefaults(o, ic);
+  if (ic->duration != AV_NOPTS_VALUE && ic->duration > o.FTotalOutputDuration) o.FTotalOutputDuration = ic->duration;
   for (unsigned i = 0; i < ic->nb_streams; ++i) {
     how.Discards.push_back(ic->streams[i]->discard);
     how.Streams.emplace_back(ic->streams[i]->codecpar->codec_type, ic->streams[i]->codecpar->codec_id);
@@ -426,12 +229,12 @@ int TCustomFFmpeg::OptInputFile(const std::string& AFileName) {
   // job's inputs.
   AVFormatContext* const input = opening.Take();
   const int index = NbInputFiles();
-  Finput_files.push_back(input);
-  FInputReopens.push_back(std::move(how));
-  Finput_files_ts_offset.push_back(Fcopy_ts ? Finput_ts_offset : Finput_ts_offset - timestamp);
-  Finput_codecs.insert(Finput_codecs.end(), decoders.begin(), decoders.end());
-  if (Finput_files_ts_scale.size() < Finput_files.size()) Finput_files_ts_scale.resize(Finput_files.size());
-  if (Fverbose >= 0) {
+  FInputs.Add(input, std::move(how));
+  o.Finput_files_ts_offset.push_back(o.Fcopy_ts ? o.Finput_ts_offset : o.Finput_ts_offset - timestamp);
+  o.Finput_codecs.insert(o.Finput_codecs.end(), decoders.begin(), decoders.end());
+  const size_t inputs = static_cast<size_t>(NbInputFiles());
+  if (o.Finput_files_ts_scale.size() < inputs) o.Finput_files_ts_scale.resize(inputs);
+  if (o.Fverbose >= 0) {
     const std::string name = FileNameToAVName(AFileName);
     av::av_dump_format(input, index, name.c_str(), 0);
   }
@@ -441,36 +244,10 @@ int TCustomFFmpeg::OptInputFile(const std::string& AFileName) {
 
 // ---- letting go of the inputs until the run ----
 
-bool TCustomFFmpeg::ReleaseInputs() {
-  if (FInputsReleased || Finput_files.empty()) return false;
-  for (const TInputReopen& how : FInputReopens)
-    if (how.ByteStream) return false;
-  for (AVFormatContext*& ctx : Finput_files) CloseInputFile(&ctx);
-  FInputsReleased = true;
-  return true;
-}
+bool TCustomFFmpeg::ReleaseInputs() { return FInputs.Release(); }
 
-void TCustomFFmpeg::ReopenInputs() {
-  if (!FInputsReleased) return;
-  TEngineInputs steps(*this);
-  std::vector<AVFormatContext*> opened;
-  try {
-    for (const TInputReopen& how : FInputReopens) opened.push_back(steps.OpenAgain(how));
-  } catch (...) {
-    for (AVFormatContext*& ctx : opened) CloseInputFile(&ctx);
-    throw;
-  }
-  std::copy(opened.begin(), opened.end(), Finput_files.begin());
-  FInputsReleased = false;
-}
+void TCustomFFmpeg::ReopenInputs() { FInputs.Reopen(FJobOptions); }
 
-bool TCustomFFmpeg::InputFilesUnchanged() const {
-  for (const TInputReopen& how : FInputReopens) {
-    if (!how.Stamp) continue;
-    const std::optional<TFileStamp> now = TFileStamp::Of(LocalFileName(how.FileName));
-    if (!now || !(*now == *how.Stamp)) return false;
-  }
-  return true;
-}
+bool TCustomFFmpeg::InputFilesUnchanged() const { return FInputs.Unchanged(); }
 
-const std::string& TCustomFFmpeg::InputFileName(int AIndex) const { return FInputReopens.at(AIndex).FileName; }
+const std::string& TCustomFFmpeg::InputFileName(int AIndex) const { return FInputs.FileName(AIndex); }

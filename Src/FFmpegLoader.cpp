@@ -241,14 +241,3 @@ void* LoadLibraryFromDir(const std::string& ADir, const std::string& AFileName, 
   }
   return handle;
 }
-
-void* BindFunctionAddress(const std::string& ALibName, void* AHandle, const char* AName) {
-  ::dlerror();  // clear a stale message
-  void* address = ::dlsym(AHandle, AName);
-  if (!address) {
-    const char* reason = ::dlerror();
-    throw Exception("Load function " + std::string(AName) + "@" + ALibName +
-                    " error: " + (reason ? reason : "the export is a null address"));
-  }
-  return address;
-}

@@ -121,15 +121,3 @@ bool EncoderSharesTables(const AVCodec* AEncoder);
 // The module is loaded with its symbols kept local, so copies of libraries in ADir that were
 // loaded first (dependency order) serve as the dependencies of those loaded after them.
 void* LoadLibraryFromDir(const std::string& ADir, const std::string& AFileName, std::string& AError);
-
-// Looks AName up among the exports of AHandle and stores it in AProc; raises Exception with
-// "Load function %s@%s error: %s" (name, library file name, system text) when it is absent.
-void* BindFunctionAddress(const std::string& ALibName, void* AHandle, const char* AName);
-
-template <typename F>
-void BindFunction(const std::string& ALibName, void* AHandle, const char* AName, F& AProc) {
-  AProc = reinterpret_cast<F>(BindFunctionAddress(ALibName, AHandle, AName));
-}
-
-// Declares one function reference of the exact type of the library's declaration.
-#define FFLOADER_DECLARE_REFERENCE(name) inline decltype(&::name) name = nullptr;

@@ -61,49 +61,73 @@ std::string ProgramFolder() {
 
 // ---- the option table ----
 
-using TOptionHandler = void (*)(TCustomFFmpeg& E, const std::string& N, const std::string& V);
+// A handler writes the option fields (O) of the engine (E) whose dispatcher calls it, or calls one
+// of the engine's entry points.
+using TOptionHandler = void (*)(TCustomFFmpeg& E, TEngineOptions& O, const std::string& N, const std::string& V);
 using TOptionEntry = std::pair<const char*, TOptionHandler>;
 
 // Files, times, limits and logging.
 const std::vector<TOptionEntry>& GeneralOptions() {
   static const std::vector<TOptionEntry> entries = {
-    {"L", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-    {"h", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-    {"version", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-    {"formats", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-    {"codecs", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-    {"bsfs", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-    {"protocols", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-    {"filters", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-    {"loglevel", [](TCustomFFmpeg&, const std::string&, const std::string& V) { GetLogger()->OptLogLevel(V); }},
-    {"f", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFormat(V); }},
-    {"i", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-    {"y", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
-    {"map", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptMap(V); }},
-    {"map_meta_data", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptMapMetaData(V); }},
-    {"t", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptRecordingTime(V); }},
-    {"fs", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Flimit_filesize = StrToInt64(V); }},
-    {"ss", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptStartTime(V); }},
-    {"itsoffset", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptInputTSOffset(V); }},
-    {"itsscale", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptInputTSScale(V); }},
-    {"timestamp", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptRecTimestamp(V); }},
-    {"metadata", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptMetadata(V); }},
-    {"dframes", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fmax_frames[2] = StrToInt(V); }},
-    {"benchmark", [](TCustomFFmpeg&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"L", [](TCustomFFmpeg&, TEngineOptions&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"h", [](TCustomFFmpeg&, TEngineOptions&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"version", [](TCustomFFmpeg&, TEngineOptions&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"formats", [](TCustomFFmpeg&, TEngineOptions&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"codecs", [](TCustomFFmpeg&, TEngineOptions&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"bsfs", [](TCustomFFmpeg&, TEngineOptions&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"protocols", [](TCustomFFmpeg&, TEngineOptions&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"filters", [](TCustomFFmpeg&, TEngineOptions&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"loglevel",
+     [](TCustomFFmpeg&, TEngineOptions&, const std::string&, const std::string& V) { GetLogger()->OptLogLevel(V); }},
+    {"f", [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptFormat(V); }},
+    {"i", [](TCustomFFmpeg&, TEngineOptions&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"y", [](TCustomFFmpeg&, TEngineOptions&, const std::string& N, const std::string&) { LogOnly(N); }},
+    {"map", [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptMap(V); }},
+    {"map_meta_data",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptMapMetaData(V); }},
+    {"t", [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptRecordingTime(V); }},
+    {"fs",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Flimit_filesize = StrToInt64(V);
+     }},
+    {"ss", [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptStartTime(V); }},
+    {"itsoffset",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptInputTSOffset(V); }},
+    {"itsscale",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptInputTSScale(V); }},
+    {"timestamp",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptRecTimestamp(V); }},
+    {"metadata", [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptMetadata(V); }},
+    {"dframes",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fmax_frames[2] = StrToInt(V);
+     }},
+    {"benchmark", [](TCustomFFmpeg&, TEngineOptions&, const std::string& N, const std::string&) { LogOnly(N); }},
     {"timelimit",
-     [](TCustomFFmpeg&, const std::string&, const std::string&) {
+     [](TCustomFFmpeg&, TEngineOptions&, const std::string&, const std::string&) {
        // The command-line tool limits the processor time of its whole process; here that would
        // end the program with every other conversion.
        throw FFmpegException("Option \"timelimit\" is not supported: a processor-time limit would end the whole "
                              "program, not one conversion (\"t\" limits the length of the output)");
      }},
-    {"dump", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fdo_pkt_dump = BoolValue(V); }},
-    {"hex", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fdo_hex_dump = BoolValue(V); }},
-    {"re", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Frate_emu = BoolValue(V); }},
-    {"loop_input", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Floop_input = BoolValue(V); }},
-    {"loop_output", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Floop_output = StrToInt(V); }},
-    {"v", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVerbose(StrToInt(V)); }},
-    {"target", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.ParseTargetOption(V); }},
+    {"dump",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fdo_pkt_dump = BoolValue(V);
+     }},
+    {"hex",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fdo_hex_dump = BoolValue(V);
+     }},
+    {"re",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) { O.Frate_emu = BoolValue(V); }},
+    {"loop_input",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) { O.Floop_input = BoolValue(V); }},
+    {"loop_output",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) { O.Floop_output = StrToInt(V); }},
+    {"v",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptVerbose(StrToInt(V)); }},
+    {"target",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.ParseTargetOption(V); }},
   };
   return entries;
 }
@@ -112,27 +136,45 @@ const std::vector<TOptionEntry>& GeneralOptions() {
 const std::vector<TOptionEntry>& RunOptions() {
   static const std::vector<TOptionEntry> entries = {
     {"threads",
-     [](TCustomFFmpeg& E, const std::string& N, const std::string& V) {
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string& N, const std::string& V) {
        // "auto" (0) lets the libraries choose per codec.
-       E.Fthread_count = Trim(V) == "auto" ? 0 : IntValue(N, V, 0);
+       O.Fthread_count = Trim(V) == "auto" ? 0 : IntValue(N, V, 0);
      }},
-    {"vsync", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_sync_method = StrToInt(V); }},
-    {"async", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Faudio_sync_method = StrToInt(V); }},
+    {"vsync",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fvideo_sync_method = StrToInt(V);
+     }},
+    {"async",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Faudio_sync_method = StrToInt(V);
+     }},
     {"adrift_threshold",
-     [](TCustomFFmpeg& E, const std::string&, const std::string& V) {
-       E.Faudio_drift_threshold = static_cast<float>(StrToFloat(V));
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Faudio_drift_threshold = static_cast<float>(StrToFloat(V));
      }},
-    {"vglobal", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_global_header = StrToInt(V); }},
-    {"copyts", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.Fcopy_ts = true; }},
-    {"shortest", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fopt_shortest = BoolValue(V); }},
+    {"vglobal",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fvideo_global_header = StrToInt(V);
+     }},
+    {"copyts", [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string&) { O.Fcopy_ts = true; }},
+    {"shortest",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fopt_shortest = BoolValue(V);
+     }},
     {"dts_delta_threshold",
-     [](TCustomFFmpeg& E, const std::string&, const std::string& V) {
-       E.Fdts_delta_threshold = static_cast<float>(StrToFloat(V));
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fdts_delta_threshold = static_cast<float>(StrToFloat(V));
      }},
-    {"programid", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fopt_programid = StrToInt(V); }},
-    {"xerror", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.Fexit_on_error = true; }},
+    {"programid",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fopt_programid = StrToInt(V);
+     }},
+    {"xerror",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string&) { O.Fexit_on_error = true; }},
     {"copyinkf",
-     [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fcopy_initial_nonkeyframes = StrToInt(V); }},
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fcopy_initial_nonkeyframes = StrToInt(V);
+     }},
   };
   return entries;
 }
@@ -141,56 +183,124 @@ const std::vector<TOptionEntry>& RunOptions() {
 const std::vector<TOptionEntry>& VideoOptions() {
   static const std::vector<TOptionEntry> entries = {
     {"b",
-     [](TCustomFFmpeg& E, const std::string& N, const std::string& V) {
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string& N, const std::string& V) {
        if (!E.OptBitrate(N, V) && !Trim(V).empty()) throw InvalidValue(N, V);
      }},
     {"vb",
-     [](TCustomFFmpeg& E, const std::string& N, const std::string& V) {
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string& N, const std::string& V) {
        if (!E.OptBitrate(N, V) && !Trim(V).empty()) throw InvalidValue(N, V);
      }},
-    {"vframes", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fmax_frames[0] = StrToInt(V); }},
-    {"r", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameRate(V); }},
-    {"s", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameSize(V); }},
-    {"aspect", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameAspectRatio(V); }},
-    {"pix_fmt", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptPixelFormat(V); }},
-    {"croptop", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameCropTop(StrToInt(V)); }},
+    {"vframes",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fmax_frames[0] = StrToInt(V);
+     }},
+    {"r", [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptFrameRate(V); }},
+    {"s", [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptFrameSize(V); }},
+    {"aspect",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptFrameAspectRatio(V); }},
+    {"pix_fmt",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptPixelFormat(V); }},
+    {"croptop",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) {
+       E.OptFrameCropTop(StrToInt(V));
+     }},
     {"cropbottom",
-     [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameCropBottom(StrToInt(V)); }},
-    {"cropleft", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameCropLeft(StrToInt(V)); }},
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) {
+       E.OptFrameCropBottom(StrToInt(V));
+     }},
+    {"cropleft",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) {
+       E.OptFrameCropLeft(StrToInt(V));
+     }},
     {"cropright",
-     [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptFrameCropRight(StrToInt(V)); }},
-    {"padtop", [](TCustomFFmpeg&, const std::string&, const std::string&) { throw FFmpegException("Please use vfilters=pad"); }},
-    {"padbottom", [](TCustomFFmpeg&, const std::string&, const std::string&) { throw FFmpegException("Please use vfilters=pad"); }},
-    {"padleft", [](TCustomFFmpeg&, const std::string&, const std::string&) { throw FFmpegException("Please use vfilters=pad"); }},
-    {"padright", [](TCustomFFmpeg&, const std::string&, const std::string&) { throw FFmpegException("Please use vfilters=pad"); }},
-    {"padcolor", [](TCustomFFmpeg&, const std::string&, const std::string&) { throw FFmpegException("Please use vfilters=pad"); }},
-    {"intra", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fintra_only = BoolValue(V); }},
-    {"vn", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_disable = BoolValue(V); }},
-    {"vdt", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_discard = StrToInt(V); }},
-    {"qscale", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptQScale(StrToFloat(V)); }},
-    {"rc_override", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptRcOverride(V); }},
-    {"vcodec", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoCodec(V); }},
-    {"me_threshold", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fme_threshold = StrToInt(V); }},
-    {"sameq", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fsame_quality = BoolValue(V); }},
-    {"pass", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptPass(StrToInt(V)); }},
-    {"passlogfile", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fpass_logfilename_prefix = V; }},
-    {"deinterlace", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fdo_deinterlace = BoolValue(V); }},
-    {"psnr", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fdo_psnr = BoolValue(V); }},
-    {"vstats", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.OptVStats(); }},
-    {"vstats_file", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVStatsFile(V); }},
-    {"vhook", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoHook(V); }},
-    {"vfilters", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoFilters(V); }},
-    {"vf", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoFilters(V); }},
-    {"intra_matrix", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptIntraMatrix(V); }},
-    {"inter_matrix", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptInterMatrix(V); }},
-    {"top", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Ftop_field_first = StrToInt(V); }},
-    {"dc", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fintra_dc_precision = StrToInt(V); }},
-    {"vtag", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoTag(V); }},
-    {"newvideo", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.OptNewVideoStream(); }},
-    {"vlang", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_language = V; }},
-    {"qphist", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fqp_hist = BoolValue(V); }},
-    {"force_fps", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fforce_fps = BoolValue(V); }},
-    {"streamid", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptStreamId(N, V); }},
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) {
+       E.OptFrameCropRight(StrToInt(V));
+     }},
+    {"padtop",
+     [](TCustomFFmpeg&, TEngineOptions&, const std::string&, const std::string&) {
+       throw FFmpegException("Please use vfilters=pad");
+     }},
+    {"padbottom",
+     [](TCustomFFmpeg&, TEngineOptions&, const std::string&, const std::string&) {
+       throw FFmpegException("Please use vfilters=pad");
+     }},
+    {"padleft",
+     [](TCustomFFmpeg&, TEngineOptions&, const std::string&, const std::string&) {
+       throw FFmpegException("Please use vfilters=pad");
+     }},
+    {"padright",
+     [](TCustomFFmpeg&, TEngineOptions&, const std::string&, const std::string&) {
+       throw FFmpegException("Please use vfilters=pad");
+     }},
+    {"padcolor",
+     [](TCustomFFmpeg&, TEngineOptions&, const std::string&, const std::string&) {
+       throw FFmpegException("Please use vfilters=pad");
+     }},
+    {"intra",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) { O.Fintra_only = BoolValue(V); }},
+    {"vn",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fvideo_disable = BoolValue(V);
+     }},
+    {"vdt",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fvideo_discard = StrToInt(V);
+     }},
+    {"qscale",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptQScale(StrToFloat(V)); }},
+    {"rc_override",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptRcOverride(V); }},
+    {"vcodec", [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptVideoCodec(V); }},
+    {"me_threshold",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fme_threshold = StrToInt(V);
+     }},
+    {"sameq",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fsame_quality = BoolValue(V);
+     }},
+    {"pass",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptPass(StrToInt(V)); }},
+    {"passlogfile",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fpass_logfilename_prefix = V;
+     }},
+    {"deinterlace",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fdo_deinterlace = BoolValue(V);
+     }},
+    {"psnr",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) { O.Fdo_psnr = BoolValue(V); }},
+    {"vstats", [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string&) { E.OptVStats(); }},
+    {"vstats_file",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptVStatsFile(V); }},
+    {"vhook", [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptVideoHook(V); }},
+    {"vfilters",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptVideoFilters(V); }},
+    {"vf", [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptVideoFilters(V); }},
+    {"intra_matrix",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptIntraMatrix(V); }},
+    {"inter_matrix",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptInterMatrix(V); }},
+    {"top",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Ftop_field_first = StrToInt(V);
+     }},
+    {"dc",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fintra_dc_precision = StrToInt(V);
+     }},
+    {"vtag", [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptVideoTag(V); }},
+    {"newvideo",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string&) { E.OptNewVideoStream(); }},
+    {"vlang",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) { O.Fvideo_language = V; }},
+    {"qphist",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) { O.Fqp_hist = BoolValue(V); }},
+    {"force_fps",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) { O.Fforce_fps = BoolValue(V); }},
+    {"streamid",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string& N, const std::string& V) { E.OptStreamId(N, V); }},
   };
   return entries;
 }
@@ -199,41 +309,78 @@ const std::vector<TOptionEntry>& VideoOptions() {
 const std::vector<TOptionEntry>& AudioSubtitleAndMuxerOptions() {
   static const std::vector<TOptionEntry> entries = {
     {"ab",
-     [](TCustomFFmpeg& E, const std::string& N, const std::string& V) {
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string& N, const std::string& V) {
        if (!E.OptBitrate(N, V) && !Trim(V).empty()) throw InvalidValue(N, V);
      }},
-    {"aframes", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fmax_frames[1] = StrToInt(V); }},
+    {"aframes",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fmax_frames[1] = StrToInt(V);
+     }},
     {"aq",
-     [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Faudio_qscale = static_cast<float>(StrToFloat(V)); }},
-    {"ar", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptAudioRate(IntValue(N, V, 1)); }},
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Faudio_qscale = static_cast<float>(StrToFloat(V));
+     }},
+    {"ar",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string& N, const std::string& V) {
+       E.OptAudioRate(IntValue(N, V, 1));
+     }},
     {"ac",
-     [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptAudioChannels(IntValue(N, V, 1)); }},
-    {"an", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Faudio_disable = BoolValue(V); }},
-    {"acodec", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptAudioCodec(V); }},
-    {"atag", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptAudioTag(V); }},
-    {"vol", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Faudio_volume = StrToInt(V); }},
-    {"newaudio", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.OptNewAudioStream(); }},
-    {"alang", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Faudio_language = V; }},
-    {"sample_fmt", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptAudioSampleFormat(V); }},
-    {"sn", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fsubtitle_disable = BoolValue(V); }},
-    {"scodec", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptSubtitleCodec(V); }},
-    {"newsubtitle", [](TCustomFFmpeg& E, const std::string&, const std::string&) { E.OptNewSubtitleStream(); }},
-    {"slang", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fsubtitle_language = V; }},
-    {"stag", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptSubtitleTag(V); }},
-    {"vc", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fvideo_channel = StrToInt(V); }},
-    {"tvstd", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.OptVideoStandard(V); }},
-    {"isync", [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Finput_sync = BoolValue(V); }},
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string& N, const std::string& V) {
+       E.OptAudioChannels(IntValue(N, V, 1));
+     }},
+    {"an",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Faudio_disable = BoolValue(V);
+     }},
+    {"acodec", [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptAudioCodec(V); }},
+    {"atag", [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptAudioTag(V); }},
+    {"vol",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Faudio_volume = StrToInt(V);
+     }},
+    {"newaudio",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string&) { E.OptNewAudioStream(); }},
+    {"alang",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) { O.Faudio_language = V; }},
+    {"sample_fmt",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptAudioSampleFormat(V); }},
+    {"sn",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fsubtitle_disable = BoolValue(V);
+     }},
+    {"scodec",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptSubtitleCodec(V); }},
+    {"newsubtitle",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string&) { E.OptNewSubtitleStream(); }},
+    {"slang",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) { O.Fsubtitle_language = V; }},
+    {"stag", [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptSubtitleTag(V); }},
+    {"vc",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fvideo_channel = StrToInt(V);
+     }},
+    {"tvstd",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string&, const std::string& V) { E.OptVideoStandard(V); }},
+    {"isync",
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) { O.Finput_sync = BoolValue(V); }},
     {"muxdelay",
-     [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fmux_max_delay = static_cast<float>(StrToFloat(V)); }},
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fmux_max_delay = static_cast<float>(StrToFloat(V));
+     }},
     {"muxpreload",
-     [](TCustomFFmpeg& E, const std::string&, const std::string& V) { E.Fmux_preload = static_cast<float>(StrToFloat(V)); }},
-    {"absf", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptBitstreamFilter(N, V); }},
-    {"vbsf", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptBitstreamFilter(N, V); }},
-    {"sbsf", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptBitstreamFilter(N, V); }},
-    {"apre", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
-    {"vpre", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
-    {"spre", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
-    {"fpre", [](TCustomFFmpeg& E, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
+     [](TCustomFFmpeg&, TEngineOptions& O, const std::string&, const std::string& V) {
+       O.Fmux_preload = static_cast<float>(StrToFloat(V));
+     }},
+    {"absf",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string& N, const std::string& V) { E.OptBitstreamFilter(N, V); }},
+    {"vbsf",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string& N, const std::string& V) { E.OptBitstreamFilter(N, V); }},
+    {"sbsf",
+     [](TCustomFFmpeg& E, TEngineOptions&, const std::string& N, const std::string& V) { E.OptBitstreamFilter(N, V); }},
+    {"apre", [](TCustomFFmpeg& E, TEngineOptions&, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
+    {"vpre", [](TCustomFFmpeg& E, TEngineOptions&, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
+    {"spre", [](TCustomFFmpeg& E, TEngineOptions&, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
+    {"fpre", [](TCustomFFmpeg& E, TEngineOptions&, const std::string& N, const std::string& V) { E.OptPreset(N, V); }},
   };
   return entries;
 }
@@ -293,62 +440,36 @@ void OptTag(uint32_t& AField, const std::string& AValue, const char* AKind) {
 
 // ---- dispatcher ----
 
-// What the option set makes of a name and value that no handler of the table takes: a generic
-// option of the libraries, or a private option of an encoder or a muxer kept for the next stream
-// or output. Made on the spot for the engine it works on; holds nothing of its own.
-class TOptionFallback {
- public:
-  explicit TOptionFallback(TCustomFFmpeg& AEngine) : FEngine(AEngine) {}
-  enum class TUse { Applied, Refused, Unknown };
-  TUse Use(const std::string& AName, const std::string& AValue);
+namespace {
 
- private:
-  // Keeps a private option of the encoder named for a kind, of some encoder of a kind or of some
-  // muxer; false when none has it.
-  bool SetPrivate(const std::string& AName, const std::string& AValue);
-
-  TCustomFFmpeg& FEngine;
-};
-
-TOptionFallback::TUse TOptionFallback::Use(const std::string& AName, const std::string& AValue) {
-  if (SetFFOption(FEngine.FOptions, AName, AValue)) return TUse::Applied;
-  // A generic option that refused its value stays refused (SetFFOption logged it); a name the
-  // generic set does not know may be a private option of an encoder or a muxer.
-  if (HasFFOption(FEngine.FOptions, AName)) return TUse::Refused;
-  if (SetPrivate(AName, AValue)) return TUse::Applied;
-  return IsPrivateOption(AName) ? TUse::Refused : TUse::Unknown;
-}
-
-bool TOptionFallback::SetPrivate(const std::string& AName, const std::string& AValue) {
+// Keeps a private option of the encoder named for a kind, of some encoder of a kind or of some
+// muxer in APrivate; false when none has it.
+bool KeepPrivateOption(TPrivateOptions& APrivate, const TEngineOptions& AOptions, const std::string& AName,
+                       const std::string& AValue) {
   if (AName.empty() || AValue.empty() || !av::av_opt_find) return false;
   auto hasOption = [&](const AVClass* const* AClass) {
     return *AClass && av::av_opt_find(const_cast<const AVClass**>(AClass), AName.c_str(), nullptr, 0,
                                       AV_OPT_SEARCH_FAKE_OBJ) != nullptr;
   };
-  auto keep = [&](int AKind) {
-    AVDictionary* dict = FEngine.FCodecOpts[AKind].release();
-    av::av_dict_set(&dict, AName.c_str(), AValue.c_str(), 0);
-    FEngine.FCodecOpts[AKind].reset(dict);
-  };
+  static const AVMediaType kinds[3] = {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO, AVMEDIA_TYPE_SUBTITLE};
   // The encoder named for a media kind: its private options go to the next stream of that kind.
-  const std::string* names[3] = {&FEngine.Fvideo_codec_name, &FEngine.Faudio_codec_name,
-                                 &FEngine.Fsubtitle_codec_name};
+  const std::string* names[3] = {&AOptions.Fvideo_codec_name, &AOptions.Faudio_codec_name,
+                                 &AOptions.Fsubtitle_codec_name};
   for (int kind = 0; kind < 3; ++kind) {
     if (names[kind]->empty()) continue;
     const AVCodec* codec = FindEncoderNamed(*names[kind]);
     if (codec && hasOption(&codec->priv_class)) {
-      keep(kind);
+      APrivate.KeepForEncoder(kinds[kind], AName, AValue);
       return true;
     }
   }
   // No encoder named for it: an option of encoders of one kind waits for the next stream of that
   // kind, whose encoder takes it or drops it with a log line (the format's default encoder may be
   // one that has it).
-  static const AVMediaType kinds[3] = {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO, AVMEDIA_TYPE_SUBTITLE};
   bool kept = false;
   for (int kind = 0; kind < 3; ++kind)
     if (names[kind]->empty() && EncoderKindHasOption(kinds[kind], AName)) {
-      keep(kind);
+      APrivate.KeepForEncoder(kinds[kind], AName, AValue);
       kept = true;
     }
   if (kept) return true;
@@ -356,41 +477,51 @@ bool TOptionFallback::SetPrivate(const std::string& AName, const std::string& AV
   void* opaque = nullptr;
   while (const AVOutputFormat* format = av::av_muxer_iterate(&opaque)) {
     if (hasOption(&format->priv_class)) {
-      AVDictionary* dict = FEngine.FMuxerOpts.release();
-      av::av_dict_set(&dict, AName.c_str(), AValue.c_str(), 0);
-      FEngine.FMuxerOpts.reset(dict);
+      APrivate.KeepForMuxer(AName, AValue);
       return true;
     }
   }
   return false;
 }
 
+// What became of a name and value that no handler of the table takes.
+enum class TFallbackUse { Applied, Refused, Unknown };
+
+// A name no handler of the table takes: a generic option of the libraries (AFFOptions), or a
+// private option of an encoder or a muxer kept for the next stream or output (APrivate).
+TFallbackUse UseFallbackOption(TFFOptions& AFFOptions, TPrivateOptions& APrivate, const TEngineOptions& AOptions,
+                               const std::string& AName, const std::string& AValue) {
+  if (SetFFOption(AFFOptions, AName, AValue)) return TFallbackUse::Applied;
+  // A generic option that refused its value stays refused (SetFFOption logged it); a name the
+  // generic set does not know may be a private option of an encoder or a muxer.
+  if (HasFFOption(AFFOptions, AName)) return TFallbackUse::Refused;
+  if (KeepPrivateOption(APrivate, AOptions, AName, AValue)) return TFallbackUse::Applied;
+  return IsPrivateOption(AName) ? TFallbackUse::Refused : TFallbackUse::Unknown;
+}
+
+}  // namespace
+
 void TCustomFFmpeg::ParseOption(const std::string& AName, const std::string& AValue) {
   const auto& table = OptionTable();
   auto it = table.find(AName);
   if (it != table.end()) {
-    it->second(*this, AName, AValue);
+    it->second(*this, FJobOptions, AName, AValue);
     return;
   }
-  switch (TOptionFallback(*this).Use(AName, AValue)) {
-    case TOptionFallback::TUse::Applied: return;
-    case TOptionFallback::TUse::Refused:
+  switch (UseFallbackOption(FOptions, FPrivateOptions, FJobOptions, AName, AValue)) {
+    case TFallbackUse::Applied: return;
+    case TFallbackUse::Refused:
       // An option given without a value changes nothing.
       if (Trim(AValue).empty()) return;
       throw InvalidValue(AName, AValue);
-    case TOptionFallback::TUse::Unknown: throw FFmpegException(Printf("Unrecognized option \"%s\"", AName.c_str()));
+    case TFallbackUse::Unknown: throw FFmpegException(Printf("Unrecognized option \"%s\"", AName.c_str()));
   }
-}
-
-const AVCodec* EncoderOfCodec(const std::string& AName) {
-  const AVCodecDescriptor* descriptor = av::avcodec_descriptor_get_by_name(AName.c_str());
-  return descriptor ? av::avcodec_find_encoder(descriptor->id) : nullptr;
 }
 
 // ---- generic options ----
 
 bool TCustomFFmpeg::OptDefault(const std::string& AName, const std::string& AValue) {
-  return TOptionFallback(*this).Use(AName, AValue) == TOptionFallback::TUse::Applied;
+  return UseFallbackOption(FOptions, FPrivateOptions, FJobOptions, AName, AValue) == TFallbackUse::Applied;
 }
 
 bool TCustomFFmpeg::SetIntOption(const std::string& AName, int AValue) {
@@ -416,27 +547,27 @@ void TCustomFFmpeg::OptFormat(const std::string& AFormat) {
   if (AFormat.empty()) return;
   std::string format = AFormat;
   if (format == "pgmyuv") {
-    Fpgmyuv_compatibility_hack = 1;
+    FJobOptions.Fpgmyuv_compatibility_hack = 1;
     format = "image2";
     GetLogger()->Log(this, TLogLevel::llInfo, "pgmyuv format is deprecated, use image2");
   }
-  Flast_asked_format = format;
+  FJobOptions.Flast_asked_format = format;
 }
 
 void TCustomFFmpeg::OptFrameRate(const std::string& AValue) {
   if (AValue.empty()) return;
   AVRational rate{0, 0};
   if (av::av_parse_video_rate(&rate, AValue.c_str()) < 0) throw FFmpegException("Incorrect frame rate");
-  Fframe_rate = rate;
-  Finput_defaults.frame_rate = false;
+  FJobOptions.Fframe_rate = rate;
+  FJobOptions.Finput_defaults.frame_rate = false;
 }
 
 void TCustomFFmpeg::OptFrameSize(const std::string& AValue) {
   if (AValue.empty()) return;
   int width = 0, height = 0;
   if (av::av_parse_video_size(&width, &height, AValue.c_str()) < 0) throw FFmpegException("Incorrect frame size");
-  Fframe_width = width;
-  Fframe_height = height;
+  FJobOptions.Fframe_width = width;
+  FJobOptions.Fframe_height = height;
 }
 
 void TCustomFFmpeg::OptFrameAspectRatio(const std::string& AValue) {
@@ -451,7 +582,7 @@ void TCustomFFmpeg::OptFrameAspectRatio(const std::string& AValue) {
     ratio = StrToFloatDef(AValue, 0);
   }
   if (ratio == 0) throw FFmpegException("Incorrect aspect ratio value.");
-  Fframe_aspect_ratio = static_cast<float>(ratio);
+  FJobOptions.Fframe_aspect_ratio = static_cast<float>(ratio);
 }
 
 void TCustomFFmpeg::OptFrameCrop(int AValue, int& ABand, int& ASize, bool AVertical) {
@@ -465,10 +596,18 @@ void TCustomFFmpeg::OptFrameCrop(int AValue, int& ABand, int& ASize, bool AVerti
   ASize -= AValue;
 }
 
-void TCustomFFmpeg::OptFrameCropTop(int AValue) { OptFrameCrop(AValue, Fframe_topBand, Fframe_height, true); }
-void TCustomFFmpeg::OptFrameCropBottom(int AValue) { OptFrameCrop(AValue, Fframe_bottomBand, Fframe_height, true); }
-void TCustomFFmpeg::OptFrameCropLeft(int AValue) { OptFrameCrop(AValue, Fframe_leftBand, Fframe_width, false); }
-void TCustomFFmpeg::OptFrameCropRight(int AValue) { OptFrameCrop(AValue, Fframe_rightBand, Fframe_width, false); }
+void TCustomFFmpeg::OptFrameCropTop(int AValue) {
+  OptFrameCrop(AValue, FJobOptions.Fframe_topBand, FJobOptions.Fframe_height, true);
+}
+void TCustomFFmpeg::OptFrameCropBottom(int AValue) {
+  OptFrameCrop(AValue, FJobOptions.Fframe_bottomBand, FJobOptions.Fframe_height, true);
+}
+void TCustomFFmpeg::OptFrameCropLeft(int AValue) {
+  OptFrameCrop(AValue, FJobOptions.Fframe_leftBand, FJobOptions.Fframe_width, false);
+}
+void TCustomFFmpeg::OptFrameCropRight(int AValue) {
+  OptFrameCrop(AValue, FJobOptions.Fframe_rightBand, FJobOptions.Fframe_width, false);
+}
 
 void TCustomFFmpeg::ListFormats(bool APixelFormats) {
   // The header line, then one line per format the libraries know.
@@ -491,8 +630,8 @@ void TCustomFFmpeg::OptPixelFormat(const std::string& AValue) {
     ListFormats(true);
     return;
   }
-  Fframe_pix_fmt = av::av_get_pix_fmt(AValue.c_str());
-  if (Fframe_pix_fmt == AV_PIX_FMT_NONE)
+  FJobOptions.Fframe_pix_fmt = av::av_get_pix_fmt(AValue.c_str());
+  if (FJobOptions.Fframe_pix_fmt == AV_PIX_FMT_NONE)
     throw FFmpegException(Printf("Unknown pixel format requested: %s", AValue.c_str()));
 }
 
@@ -504,31 +643,31 @@ void TCustomFFmpeg::OptAudioSampleFormat(const std::string& AValue) {
   }
   const int format = av::av_get_sample_fmt(AValue.c_str());
   if (format == AV_SAMPLE_FMT_NONE) throw InvalidValue("sample_fmt", AValue);
-  Faudio_sample_fmt = format;
-  Finput_defaults.sample_fmt = false;
+  FJobOptions.Faudio_sample_fmt = format;
+  FJobOptions.Finput_defaults.sample_fmt = false;
 }
 
 void TCustomFFmpeg::OptAudioRate(int AValue) {
   if (AValue <= 0) return;
-  Faudio_sample_rate = AValue;
-  Finput_defaults.sample_rate = false;
+  FJobOptions.Faudio_sample_rate = AValue;
+  FJobOptions.Finput_defaults.sample_rate = false;
 }
 
 void TCustomFFmpeg::OptAudioChannels(int AValue) {
   if (AValue <= 0) return;
-  Faudio_channels = AValue;
-  Finput_defaults.channels = false;
+  FJobOptions.Faudio_channels = AValue;
+  FJobOptions.Finput_defaults.channels = false;
 }
 
 // ---- quantisers and encoder details ----
 
 void TCustomFFmpeg::OptQScale(double AValue) {
   if (AValue <= 0 || AValue > 255) throw FFmpegException("qscale must be > 0.0 and <= 255");
-  Fvideo_qscale = static_cast<float>(AValue);
+  FJobOptions.Fvideo_qscale = static_cast<float>(AValue);
 }
 
 void TCustomFFmpeg::OptRcOverride(const std::string& AValue) {
-  if (!AValue.empty()) Fvideo_rc_override_string = AValue;
+  if (!AValue.empty()) FJobOptions.Fvideo_rc_override_string = AValue;
 }
 
 void TCustomFFmpeg::ParseMatrixCoeffs(std::vector<uint16_t>& AMatrix, const std::string& AText) {
@@ -550,15 +689,15 @@ void TCustomFFmpeg::ParseMatrixCoeffs(std::vector<uint16_t>& AMatrix, const std:
 }
 
 void TCustomFFmpeg::OptIntraMatrix(const std::string& AValue) {
-  if (!AValue.empty()) ParseMatrixCoeffs(Fintra_matrix, AValue);
+  if (!AValue.empty()) ParseMatrixCoeffs(FJobOptions.Fintra_matrix, AValue);
 }
 
 void TCustomFFmpeg::OptInterMatrix(const std::string& AValue) {
-  if (!AValue.empty()) ParseMatrixCoeffs(Finter_matrix, AValue);
+  if (!AValue.empty()) ParseMatrixCoeffs(FJobOptions.Finter_matrix, AValue);
 }
 
 void TCustomFFmpeg::OptVideoStandard(const std::string& AValue) {
-  if (!AValue.empty()) Fvideo_standard = AValue;
+  if (!AValue.empty()) FJobOptions.Fvideo_standard = AValue;
 }
 
 // ---- codecs, tags, filters ----
@@ -572,31 +711,23 @@ void TCustomFFmpeg::SetCodecName(int& AStreamCopy, std::string& AField, const st
     AField = AValue;
 }
 
-void TCustomFFmpeg::OptVideoCodec(const std::string& AValue) { SetCodecName(Fvideo_stream_copy, Fvideo_codec_name, AValue); }
-void TCustomFFmpeg::OptAudioCodec(const std::string& AValue) { SetCodecName(Faudio_stream_copy, Faudio_codec_name, AValue); }
+void TCustomFFmpeg::OptVideoCodec(const std::string& AValue) {
+  SetCodecName(FJobOptions.Fvideo_stream_copy, FJobOptions.Fvideo_codec_name, AValue);
+}
+void TCustomFFmpeg::OptAudioCodec(const std::string& AValue) {
+  SetCodecName(FJobOptions.Faudio_stream_copy, FJobOptions.Faudio_codec_name, AValue);
+}
 void TCustomFFmpeg::OptSubtitleCodec(const std::string& AValue) {
-  SetCodecName(Fsubtitle_stream_copy, Fsubtitle_codec_name, AValue);
+  SetCodecName(FJobOptions.Fsubtitle_stream_copy, FJobOptions.Fsubtitle_codec_name, AValue);
 }
 
 
-void TCustomFFmpeg::OptVideoTag(const std::string& AValue) { OptTag(Fvideo_codec_tag, AValue, "video"); }
-void TCustomFFmpeg::OptAudioTag(const std::string& AValue) { OptTag(Faudio_codec_tag, AValue, "audio"); }
-void TCustomFFmpeg::OptSubtitleTag(const std::string& AValue) { OptTag(Fsubtitle_codec_tag, AValue, "subtitle"); }
+void TCustomFFmpeg::OptVideoTag(const std::string& AValue) { OptTag(FJobOptions.Fvideo_codec_tag, AValue, "video"); }
+void TCustomFFmpeg::OptAudioTag(const std::string& AValue) { OptTag(FJobOptions.Faudio_codec_tag, AValue, "audio"); }
+void TCustomFFmpeg::OptSubtitleTag(const std::string& AValue) { OptTag(FJobOptions.Fsubtitle_codec_tag, AValue, "subtitle"); }
 
 void TCustomFFmpeg::OptVideoFilters(const std::string& AValue) {
-  if (!AValue.empty()) Fvfilters = AValue;
-}
-
-void ApplyBitstreamFilterOptions(AVBSFContext* ABsf, const TBitstreamFilterEntry& AEntry) {
-  for (const auto& [name, value] : AEntry.options) {
-    // The filter context's class hands the search on to the filter's own options.
-    const int result = av::av_opt_set(ABsf, name.c_str(), value.c_str(), AV_OPT_SEARCH_CHILDREN);
-    if (result == AVERROR_OPTION_NOT_FOUND)
-      throw FFmpegException(Printf("Bitstream filter %s has no option %s", AEntry.filter->name, name.c_str()));
-    if (result < 0)
-      throw FFmpegException(Printf("Invalid value \"%s\" for option %s of bitstream filter %s", value.c_str(),
-                                   name.c_str(), AEntry.filter->name));
-  }
+  if (!AValue.empty()) FJobOptions.Fvfilters = AValue;
 }
 
 void TCustomFFmpeg::OptBitstreamFilter(const std::string& AName, const std::string& AValue) {
@@ -634,9 +765,9 @@ void TCustomFFmpeg::OptBitstreamFilter(const std::string& AName, const std::stri
         context, [](AVBSFContext* ABsf) { av::av_bsf_free(&ABsf); });
     ApplyBitstreamFilterOptions(probe.get(), entry);
   }
-  auto& chain = !AName.empty() && AName[0] == 'v'   ? Fvideo_bitstream_filters
-                : !AName.empty() && AName[0] == 'a' ? Faudio_bitstream_filters
-                                                    : Fsubtitle_bitstream_filters;
+  auto& chain = !AName.empty() && AName[0] == 'v'   ? FJobOptions.Fvideo_bitstream_filters
+                : !AName.empty() && AName[0] == 'a' ? FJobOptions.Faudio_bitstream_filters
+                                                    : FJobOptions.Fsubtitle_bitstream_filters;
   chain.push_back(std::move(entry));
 }
 
@@ -655,16 +786,16 @@ void TCustomFFmpeg::OptRecordingTime(const std::string& AValue) {
 }
 
 void TCustomFFmpeg::OptStartTime(const std::string& AValue) {
-  if (!AValue.empty()) Fstart_time = ParseTimeOrDie("ss", AValue, true);
+  if (!AValue.empty()) FJobOptions.Fstart_time = ParseTimeOrDie("ss", AValue, true);
 }
 
 void TCustomFFmpeg::OptInputTSOffset(const std::string& AValue) {
-  if (!AValue.empty()) Finput_ts_offset = ParseTimeOrDie("itsoffset", AValue, true);
+  if (!AValue.empty()) FJobOptions.Finput_ts_offset = ParseTimeOrDie("itsoffset", AValue, true);
 }
 
 void TCustomFFmpeg::OptRecTimestamp(const std::string& AValue) {
   if (!AValue.empty())
-    Frecording_timestamp = std::llround(ParseTimeOrDie("timestamp", AValue, false) / 1000000.0);
+    FJobOptions.Frecording_timestamp = std::llround(ParseTimeOrDie("timestamp", AValue, false) / 1000000.0);
 }
 
 void TCustomFFmpeg::OptInputTSScale(const std::string& AValue) {
@@ -675,37 +806,56 @@ void TCustomFFmpeg::OptInputTSScale(const std::string& AValue) {
   const double scale = pos < AValue.size() ? std::strtod(AValue.c_str() + pos, nullptr) : 0;
   if (index < 0 || index >= MaxStreamsPerFile)
     throw FFmpegException(Printf("stream index over MAX_STREAMS(%d)", MaxStreamsPerFile));
-  const size_t row = Finput_files.size();
-  if (Finput_files_ts_scale.size() <= row) Finput_files_ts_scale.resize(row + 1);
-  auto& scales = Finput_files_ts_scale[row];
+  const size_t row = static_cast<size_t>(NbInputFiles());
+  std::vector<std::vector<double>>& table = FJobOptions.Finput_files_ts_scale;
+  if (table.size() <= row) table.resize(row + 1);
+  auto& scales = table[row];
   if (scales.size() <= static_cast<size_t>(index)) scales.resize(index + 1, 0.0);
   scales[index] = scale;
 }
 
 void TCustomFFmpeg::SetRecordingTime(int64_t ATime) {
   if (ATime == NoTimestamp) return;
-  Frecording_time = ATime;
-  FTotalOutputDuration = ATime;
+  FJobOptions.Frecording_time = ATime;
+  FJobOptions.FTotalOutputDuration = ATime;
 }
 
 void TCustomFFmpeg::SetStartTime(int64_t ATime) {
-  if (ATime != NoTimestamp) Fstart_time = ATime;
+  if (ATime != NoTimestamp) FJobOptions.Fstart_time = ATime;
 }
 
 void TCustomFFmpeg::SetProgramID(int AValue) {
-  if (AValue >= 0) Fopt_programid = AValue;
+  if (AValue >= 0) FJobOptions.Fopt_programid = AValue;
 }
 
 void TCustomFFmpeg::SetAudioVolume(int AValue) {
-  if (AValue >= 0) Faudio_volume = AValue;
+  if (AValue >= 0) FJobOptions.Faudio_volume = AValue;
 }
 
 void TCustomFFmpeg::SetMuxMaxDelay(float AValue) {
-  if (AValue > 0) Fmux_max_delay = AValue;
+  if (AValue > 0) FJobOptions.Fmux_max_delay = AValue;
 }
 
 void TCustomFFmpeg::SetMuxPreload(float AValue) {
-  if (AValue > 0) Fmux_preload = AValue;
+  if (AValue > 0) FJobOptions.Fmux_preload = AValue;
+}
+
+void TCustomFFmpeg::SetStreamDisabled(AVMediaType AKind, bool ADisabled) {
+  switch (AKind) {
+    case AVMEDIA_TYPE_VIDEO: FJobOptions.Fvideo_disable = ADisabled; break;
+    case AVMEDIA_TYPE_AUDIO: FJobOptions.Faudio_disable = ADisabled; break;
+    case AVMEDIA_TYPE_SUBTITLE: FJobOptions.Fsubtitle_disable = ADisabled; break;
+    default: break;
+  }
+}
+
+void TCustomFFmpeg::SetStreamLanguage(AVMediaType AKind, const std::string& ALanguage) {
+  switch (AKind) {
+    case AVMEDIA_TYPE_VIDEO: FJobOptions.Fvideo_language = ALanguage; break;
+    case AVMEDIA_TYPE_AUDIO: FJobOptions.Faudio_language = ALanguage; break;
+    case AVMEDIA_TYPE_SUBTITLE: FJobOptions.Fsubtitle_language = ALanguage; break;
+    default: break;
+  }
 }
 
 // ---- maps, metadata, stream ids ----
@@ -726,7 +876,7 @@ void TCustomFFmpeg::OptMap(const std::string& AValue) {
     map.sync_file_index = map.file_index;
     map.sync_stream_index = map.stream_index;
   }
-  Fstream_maps.push_back(map);
+  FJobOptions.Fstream_maps.push_back(map);
 }
 
 void TCustomFFmpeg::OptMapMetaData(const std::string& AValue) {
@@ -736,11 +886,11 @@ void TCustomFFmpeg::OptMapMetaData(const std::string& AValue) {
   map.out_file = static_cast<int>(ReadLong(AValue, pos));
   if (pos < AValue.size()) ++pos;
   map.in_file = static_cast<int>(ReadLong(AValue, pos));
-  Fmeta_data_maps.push_back(map);
+  FJobOptions.Fmeta_data_maps.push_back(map);
 }
 
 void TCustomFFmpeg::AddMetadata(const std::string& AKey, const std::string& AValue) {
-  Fmetadata.emplace_back(AKey, AValue);
+  FJobOptions.Fmetadata.emplace_back(AKey, AValue);
 }
 
 void TCustomFFmpeg::OptMetadata(const std::string& AValue) {
@@ -760,31 +910,32 @@ void TCustomFFmpeg::OptStreamId(const std::string& AName, const std::string& AVa
   const int value = StrToInt(AValue.substr(colon + 1));
   if (index < 0 || index >= MaxStreamsPerFile)
     throw FFmpegException(Printf("stream index over MAX_STREAMS(%d)", MaxStreamsPerFile));
-  if (Fstreamid_map.size() <= static_cast<size_t>(index)) Fstreamid_map.resize(index + 1, 0);
-  Fstreamid_map[index] = value;
+  std::vector<int>& ids = FJobOptions.Fstreamid_map;
+  if (ids.size() <= static_cast<size_t>(index)) ids.resize(index + 1, 0);
+  ids[index] = value;
 }
 
 // ---- two-pass and statistics ----
 
 void TCustomFFmpeg::OptPass(int AValue) {
   if (AValue != 1 && AValue != 2) throw FFmpegException("pass number can be only 1 or 2");
-  Fdo_pass = AValue;
+  FJobOptions.Fdo_pass = AValue;
 }
 
 void TCustomFFmpeg::OptVStats() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  Fvstats_filename = Printf("%svstats_%02d%02d%02d.log", ProgramFolder().c_str(), local.tm_hour, local.tm_min,
+  FJobOptions.Fvstats_filename = Printf("%svstats_%02d%02d%02d.log", ProgramFolder().c_str(), local.tm_hour, local.tm_min,
                             local.tm_sec);
 }
 
-void TCustomFFmpeg::OptVStatsFile(const std::string& AValue) { Fvstats_filename = AValue; }
+void TCustomFFmpeg::OptVStatsFile(const std::string& AValue) { FJobOptions.Fvstats_filename = AValue; }
 
 // ---- frame hooks ----
 
 void TCustomFFmpeg::OptVideoHook(const std::string& AValue) {
   if (FrameHookAdd(FFirstHook, SplitFrameHookArgs(AValue)) != 0)
     throw FFmpegException("Failed to add video hook function: " + AValue);
-  Fusing_vhook = true;
+  FJobOptions.Fusing_vhook = true;
 }

@@ -1,237 +1,21 @@
-// Creating the output files of a job and their streams.
+// The engine's output files: the options that describe an output and its streams, used up as they
+// are made.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <algorithm>
-#include <atomic>
-#include <climits>
 #include <ctime>
-#include <filesystem>
-#include <mutex>
-#include <random>
-#include <set>
 
-#include "Src/AVCodecStubs.h"
 #include "Src/AVFormatStubs.h"
 #include "Src/AVUtilStubs.h"
 #include "Src/FFmpeg.h"
-#include "Src/FFmpegOutputs.h"
 #include "Src/FFmpegLogger.h"
-#include "Src/FileIdentity.h"
 #include "Src/UnicodeProtocol.h"
 
 namespace {
-
-// The subtitle codec an output takes when none is named: the format's own (ASS in Matroska), else
-// timed text where the format can store it (MP4, MOV, 3GP, whose muxers name no default).
-AVCodecID SubtitleCodecOf(const AVOutputFormat* AFormat, const char* AName) {
-  const AVCodecID id = av::av_guess_codec(AFormat, nullptr, AName, nullptr, AVMEDIA_TYPE_SUBTITLE);
-  if (id != AV_CODEC_ID_NONE) return id;
-  return av::avformat_query_codec(AFormat, AV_CODEC_ID_MOV_TEXT, FF_COMPLIANCE_NORMAL) == 1 ? AV_CODEC_ID_MOV_TEXT
-                                                                                          : AV_CODEC_ID_NONE;
-}
-
-// Whether a local file could be written, seen without creating or truncating anything: 0, or the
-// error code opening it for writing would give (a folder given as the output, a missing or
-// unwritable folder, an unwritable file, a name too long).
-int CheckOutputWritable(const std::string& AName) {
-  struct stat st {};
-  if (::stat(AName.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return AVERROR(EISDIR);
-    return ::access(AName.c_str(), W_OK) == 0 ? 0 : AVERROR(errno);
-  }
-  if (errno != ENOENT) return AVERROR(errno);
-  const size_t slash = AName.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : AName.substr(0, slash);
-  if (AName.size() - (slash == std::string::npos ? 0 : slash + 1) > NAME_MAX) return AVERROR(ENAMETOOLONG);
-  if (::stat(folder.c_str(), &st) != 0) return AVERROR(errno);
-  if (!S_ISDIR(st.st_mode)) return AVERROR(ENOTDIR);
-  return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : AVERROR(errno);
-}
 
 bool MuxerHasOption(const AVOutputFormat* AFormat, const char* AName) {
   return AFormat && AFormat->priv_class &&
          av::av_opt_find(const_cast<const AVClass**>(&AFormat->priv_class), AName, nullptr, 0,
                          AV_OPT_SEARCH_FAKE_OBJ) != nullptr;
-}
-
-// The nearest fraction with both terms at most 255 to the display aspect turned into a sample
-// aspect for that picture size (4:3 pictures when the size is unknown).
-AVRational SampleAspect(float AAspect, int AWidth, int AHeight) {
-  const double ratio = AWidth && AHeight ? AAspect * AHeight / static_cast<double>(AWidth) : AAspect * 3.0 / 4.0;
-  return av::av_d2q(ratio, 255);
-}
-
-void ChoosePixelFormat(AVCodecContext* AEnc, const AVCodec* ACodec) {
-  if (!ACodec || !ACodec->pix_fmts) return;
-  for (const AVPixelFormat* p = ACodec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
-    if (*p == AEnc->pix_fmt) return;
-  if (ACodec->id == AV_CODEC_ID_MJPEG && AEnc->strict_std_compliance < 0 &&
-      (AEnc->pix_fmt == AV_PIX_FMT_YUV420P || AEnc->pix_fmt == AV_PIX_FMT_YUV422P))
-    return;
-  AEnc->pix_fmt = ACodec->pix_fmts[0];
-}
-
-void ChooseSampleFormat(AVCodecContext* AEnc, const AVCodec* ACodec) {
-  if (!ACodec || !ACodec->sample_fmts) return;
-  for (const AVSampleFormat* p = ACodec->sample_fmts; *p != AV_SAMPLE_FMT_NONE; ++p)
-    if (*p == AEnc->sample_fmt) return;
-  AEnc->sample_fmt = ACodec->sample_fmts[0];
-}
-
-void ChooseSampleRate(TObject* ASender, AVCodecContext* AEnc, const AVCodec* ACodec) {
-  if (!ACodec || !ACodec->supported_samplerates) return;
-  int best = 0, bestDistance = INT32_MAX;
-  for (const int* p = ACodec->supported_samplerates; *p; ++p) {
-    const int distance = std::abs(AEnc->sample_rate - *p);
-    if (distance < bestDistance) {
-      best = *p;
-      bestDistance = distance;
-    }
-  }
-  if (bestDistance)
-    GetLogger()->Log(ASender, TLogLevel::llWarning,
-                     Printf("Requested sampling rate unsupported using closest supported (%d)", best));
-  AEnc->sample_rate = best;
-}
-
-// Of the layouts an encoder takes, the one nearest AWanted: AWanted itself; else the one with the
-// most channels up to AWanted's count, sharing most of its channels; else the one with the fewest
-// channels above it. Nothing when the encoder does not list its layouts (it takes any) or takes
-// AWanted.
-const AVChannelLayout* NearestChannelLayout(const AVCodec* ACodec, const AVChannelLayout& AWanted) {
-  if (!ACodec || !ACodec->ch_layouts) return nullptr;
-  const int wanted = AWanted.nb_channels;
-  const uint64_t mask = AWanted.order == AV_CHANNEL_ORDER_NATIVE ? AWanted.u.mask : 0;
-  const AVChannelLayout* best = nullptr;
-  auto better = [&](const AVChannelLayout& A, const AVChannelLayout& B) {
-    const bool aFits = A.nb_channels <= wanted, bFits = B.nb_channels <= wanted;
-    if (aFits != bFits) return aFits;
-    if (A.nb_channels != B.nb_channels) return aFits ? A.nb_channels > B.nb_channels : A.nb_channels < B.nb_channels;
-    const auto shared = [&](const AVChannelLayout& L) {
-      return L.order == AV_CHANNEL_ORDER_NATIVE ? __builtin_popcountll(L.u.mask & mask) : 0;
-    };
-    return shared(A) > shared(B);
-  };
-  for (const AVChannelLayout* layout = ACodec->ch_layouts; layout->nb_channels; ++layout) {
-    if (av::av_channel_layout_compare(layout, &AWanted) == 0) return nullptr;
-    if (!best || better(*layout, *best)) best = layout;
-  }
-  return best;
-}
-
-std::string LayoutName(const AVChannelLayout& ALayout) {
-  char text[128] = {};
-  av::av_channel_layout_describe(&ALayout, text, sizeof text);
-  return text;
-}
-
-const char* EncoderKind(AVMediaType AType) {
-  return AType == AVMEDIA_TYPE_VIDEO ? "video" : AType == AVMEDIA_TYPE_AUDIO ? "audio" : "subtitle";
-}
-
-int KindIndex(AVMediaType AType) { return AType == AVMEDIA_TYPE_VIDEO ? 0 : AType == AVMEDIA_TYPE_AUDIO ? 1 : 2; }
-
-// The temporary file a local output is written to until the run ends: hidden, in the folder of
-// the final name, and ending in the final name's extension so that nothing that looks at a name
-// takes it for something else: ".<stem>.<unique>.part<.ext>". The stem is shortened (on a
-// character boundary) where the whole would not fit a file name.
-std::string TemporaryNameFor(const std::string& AName, uint32_t AUnique) {
-  const size_t slash = AName.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string() : AName.substr(0, slash + 1);
-  const std::string leaf = AName.substr(folder.size());
-  const size_t dot = leaf.find_last_of('.');
-  std::string extension = dot == std::string::npos || dot == 0 ? std::string() : leaf.substr(dot);
-  if (extension.size() > 32) extension.clear();  // no extension a format is known by
-  std::string stem = leaf.substr(0, leaf.size() - extension.size());
-  const std::string middle = Printf(".%08x.part", static_cast<unsigned>(AUnique));
-  const size_t room = NAME_MAX - 1 - middle.size() - extension.size();
-  if (stem.size() > room) {
-    size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
-    stem.resize(cut);
-  }
-  return folder + "." + stem + middle + extension;
-}
-
-struct TTemporaryFile {
-  std::string Name;
-  int Descriptor = -1;
-  TFileIdentity Identity;
-};
-
-// Makes a new temporary file for the local output AName (never opening anything already there,
-// a link included), with the permissions of the regular file it will replace, if any. Raises
-// FFmpegException naming AFileName (as the caller gave it) when no file can be made.
-TTemporaryFile CreateTemporaryFile(const std::string& AName, const std::string& AFileName) {
-  static std::atomic<uint32_t> sequence{0};
-  std::random_device random;
-  struct stat old {};
-  const bool replacing = ::lstat(AName.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    TTemporaryFile file;
-    file.Name = TemporaryNameFor(AName, random() ^ (sequence++ * 0x9E3779B9u));
-    file.Descriptor = ::open(file.Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (file.Descriptor < 0) {
-      if (errno == EEXIST) continue;
-      throw FFmpegException(AVErrorText(AFileName, AVERROR(errno)));
-    }
-    struct stat st {};
-    if (::fstat(file.Descriptor, &st) != 0) {
-      const int error = errno;
-      ::close(file.Descriptor);
-      ::unlink(file.Name.c_str());
-      throw FFmpegException(AVErrorText(AFileName, AVERROR(error)));
-    }
-    if (replacing) (void)::fchmod(file.Descriptor, old.st_mode & 0777);
-    file.Identity = TFileIdentity{st.st_dev, st.st_ino, {}};
-    return file;
-  }
-  throw FFmpegException(AVErrorText(AFileName, AVERROR(EEXIST)));
-}
-
-// Whether the local output AName is written under a temporary name: a new file, a regular file
-// or a link (to a file or to nothing) is; a device, pipe or socket, or a link to one, is written
-// straight, as nothing of the user's is replaced there. A folder raises.
-bool WrittenThroughTemporaryFile(const std::string& AName, const std::string& AFileName) {
-  struct stat st {};
-  if (::stat(AName.c_str(), &st) != 0) return true;  // nothing there, or a dangling link: the open says why
-  if (S_ISDIR(st.st_mode)) throw FFmpegException(AVErrorText(AFileName, AVERROR(EISDIR)));
-  return S_ISREG(st.st_mode);
-}
-
-// Makes AFile's temporary file and points its muxer at it: the byte stream it writes and the name
-// it opens again (a muxer that moves its index to the front reads the file back by name). The
-// format stays the one chosen for the final name.
-void OpenTemporaryFile(TOutputFileSetup& AFile, const std::string& ALocal) {
-  TTemporaryFile temporary = CreateTemporaryFile(ALocal, AFile.file_name);
-  AFile.temp_name = temporary.Name;
-  AFile.created = temporary.Identity;
-  AFile.created_file = true;
-  AVFormatContext* oc = AFile.ctx;
-  char* url = av::av_strdup(FileNameToAVName(temporary.Name).c_str());
-  if (!url) {
-    ::close(temporary.Descriptor);
-    throw FFmpegException(OutOfMemoryText);
-  }
-  av::av_free(oc->url);
-  oc->url = url;
-  const int result = OpenOutputDescriptor(oc, temporary.Descriptor);
-  if (result < 0) throw FFmpegException(AVErrorText(AFile.file_name, result));
-}
-
-// The files outputs have claimed (TOutputFileClaim keys).
-struct TClaimedFiles {
-  std::mutex Lock;
-  std::set<std::string> Keys;
-};
-
-TClaimedFiles& ClaimedFiles() {
-  static TClaimedFiles files;
-  return files;
 }
 
 // The output format: the one the "f" option named (used up), or the one the file name's
@@ -290,226 +74,17 @@ AVDictionary* MuxerOptionsFor(TObject* AEngine, const AVOutputFormat* AFormat, A
   return kept;
 }
 
-// Reads the "rc_override" text (start,end,q/…) into AStream and its encoder.
-void ParseRcOverride(TOutputStreamSetup& AStream, const std::string& AText) {
-  const std::string& text = AText;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    TRcOverride entry;
-    const char* start = text.c_str() + pos;
-    char* end = nullptr;
-    entry.start_frame = static_cast<int>(std::strtol(start, &end, 10));
-    if (end == start || !*end) throw FFmpegException("error parsing rc_override");
-    const char* second = end + 1;
-    entry.end_frame = static_cast<int>(std::strtol(second, &end, 10));
-    if (end == second || !*end) throw FFmpegException("error parsing rc_override");
-    const int q = static_cast<int>(std::strtol(end + 1, nullptr, 10));
-    if (q > 0) {
-      entry.qscale = q;
-      entry.quality_factor = 1.0f;
-    } else {
-      entry.qscale = 0;
-      entry.quality_factor = -q / 100.0f;
-    }
-    AStream.rc_override.push_back(entry);
-    const size_t slash = text.find('/', static_cast<size_t>(end + 1 - text.c_str()));
-    if (slash == std::string::npos) break;
-    pos = slash + 1;
-  }
-  if (AStream.rc_override.empty()) return;
-  auto* array = static_cast<RcOverride*>(av::av_mallocz(sizeof(RcOverride) * AStream.rc_override.size()));
-  if (!array) throw FFmpegException("error parsing rc_override");
-  for (size_t i = 0; i < AStream.rc_override.size(); ++i) {
-    array[i].start_frame = AStream.rc_override[i].start_frame;
-    array[i].end_frame = AStream.rc_override[i].end_frame;
-    array[i].qscale = AStream.rc_override[i].qscale;
-    array[i].quality_factor = AStream.rc_override[i].quality_factor;
-  }
-  AStream.enc->rc_override = array;
-  AStream.enc->rc_override_count = static_cast<int>(AStream.rc_override.size());
-}
-
-// The picture an encoded video stream is given: rate, size, aspect, pixel format, quantiser and
-// matrices.
-void ApplyPictureOptions(TOutputStreamSetup& AStream, const TEngineOptions& AOptions, AVRational ASar) {
-  AVCodecContext* enc = AStream.enc;
-  AStream.from_input.frame_rate = AOptions.Finput_defaults.frame_rate;
-  SetEncoderFrameRate(AStream, AOptions.Fframe_rate, AOptions.Fforce_fps);
-  enc->width = AOptions.Fframe_width;
-  enc->height = AOptions.Fframe_height;
-  enc->sample_aspect_ratio = ASar;
-  enc->pix_fmt = static_cast<AVPixelFormat>(AOptions.Fframe_pix_fmt);
-  ChoosePixelFormat(enc, AStream.codec);
-  if (AOptions.Fintra_only) enc->gop_size = 0;
-  if (AOptions.Fvideo_qscale != 0 || AOptions.Fsame_quality) {
-    enc->flags |= AV_CODEC_FLAG_QSCALE;
-    enc->global_quality = static_cast<int>(FF_QP2LAMBDA * AOptions.Fvideo_qscale);
-  }
-  auto copyMatrix = [](const std::vector<uint16_t>& AMatrix) -> uint16_t* {
-    if (AMatrix.empty()) return nullptr;
-    auto* m = static_cast<uint16_t*>(av::av_malloc(64 * sizeof(uint16_t)));
-    if (m) std::copy(AMatrix.begin(), AMatrix.end(), m);
-    return m;
-  };
-  enc->intra_matrix = copyMatrix(AOptions.Fintra_matrix);
-  enc->inter_matrix = copyMatrix(AOptions.Finter_matrix);
-}
-
-// The buffer, DC precision, two-pass and signal-to-noise settings of a video encoder.
-void ApplyVideoRateControl(AVCodecContext* AEnc, const TEngineOptions& AOptions) {
-  if (AEnc->rc_initial_buffer_occupancy == 0) AEnc->rc_initial_buffer_occupancy = AEnc->rc_buffer_size * 3 / 4;
-  AEnc->intra_dc_precision = AOptions.Fintra_dc_precision - 8;
-  if (AOptions.Fdo_pass == 1) AEnc->flags |= AV_CODEC_FLAG_PASS1;
-  if (AOptions.Fdo_pass == 2) AEnc->flags |= AV_CODEC_FLAG_PASS2;
-  if (AOptions.Fdo_psnr) AEnc->flags |= AV_CODEC_FLAG_PSNR;
-}
-
-// Global headers (bit 1 of "vglobal", or the format's need when it is 0) and local headers
-// (bit 2), also in the option set's video defaults.
-void ApplyVideoHeaderFlags(AVCodecContext* AEnc, const AVFormatContext* AOutput, int AGlobalHeader,
-                           TFFOptions& AFFOptions) {
-  AVCodecContext* defaults = AFFOptions.avcodec_opts[AVMEDIA_TYPE_VIDEO];
-  if ((AGlobalHeader & 1) || (AGlobalHeader == 0 && (AOutput->oformat->flags & AVFMT_GLOBALHEADER))) {
-    AEnc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (defaults) defaults->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  }
-  if (AGlobalHeader & 2) {
-    AEnc->flags2 |= AV_CODEC_FLAG2_LOCAL_HEADER;
-    if (defaults) defaults->flags2 |= AV_CODEC_FLAG2_LOCAL_HEADER;
-  }
-}
-
-// Which kinds of stream the inputs (the first only with AFirstOnly) hold; AEmpty (when given)
-// receives a line for every stream that carries no data.
-void CheckAudioVideoSubInputs(const std::vector<AVFormatContext*>& AInputs, bool& AHasVideo, bool& AHasAudio, bool AFirstOnly,
-                                                 bool& AHasSubtitle, std::vector<std::string>* AEmpty) {
-  AHasVideo = AHasAudio = AHasSubtitle = false;
-  const size_t count = AFirstOnly ? std::min<size_t>(1, AInputs.size()) : AInputs.size();
-  for (size_t j = 0; j < count; ++j) {
-    const AVFormatContext* ic = AInputs[j];
-    for (unsigned i = 0; i < ic->nb_streams; ++i) {
-      const AVStream* st = ic->streams[i];
-      const AVMediaType type = st->codecpar->codec_type;
-      switch (type) {
-        case AVMEDIA_TYPE_VIDEO:
-        case AVMEDIA_TYPE_AUDIO:
-        case AVMEDIA_TYPE_SUBTITLE:
-          if (!StreamCarriesData(st)) {
-            if (AEmpty) AEmpty->push_back(Printf("#%d.%u (%s)", static_cast<int>(j), i, MediaTypeName(type).c_str()));
-            break;
-          }
-          (type == AVMEDIA_TYPE_VIDEO ? AHasVideo : type == AVMEDIA_TYPE_AUDIO ? AHasAudio : AHasSubtitle) = true;
-          break;
-        case AVMEDIA_TYPE_DATA:
-        case AVMEDIA_TYPE_ATTACHMENT:
-        case AVMEDIA_TYPE_UNKNOWN: break;
-        default: throw FFmpegException("invalid codec_type of input file");
-      }
-    }
-  }
-}
-
-// Why an output of AFormat named AName takes no subtitle stream of its own choosing: the format
-// carries none, its subtitle encoder is missing, or no subtitle of the inputs (the first only
-// with AFirstOnly) is of the encoder's kind, text or pictures. Empty when one can be made.
-std::string SubtitleLeftOutBecause(const std::vector<AVFormatContext*>& AInputs, const AVOutputFormat* AFormat, const std::string& AName,
-                                                  bool AFirstOnly) {
-  const AVCodecID id = SubtitleCodecOf(AFormat, AName.c_str());
-  if (id == AV_CODEC_ID_NONE) return Printf("the %s format carries no subtitles", AFormat->name);
-  if (!av::avcodec_find_encoder(id))
-    return Printf("no encoder for subtitle codec '%s' is available", av::avcodec_get_name(id));
-  constexpr int kinds = AV_CODEC_PROP_TEXT_SUB | AV_CODEC_PROP_BITMAP_SUB;
-  const AVCodecDescriptor* out = av::avcodec_descriptor_get(id);
-  const int outKind = out ? out->props & kinds : 0;
-  const size_t count = AFirstOnly ? std::min<size_t>(1, AInputs.size()) : AInputs.size();
-  for (size_t j = 0; j < count; ++j) {
-    const AVFormatContext* ic = AInputs[j];
-    for (unsigned i = 0; i < ic->nb_streams; ++i) {
-      const AVCodecParameters* par = ic->streams[i]->codecpar;
-      if (par->codec_type != AVMEDIA_TYPE_SUBTITLE) continue;
-      const AVCodecDescriptor* in = av::avcodec_descriptor_get(par->codec_id);
-      const int inKind = in ? in->props & kinds : 0;
-      if (!inKind || !outKind || (inKind & outKind)) return std::string();
-    }
-  }
-  return Printf("%s subtitles cannot be made from the subtitles of the input",
-                outKind & AV_CODEC_PROP_TEXT_SUB ? "text" : "picture");
-}
-
-// Why AFileName must not be written: it is one of the inputs or of the protected files; empty
-// when it may.
-std::string ProtectedFileText(const std::string& AFileName, const std::vector<AVFormatContext*>& AInputs,
-                              const std::vector<TProtectedFile>& AProtected) {
-  const std::optional<TFileIdentity> output = TFileIdentity::Of(LocalFileName(AFileName));
-  if (!output || !output->Exists()) return {};
-  for (size_t i = 0; i < AInputs.size(); ++i) {
-    const std::string input = AVNameToFileName(AInputs[i]->url ? AInputs[i]->url : "");
-    if (TFileIdentity::Of(LocalFileName(input)) == output)
-      return Printf("Output file '%s' is the same file as input file #%d '%s'; a file cannot be replaced by its "
-                    "own conversion",
-                    AFileName.c_str(), static_cast<int>(i), input.c_str());
-  }
-  for (const TProtectedFile& file : AProtected)
-    if (file.Identity == *output)
-      return Printf("Output file '%s' is the same file as '%s', an input of this batch; it is not replaced",
-                    AFileName.c_str(), file.Name.c_str());
-  return {};
-}
-
-// Hands the pending private options of the stream's kind (APending, taken over) to its encoder;
-// those the encoder does not have are dropped with a note.
-void HandOverPrivateOptions(TObject* AEngine, TOutputStreamSetup& AStream, AVDictionary* APending) {
-  AVDictionary* options = APending;
-  const AVClass* const* privClass = AStream.codec ? &AStream.codec->priv_class : nullptr;
-  const AVDictionaryEntry* entry = nullptr;
-  while ((entry = av::av_dict_get(options, "", entry, AV_DICT_IGNORE_SUFFIX))) {
-    const bool known = privClass && *privClass &&
-                       av::av_opt_find(const_cast<const AVClass**>(privClass), entry->key, nullptr, 0,
-                                       AV_OPT_SEARCH_FAKE_OBJ);
-    if (known)
-      av::av_dict_set(&AStream.codec_opts, entry->key, entry->value, 0);
-    else
-      GetLogger()->Log(AEngine, TLogLevel::llInfo,
-                       Printf("Option %s is not used by encoder %s, skipped", entry->key,
-                              AStream.codec ? AStream.codec->name : "(none)"));
-  }
-  av::av_dict_free(&options);
-}
-
 }  // namespace
 
-bool TOutputFileClaim::Claim(const std::string& AFileName) {
-  Release();
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::absolute(AFileName, error);
-  if (error) path = AFileName;
-  const std::filesystem::path normal = std::filesystem::weakly_canonical(path, error);
-  const std::string key = (error ? path.lexically_normal() : normal).string();
-  TClaimedFiles& files = ClaimedFiles();
-  std::lock_guard<std::mutex> guard(files.Lock);
-  if (!files.Keys.insert(key).second) return false;
-  FKey = key;
-  return true;
-}
-
-void TOutputFileClaim::Release() {
-  if (FKey.empty()) return;
-  TClaimedFiles& files = ClaimedFiles();
-  std::lock_guard<std::mutex> guard(files.Lock);
-  files.Keys.erase(FKey);
-  FKey.clear();
-}
-
-
-
 int TCustomFFmpeg::OptOutputFile(const std::string& AFileName, bool AJoin) {
-  if (FJoinMode) throw FFmpegException("Cannot join more than one output file.");
+  TEngineOptions& o = FJobOptions;
+  if (o.FJoinMode) throw FFmpegException("Cannot join more than one output file.");
   if (NbOutputFiles() >= FMaxFiles)
     throw FFmpegException(Printf("Too many output files (this job takes at most %d)", FMaxFiles));
   ReopenInputs();  // the streams of the inputs decide the output's
-  FEnableFilter = !Fvfilters.empty();
+  o.FEnableFilter = !o.Fvfilters.empty();
   const std::string avName = FileNameToAVName(AFileName);
-  const AVOutputFormat* format = ChooseOutputFormat(Flast_asked_format, AFileName);
+  const AVOutputFormat* format = ChooseOutputFormat(o.Flast_asked_format, AFileName);
 
   auto file = std::make_shared<TOutputFileSetup>();
   file->file_name = AFileName;
@@ -521,7 +96,7 @@ int TCustomFFmpeg::OptOutputFile(const std::string& AFileName, bool AJoin) {
     ~TCodecsGuard() {
       if (!Keep) Codecs.resize(Size);
     }
-  } codecsGuard{Foutput_codecs, Foutput_codecs.size()};
+  } codecsGuard{o.Foutput_codecs, o.Foutput_codecs.size()};
   if (av::avformat_alloc_output_context2(&file->ctx, format, nullptr, avName.c_str()) < 0 || !file->ctx)
     throw FFmpegException(OutOfMemoryText);
   AVFormatContext* oc = file->ctx;
@@ -529,461 +104,108 @@ int TCustomFFmpeg::OptOutputFile(const std::string& AFileName, bool AJoin) {
   oc->interrupt_callback.callback = OutputInterrupt;
   oc->interrupt_callback.opaque = this;
 
-  TEngineOutputs(*this).AddStreams(*file, format, AJoin);
-  AttachOutputMetadata(oc, *this);
+  AddOutputStreams(*file, format, AJoin);
+  AttachOutputMetadata(oc, o);
   if ((format->flags & AVFMT_NEEDNUMBER) && !av::av_filename_number_test(oc->url))
     throw FFmpegException(AFileName + ": Number syntax expected in filename");
-  TEngineOutputs(*this).PrepareIO(*file, format);
-  oc->max_delay = static_cast<int>(Fmux_max_delay * 1000000);
+  FOutputs.PrepareIO(*file, format, FInputs.Files());
+  oc->max_delay = static_cast<int>(o.Fmux_max_delay * 1000000);
   oc->flags |= AVFMT_FLAG_NONBLOCK;
-  file->muxer_opts = MuxerOptionsFor(this, format, FMuxerOpts.release(), *this);
+  file->muxer_opts = MuxerOptionsFor(this, format, FPrivateOptions.TakeForMuxer(), o);
   ApplyFFOptions(FOptions, oc, FOptions.avformat_opts, AV_OPT_FLAG_ENCODING_PARAM);
 
-  Fstreamid_map.clear();
-  Foutput_files.push_back(file);
+  o.Fstreamid_map.clear();
+  // Join mode registers the one file again until there are as many outputs as inputs.
+  const bool join = AJoin && NbInputFiles() > 1;
+  FOutputs.Add(file, join ? std::max(1, NbInputFiles() - NbOutputFiles()) : 1);
   codecsGuard.Keep = true;
-  if (AJoin && Finput_files.size() > 1) {
-    FJoinMode = true;
+  if (join) {
+    o.FJoinMode = true;
     int64_t total = 0;
-    for (AVFormatContext* ic : Finput_files)
+    for (AVFormatContext* ic : FInputs.Files())
       if (ic->duration != AV_NOPTS_VALUE && ic->duration > 0) total += ic->duration;
-    FTotalOutputDuration = total == 0 ? -1 : total;
-    while (Foutput_files.size() < Finput_files.size()) Foutput_files.push_back(file);
+    o.FTotalOutputDuration = total == 0 ? -1 : total;
   }
   return NbOutputFiles();
 }
 
-
-// ---- the output steps ----
-
-void TEngineOutputs::AddStreams(TOutputFileSetup& AFile, const AVOutputFormat* AFormat, bool AJoin) {
-  const std::string& fileName = AFile.file_name;
-  const TEngineOptions& options = FEngine;
-  bool useVideo = AFormat->video_codec != AV_CODEC_ID_NONE || options.Fvideo_stream_copy ||
-                  !options.Fvideo_codec_name.empty();
-  bool useAudio = AFormat->audio_codec != AV_CODEC_ID_NONE || options.Faudio_stream_copy ||
-                  !options.Faudio_codec_name.empty();
-  bool useSubtitle = AFormat->subtitle_codec != AV_CODEC_ID_NONE || options.Fsubtitle_stream_copy ||
-                     !options.Fsubtitle_codec_name.empty();
-  if (!FEngine.Finput_files.empty()) {
-    bool hasVideo = false, hasAudio = false, hasSubtitle = false;
-    std::vector<std::string> empty;
-    try {
-      CheckAudioVideoSubInputs(FEngine.Finput_files, hasVideo, hasAudio, AJoin, hasSubtitle, &empty);
-    } catch (const Exception& e) {
-      throw FFmpegException("Could not tell which kinds of streams the inputs hold: " + e.Message);
-    }
-    for (const std::string& stream : empty)
-      GetLogger()->Log(&FEngine, TLogLevel::llWarning,
-                       Printf("Input stream %s carries no data and is left out of %s", stream.c_str(), fileName.c_str()));
-    useVideo = useVideo && hasVideo;
-    useAudio = useAudio && hasAudio;
-    // Whether the format can carry the inputs' subtitles is decided below, with a reason.
-    useSubtitle = hasSubtitle;
-  }
-  if (FEngine.Fvideo_disable) useVideo = false;
-  if (FEngine.Faudio_disable) useAudio = false;
-  if (FEngine.Fsubtitle_disable) useSubtitle = false;
-  if (useSubtitle && !FEngine.Fsubtitle_stream_copy && FEngine.Fsubtitle_codec_name.empty()) {
-    // The format's subtitle codec (SubtitleCodecOf), and only for inputs whose
-    // subtitles are of its kind (text or pictures); otherwise the output goes without them.
-    const std::string why =
-        SubtitleLeftOutBecause(FEngine.Finput_files, AFormat, FileNameToAVName(fileName), AJoin);
-    if (!why.empty()) {
-      GetLogger()->Log(&FEngine, TLogLevel::llInfo,
-                       Printf("Subtitles are left out of %s: %s", fileName.c_str(), why.c_str()));
-      useSubtitle = false;
-    }
-  }
+void TCustomFFmpeg::AddOutputStreams(TOutputFileSetup& AFile, const AVOutputFormat* AFormat, bool AJoin) {
+  const TEngineOutputs::TStreamKinds kinds = FOutputs.StreamKinds(AFile, AFormat, AJoin, FJobOptions, FInputs.Files());
   struct TStep {
     bool Use;
-    void (TEngineOutputs::*Create)(TOutputFileSetup&);
+    AVMediaType Type;
     const char* Kind;
   };
-  for (const TStep& step : {TStep{useVideo, &TEngineOutputs::NewVideoStream, "video"},
-                            TStep{useAudio, &TEngineOutputs::NewAudioStream, "audio"},
-                            TStep{useSubtitle, &TEngineOutputs::NewSubtitleStream, "subtitle"}}) {
+  for (const TStep& step : {TStep{kinds.Video, AVMEDIA_TYPE_VIDEO, "video"}, TStep{kinds.Audio, AVMEDIA_TYPE_AUDIO, "audio"},
+                            TStep{kinds.Subtitle, AVMEDIA_TYPE_SUBTITLE, "subtitle"}}) {
     if (!step.Use) continue;
     try {
-      (this->*step.Create)(AFile);
+      NewStream(step.Type, AFile);
     } catch (const Exception& e) {
       throw FFmpegException(
-          Printf("Could not add the %s stream to '%s': %s", step.Kind, fileName.c_str(), e.Message.c_str()));
+          Printf("Could not add the %s stream to '%s': %s", step.Kind, AFile.file_name.c_str(), e.Message.c_str()));
     }
   }
 }
 
-void TEngineOutputs::PrepareIO(TOutputFileSetup& AFile, const AVOutputFormat* AFormat) {
-  const std::string& fileName = AFile.file_name;
-  AVFormatContext* oc = AFile.ctx;
-  if (const int streamId = TStreamRegistry::ParseStreamName(fileName)) {
-    // A registered byte stream is written through an I/O context of ours.
-    TStream* stream = TStreamRegistry::Find(streamId);
-    oc->pb = stream ? NewStreamIO(stream, true) : nullptr;
-    if (!oc->pb) throw FFmpegException(AVErrorText(fileName, stream ? AVERROR(ENOMEM) : AVERROR(ENOENT)));
-    oc->flags |= AVFMT_FLAG_CUSTOM_IO;
-    AFile.stream_io = true;
-    return;
-  }
-  if (AFormat->flags & AVFMT_NOFILE) return;
-  // The file itself is opened (and an existing one replaced) only when the run starts
-  // (OpenOutputFiles): a task that is removed or never started leaves the disk as it was. What
-  // can be seen now is checked now.
-  const std::string local = LocalFileName(fileName);
-  if (local.empty()) return;
-  if (const int refused = CheckOutputWritable(local); refused < 0) throw FFmpegException(AVErrorText(fileName, refused));
-  const std::string protectedBy = ProtectedFileText(fileName, FEngine.Finput_files, FEngine.FProtectedFiles);
-  if (!protectedBy.empty()) throw FFmpegException(protectedBy);
-  // Another output writing the same file (of a task converting beside this one, say) would mix
-  // its bytes with this one's: the file stays the first one's. The claim is held from now on,
-  // so no other output is described for it either.
-  if (!AFile.claim.Claim(local))
-    throw FFmpegException(Printf("%s: the file is already the output of another task", fileName.c_str()));
-}
-
-TOutputStreamSetup& TEngineOutputs::AttachStream(TOutputFileSetup& AFile, std::unique_ptr<TOutputStreamSetup> AStream,
-                                               const std::string& ALanguage) {
-  AFile.streams.reserve(AFile.streams.size() + 1);  // nothing fails once the stream exists
-  AVStream* st = av::avformat_new_stream(AFile.ctx, nullptr);
-  if (!st) throw FFmpegException("Could not alloc stream");
-  const size_t index = static_cast<size_t>(st->index);
-  if (index < FEngine.Fstreamid_map.size()) st->id = FEngine.Fstreamid_map[index];
-  st->codecpar->codec_type = AStream->type;
-  if (!ALanguage.empty()) av::av_dict_set(&st->metadata, "language", ALanguage.c_str(), 0);
-  AStream->st = st;
-  AFile.streams.push_back(std::move(AStream));
-  return *AFile.streams.back();
-}
-
-void TEngineOutputs::ChooseEncoder(TOutputStreamSetup& AStream, AVFormatContext* AOutput, std::string& ACodecName) {
-  const AVMediaType type = AStream.type;
-  AVCodecID id = AV_CODEC_ID_NONE;
-  const AVCodecContext* defaults = FEngine.FOptions.avcodec_opts[type];
-  if (!ACodecName.empty()) {
-    AStream.codec = FEngine.FindCodecOrDie(ACodecName, type, defaults ? defaults->strict_std_compliance : 0, true);
-    AStream.codec_named = true;
-  } else {
-    id = type == AVMEDIA_TYPE_SUBTITLE ? SubtitleCodecOf(AOutput->oformat, AOutput->url)
-                                       : av::av_guess_codec(AOutput->oformat, nullptr, AOutput->url, nullptr, type);
-    AStream.codec = av::avcodec_find_encoder(id);
-    // The format's own codec without an encoder in the installed libraries: say which.
-    if (!AStream.codec)
-      throw FFmpegException(Printf("No %s encoder for codec '%s' is available in the installed media libraries",
-                                   EncoderKind(type), av::avcodec_get_name(id)));
-  }
-  AStream.enc = av::avcodec_alloc_context3(AStream.codec);
-  if (!AStream.enc) throw FFmpegException(OutOfMemoryText);
-  // The encoder's private block (tens of KiB for some encoders) is made again with its defaults
-  // when the encoder opens, where the stream's private options (codec_opts) are applied to it.
-  // A listed job keeps only the generic settings until then.
-  if (AStream.enc->priv_data) {
-    if (AStream.codec && AStream.codec->priv_class) av::av_opt_free(AStream.enc->priv_data);
-    av::av_freep(&AStream.enc->priv_data);
-  }
-  AStream.enc->codec_type = type;
-  AStream.enc->codec_id = AStream.codec ? AStream.codec->id : id;
-}
-
-void TEngineOutputs::NewVideoStream(TOutputFileSetup& AFile) {
-  AVFormatContext* oc = AFile.ctx;
-  auto stream = std::make_unique<TOutputStreamSetup>();
-  stream->type = AVMEDIA_TYPE_VIDEO;
-  const AVRational sar = SampleAspect(FEngine.Fframe_aspect_ratio, FEngine.Fframe_width, FEngine.Fframe_height);
+void TCustomFFmpeg::NewStream(AVMediaType AType, TOutputFileSetup& AFile) {
   try {
-    if (FEngine.Fvideo_stream_copy) {
-      stream->stream_copy = true;
-      stream->enc = av::avcodec_alloc_context3(nullptr);
-      if (!stream->enc) throw FFmpegException(OutOfMemoryText);
-      stream->enc->codec_type = AVMEDIA_TYPE_VIDEO;
-      stream->enc->sample_aspect_ratio = sar;
-    } else {
-      ChooseEncoder(*stream, oc, FEngine.Fvideo_codec_name);
-      AVCodecContext* enc = stream->enc;
-      ApplyFFOptions(FEngine.FOptions, enc, FEngine.FOptions.avcodec_opts[AVMEDIA_TYPE_VIDEO],
-                     AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_VIDEO_PARAM);
-      HandOverPrivateOptions(&FEngine, *stream, FEngine.FCodecOpts[KindIndex(stream->type)].release());
-      ApplyPictureOptions(*stream, FEngine, sar);
-      ParseRcOverride(*stream, FEngine.Fvideo_rc_override_string);
-      ApplyVideoRateControl(enc, FEngine);
-    }
-    AVCodecContext* enc = stream->enc;
-    if (FEngine.Fvideo_codec_tag) enc->codec_tag = FEngine.Fvideo_codec_tag;
-    ApplyVideoHeaderFlags(enc, oc, FEngine.Fvideo_global_header, FEngine.FOptions);
-    const AVCodec* named = stream->codec_named ? stream->codec : nullptr;
-    stream->bitstream_filters = std::move(FEngine.Fvideo_bitstream_filters);
-    AttachStream(AFile, std::move(stream), FEngine.Fvideo_language).st->sample_aspect_ratio = sar;
-    FEngine.Foutput_codecs.push_back(named);
+    const AVCodec* named = FOutputs.NewStream(AType, AFile, FJobOptions, FOptions, FPrivateOptions);
+    FJobOptions.Foutput_codecs.push_back(named);
   } catch (...) {
-    FEngine.Fvideo_codec_name.clear();
-    FEngine.Fvideo_bitstream_filters.clear();
+    UseUpStreamOptions(AType, true);
     throw;
   }
-  FEngine.Fvideo_bitstream_filters.clear();
-  FEngine.Fvideo_language.clear();
-  FEngine.Fvideo_disable = false;
-  FEngine.Fvideo_codec_name.clear();
-  FEngine.Fvideo_stream_copy = 0;
-  FEngine.Fframe_pix_fmt = -1;
+  UseUpStreamOptions(AType, false);
 }
 
-void TEngineOutputs::NewAudioStream(TOutputFileSetup& AFile) {
-  AVFormatContext* oc = AFile.ctx;
-  auto stream = std::make_unique<TOutputStreamSetup>();
-  stream->type = AVMEDIA_TYPE_AUDIO;
-  try {
-    if (FEngine.Faudio_stream_copy) {
-      stream->stream_copy = true;
-      stream->enc = av::avcodec_alloc_context3(nullptr);
-      if (!stream->enc) throw FFmpegException(OutOfMemoryText);
-      stream->enc->codec_type = AVMEDIA_TYPE_AUDIO;
-      av::av_channel_layout_default(&stream->enc->ch_layout, FEngine.Faudio_channels);
-      stream->enc->sample_rate = FEngine.Faudio_sample_rate;
-    } else {
-      ChooseEncoder(*stream, oc, FEngine.Faudio_codec_name);
-      AVCodecContext* enc = stream->enc;
-      ApplyFFOptions(FEngine.FOptions, enc, FEngine.FOptions.avcodec_opts[AVMEDIA_TYPE_AUDIO],
-                     AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_AUDIO_PARAM);
-      HandOverPrivateOptions(&FEngine, *stream, FEngine.FCodecOpts[KindIndex(stream->type)].release());
-      if (FEngine.Faudio_qscale > -99999) {
-        enc->flags |= AV_CODEC_FLAG_QSCALE;
-        enc->global_quality = static_cast<int>(FF_QP2LAMBDA * FEngine.Faudio_qscale);
-      }
-      stream->from_input = FEngine.Finput_defaults;
-      stream->from_input.frame_rate = false;
-      SetEncoderAudioFormat(&FEngine, *stream,
-                            TAudioFormat{FEngine.Faudio_sample_rate, FEngine.Faudio_channels,
-                                         FEngine.Fchannel_layout, FEngine.Faudio_sample_fmt});
-    }
-    AVCodecContext* enc = stream->enc;
-    if (FEngine.Faudio_codec_tag) enc->codec_tag = FEngine.Faudio_codec_tag;
-    if (oc->oformat->flags & AVFMT_GLOBALHEADER) {
-      enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-      if (FEngine.FOptions.avcodec_opts[AVMEDIA_TYPE_AUDIO])
-        FEngine.FOptions.avcodec_opts[AVMEDIA_TYPE_AUDIO]->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    enc->time_base = AVRational{1, FEngine.Faudio_sample_rate > 0 ? FEngine.Faudio_sample_rate : 1};
-    const AVCodec* named = stream->codec_named ? stream->codec : nullptr;
-    stream->bitstream_filters = std::move(FEngine.Faudio_bitstream_filters);
-    AttachStream(AFile, std::move(stream), FEngine.Faudio_language);
-    FEngine.Foutput_codecs.push_back(named);
-  } catch (...) {
-    FEngine.Faudio_codec_name.clear();
-    FEngine.Faudio_language.clear();
-    FEngine.Faudio_bitstream_filters.clear();
-    throw;
-  }
-  FEngine.Faudio_bitstream_filters.clear();
-  FEngine.Faudio_language.clear();
-  FEngine.Faudio_disable = false;
-  FEngine.Faudio_codec_name.clear();
-  FEngine.Faudio_stream_copy = 0;
-}
-
-void TEngineOutputs::NewSubtitleStream(TOutputFileSetup& AFile) {
-  AVFormatContext* oc = AFile.ctx;
-  auto stream = std::make_unique<TOutputStreamSetup>();
-  stream->type = AVMEDIA_TYPE_SUBTITLE;
-  try {
-    if (FEngine.Fsubtitle_stream_copy) {
-      stream->stream_copy = true;
-      stream->enc = av::avcodec_alloc_context3(nullptr);
-      if (!stream->enc) throw FFmpegException(OutOfMemoryText);
-      stream->enc->codec_type = AVMEDIA_TYPE_SUBTITLE;
-    } else {
-      ChooseEncoder(*stream, oc, FEngine.Fsubtitle_codec_name);
-      ApplyFFOptions(FEngine.FOptions, stream->enc, FEngine.FOptions.avcodec_opts[AVMEDIA_TYPE_SUBTITLE],
-                     AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_SUBTITLE_PARAM);
-      HandOverPrivateOptions(&FEngine, *stream, FEngine.FCodecOpts[KindIndex(stream->type)].release());
-    }
-    if (FEngine.Fsubtitle_codec_tag) stream->enc->codec_tag = FEngine.Fsubtitle_codec_tag;
-    const AVCodec* codec = stream->stream_copy ? nullptr : stream->codec;
-    stream->bitstream_filters = std::move(FEngine.Fsubtitle_bitstream_filters);
-    AttachStream(AFile, std::move(stream), FEngine.Fsubtitle_language);
-    FEngine.Foutput_codecs.push_back(codec);
-  } catch (...) {
-    FEngine.Fsubtitle_codec_name.clear();
-    FEngine.Fsubtitle_language.clear();
-    FEngine.Fsubtitle_bitstream_filters.clear();
-    throw;
-  }
-  FEngine.Fsubtitle_bitstream_filters.clear();
-  FEngine.Fsubtitle_language.clear();
-  FEngine.Fsubtitle_disable = false;
-  FEngine.Fsubtitle_codec_name.clear();
-  FEngine.Fsubtitle_stream_copy = 0;
-}
-
-namespace {
-
-// Each output file of the job once (join mode registers one file several times).
-std::vector<std::shared_ptr<TOutputFileSetup>> DistinctOutputs(
-    const std::vector<std::shared_ptr<TOutputFileSetup>>& AOutputs) {
-  std::vector<std::shared_ptr<TOutputFileSetup>> files;
-  for (const auto& file : AOutputs)
-    if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
-  return files;
-}
-
-// Deletes the temporary file AFile made, when it is still the file under its name. Answers
-// whether it held something.
-bool DeleteCreatedFile(TOutputFileSetup& AFile) {
-  if (!AFile.NamesCreatedFile()) return false;
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(AFile.temp_name, error);
-  if (error || !std::filesystem::remove(AFile.temp_name, error)) return false;
-  AFile.created_file = false;
-  AFile.temp_name.clear();
-  return size > 0;
-}
-
-// Renames AFile's finished temporary file over its final name (a link there is replaced, not
-// followed), its bytes on the disk first. Raises naming the file when it cannot be.
-void PlaceFile(TOutputFileSetup& AFile) {
-  const std::string final = LocalFileName(AFile.file_name);
-  if (const int fd = ::open(AFile.temp_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
-    (void)::fsync(fd);
-    ::close(fd);
-  }
-  if (::rename(AFile.temp_name.c_str(), final.c_str()) != 0)
-    throw FFmpegException(AVErrorText(Printf("Could not put output file '%s' in place", AFile.file_name.c_str()),
-                                      AVERROR(errno)));
-  AFile.created_file = false;
-  AFile.temp_name.clear();
-}
-
-}  // namespace
-
-bool TOutputFileSetup::NamesCreatedFile() const {
-  if (!created_file || stream_io || temp_name.empty()) return false;
-  struct stat st {};
-  // Not followed: a link put in the file's place is not the file.
-  return ::lstat(temp_name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == created.Device &&
-         st.st_ino == created.Inode;
-}
-
-void TEngineOutputs::ReleaseAll() {
-  std::vector<std::shared_ptr<TOutputFileSetup>> files = DistinctOutputs(FEngine.Foutput_files);
-  FEngine.Foutput_files.clear();
-  for (auto& file : files) {
-    file->CloseIO();
-    // A temporary file not put in place by now holds no whole conversion: it goes (a file put in
-    // the place of ours is someone else's and stays). The final name stays claimed until then: a
-    // new output of the same name must not be opened in between.
-    (void)DeleteCreatedFile(*file);
-    const TOutputFileClaim claim(std::move(file->claim));
-    file.reset();
+void TCustomFFmpeg::UseUpStreamOptions(AVMediaType AType, bool AFailed) {
+  TEngineOptions& o = FJobOptions;
+  switch (AType) {
+    case AVMEDIA_TYPE_VIDEO:
+      o.Fvideo_bitstream_filters.clear();
+      o.Fvideo_codec_name.clear();
+      // A picture stream that could not be made keeps the language and the rest for the next.
+      if (AFailed) return;
+      o.Fvideo_language.clear();
+      o.Fvideo_disable = false;
+      o.Fvideo_stream_copy = 0;
+      o.Fframe_pix_fmt = -1;
+      return;
+    case AVMEDIA_TYPE_AUDIO:
+      o.Faudio_bitstream_filters.clear();
+      o.Faudio_codec_name.clear();
+      o.Faudio_language.clear();
+      if (AFailed) return;
+      o.Faudio_disable = false;
+      o.Faudio_stream_copy = 0;
+      return;
+    default:
+      o.Fsubtitle_bitstream_filters.clear();
+      o.Fsubtitle_codec_name.clear();
+      o.Fsubtitle_language.clear();
+      if (AFailed) return;
+      o.Fsubtitle_disable = false;
+      o.Fsubtitle_stream_copy = 0;
+      return;
   }
 }
 
-std::vector<std::string> TEngineOutputs::DeleteCreatedFiles() {
-  std::vector<std::string> deleted;
-  for (auto& file : DistinctOutputs(FEngine.Foutput_files)) {
-    file->CloseIO();
-    if (DeleteCreatedFile(*file)) deleted.push_back(file->file_name);
-  }
-  return deleted;
-}
+void TCustomFFmpeg::OpenOutputFiles() { FOutputs.OpenAll(FInputs.Files()); }
 
-std::vector<std::string> TEngineOutputs::PlaceFinishedFiles() {
-  std::vector<std::string> holding;
-  for (auto& file : DistinctOutputs(FEngine.Foutput_files)) {
-    file->CloseIO();
-    if (!file->created_file) {
-      // Written straight (a registered stream, a pipe or network name, a device, a muxer that
-      // makes its own files) or never opened; a regular file here is the one from before the run.
-      const std::string local = LocalFileName(file->file_name);
-      struct stat st {};
-      const bool ownFiles = file->ctx && file->ctx->oformat && (file->ctx->oformat->flags & AVFMT_NOFILE);
-      if (file->stream_io || local.empty() ||
-          (::stat(local.c_str(), &st) == 0 && (ownFiles || !S_ISREG(st.st_mode))))
-        holding.push_back(file->file_name);
-      continue;
-    }
-    if (!file->NamesCreatedFile())
-      throw FFmpegException(Printf("Output file '%s' was not put in place: the file it was being written to (%s) "
-                                   "was moved or replaced meanwhile",
-                                   file->file_name.c_str(), file->temp_name.c_str()));
-    std::error_code error;
-    if (std::filesystem::file_size(file->temp_name, error) == 0 || error) continue;  // nothing written
-    PlaceFile(*file);
-    holding.push_back(file->file_name);
-  }
-  return holding;
-}
-
-void TCustomFFmpeg::OpenOutputFiles() {
-  // Join mode registers one file several times; it is opened once (its I/O context is then set).
-  for (const auto& entry : Foutput_files) {
-    TOutputFileSetup& file = *entry;
-    AVFormatContext* oc = file.ctx;
-    if (file.stream_io || oc->pb || (oc->oformat->flags & AVFMT_NOFILE)) continue;
-    const std::string protectedBy = ProtectedFileText(file.file_name, Finput_files, FProtectedFiles);
-    if (!protectedBy.empty()) throw FFmpegException(protectedBy);
-    // A file is written under a name of its own until the run ends: a run that fails leaves the
-    // file under the final name as it was, and the job knows the file it made from any other.
-    const std::string local = LocalFileName(file.file_name);
-    if (!local.empty() && WrittenThroughTemporaryFile(local, file.file_name)) {
-      OpenTemporaryFile(file, local);
-      continue;
-    }
-    const int result = OpenOutputFile(oc, file.file_name, nullptr);
-    if (result < 0) throw FFmpegException(AVErrorText(file.file_name, result));
-  }
-}
-
-void TCustomFFmpeg::SetProtectedFiles(std::vector<TProtectedFile> AFiles) { FProtectedFiles = std::move(AFiles); }
+void TCustomFFmpeg::SetProtectedFiles(std::vector<TProtectedFile> AFiles) { FOutputs.SetProtectedFiles(std::move(AFiles)); }
 
 void TCustomFFmpeg::OptNewVideoStream() {
-  if (Foutput_files.empty()) throw FFmpegException("At least one output file must be specified");
-  TEngineOutputs(*this).NewVideoStream(*Foutput_files.back());
+  if (NbOutputFiles() == 0) throw FFmpegException("At least one output file must be specified");
+  NewStream(AVMEDIA_TYPE_VIDEO, FOutputs.File(NbOutputFiles() - 1));
 }
 
 void TCustomFFmpeg::OptNewAudioStream() {
-  if (Foutput_files.empty()) throw FFmpegException("At least one output file must be specified");
-  TEngineOutputs(*this).NewAudioStream(*Foutput_files.back());
+  if (NbOutputFiles() == 0) throw FFmpegException("At least one output file must be specified");
+  NewStream(AVMEDIA_TYPE_AUDIO, FOutputs.File(NbOutputFiles() - 1));
 }
 
 void TCustomFFmpeg::OptNewSubtitleStream() {
-  if (Foutput_files.empty()) throw FFmpegException("At least one output file must be specified");
-  TEngineOutputs(*this).NewSubtitleStream(*Foutput_files.back());
+  if (NbOutputFiles() == 0) throw FFmpegException("At least one output file must be specified");
+  NewStream(AVMEDIA_TYPE_SUBTITLE, FOutputs.File(NbOutputFiles() - 1));
 }
-
-void SetEncoderAudioFormat(TObject* AEngine, TOutputStreamSetup& AStream, const TAudioFormat& AFormat) {
-  AStream.audio_format = AFormat;
-  AVCodecContext* enc = AStream.enc;
-  av::av_channel_layout_uninit(&enc->ch_layout);
-  const uint64_t mask = static_cast<uint64_t>(AFormat.channel_layout);
-  if (mask && __builtin_popcountll(mask) == AFormat.channels) {
-    enc->ch_layout.order = AV_CHANNEL_ORDER_NATIVE;
-    enc->ch_layout.nb_channels = AFormat.channels;
-    enc->ch_layout.u.mask = mask;
-  } else {
-    av::av_channel_layout_default(&enc->ch_layout, AFormat.channels);
-  }
-  // The input's layout (no count was asked for): an encoder that cannot take it gets the nearest
-  // one it can, and the sound is remixed to that.
-  if (AStream.from_input.channels)
-    if (const AVChannelLayout* nearest = NearestChannelLayout(AStream.codec, enc->ch_layout)) {
-      GetLogger()->Log(AEngine, TLogLevel::llInfo,
-                       Printf("Encoder %s cannot take channel layout %s; using %s", AStream.codec->name,
-                              LayoutName(enc->ch_layout).c_str(), LayoutName(*nearest).c_str()));
-      av::av_channel_layout_uninit(&enc->ch_layout);
-      av::av_channel_layout_copy(&enc->ch_layout, nearest);
-    }
-  enc->sample_fmt = static_cast<AVSampleFormat>(AFormat.sample_fmt);
-  enc->sample_rate = AFormat.sample_rate;
-  ChooseSampleFormat(enc, AStream.codec);
-  ChooseSampleRate(AEngine, enc, AStream.codec);
-}
-
-void SetEncoderFrameRate(TOutputStreamSetup& AStream, AVRational ARate, bool AForceFps) {
-  AStream.frame_rate = ARate;
-  AVRational rate = ARate.num > 0 && ARate.den > 0 ? ARate : AVRational{25, 1};
-  if (AStream.codec && AStream.codec->supported_framerates && !AForceFps)
-    rate = AStream.codec->supported_framerates[av::av_find_nearest_q_idx(rate, AStream.codec->supported_framerates)];
-  // The MPEG-4 standard counts time in at most 65535 ticks a second.
-  if (AStream.enc->codec_id == AV_CODEC_ID_MPEG4) av::av_reduce(&rate.num, &rate.den, rate.num, rate.den, 65535);
-  AStream.enc->time_base = AVRational{rate.den, rate.num};
-  AStream.enc->framerate = rate;
-}
-

@@ -199,43 +199,6 @@ bool TranslateLegacyPresetOption(const std::string& AKey, const std::string& AVa
   return false;
 }
 
-// Applies the text of a preset, one "key=value" a line, to the engine it is made for: codec
-// choices, generic options, and options of older presets translated into today's (private ones
-// kept for the next stream of the preset's kind). Holds nothing of its own.
-class TPresetText {
- public:
-  explicit TPresetText(TCustomFFmpeg& AEngine) : FEngine(AEngine) {}
-  // AOptName is the preset option ("vpre", "apre", "spre", "fpre"), ALookedUp the name the text
-  // was found by (for the messages). Raises FFmpegException naming the line that cannot be used.
-  void Apply(const std::string& AOptName, const std::string& ALookedUp, const std::string& AText);
-
- private:
-  TCustomFFmpeg& FEngine;
-};
-
-void TCustomFFmpeg::OptPreset(const std::string& AOptName, const std::string& AValue) {
-  if (AOptName.empty() || AValue.empty()) return;
-  std::string lookedUp = AValue;
-  std::string text;
-  if (AOptName[0] != 'f') {
-    text = FindBuiltinPreset(lookedUp);
-    if (text.empty()) {
-      if (AOptName[0] == 'v' && !Fvideo_codec_name.empty())
-        lookedUp = Fvideo_codec_name + "-" + AValue;
-      else if (AOptName[0] == 'a' && !Faudio_codec_name.empty())
-        lookedUp = Faudio_codec_name + "-" + AValue;
-      else if (!Fsubtitle_codec_name.empty())
-        lookedUp = Fsubtitle_codec_name + "-" + AValue;
-      text = FindBuiltinPreset(lookedUp);
-    }
-  }
-  if (text.empty()) {
-    if (!FileExists(AValue)) throw FFmpegException(Printf("Preset \"%s\" not found", AValue.c_str()));
-    if (ReadWholeFile(AValue, text) != 0) throw EFOpenError("Cannot read preset file " + AValue);
-  }
-  TPresetText(*this).Apply(AOptName, lookedUp, text);
-}
-
 namespace {
 
 // AText with every line break (CR LF, CR, LF) made a line feed.
@@ -252,11 +215,16 @@ std::string WithLineFeeds(const std::string& AText) {
   return text;
 }
 
-}  // namespace
-
-void TPresetText::Apply(const std::string& AOptName, const std::string& ALookedUp, const std::string& AText) {
+// Applies the lines of a preset text: AOptName is the preset option ("vpre", "apre", "spre",
+// "fpre"), ALookedUp the name the text was found by (for the messages). Codec lines and generic
+// options go to AEngine, private encoder options of the preset's kind to APrivate. Raises
+// FFmpegException naming the line that cannot be used.
+void ApplyPresetText(TCustomFFmpeg& AEngine, TPrivateOptions& APrivate, const std::string& AOptName,
+                     const std::string& ALookedUp, const std::string& AText) {
   const std::string text = WithLineFeeds(AText);
-  const int kind = AOptName[0] == 'a' ? 1 : AOptName[0] == 's' ? 2 : 0;
+  const AVMediaType kind = AOptName[0] == 'a'   ? AVMEDIA_TYPE_AUDIO
+                           : AOptName[0] == 's' ? AVMEDIA_TYPE_SUBTITLE
+                                                : AVMEDIA_TYPE_VIDEO;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
@@ -270,15 +238,15 @@ void TPresetText::Apply(const std::string& AOptName, const std::string& ALookedU
     if (key.empty() || value.empty())
       throw FFmpegException(Printf("%s: Invalid syntax: \"%s\"", ALookedUp.c_str(), line.c_str()));
     if (SameText(key, "acodec")) {
-      FEngine.OptAudioCodec(value);
+      AEngine.OptAudioCodec(value);
       continue;
     }
     if (SameText(key, "vcodec")) {
-      FEngine.OptVideoCodec(value);
+      AEngine.OptVideoCodec(value);
       continue;
     }
     if (SameText(key, "scodec")) {
-      FEngine.OptSubtitleCodec(value);
+      AEngine.OptSubtitleCodec(value);
       continue;
     }
     auto invalid = [&] {
@@ -288,21 +256,44 @@ void TPresetText::Apply(const std::string& AOptName, const std::string& ALookedU
     std::vector<TTranslatedOption> translated;
     std::vector<std::string> skipped;
     if (!TranslateLegacyPresetOption(key, value, translated, skipped)) {
-      if (!FEngine.OptDefault(key, value)) throw invalid();
+      if (!AEngine.OptDefault(key, value)) throw invalid();
       continue;
     }
     for (const std::string& name : skipped)
-      GetLogger()->Log(&FEngine, TLogLevel::llInfo,
+      GetLogger()->Log(&AEngine, TLogLevel::llInfo,
                        Printf("%s: option %s has no successor in the installed libraries, skipped",
                               ALookedUp.c_str(), name.c_str()));
     for (const TTranslatedOption& option : translated) {
       if (option.Target == TTranslatedOption::TTarget::Generic) {
-        if (!FEngine.OptDefault(option.Name, option.Value)) throw invalid();
+        if (!AEngine.OptDefault(option.Name, option.Value)) throw invalid();
       } else {
-        AVDictionary* dict = FEngine.FCodecOpts[kind].release();
-        av::av_dict_set(&dict, option.Name.c_str(), option.Value.c_str(), 0);
-        FEngine.FCodecOpts[kind].reset(dict);
+        APrivate.KeepForEncoder(kind, option.Name, option.Value);
       }
     }
   }
+}
+
+}  // namespace
+
+void TCustomFFmpeg::OptPreset(const std::string& AOptName, const std::string& AValue) {
+  if (AOptName.empty() || AValue.empty()) return;
+  std::string lookedUp = AValue;
+  std::string text;
+  if (AOptName[0] != 'f') {
+    text = FindBuiltinPreset(lookedUp);
+    if (text.empty()) {
+      if (AOptName[0] == 'v' && !FJobOptions.Fvideo_codec_name.empty())
+        lookedUp = FJobOptions.Fvideo_codec_name + "-" + AValue;
+      else if (AOptName[0] == 'a' && !FJobOptions.Faudio_codec_name.empty())
+        lookedUp = FJobOptions.Faudio_codec_name + "-" + AValue;
+      else if (!FJobOptions.Fsubtitle_codec_name.empty())
+        lookedUp = FJobOptions.Fsubtitle_codec_name + "-" + AValue;
+      text = FindBuiltinPreset(lookedUp);
+    }
+  }
+  if (text.empty()) {
+    if (!FileExists(AValue)) throw FFmpegException(Printf("Preset \"%s\" not found", AValue.c_str()));
+    if (ReadWholeFile(AValue, text) != 0) throw EFOpenError("Cannot read preset file " + AValue);
+  }
+  ApplyPresetText(*this, FPrivateOptions, AOptName, lookedUp, text);
 }

@@ -38,7 +38,7 @@ bool NormOfRate(long AMilliHertz, TNorm& ANorm) {
 // The norm of the job's frame rate or, failing that, of the first video stream of the inputs
 // whose rate is one of the norms' rates; ADefaultNorm when there is none.
 TNorm DetectNorm(TCustomFFmpeg& AEngine, const std::string& ADefaultNorm) {
-  const AVRational asked = AEngine.Fframe_rate;
+  const AVRational asked = AEngine.JobOptions().Fframe_rate;
   if (asked.den == 0) throw FFmpegException("frame_rate is invalid.");
   TNorm norm = TNorm::PAL;
   bool found = NormOfRate(std::lround(asked.num * 1000.0 / asked.den), norm);
@@ -53,7 +53,7 @@ TNorm DetectNorm(TCustomFFmpeg& AEngine, const std::string& ADefaultNorm) {
     }
   }
   if (!found) return ADefaultNorm == "film" ? TNorm::FILM : ADefaultNorm == "ntsc" ? TNorm::NTSC : TNorm::PAL;
-  if (AEngine.Fverbose > 0)
+  if (AEngine.JobOptions().Fverbose > 0)
     GetLogger()->Log(&AEngine, TLogLevel::llVerbose, Format("Assuming %s for target.", norm == TNorm::PAL ? "PAL" : "NTSC"));
   return norm;
 }
@@ -69,7 +69,7 @@ void SetTargetOptions(TCustomFFmpeg& AEngine, std::initializer_list<std::pair<co
 }
 
 void DefaultAspect(TCustomFFmpeg& AEngine, const char* AAspect) {
-  if (AEngine.Fframe_aspect_ratio != 0) return;
+  if (AEngine.JobOptions().Fframe_aspect_ratio != 0) return;
   GetLogger()->Log(&AEngine, TLogLevel::llInfo, Format("Assuming %s for aspect ratio", AAspect));
   AEngine.OptFrameAspectRatio(AAspect);
 }
@@ -95,7 +95,7 @@ void TargetVcd(TCustomFFmpeg& AEngine, TNorm ANorm) {
   AEngine.OptAudioChannels(2);
   SetTargetOptions(AEngine, {{"packetsize", "2324"}, {"muxrate", "1411200"}});
   // The VCD standard's own preload (0.44 s) for the maximum delay the muxer allows.
-  AEngine.Fmux_preload = 0.44f;
+  AEngine.SetMuxPreload(0.44f);
   DefaultAspect(AEngine, "4:3");
 }
 
@@ -107,7 +107,7 @@ void TargetSvcd(TCustomFFmpeg& AEngine, TNorm ANorm) {
   AEngine.OptBitrate("ab", "224000");
   AEngine.OptAudioRate(44100);
   SetTargetOption(AEngine, "packetsize", "2324");
-  if (AEngine.Faudio_channels == 1) AEngine.OptAudioChannels(2);
+  if (AEngine.JobOptions().Faudio_channels == 1) AEngine.OptAudioChannels(2);
   DefaultAspect(AEngine, "4:3");
 }
 
@@ -117,7 +117,7 @@ void TargetDvd(TCustomFFmpeg& AEngine, TNorm ANorm) {
                              {"packetsize", "2048"}, {"muxrate", "10080000"}});
   AEngine.OptBitrate("ab", "448000");
   AEngine.OptAudioRate(48000);
-  if (AEngine.Faudio_channels == 1) AEngine.OptAudioChannels(2);
+  if (AEngine.JobOptions().Faudio_channels == 1) AEngine.OptAudioChannels(2);
   DefaultAspect(AEngine, "16:9");
 }
 

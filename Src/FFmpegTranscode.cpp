@@ -26,7 +26,7 @@ TAVOutputStream::~TAVOutputStream() {
 }
 
 void TCustomFFmpeg::Transcode() {
-  TTranscoder transcoder(*this, *this, *this);
+  TTranscoder transcoder(*this, FJobOptions, FFigures);
   transcoder.Run();
   FFinished = !FBroken;
 }

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "Src/FFmpegLoader.h"
+#include "Src/LibraryBinding.h"
 
 #define FFLOADER_CRT_FUNCTIONS(X) \
   X(fclose) \

@@ -11,7 +11,7 @@ extern "C" {
 
 #include <string>
 
-#include "Src/FFmpegLoader.h"
+#include "Src/LibraryBinding.h"
 
 #define FFLOADER_SWSCALE_FUNCTIONS(X) \
   X(sws_alloc_context) \

@@ -14,7 +14,7 @@ extern DECLSPEC int SDLCALL SDL_GetWMInfo(SDL_SysWMinfo* info);
 
 #include <string>
 
-#include "Src/FFmpegLoader.h"
+#include "Src/LibraryBinding.h"
 
 #define FFLOADER_SDL_FUNCTIONS(X) \
   X(SDL_Init) \

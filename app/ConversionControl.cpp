@@ -14,10 +14,10 @@ using enum TConversionCommand;
 using enum TConversionState;
 using enum TJobSubItem;
 
-// What the component's handlers hold of the control. Terminate records come on notification
-// threads and are posted to the GUI thread through the liveness token, which the control revokes
-// when it goes; each carries the number of the batch it was posted in, and a record of an
-// earlier batch is dropped.
+// What the component's handlers hold of the control. Terminate records come on the GUI thread,
+// inside the component's delivery, and are posted once more through the liveness token, which the
+// control revokes when it goes, so that a record is handled from the loop; each carries the
+// number of the batch it was posted in, and a record of an earlier batch is dropped.
 struct TConversionControl::TRelay {
   TLiveness Liveness;
   std::atomic<int> Batch{0};

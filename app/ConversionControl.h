@@ -6,13 +6,13 @@
 //
 //   Start ─> priority, tasks rebuilt from the rows, commands off, Convexa.Start(thread count)
 //   progress (posted, per task) ─> the task's row: percent, frames per second, time, size
-//   task end (notification thread ─> posted) ─> "100%" / "已停止" / a warning with the failure's text
+//   task end (posted) ─> "100%" / "已停止" / a warning with the failure's text
 //   batch end (-1) ─> commands back, editing unlocked, after-run action unless the user stopped
 //
 // The window owns the component, the job list, the output folder and this control, and binds
 // the small interfaces below to its controls. The control binds the component's OnProgress and
 // OnTerminate for its whole life (create it before the first batch). The component must outlive
-// it. Everything but the component's notification threads runs on the GUI thread.
+// it. Everything runs on the GUI thread.
 //
 // Rows and tasks: task t of a batch belongs to the t-th row whose task could be created at
 // start (a row whose input cannot be opened gets no task and is skipped), so progress and ends

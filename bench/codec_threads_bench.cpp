@@ -29,6 +29,7 @@
 #include "platform/core/Thread.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/Messages.h"
+#include "tests/support/PumpMessages.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "Src/Convexa.h"
 #include "Src/FFUtils.h"
 #include "bench/BatchBenchSupport.h"
+#include "tests/support/PumpMessages.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "Src/FFUtils.h"
 #include "Src/FFmpegLoader.h"
 #include "platform/core/Thread.h"
+#include "tests/support/PumpMessages.h"
 
 namespace {
 

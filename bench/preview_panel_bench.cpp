@@ -24,6 +24,7 @@
 #include "platform/core/Thread.h"
 #include "platform/x11/X11Display.h"
 #include "skins/vlSkinArt.h"
+#include "tests/support/PumpMessages.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "FFmpegTestSupport.h"
 #include "Src/Convexa.h"
 #include "Src/FFUtils.h"
+#include "tests/support/PumpMessages.h"
 
 namespace convexatest {
 

@@ -13,6 +13,7 @@
 
 #include "Src/FFUtils.h"
 #include "platform/core/Thread.h"
+#include "tests/support/PumpMessages.h"
 
 namespace playertest {
 

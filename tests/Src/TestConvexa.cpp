@@ -318,14 +318,14 @@ TEST_F(Convexa, RecordsBecomeEngineSettingsAndOutputStreams) {
        [](TFFmpeg* t) { EXPECT_EQ(CodecOf(Stream(t, AVMEDIA_TYPE_SUBTITLE)), "dvdsub"); }},
       {"a filter line of any case becomes the filter chain", "f.avi",
        [](TOutputOptions& o) { o.ExtOptions = "VFilters=crop=10:10:100:100"; },
-       [](TFFmpeg* t) { EXPECT_EQ(t->Fvfilters, "crop=10:10:100:100"); }},
+       [](TFFmpeg* t) { EXPECT_EQ(t->JobOptions().Fvfilters, "crop=10:10:100:100"); }},
       {"not-set fields change nothing; the always-fields replace extra options", "g.avi",
        [](TOutputOptions& o) { o.ExtOptions = "alang=eng\nvsync=1\nvol=100"; },
        [](TFFmpeg* t) {
-         EXPECT_EQ(t->Fvideo_sync_method, -1);
-         EXPECT_EQ(t->Faudio_volume, 100);
-         EXPECT_EQ(t->Frecording_time, INT64_MAX);
-         EXPECT_EQ(t->Frecording_timestamp, 0);
+         EXPECT_EQ(t->JobOptions().Fvideo_sync_method, -1);
+         EXPECT_EQ(t->JobOptions().Faudio_volume, 100);
+         EXPECT_EQ(t->JobOptions().Frecording_time, INT64_MAX);
+         EXPECT_EQ(t->JobOptions().Frecording_timestamp, 0);
          TOutputStreamSetup* audio = Stream(t, AVMEDIA_TYPE_AUDIO);
          ASSERT_NE(audio, nullptr);
          EXPECT_EQ(enginetest::DictValue(audio->st->metadata, "language"), "");
@@ -358,14 +358,14 @@ TEST_F(Convexa, RecordsBecomeEngineSettingsAndOutputStreams) {
          EXPECT_EQ(video->enc->bit_rate, 300000);
          EXPECT_EQ(video->enc->gop_size, 7);
          EXPECT_EQ(video->enc->time_base.den * 1, 10 * video->enc->time_base.num);
-         EXPECT_EQ(t->Faudio_volume, 512);
-         EXPECT_EQ(t->Fvideo_sync_method, 2);
-         EXPECT_EQ(t->Faudio_sync_method, 1);
-         EXPECT_EQ(t->FTotalOutputDuration, 1000000);
-         EXPECT_EQ(t->Frecording_time, 1000000);
-         EXPECT_EQ(t->Fstart_time, 500000);
-         EXPECT_TRUE(t->Fcopy_ts);
-         EXPECT_TRUE(t->Finput_sync);
+         EXPECT_EQ(t->JobOptions().Faudio_volume, 512);
+         EXPECT_EQ(t->JobOptions().Fvideo_sync_method, 2);
+         EXPECT_EQ(t->JobOptions().Faudio_sync_method, 1);
+         EXPECT_EQ(t->JobOptions().FTotalOutputDuration, 1000000);
+         EXPECT_EQ(t->JobOptions().Frecording_time, 1000000);
+         EXPECT_EQ(t->JobOptions().Fstart_time, 500000);
+         EXPECT_TRUE(t->JobOptions().Fcopy_ts);
+         EXPECT_TRUE(t->JobOptions().Finput_sync);
          AVFormatContext* oc = t->OutputFile(0).ctx;
          EXPECT_EQ(enginetest::DictValue(oc->metadata, "title"), "Song");
          EXPECT_EQ(enginetest::DictValue(oc->metadata, "year"), "2001");
@@ -455,7 +455,7 @@ TEST_F(Convexa, RecordingTimestampIsUtcOfTheLocalTime) {
     options.Info.TimeStamp = c.Stamp;
     ASSERT_TRUE(convexa->SetOutputFile(0, Out("t.avi"), &options)) << convexa->LastErrMsg();
     if (c.Month == 0) {
-      EXPECT_EQ(convexa->Task(0)->Frecording_timestamp, 0);
+      EXPECT_EQ(convexa->Task(0)->JobOptions().Frecording_timestamp, 0);
       continue;
     }
     std::tm local{};
@@ -465,7 +465,7 @@ TEST_F(Convexa, RecordingTimestampIsUtcOfTheLocalTime) {
     local.tm_hour = 12;
     local.tm_min = 30;
     local.tm_isdst = -1;
-    EXPECT_EQ(convexa->Task(0)->Frecording_timestamp, static_cast<int64_t>(std::mktime(&local)));
+    EXPECT_EQ(convexa->Task(0)->JobOptions().Frecording_timestamp, static_cast<int64_t>(std::mktime(&local)));
   }
   // 0.0 is now.
   convexa->ClearTasks();
@@ -474,8 +474,8 @@ TEST_F(Convexa, RecordingTimestampIsUtcOfTheLocalTime) {
   now.Info.TimeStamp = 0.0;
   const int64_t before = std::time(nullptr);
   ASSERT_TRUE(convexa->SetOutputFile(0, Out("n.avi"), &now));
-  EXPECT_GE(convexa->Task(0)->Frecording_timestamp, before);
-  EXPECT_LE(convexa->Task(0)->Frecording_timestamp, std::time(nullptr));
+  EXPECT_GE(convexa->Task(0)->JobOptions().Frecording_timestamp, before);
+  EXPECT_LE(convexa->Task(0)->JobOptions().Frecording_timestamp, std::time(nullptr));
 }
 
 TEST_F(Convexa, ARejectedValueFailsTheOutputWithItsMessage) {
@@ -518,14 +518,14 @@ TEST_F(Convexa, TextOverloadOfSetOutputFileJoinsAndSetsTheLength) {
   ASSERT_NE(stored, nullptr);
   EXPECT_TRUE(stored->Join);
   EXPECT_EQ(stored->TimeLength, NoTimestamp);
-  EXPECT_TRUE(convexa->Task(0)->FJoinMode);
+  EXPECT_TRUE(convexa->Task(0)->JobOptions().FJoinMode);
   EXPECT_EQ(convexa->Task(0)->NbOutputFiles(), 2);  // one shared output per input
 
   convexa->ClearTasks();
   ASSERT_EQ(NewTask(), 0);
   ASSERT_TRUE(convexa->SetOutputFile(0, Out("short.avi"), "timelength=1000000"));
-  EXPECT_EQ(convexa->Task(0)->FTotalOutputDuration, 1000000);
-  EXPECT_FALSE(convexa->Task(0)->FJoinMode);
+  EXPECT_EQ(convexa->Task(0)->JobOptions().FTotalOutputDuration, 1000000);
+  EXPECT_FALSE(convexa->Task(0)->JobOptions().FJoinMode);
 }
 
 }  // namespace

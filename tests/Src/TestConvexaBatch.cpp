@@ -20,6 +20,7 @@
 #include "platform/windowing/Window.h"
 #include "tests/PollUntil.h"
 #include "platform/core/StringCopyWarnings.h"
+#include "tests/support/PumpMessages.h"
 
 namespace {
 
@@ -226,8 +227,9 @@ TEST_F(ConvexaBatch, FiveTasksRunThreeAtATimeInIndexOrder) {
     SCOPED_TRACE(index);
     EXPECT_TRUE(info.Finished);
     EXPECT_FALSE(info.Exception);
-    EXPECT_NE(recordThreads[0], MainThreadID());  // notification threads of their own
   }
+  // The records reach the GUI thread as the progress does.
+  for (DWORD id : recordThreads) EXPECT_EQ(id, MainThreadID());
   EXPECT_TRUE(convexa->Terminated());
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Task(i)->ReportInterval, 100000) << i;
   EXPECT_EQ(log.MaxRunning, 3);
@@ -606,8 +608,7 @@ TEST_F(ConvexaBatch, StopFromAHandlerRunsNoPostedMessageOrTimerBeforeItReturns) 
 }
 
 // Where a handler that stops the batch may run: a progress or preview delivery on the GUI thread
-// or on the worker itself, a custom hook, a task's end record or the batch's (on notification
-// threads).
+// or on the worker itself, a custom hook, a task's end record or the batch's (on the GUI thread).
 enum class THandlerSite { ProgressOnGui, ProgressOnWorker, PreviewOnGui, PreviewOnWorker, TaskRecord, BatchRecord };
 
 struct THandlerCase {
@@ -766,6 +767,74 @@ TEST_F(ConvexaBatch, ASlowProgressHandlerHoldsNoWorkerAndSeesTheNewestRecord) {
     EXPECT_GT(progress[i].Info.CurrentDuration, progress[i - 1].Info.CurrentDuration);
 }
 
+// A task's news keeps its order on the GUI thread: its last progress record reaches the handler
+// before its end record, even when the end record's delivery runs inside the wait of another
+// task's progress handler while that progress delivery still holds the task's last record.
+TEST_F(ConvexaBatch, ATasksProgressNeverComesAfterItsEnd) {
+  TWatchdog watchdog("progress before the end", 20000);
+  convexa->SetProgressInterval(100);
+  // Task 0 runs until stopped; task 1 ends after a report or a few.
+  convexa->Factory = [this](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+    const int id = created++;
+    return std::make_unique<TLoopTask>(AMaxFiles, log, id, id == 0 ? -1 : 150, "");
+  };
+  std::mutex seenLock;
+  std::vector<std::pair<char, int>> seen;  // 'p' (progress) or 'e' (end), task
+  auto note = [&](char AKind, int ATask) {
+    std::lock_guard<std::mutex> guard(seenLock);
+    seen.emplace_back(AKind, ATask);
+  };
+  auto task1Ended = [&] {
+    std::lock_guard<std::mutex> guard(seenLock);
+    return std::count(seen.begin(), seen.end(), std::pair{'e', 1}) > 0;
+  };
+  bool held = false;
+  convexa->OnProgress = [&](TObject*, PProgressInfo AInfo) {
+    note('p', AInfo->TaskIndex);
+    if (AInfo->TaskIndex == 0 && !std::exchange(held, true)) (void)WaitServingCalls(task1Ended, 10000);
+  };
+  convexa->OnTerminate = [&](TObject*, const TTerminateInfo& AInfo) { note('e', AInfo.TaskIndex); };
+  AddTasks(2);
+  convexa->Start(2);
+  // Both tasks have reported and task 1 has ended before the GUI thread looks: its last report
+  // waits behind task 0's in one delivery, its end record in the next.
+  ASSERT_TRUE(test_wait::PollUntil([&] { return Task(1)->Terminated() && Task(0)->Packets > 150; }));
+  ASSERT_TRUE(PumpUntil(task1Ended));
+  convexa->Stop(true);
+  std::lock_guard<std::mutex> guard(seenLock);
+  const auto end = std::find(seen.begin(), seen.end(), std::pair{'e', 1});
+  EXPECT_GT(std::count(seen.begin(), end, std::pair{'p', 1}), 0) << "task 1 reported before its end";
+  EXPECT_EQ(std::count(end, seen.end(), std::pair{'p', 1}), 0) << "a report of task 1 came after its end";
+}
+
+// The batch's end record comes after every task's end record has been handled, even when a task's
+// end handler waits (serving the GUI thread's calls) while the other tasks end.
+TEST_F(ConvexaBatch, TheBatchEndWaitsForATaskEndHandlerStillRunning) {
+  TWatchdog watchdog("batch end after the task ends", 20000);
+  convexa->Factory = [this](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+    const int id = created++;
+    return std::make_unique<TLoopTask>(AMaxFiles, log, id, id == 0 ? 10 : 100, "");
+  };
+  std::vector<int> seen;  // task indexes; 100: task 0's handler returned (GUI thread only)
+  auto has = [&](int AIndex) { return std::find(seen.begin(), seen.end(), AIndex) != seen.end(); };
+  convexa->OnTerminate = [&](TObject*, const TTerminateInfo& AInfo) {
+    seen.push_back(AInfo.TaskIndex);
+    if (AInfo.TaskIndex != 0) return;
+    (void)WaitServingCalls([&] { return has(1) && has(2) && convexa->Terminated(); }, 10000);
+    // The batch's end has been made by now; a delivery that does not hold it back would hand it
+    // over within this wait, which a sound one therefore spends to its end.
+    (void)WaitServingCalls([&] { return has(-1); }, 100);
+    seen.push_back(100);
+  };
+  AddTasks(3);
+  convexa->Start(3);
+  ASSERT_TRUE(PumpUntil([&] { return has(-1); }));
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen.front(), 0);
+  EXPECT_EQ(seen[3], 100);
+  EXPECT_EQ(seen.back(), -1);
+}
+
 TEST_F(ConvexaBatch, DestroyingTheComponentStopsItsTasksAndDeliversNothingAfterwards) {
   TWatchdog watchdog("destruction", 20000);
   PacketLimit = -1;
@@ -834,7 +903,7 @@ TEST_F(ConvexaBatch, ATaskStartedWhilePausedStartsPaused) {
 }
 
 // Pause, Resume and Stop in any order and at any rate, from the GUI thread and from handlers on
-// workers, the GUI thread and notification threads, over a 16-task batch at 8 threads. No round
+// workers and on the GUI thread, over a 16-task batch at 8 threads. No round
 // hangs (watchdog), every task yields exactly one end record and then the batch's, a stop is no
 // failure, and a batch that is only paused and resumed runs every task to its end.
 TEST_F(ConvexaBatch, HammerPauseResumeAndStopFromAnywhere) {

@@ -129,3 +129,69 @@ TEST_F(NewsBoxFixture, FailureAfterTheComponentWentReachesTheCaller) {
                            }),
                std::runtime_error);
 }
+
+namespace {
+
+// A queue whose queued deliveries are counted, not run.
+struct NewsQueueFixture : ::testing::Test {
+  TNewsQueue<TNewsRecord> Queue;
+  int Queued = 0;
+
+  // True when the record waits for a delivery the caller must start.
+  bool Put(const std::string& AText, bool AQueueNow = true) {
+    return Queue.Put(TNewsRecord{AText}, AQueueNow, [this] { ++Queued; });
+  }
+  std::vector<std::string> TakeAll() {
+    std::vector<std::string> seen;
+    for (size_t budget = Queue.StartDelivery(); budget > 0; --budget) {
+      TNewsRecord record;
+      if (!Queue.TakeFirst(record, [](const TNewsRecord&) { return true; })) break;
+      seen.push_back(record.Text);
+    }
+    return seen;
+  }
+};
+
+}  // namespace
+
+// Nothing is coalesced: every record goes out, oldest first, and one delivery is queued until it
+// starts. A record put where no call can be queued (the GUI thread itself) waits, and says so only
+// when no queued delivery will carry it.
+TEST_F(NewsQueueFixture, KeepsEveryRecordInOrderAndQueuesOneDeliveryAtATime) {
+  EXPECT_FALSE(Put("task 2"));
+  EXPECT_FALSE(Put("task 0"));
+  EXPECT_FALSE(Put("task 0 again", false)) << "the queued delivery carries it";
+  EXPECT_EQ(Queued, 1);
+  EXPECT_EQ(TakeAll(), (std::vector<std::string>{"task 2", "task 0", "task 0 again"}));
+
+  EXPECT_TRUE(Put("batch end", false)) << "nothing queued carries it";
+  EXPECT_EQ(Queued, 1);
+  EXPECT_FALSE(Put("next")) << "a delivery is queued for both now";
+  EXPECT_EQ(Queued, 2);
+  EXPECT_EQ(TakeAll(), (std::vector<std::string>{"batch end", "next"}));
+}
+
+// A record its delivery may not take yet stays first in line, and nothing overtakes it.
+TEST_F(NewsQueueFixture, ARecordHeldBackStaysFirst) {
+  Put("batch end");
+  Put("later");
+  (void)Queue.StartDelivery();
+  TNewsRecord record;
+  EXPECT_FALSE(Queue.TakeFirst(record, [](const TNewsRecord& ARecord) { return ARecord.Text != "batch end"; }));
+  EXPECT_FALSE(Queue.Empty());
+  EXPECT_EQ(TakeAll(), (std::vector<std::string>{"batch end", "later"}));
+  EXPECT_TRUE(Queue.Empty());
+}
+
+// A delivery that must not be overtaken by a task's pending news takes that task's record alone.
+TEST_F(NewsBoxFixture, TakesOneTasksRecordOutOfTurn) {
+  Put(0, "zero");
+  Put(3, "three");
+  TNewsRecord record;
+  EXPECT_FALSE(Box.TakeIndex(1, record));
+  ASSERT_TRUE(Box.TakeIndex(3, record));
+  EXPECT_EQ(record.Text, "three");
+  std::vector<std::string> seen;
+  DeliverNews(Box, [] { return true; }, Going, Failures, [&](TNewsRecord& ARecord) { seen.push_back(ARecord.Text); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"zero"}));
+}

@@ -10,8 +10,8 @@ TEST(EngineOptionsValue, DefaultsComeBackAndTheOpenInputsKeepTheirOffsetsAndDeco
   auto engine = enginetest::NewEngine();
   engine->ParseOption("ss", "1");
   ASSERT_EQ(engine->OptInputFile(fixtures::Mp4()), 1);
-  const std::vector<int64_t> offsets = engine->Finput_files_ts_offset;
-  const std::vector<const AVCodec*> decoders = engine->Finput_codecs;
+  const std::vector<int64_t> offsets = engine->JobOptions().Finput_files_ts_offset;
+  const std::vector<const AVCodec*> decoders = engine->JobOptions().Finput_codecs;
   ASSERT_EQ(offsets.size(), 1u);
   ASSERT_FALSE(decoders.empty());
   for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
@@ -20,15 +20,15 @@ TEST(EngineOptionsValue, DefaultsComeBackAndTheOpenInputsKeepTheirOffsetsAndDeco
 
   engine->InitDefaults();
   const TEngineOptions defaults;
-  EXPECT_EQ(engine->Fvideo_codec_name, defaults.Fvideo_codec_name);
-  EXPECT_EQ(engine->Frecording_time, INT64_MAX);
-  EXPECT_EQ(engine->Faudio_sample_rate, 44100);
-  EXPECT_EQ(engine->Faudio_volume, 256);
-  EXPECT_TRUE(engine->Fstream_maps.empty());
-  for (int limit : engine->Fmax_frames) EXPECT_EQ(limit, INT32_MAX);
+  EXPECT_EQ(engine->JobOptions().Fvideo_codec_name, defaults.Fvideo_codec_name);
+  EXPECT_EQ(engine->JobOptions().Frecording_time, INT64_MAX);
+  EXPECT_EQ(engine->JobOptions().Faudio_sample_rate, 44100);
+  EXPECT_EQ(engine->JobOptions().Faudio_volume, 256);
+  EXPECT_TRUE(engine->JobOptions().Fstream_maps.empty());
+  for (int limit : engine->JobOptions().Fmax_frames) EXPECT_EQ(limit, INT32_MAX);
   // Set by the input as it opened: they belong to it, not to the options given next.
-  EXPECT_EQ(engine->Finput_files_ts_offset, offsets);
-  EXPECT_EQ(engine->Finput_codecs, decoders);
+  EXPECT_EQ(engine->JobOptions().Finput_files_ts_offset, offsets);
+  EXPECT_EQ(engine->JobOptions().Finput_codecs, decoders);
   EXPECT_EQ(engine->NbInputFiles(), 1);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/core/Thread.h"
 #include "platform/windowing/Window.h"
 #include "platform/x11/X11Display.h"
+#include "tests/support/PumpMessages.h"
 
 #define Region X11Region
 #define Display XDisplay

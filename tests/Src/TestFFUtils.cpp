@@ -13,6 +13,7 @@
 #include "platform/core/SyncObjs.h"
 #include "platform/core/Thread.h"
 #include "platform/windowing/Window.h"
+#include "tests/support/PumpMessages.h"
 
 namespace {
 

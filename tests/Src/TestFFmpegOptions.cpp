@@ -41,18 +41,18 @@ TEST_F(EngineOptions, ResetRestoresTheDefaults) {
   Parse("vframes", "10");
   Parse("t", "5");
   engine->Reset();
-  EXPECT_EQ(engine->Fframe_width, 0);
-  EXPECT_EQ(engine->Faudio_sample_rate, 44100);
-  EXPECT_EQ(engine->Faudio_channels, 2);
-  EXPECT_TRUE(engine->Fvideo_codec_name.empty());
-  EXPECT_EQ(engine->Fverbose, 1);
-  EXPECT_EQ(engine->Fmax_frames[0], INT32_MAX);
-  EXPECT_EQ(engine->Frecording_time, INT64_MAX);
-  EXPECT_EQ(engine->FTotalOutputDuration, -1);
-  EXPECT_EQ(engine->Fframe_pix_fmt, -1);
-  EXPECT_EQ(engine->Faudio_volume, 256);
-  EXPECT_EQ(engine->Fsws_flags, SWS_BICUBIC);
-  EXPECT_FLOAT_EQ(engine->Fmux_preload, 0.5f);
+  EXPECT_EQ(engine->JobOptions().Fframe_width, 0);
+  EXPECT_EQ(engine->JobOptions().Faudio_sample_rate, 44100);
+  EXPECT_EQ(engine->JobOptions().Faudio_channels, 2);
+  EXPECT_TRUE(engine->JobOptions().Fvideo_codec_name.empty());
+  EXPECT_EQ(engine->JobOptions().Fverbose, 1);
+  EXPECT_EQ(engine->JobOptions().Fmax_frames[0], INT32_MAX);
+  EXPECT_EQ(engine->JobOptions().Frecording_time, INT64_MAX);
+  EXPECT_EQ(engine->JobOptions().FTotalOutputDuration, -1);
+  EXPECT_EQ(engine->JobOptions().Fframe_pix_fmt, -1);
+  EXPECT_EQ(engine->JobOptions().Faudio_volume, 256);
+  EXPECT_EQ(engine->JobOptions().Fsws_flags, SWS_BICUBIC);
+  EXPECT_FLOAT_EQ(engine->JobOptions().Fmux_preload, 0.5f);
   EXPECT_EQ(engine->NbInputFiles(), 0);
   EXPECT_EQ(engine->NbOutputFiles(), 0);
 }
@@ -139,18 +139,18 @@ TEST_F(EngineOptions, BadValuesRaiseTheirMessages) {
   engine->Reset();
   Parse("s", "720x576");
   (void)ErrorOf([&] { Parse("croptop", "576"); });
-  EXPECT_EQ(engine->Fframe_height, 576);
-  EXPECT_EQ(engine->Fframe_topBand, 0);
+  EXPECT_EQ(engine->JobOptions().Fframe_height, 576);
+  EXPECT_EQ(engine->JobOptions().Fframe_topBand, 0);
   (void)ErrorOf([&] { Parse("threads", "-4"); });
-  EXPECT_EQ(engine->Fthread_count, -1);  // not given
+  EXPECT_EQ(engine->JobOptions().Fthread_count, -1);  // not given
   (void)ErrorOf([&] { Parse("ar", "0"); });
   (void)ErrorOf([&] { Parse("ac", "-2"); });
   (void)ErrorOf([&] { Parse("sample_fmt", "bogus"); });
-  EXPECT_EQ(engine->Faudio_sample_rate, 44100);
-  EXPECT_EQ(engine->Faudio_channels, 2);
-  EXPECT_EQ(engine->Faudio_sample_fmt, -1);
+  EXPECT_EQ(engine->JobOptions().Faudio_sample_rate, 44100);
+  EXPECT_EQ(engine->JobOptions().Faudio_channels, 2);
+  EXPECT_EQ(engine->JobOptions().Faudio_sample_fmt, -1);
   (void)ErrorOf([&] { Parse("metadata", "title"); });
-  EXPECT_TRUE(engine->Fmetadata.empty());
+  EXPECT_TRUE(engine->JobOptions().Fmetadata.empty());
 }
 
 TEST_F(EngineOptions, NumbersThatAreNotNumbersFailTheConversion) {
@@ -158,151 +158,151 @@ TEST_F(EngineOptions, NumbersThatAreNotNumbersFailTheConversion) {
     SCOPED_TRACE(name);
     EXPECT_THROW(Parse(name, "many"), EConvertError);
   }
-  EXPECT_EQ(engine->Faudio_sample_rate, 44100);
+  EXPECT_EQ(engine->JobOptions().Faudio_sample_rate, 44100);
 }
 
 TEST_F(EngineOptions, GeometryHandlers) {
   Parse("aspect", "16:9");
-  EXPECT_FLOAT_EQ(engine->Fframe_aspect_ratio, 16.0f / 9.0f);
+  EXPECT_FLOAT_EQ(engine->JobOptions().Fframe_aspect_ratio, 16.0f / 9.0f);
   Parse("aspect", "-1.5");
-  EXPECT_FLOAT_EQ(engine->Fframe_aspect_ratio, -1.5f);
+  EXPECT_FLOAT_EQ(engine->JobOptions().Fframe_aspect_ratio, -1.5f);
 
   Parse("s", "720x576");
   Parse("croptop", "10");
   Parse("cropleft", "0");
   Parse("cropright", "-5");
   Parse("cropbottom", "6");
-  EXPECT_EQ(engine->Fframe_height, 560);
-  EXPECT_EQ(engine->Fframe_topBand, 10);
-  EXPECT_EQ(engine->Fframe_bottomBand, 6);
-  EXPECT_EQ(engine->Fframe_width, 720);
-  EXPECT_EQ(engine->Fframe_leftBand, 0);
+  EXPECT_EQ(engine->JobOptions().Fframe_height, 560);
+  EXPECT_EQ(engine->JobOptions().Fframe_topBand, 10);
+  EXPECT_EQ(engine->JobOptions().Fframe_bottomBand, 6);
+  EXPECT_EQ(engine->JobOptions().Fframe_width, 720);
+  EXPECT_EQ(engine->JobOptions().Fframe_leftBand, 0);
 
   Parse("s", "pal");
-  EXPECT_EQ(engine->Fframe_width, 720);
-  EXPECT_EQ(engine->Fframe_height, 576);
+  EXPECT_EQ(engine->JobOptions().Fframe_width, 720);
+  EXPECT_EQ(engine->JobOptions().Fframe_height, 576);
   Parse("r", "30000/1001");
-  EXPECT_EQ(engine->Fframe_rate.num, 30000);
-  EXPECT_EQ(engine->Fframe_rate.den, 1001);
+  EXPECT_EQ(engine->JobOptions().Fframe_rate.num, 30000);
+  EXPECT_EQ(engine->JobOptions().Fframe_rate.den, 1001);
   Parse("pix_fmt", "yuv422p");
-  EXPECT_EQ(engine->Fframe_pix_fmt, AV_PIX_FMT_YUV422P);
+  EXPECT_EQ(engine->JobOptions().Fframe_pix_fmt, AV_PIX_FMT_YUV422P);
   Parse("sample_fmt", "s16");
-  EXPECT_EQ(engine->Faudio_sample_fmt, AV_SAMPLE_FMT_S16);
+  EXPECT_EQ(engine->JobOptions().Faudio_sample_fmt, AV_SAMPLE_FMT_S16);
   Parse("ar", "22050");
   Parse("ac", "6");
-  EXPECT_EQ(engine->Faudio_sample_rate, 22050);
-  EXPECT_EQ(engine->Faudio_channels, 6);
+  EXPECT_EQ(engine->JobOptions().Faudio_sample_rate, 22050);
+  EXPECT_EQ(engine->JobOptions().Faudio_channels, 6);
   Parse("threads", "3");
-  EXPECT_EQ(engine->Fthread_count, 3);
+  EXPECT_EQ(engine->JobOptions().Fthread_count, 3);
   Parse("threads", "auto");
-  EXPECT_EQ(engine->Fthread_count, 0);
+  EXPECT_EQ(engine->JobOptions().Fthread_count, 0);
 }
 
 TEST_F(EngineOptions, CodecsTagsMapsAndMetadata) {
   Parse("vcodec", "copy");
   Parse("vcodec", "mpeg4");
-  EXPECT_EQ(engine->Fvideo_stream_copy, 1);
-  EXPECT_EQ(engine->Fvideo_codec_name, "mpeg4");
+  EXPECT_EQ(engine->JobOptions().Fvideo_stream_copy, 1);
+  EXPECT_EQ(engine->JobOptions().Fvideo_codec_name, "mpeg4");
 
   Parse("vtag", "XVID");
-  EXPECT_EQ(engine->Fvideo_codec_tag, static_cast<uint32_t>('X' | 'V' << 8 | 'I' << 16 | 'D' << 24));
+  EXPECT_EQ(engine->JobOptions().Fvideo_codec_tag, static_cast<uint32_t>('X' | 'V' << 8 | 'I' << 16 | 'D' << 24));
 
   Parse("map", "1.2");
   Parse("map", "0.1:1.0");
   Parse("map", "0x1:3");
-  ASSERT_EQ(engine->Fstream_maps.size(), 3u);
-  const TAVStreamMap& a = engine->Fstream_maps[0];
+  ASSERT_EQ(engine->JobOptions().Fstream_maps.size(), 3u);
+  const TAVStreamMap& a = engine->JobOptions().Fstream_maps[0];
   EXPECT_EQ((std::vector<int>{a.file_index, a.stream_index, a.sync_file_index, a.sync_stream_index}),
             (std::vector<int>{1, 2, 1, 2}));
-  const TAVStreamMap& b = engine->Fstream_maps[1];
+  const TAVStreamMap& b = engine->JobOptions().Fstream_maps[1];
   EXPECT_EQ((std::vector<int>{b.file_index, b.stream_index, b.sync_file_index, b.sync_stream_index}),
             (std::vector<int>{0, 1, 1, 0}));
-  EXPECT_EQ(engine->Fstream_maps[2].file_index, 1);
-  EXPECT_EQ(engine->Fstream_maps[2].stream_index, 3);
+  EXPECT_EQ(engine->JobOptions().Fstream_maps[2].file_index, 1);
+  EXPECT_EQ(engine->JobOptions().Fstream_maps[2].stream_index, 3);
 
   Parse("map_meta_data", "0:1");
-  ASSERT_EQ(engine->Fmeta_data_maps.size(), 1u);
-  EXPECT_EQ(engine->Fmeta_data_maps[0].out_file, 0);
-  EXPECT_EQ(engine->Fmeta_data_maps[0].in_file, 1);
+  ASSERT_EQ(engine->JobOptions().Fmeta_data_maps.size(), 1u);
+  EXPECT_EQ(engine->JobOptions().Fmeta_data_maps[0].out_file, 0);
+  EXPECT_EQ(engine->JobOptions().Fmeta_data_maps[0].in_file, 1);
 
   Parse("metadata", "title=A=B");
-  ASSERT_EQ(engine->Fmetadata.size(), 1u);
-  EXPECT_EQ(engine->Fmetadata[0].first, "title");
-  EXPECT_EQ(engine->Fmetadata[0].second, "A=B");
+  ASSERT_EQ(engine->JobOptions().Fmetadata.size(), 1u);
+  EXPECT_EQ(engine->JobOptions().Fmetadata[0].first, "title");
+  EXPECT_EQ(engine->JobOptions().Fmetadata[0].second, "A=B");
 
   // More streams than the old fixed tables held.
   Parse("streamid", "1:301");
   Parse("streamid", "25:7");
-  ASSERT_EQ(engine->Fstreamid_map.size(), 26u);
-  EXPECT_EQ(engine->Fstreamid_map[1], 301);
-  EXPECT_EQ(engine->Fstreamid_map[25], 7);
+  ASSERT_EQ(engine->JobOptions().Fstreamid_map.size(), 26u);
+  EXPECT_EQ(engine->JobOptions().Fstreamid_map[1], 301);
+  EXPECT_EQ(engine->JobOptions().Fstreamid_map[25], 7);
   Parse("itsscale", "3:1.5");
   Parse("itsscale", "30:2");
-  EXPECT_DOUBLE_EQ(engine->Finput_files_ts_scale.at(0).at(3), 1.5);
-  EXPECT_DOUBLE_EQ(engine->Finput_files_ts_scale.at(0).at(30), 2.0);
+  EXPECT_DOUBLE_EQ(engine->JobOptions().Finput_files_ts_scale.at(0).at(3), 1.5);
+  EXPECT_DOUBLE_EQ(engine->JobOptions().Finput_files_ts_scale.at(0).at(30), 2.0);
 
   std::string matrix;
   GCC12_STRING_COPY_WARNINGS_OFF
   for (int i = 0; i < 70; ++i) matrix += (i ? "," : "") + std::to_string(i % 200 + 1);
   GCC12_STRING_COPY_WARNINGS_ON
   Parse("intra_matrix", matrix);
-  ASSERT_EQ(engine->Fintra_matrix.size(), 64u);
-  EXPECT_EQ(engine->Fintra_matrix[0], 1);
-  EXPECT_EQ(engine->Fintra_matrix[63], 64);
+  ASSERT_EQ(engine->JobOptions().Fintra_matrix.size(), 64u);
+  EXPECT_EQ(engine->JobOptions().Fintra_matrix[0], 1);
+  EXPECT_EQ(engine->JobOptions().Fintra_matrix[63], 64);
 
   Parse("vbsf", "h264_mp4toannexb");
   Parse("absf", "=ignored");
-  EXPECT_EQ(engine->Fvideo_bitstream_filters.size(), 1u);
-  EXPECT_TRUE(engine->Faudio_bitstream_filters.empty());
+  EXPECT_EQ(engine->JobOptions().Fvideo_bitstream_filters.size(), 1u);
+  EXPECT_TRUE(engine->JobOptions().Faudio_bitstream_filters.empty());
 }
 
 TEST_F(EngineOptions, DispatcherRules) {
   // Booleans are false only for "0"; "copyts" and "xerror" ignore their value.
   Parse("dump", "");
-  EXPECT_TRUE(engine->Fdo_pkt_dump);
+  EXPECT_TRUE(engine->JobOptions().Fdo_pkt_dump);
   Parse("dump", "0");
-  EXPECT_FALSE(engine->Fdo_pkt_dump);
+  EXPECT_FALSE(engine->JobOptions().Fdo_pkt_dump);
   Parse("copyts", "0");
-  EXPECT_TRUE(engine->Fcopy_ts);
+  EXPECT_TRUE(engine->JobOptions().Fcopy_ts);
   Parse("xerror", "0");
-  EXPECT_TRUE(engine->Fexit_on_error);
+  EXPECT_TRUE(engine->JobOptions().Fexit_on_error);
 
   // Names are exact: another letter case is another name, and none of these is known.
   for (const char* name : {"V", "Threads", "PADTOP"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ErrorOf([&] { Parse(name, "1"); }), std::string("Unrecognized option \"") + name + "\"");
   }
-  EXPECT_EQ(engine->Fverbose, 1);
+  EXPECT_EQ(engine->JobOptions().Fverbose, 1);
   // A generic option without a value changes nothing.
   EXPECT_NO_THROW(Parse("bufsize", ""));
 
   Parse("vf", "hflip");
-  EXPECT_EQ(engine->Fvfilters, "hflip");
+  EXPECT_EQ(engine->JobOptions().Fvfilters, "hflip");
   Parse("vfilters", "vflip");
-  EXPECT_EQ(engine->Fvfilters, "vflip");
+  EXPECT_EQ(engine->JobOptions().Fvfilters, "vflip");
 
   Parse("vol", "-1");
-  EXPECT_EQ(engine->Faudio_volume, -1);
+  EXPECT_EQ(engine->JobOptions().Faudio_volume, -1);
   engine->SetAudioVolume(-1);
-  EXPECT_EQ(engine->Faudio_volume, -1);
+  EXPECT_EQ(engine->JobOptions().Faudio_volume, -1);
   engine->SetAudioVolume(512);
-  EXPECT_EQ(engine->Faudio_volume, 512);
+  EXPECT_EQ(engine->JobOptions().Faudio_volume, 512);
   Parse("programid", "-3");
-  EXPECT_EQ(engine->Fopt_programid, -3);
+  EXPECT_EQ(engine->JobOptions().Fopt_programid, -3);
   engine->SetProgramID(-1);
-  EXPECT_EQ(engine->Fopt_programid, -3);
+  EXPECT_EQ(engine->JobOptions().Fopt_programid, -3);
 
   Parse("t", "00:01:30");
-  EXPECT_EQ(engine->Frecording_time, 90000000);
-  EXPECT_EQ(engine->FTotalOutputDuration, 90000000);
+  EXPECT_EQ(engine->JobOptions().Frecording_time, 90000000);
+  EXPECT_EQ(engine->JobOptions().FTotalOutputDuration, 90000000);
   engine->SetRecordingTime(NoTimestamp);
-  EXPECT_EQ(engine->Frecording_time, 90000000);
+  EXPECT_EQ(engine->JobOptions().Frecording_time, 90000000);
   Parse("timestamp", "2020-01-02 03:04:05.6");
-  EXPECT_GT(engine->Frecording_timestamp, 1577836800);
+  EXPECT_GT(engine->JobOptions().Frecording_timestamp, 1577836800);
 
   Parse("f", "pgmyuv");
-  EXPECT_EQ(engine->Flast_asked_format, "image2");
-  EXPECT_EQ(engine->Fpgmyuv_compatibility_hack, 1);
+  EXPECT_EQ(engine->JobOptions().Flast_asked_format, "image2");
+  EXPECT_EQ(engine->JobOptions().Fpgmyuv_compatibility_hack, 1);
 }
 
 TEST_F(EngineOptions, BitRatesGoToTheVideoOrAudioDefaults) {
@@ -355,13 +355,13 @@ TEST_F(EngineOptions, WarningsAndListsGoToTheLog) {
   log.Lines.clear();
   Parse("sample_fmt", "list");
   EXPECT_EQ(log.Lines.size(), static_cast<size_t>(AV_SAMPLE_FMT_NB + 1));
-  EXPECT_EQ(engine->Faudio_sample_fmt, -1);
+  EXPECT_EQ(engine->JobOptions().Faudio_sample_fmt, -1);
   log.Lines.clear();
   Parse("pix_fmt", "list");
   int formats = 0;
   for (int i = 0; i < AV_PIX_FMT_NB; ++i) formats += av::av_pix_fmt_desc_get(static_cast<AVPixelFormat>(i)) != nullptr;
   EXPECT_EQ(log.Lines.size(), static_cast<size_t>(formats + 1));
-  EXPECT_EQ(engine->Fframe_pix_fmt, -1);
+  EXPECT_EQ(engine->JobOptions().Fframe_pix_fmt, -1);
 
   ASSERT_TRUE(engine->OptInputFile(enginetest::NtscFile()));
   Parse("target", "vcd");

@@ -6,7 +6,6 @@
 
 #include "FFmpegTestSupport.h"
 #include "Src/AVFilterStubs.h"
-#include "Src/FFmpegOutputs.h"
 #include "platform/core/Streams.h"
 
 namespace {
@@ -62,21 +61,21 @@ class EngineFiles : public ::testing::Test {
 
 TEST_F(EngineFiles, AnInputSetsTheDefaultsOfTheOutputs) {
   EXPECT_EQ(engine->OptInputFile(fixtures::Mp4()), 1);
-  EXPECT_EQ(engine->Fframe_width, 160);
-  EXPECT_EQ(engine->Fframe_height, 120);
-  EXPECT_FLOAT_EQ(engine->Fframe_aspect_ratio, 160.0f / 120.0f);
-  EXPECT_EQ(engine->Fframe_rate.num / std::max(engine->Fframe_rate.den, 1), 25);
-  EXPECT_EQ(engine->Faudio_sample_rate, 44100);
-  EXPECT_EQ(engine->Fframe_pix_fmt, AV_PIX_FMT_YUV420P);
-  EXPECT_NEAR(engine->FTotalOutputDuration, 2000000, 100000);
+  EXPECT_EQ(engine->JobOptions().Fframe_width, 160);
+  EXPECT_EQ(engine->JobOptions().Fframe_height, 120);
+  EXPECT_FLOAT_EQ(engine->JobOptions().Fframe_aspect_ratio, 160.0f / 120.0f);
+  EXPECT_EQ(engine->JobOptions().Fframe_rate.num / std::max(engine->JobOptions().Fframe_rate.den, 1), 25);
+  EXPECT_EQ(engine->JobOptions().Faudio_sample_rate, 44100);
+  EXPECT_EQ(engine->JobOptions().Fframe_pix_fmt, AV_PIX_FMT_YUV420P);
+  EXPECT_NEAR(engine->JobOptions().FTotalOutputDuration, 2000000, 100000);
 }
 
 TEST_F(EngineFiles, AnInputsDisplayAspectComesFromItsSampleAspect) {
   const std::string file = fixtures::Make(
       "sar-16-15.mpg", "-f lavfi -i testsrc=size=720x576:rate=25:duration=0.2 -vf setsar=16/15 -c:v mpeg2video -f mpeg");
   ASSERT_TRUE(engine->OptInputFile(file));
-  EXPECT_FLOAT_EQ(engine->Fframe_aspect_ratio, 4.0f / 3.0f);
-  EXPECT_EQ(engine->Fframe_width, 720);
+  EXPECT_FLOAT_EQ(engine->JobOptions().Fframe_aspect_ratio, 4.0f / 3.0f);
+  EXPECT_EQ(engine->JobOptions().Fframe_width, 720);
 }
 
 // An input that cannot be used raises with the reason and leaves the job as it was; the forced
@@ -101,10 +100,10 @@ TEST_F(EngineFiles, InputFailures) {
     if (!option.empty()) Parse(option.substr(0, option.find('=')), option.substr(option.find('=') + 1));
     EXPECT_EQ(ErrorOf([&] { engine->OptInputFile(c.File); }), c.Message);
     EXPECT_EQ(engine->NbInputFiles(), 0);
-    EXPECT_TRUE(engine->Finput_codecs.empty());
-    EXPECT_TRUE(engine->Fvideo_codec_name.empty());
-    EXPECT_TRUE(engine->Faudio_codec_name.empty());
-    EXPECT_TRUE(engine->Flast_asked_format.empty());
+    EXPECT_TRUE(engine->JobOptions().Finput_codecs.empty());
+    EXPECT_TRUE(engine->JobOptions().Fvideo_codec_name.empty());
+    EXPECT_TRUE(engine->JobOptions().Faudio_codec_name.empty());
+    EXPECT_TRUE(engine->JobOptions().Flast_asked_format.empty());
   }
 
   // A job takes at most its capacity of inputs.
@@ -117,12 +116,12 @@ TEST_F(EngineFiles, InputFailures) {
 TEST_F(EngineFiles, StartPositionGivesTheInputItsOffset) {
   Parse("ss", "1");
   ASSERT_TRUE(engine->OptInputFile(fixtures::Mp4()));
-  EXPECT_EQ(engine->Fstart_time, 0);
+  EXPECT_EQ(engine->JobOptions().Fstart_time, 0);
   ASSERT_TRUE(engine->OptInputFile(fixtures::Container("av.avi")));
-  EXPECT_EQ(engine->Finput_files_ts_offset.at(0), -1000000 - engine->InputFile(0)->start_time);
-  EXPECT_EQ(engine->Finput_files_ts_offset.at(1), -engine->InputFile(1)->start_time);
+  EXPECT_EQ(engine->JobOptions().Finput_files_ts_offset.at(0), -1000000 - engine->InputFile(0)->start_time);
+  EXPECT_EQ(engine->JobOptions().Finput_files_ts_offset.at(1), -engine->InputFile(1)->start_time);
   // Forced decoders line up with the input streams.
-  EXPECT_EQ(engine->Finput_codecs.size(),
+  EXPECT_EQ(engine->JobOptions().Finput_codecs.size(),
             static_cast<size_t>(engine->InputFile(0)->nb_streams + engine->InputFile(1)->nb_streams));
 }
 
@@ -171,9 +170,9 @@ TEST_F(EngineFiles, CodecQueuesAndNewStreams) {
   EXPECT_EQ(DictValue(Stream(file, 0).st->metadata, "language"), "eng");
   EXPECT_TRUE(Stream(file, 1).stream_copy);
   // Codec names, copy flags and languages are used up by the stream they made.
-  EXPECT_TRUE(engine->Fvideo_codec_name.empty());
-  EXPECT_EQ(engine->Faudio_stream_copy, 0);
-  EXPECT_TRUE(engine->Fvideo_language.empty());
+  EXPECT_TRUE(engine->JobOptions().Fvideo_codec_name.empty());
+  EXPECT_EQ(engine->JobOptions().Faudio_stream_copy, 0);
+  EXPECT_TRUE(engine->JobOptions().Fvideo_language.empty());
 
   Parse("vcodec", "libx264");
   Parse("vglobal", "3");
@@ -193,17 +192,17 @@ TEST_F(EngineFiles, CodecQueuesAndNewStreams) {
   EXPECT_TRUE(added->flags & AV_CODEC_FLAG_PASS1);
   EXPECT_FALSE(Stream(file, 0).enc->flags & AV_CODEC_FLAG_QSCALE);
   EXPECT_EQ(Stream(file, 3).enc->codec_id, AV_CODEC_ID_MP2);
-  ASSERT_EQ(engine->Foutput_codecs.size(), 4u);
-  EXPECT_EQ(engine->Foutput_codecs[1], nullptr);  // the copy
-  EXPECT_STREQ(engine->Foutput_codecs[3]->name, "mp2");
+  ASSERT_EQ(engine->JobOptions().Foutput_codecs.size(), 4u);
+  EXPECT_EQ(engine->JobOptions().Foutput_codecs[1], nullptr);  // the copy
+  EXPECT_STREQ(engine->JobOptions().Foutput_codecs[3]->name, "mp2");
 }
 
 TEST_F(EngineFiles, SizeRateAspectAndCropReachTheVideoEncoder) {
   ASSERT_TRUE(engine->OptInputFile(fixtures::Mp4()));
   Parse("croptop", "10");
   Parse("cropleft", "20");
-  EXPECT_EQ(engine->Fframe_width, 140);
-  EXPECT_EQ(engine->Fframe_height, 110);
+  EXPECT_EQ(engine->JobOptions().Fframe_width, 140);
+  EXPECT_EQ(engine->JobOptions().Fframe_height, 110);
   Parse("s", "320x240");
   Parse("r", "15");
   Parse("aspect", "16:9");
@@ -222,7 +221,7 @@ TEST_F(EngineFiles, SizeRateAspectAndCropReachTheVideoEncoder) {
   // 16:9 on a 4:3 picture: square pixels widened by 4/3.
   EXPECT_EQ(enc->sample_aspect_ratio.num, 4);
   EXPECT_EQ(enc->sample_aspect_ratio.den, 3);
-  EXPECT_EQ(engine->Fframe_pix_fmt, -1);
+  EXPECT_EQ(engine->JobOptions().Fframe_pix_fmt, -1);
   // The filter chain that will crop and scale the 160x120 decoded pictures.
   EXPECT_EQ(engine->VideoFilterDescription(160, 120, 320, 240), "crop=140:110:20:10,scale=320:240");
   // A picture shown turned a quarter is turned upright after the crop and before the scale,
@@ -311,7 +310,7 @@ TEST_F(EngineFiles, OutputFailures) {
     if (!option.empty()) Parse(option.substr(0, option.find('=')), option.substr(option.find('=') + 1));
     EXPECT_EQ(ErrorOf([&] { engine->OptOutputFile(c.Output); }), c.Message);
     EXPECT_EQ(engine->NbOutputFiles(), 0);
-    EXPECT_TRUE(engine->Foutput_codecs.empty());  // nothing left of the refused streams
+    EXPECT_TRUE(engine->JobOptions().Foutput_codecs.empty());  // nothing left of the refused streams
   }
   EXPECT_FALSE(fs::exists(folder / "no"));
 
@@ -319,7 +318,7 @@ TEST_F(EngineFiles, OutputFailures) {
   engine->Reset();
   Parse("f", "no-such-muxer");
   EXPECT_NE(ErrorOf([&] { engine->OptOutputFile(Out("x.avi")); }), "");
-  EXPECT_EQ(engine->Flast_asked_format, "no-such-muxer");
+  EXPECT_EQ(engine->JobOptions().Flast_asked_format, "no-such-muxer");
   engine->Reset();
 
   ASSERT_TRUE(engine->OptInputFile(audio));
@@ -340,7 +339,7 @@ TEST_F(EngineFiles, OutputFailures) {
   ASSERT_TRUE(joined->OptInputFile(fixtures::Mp4()));
   EXPECT_EQ(joined->OptOutputFile(Out("joined.avi"), true), 3);
   EXPECT_EQ(&joined->OutputFile(0), &joined->OutputFile(2));
-  EXPECT_NEAR(joined->FTotalOutputDuration, 6000000, 300000);
+  EXPECT_NEAR(joined->JobOptions().FTotalOutputDuration, 6000000, 300000);
   EXPECT_EQ(ErrorOf([&] { joined->OptOutputFile(Out("more.avi")); }), "Cannot join more than one output file.");
   EXPECT_EQ(joined->NbOutputFiles(), 3);
 }
@@ -370,10 +369,10 @@ TEST_F(EngineFiles, ARefusedNewStreamLeavesTheOutputAsItWas) {
     EXPECT_EQ(ErrorOf([&] { Parse(c.NewStream, ""); }), c.Message);
     EXPECT_EQ(file.streams.size(), 2u);
     EXPECT_EQ(file.ctx->nb_streams, 2u);
-    EXPECT_EQ(engine->Foutput_codecs.size(), 2u);
-    EXPECT_TRUE(engine->Fvideo_bitstream_filters.empty());
-    EXPECT_TRUE(engine->Faudio_bitstream_filters.empty());
-    EXPECT_TRUE(engine->Fsubtitle_bitstream_filters.empty());
+    EXPECT_EQ(engine->JobOptions().Foutput_codecs.size(), 2u);
+    EXPECT_TRUE(engine->JobOptions().Fvideo_bitstream_filters.empty());
+    EXPECT_TRUE(engine->JobOptions().Faudio_bitstream_filters.empty());
+    EXPECT_TRUE(engine->JobOptions().Fsubtitle_bitstream_filters.empty());
     Parse("rc_override", "");
   }
   engine->StartConvert(false);
@@ -391,9 +390,9 @@ TEST_F(EngineFiles, MetadataStreamIdsAndRateOverrides) {
   TOutputFileSetup& file = OpenOutput("meta.ts");
   EXPECT_EQ(DictValue(file.ctx->metadata, "title"), "A");
   EXPECT_EQ(DictValue(file.ctx->metadata, "artist"), "C");
-  EXPECT_TRUE(engine->Fmetadata.empty());
+  EXPECT_TRUE(engine->JobOptions().Fmetadata.empty());
   EXPECT_EQ(Stream(file, 0).st->id, 481);
-  EXPECT_TRUE(engine->Fstreamid_map.empty());
+  EXPECT_TRUE(engine->JobOptions().Fstreamid_map.empty());
   const auto& rc = Stream(file, 0).rc_override;
   ASSERT_EQ(rc.size(), 2u);
   EXPECT_EQ(rc[0].start_frame, 0);
@@ -423,7 +422,7 @@ TEST_F(EngineFiles, RegisteredByteStreamsServeAsInputAndOutput) {
   const int outputId = TStreamRegistry::Register(&output);
   ASSERT_TRUE(engine->OptInputFile(TStreamRegistry::StreamName(inputId, "clip.mp4")));
   EXPECT_EQ(engine->InputFile(0)->nb_streams, 2u);
-  EXPECT_EQ(engine->Fframe_width, 160);
+  EXPECT_EQ(engine->JobOptions().Fframe_width, 160);
   Parse("vcodec", "mpeg4");
   Parse("an", "1");
   ASSERT_EQ(engine->OptOutputFile(TStreamRegistry::StreamName(outputId, "out.avi")), 1);
@@ -474,7 +473,7 @@ TEST_F(EngineFiles, OutputsAreWrittenBesideTheirNamesAndOnlyFilledOnesArePutInPl
     EXPECT_EQ(ownFiles(), 3);
     EXPECT_FALSE(fs::exists(Out("created.avi")) || fs::exists(Out("written.avi")));
     if (placed) {
-      EXPECT_EQ(TEngineOutputs(*engine).PlaceFinishedFiles(), std::vector<std::string>{Out("written.avi")});
+      EXPECT_EQ(engine->Outputs().PlaceFinishedFiles(), std::vector<std::string>{Out("written.avi")});
     }
     engine->FreeResources();
     EXPECT_EQ(engine->NbOutputFiles(), 0);
@@ -546,23 +545,23 @@ TEST_F(EngineFiles, TargetNormsAndTheirSettings) {
     }
     for (const auto& [name, value] : c.Before) Parse(name, value);
     Parse("target", c.Target);
-    EXPECT_EQ(engine->Fframe_width, c.Width);
-    EXPECT_EQ(engine->Fframe_height, c.Height);
-    EXPECT_EQ(engine->Fframe_rate.num, c.RateNum);
-    EXPECT_EQ(engine->Fframe_rate.den, c.RateDen);
-    EXPECT_EQ(engine->Faudio_channels, c.Channels);
-    EXPECT_FLOAT_EQ(engine->Fframe_aspect_ratio, c.Aspect);
+    EXPECT_EQ(engine->JobOptions().Fframe_width, c.Width);
+    EXPECT_EQ(engine->JobOptions().Fframe_height, c.Height);
+    EXPECT_EQ(engine->JobOptions().Fframe_rate.num, c.RateNum);
+    EXPECT_EQ(engine->JobOptions().Fframe_rate.den, c.RateDen);
+    EXPECT_EQ(engine->JobOptions().Faudio_channels, c.Channels);
+    EXPECT_FLOAT_EQ(engine->JobOptions().Fframe_aspect_ratio, c.Aspect);
     int64_t gop = 0;
     av::av_opt_get_int(engine->Options().avcodec_opts[AVMEDIA_TYPE_VIDEO], "g", 0, &gop);
     EXPECT_EQ(gop, c.Gop);
   }
   engine->Reset();
   engine->OptTarget("dv50", "pal", "pal");
-  EXPECT_EQ(engine->Fframe_pix_fmt, AV_PIX_FMT_YUV422P);
-  EXPECT_EQ(engine->Flast_asked_format, "dv");
-  EXPECT_EQ(engine->Faudio_sample_rate, 48000);
+  EXPECT_EQ(engine->JobOptions().Fframe_pix_fmt, AV_PIX_FMT_YUV422P);
+  EXPECT_EQ(engine->JobOptions().Flast_asked_format, "dv");
+  EXPECT_EQ(engine->JobOptions().Faudio_sample_rate, 48000);
   engine->OptTarget("dv", "ntsc", "pal");
-  EXPECT_EQ(engine->Fframe_pix_fmt, AV_PIX_FMT_YUV411P);
+  EXPECT_EQ(engine->JobOptions().Fframe_pix_fmt, AV_PIX_FMT_YUV411P);
 }
 
 TEST_F(EngineFiles, SvcdAndDvdOutputsCarryTheirMuxerAndEncoderSettings) {
@@ -678,7 +677,7 @@ TEST_F(EngineFiles, PresetLookupAndFiles) {
   EXPECT_EQ(value, 48);
   av::av_opt_get_int(engine->Options().avcodec_opts[AVMEDIA_TYPE_VIDEO], "bf", 0, &value);
   EXPECT_EQ(value, 2);
-  EXPECT_EQ(engine->Faudio_stream_copy, 1);
+  EXPECT_EQ(engine->JobOptions().Faudio_stream_copy, 1);
 
   const std::string bad = Out("bad.ffpreset");
   std::ofstream(bad) << "g=12\nbf\n";

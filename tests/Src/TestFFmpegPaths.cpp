@@ -488,7 +488,7 @@ TEST_F(Transcode, BadBitstreamFilterOptionsFailTheJob) {
         RunJob(*engine, {enginetest::AudioOnlyFile()}, {{"acodec", "copy"}, {"absf", c.Filter}}, out);
     EXPECT_FALSE(result.Started);
     EXPECT_EQ(result.Error, c.Error);
-    EXPECT_TRUE(engine->Faudio_bitstream_filters.empty());
+    EXPECT_TRUE(engine->JobOptions().Faudio_bitstream_filters.empty());
   }
 }
 

@@ -20,6 +20,7 @@
 #include "tests/PollUntil.h"
 #include "platform/Watchdog.h"
 #include "Src/FFUtils.h"
+#include "tests/support/PumpMessages.h"
 
 namespace {
 

@@ -167,7 +167,7 @@ TEST_F(FrameHook, TheEngineOptionAddsHooksAndFreesThemWithTheJob) {
   auto engine = enginetest::NewEngine();
   // The folder name has a space: the bar form keeps the path whole.
   engine->ParseOption("vhook", Library("second") + "|5");
-  EXPECT_TRUE(engine->Fusing_vhook);
+  EXPECT_TRUE(engine->JobOptions().Fusing_vhook);
   const std::string bad = Library("noprocess");
   EXPECT_EQ(enginetest::ErrorOf([&] { engine->ParseOption("vhook", bad); }),
             "Failed to add video hook function: " + bad);

@@ -44,7 +44,7 @@ TEST_F(Transcode, StreamCopyIntoMatroskaKeepsEveryPacket) {
   EXPECT_EQ(FrameCount(out), FrameCount(Clip()));
   EXPECT_NEAR(DecodedDuration(out, "v:0"), 3.0, 0.1);
   EXPECT_EQ(DecodeErrors(out), "");
-  EXPECT_EQ(engine->Fnb_frames_dup + engine->Fnb_frames_drop, 0);
+  EXPECT_EQ(engine->Figures().Fnb_frames_dup + engine->Figures().Fnb_frames_drop, 0);
 }
 
 TEST_F(Transcode, CopiedSoundWithAVolumeIsRefusedBeforeAnyCodecOpens) {
@@ -116,11 +116,11 @@ TEST_F(Transcode, FrameRateChangeDuplicatesOrDropsAndCountsThem) {
     EXPECT_NEAR(FrameCount(out), c.Frames, 2);
     EXPECT_EQ(StreamValue(Probe(out), "video", "r_frame_rate"), std::string(c.Rate) + "/1");
     if (c.Duplicates) {
-      EXPECT_NEAR(engine->Fnb_frames_dup, 75, 2);
-      EXPECT_EQ(engine->Fnb_frames_drop, 0);
+      EXPECT_NEAR(engine->Figures().Fnb_frames_dup, 75, 2);
+      EXPECT_EQ(engine->Figures().Fnb_frames_drop, 0);
     } else {
-      EXPECT_NEAR(engine->Fnb_frames_drop, 45, 2);
-      EXPECT_EQ(engine->Fnb_frames_dup, 0);
+      EXPECT_NEAR(engine->Figures().Fnb_frames_drop, 45, 2);
+      EXPECT_EQ(engine->Figures().Fnb_frames_dup, 0);
     }
     // The last input picture is shown for one output frame period.
     EXPECT_NEAR(DecodedDuration(out, "v:0"), 3.0, 0.1 + 1.0 / std::stoi(c.Rate));

@@ -1,7 +1,6 @@
 // The packet loop driven one step at a time: what each step reports, the counters it keeps, and
 // the output the loop leaves when it ends by itself or by a stop.
 
-#include "Src/FFmpegOutputs.h"
 #include "Src/FFmpegTranscode.h"
 #include "TranscodeTestSupport.h"
 
@@ -17,13 +16,14 @@ int SteppedPictures(const std::string& AFile) {
   return std::atoi(out.c_str());
 }
 
-// Sets up a job of Clip() into AOutput with AOptions and opens its transcoder.
+// Sets up a job of Clip() into AOutput with AOptions and opens its transcoder, which counts into
+// AFigures (as a run counts into its engine's).
 std::unique_ptr<TTranscoder> OpenSteppedJob(TCustomFFmpeg& AEngine, const TOptions& AOptions,
-                                            const std::string& AOutput) {
+                                            const std::string& AOutput, TRunFigures& AFigures) {
   AEngine.OptInputFile(Clip());
   for (const auto& [name, value] : AOptions) AEngine.ParseOption(name, value);
   AEngine.OptOutputFile(AOutput);
-  auto transcoder = std::make_unique<TTranscoder>(AEngine, AEngine, AEngine);
+  auto transcoder = std::make_unique<TTranscoder>(AEngine, AEngine.JobOptions(), AFigures);
   transcoder->Open();
   transcoder->BeginLoop();
   return transcoder;
@@ -32,7 +32,7 @@ std::unique_ptr<TTranscoder> OpenSteppedJob(TCustomFFmpeg& AEngine, const TOptio
 // Ends the job's transcoder as a run does: what it wrote takes its final name.
 void EndSteppedJob(TCustomFFmpeg& AEngine, std::unique_ptr<TTranscoder>& ATranscoder) {
   ATranscoder.reset();
-  (void)TEngineOutputs(AEngine).PlaceFinishedFiles();
+  (void)AEngine.Outputs().PlaceFinishedFiles();
 }
 
 // Steps until the loop ends (at most AMaxSteps); the number of steps that made progress. A step
@@ -64,7 +64,8 @@ TEST_F(Transcode, PacketLoopAdvancesOnePacketPerStep) {
     SCOPED_TRACE(c.Name);
     auto engine = enginetest::NewEngine();
     const std::string out = Out(c.Name);
-    auto transcoder = OpenSteppedJob(*engine, c.Options, out);
+    TRunFigures figures;
+    auto transcoder = OpenSteppedJob(*engine, c.Options, out, figures);
     // Every step that progresses reads one packet until the inputs end.
     ASSERT_EQ(transcoder->Step(), TTranscoder::TLoopStep::Progressed);
     EXPECT_EQ(transcoder->packets_read, 1);
@@ -84,7 +85,8 @@ TEST_F(Transcode, PacketLoopAdvancesOnePacketPerStep) {
 TEST_F(Transcode, PacketLoopEndsAtTheStepAfterAStopWithAPlayableOutput) {
   auto engine = enginetest::NewEngine();
   const std::string out = Out("stopped.avi");
-  auto transcoder = OpenSteppedJob(*engine, {{"vcodec", "mpeg4"}, {"acodec", "pcm_s16le"}}, out);
+  TRunFigures figures;
+  auto transcoder = OpenSteppedJob(*engine, {{"vcodec", "mpeg4"}, {"acodec", "pcm_s16le"}}, out, figures);
   for (int i = 0; i < 40; ++i) ASSERT_EQ(transcoder->Step(), TTranscoder::TLoopStep::Progressed);
   engine->Stop(false);
   EXPECT_EQ(transcoder->Step(), TTranscoder::TLoopStep::Ended);

@@ -20,6 +20,7 @@
 #include "tests/Src/InputHold.h"
 #include "tests/app/MemoryConversionView.h"
 #include "tests/app/PresetJobs.h"
+#include "tests/support/PumpMessages.h"
 #include "tests/support/SmallDisk.h"
 
 namespace {

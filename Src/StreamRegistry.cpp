@@ -1,12 +1,13 @@
 // Byte streams as inputs and outputs of a job: the registry behind "stream:<id>:…" names and the
 // libraries' I/O contexts on a TStream.
 
+#include "Src/StreamRegistry.h"
+
 #include <map>
 #include <mutex>
 
 #include "Src/AVFormatStubs.h"
 #include "Src/AVUtilStubs.h"
-#include "Src/FFmpeg.h"
 #include "platform/core/Streams.h"
 
 namespace {
