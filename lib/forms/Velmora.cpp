@@ -287,7 +287,6 @@ void TvlVelmora::ClearObjects() {
   FTracker.ReleaseCaptureObject();
 }
 
-void TvlVelmora::AddObject(std::unique_ptr<TvlActiveSkinObject> Object) { ObjectList.push_back(std::move(Object)); }
 
 int TvlVelmora::GetIndex(const std::string& AIDName) const {
   for (std::size_t i = 0; i < ObjectList.size(); ++i)

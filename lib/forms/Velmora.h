@@ -540,8 +540,6 @@ class TvlVelmora final : public TComponent,
   // The caption objects (owned), in the skin's order, and the one under the mouse (-1: none).
   [[nodiscard]] const std::vector<std::unique_ptr<TvlActiveSkinObject>>& Objects() const override { return ObjectList; }
   [[nodiscard]] int ActiveObjectIndex() const { return ActiveObject; }
-  // An object joins the list (laid out and drawn with the others until they are cleared).
-  void AddObject(std::unique_ptr<TvlActiveSkinObject> Object);
   // The caption objects' 50 ms pointer watch and 25 ms morph timer (owned, created stopped).
   [[nodiscard]] TTimer* MouseTimer() const { return FMouseTimer; }
   [[nodiscard]] TTimer* MorphTimer() const { return FMorphTimer; }

@@ -15,6 +15,7 @@
 #include "tests/lib/SkinnedTestForm.h"
 #include "tests/platform/FormFixture.h"
 #include "lib/controls/vlSkinCtrls.h"
+#include "lib/data/vlDataSkinObjects.h"
 #include "lib/data/vlSkinData.h"
 #include "platform/controls/Application.h"
 #include "platform/graphics/Bitmap.h"
@@ -320,15 +321,20 @@ TEST_F(VelmoraTest, CaptionObjectsAreLaidOutOnTheFrame) {
       {{10, 10, 100, 75}, {10, 10, 280, 195}},   // top-left to bottom-right: grows both ways
       {{40, 40, 60, 60}, {40, 40, 60, 60}},      // in no zone: stays
   };
-  for (const auto& c : fixed) {
-    SCOPED_TRACE(testing::Message() << c.skinRect.Left << "," << c.skinRect.Top);
-    auto o = std::make_unique<TvlUserObject>(v, nullptr);
-    o->SkinRect = c.skinRect;
-    TvlActiveSkinObject* raw = o.get();
-    v->AddObject(std::move(o));
-    v->LayoutCaptionObjects();
-    EXPECT_EQ(raw->ObjectRect, c.placed);
-    v->ClearObjects();
+  // Each is a user object of the skin, laid out by a form of its own size.
+  TvlSkinData userSkin(nullptr);
+  fixture_skin::Load(userSkin);
+  for (std::size_t i = 0; i < std::size(fixed); ++i) {
+    auto description = std::make_unique<TvlDataUserObject>("user" + std::to_string(i));
+    description->SkinRect = fixed[i].skinRect;
+    userSkin.ObjectList.push_back(std::move(description));
+  }
+  TvlVelmora* withUsers = MakeSkinnedForm(TRect{100, 80, 400, 280}, &userSkin);
+  for (std::size_t i = 0; i < std::size(fixed); ++i) {
+    SCOPED_TRACE(testing::Message() << fixed[i].skinRect.Left << "," << fixed[i].skinRect.Top);
+    const int index = withUsers->GetIndex("user" + std::to_string(i));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(withUsers->Objects()[static_cast<std::size_t>(index)]->ObjectRect, fixed[i].placed);
   }
 }
 
