@@ -35,6 +35,7 @@
 #include "bench/BenchDialogs.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/Edit.h"
+#include "platform/controls/Memo.h"
 #include "platform/core/Memory.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/Window.h"
