@@ -233,10 +233,40 @@ class TvlSkinCustomEdit : public TvlCustomEdit, public TvlSkinClient {
   void CMFontChanged(TMessage& M) override;
 
  private:
-  // The frame, background, image buttons and text painting, and the non-client input (frame
-  // widths, hit zones, the buttons' hover, press and click): steps in the unit's source.
-  friend class TvlSkinEditPainter;
-  friend class TvlSkinEditFrameInput;
+  // ---- Painting (vlSkinBoxCtrlsSkinEdit.cpp): the frame bitmap (skinned, stretched or built
+  // in) with the edit button, the text area's background with the image buttons, and the text of
+  // a disabled edit ----
+  // Background, image buttons and text of the text area into DC (client coordinates).
+  void PaintClient(HDC DC);
+  void PaintDisabledText(HDC DC);
+  // The frame into DC (window coordinates), the text area left out when ClipTextArea.
+  void PaintFrame(HDC DC, bool ClipTextArea);
+  // Looks the element up, lays the rectangles out and sizes B to the control; false for an
+  // empty control.
+  [[nodiscard]] bool StartFrameBitmap(TBitmap& B);
+  // The frame bitmap of the control's size for the present state.
+  void DrawFrame(TCanvas* C);
+  void DrawStretchedFrame(TCanvas* C);
+  void DrawSkinButton(TCanvas* C, const TRect& R);
+  void PaintEditBackground(TCanvas* C);
+  void DrawImageButtons(TCanvas* C);
+  void DrawSkinnedFrame(TCanvas* BC, int W, int H, bool Pressed);
+  void DrawBuiltinFrame(TCanvas* BC, int W, int H, bool Pressed);
+
+  // ---- The non-client input (vlSkinBoxCtrlsSkinEdit.cpp): the frame widths, the hit zones of
+  // the image buttons, the edit button and the rest of the frame, and the hover, press and click
+  // of those buttons ----
+  void WMNCCalcSize(TMessage& M);
+  void WMNCHitTest(TMessage& M);
+  void WMNCMouseMove(TMessage& M);
+  void WMNCLButtonDown(TMessage& M, bool Double);
+  void WMNCLButtonUp(TMessage& M);
+  void SetImageMouseIn(TvlCBButtonX& Button, bool Value);
+  // Hit code of an image button at Screen, or 0 (the buttons' hover follows the pointer).
+  [[nodiscard]] LRESULT HitImageButton(TPoint Screen);
+  // Hit code of the edit button or the frame at Screen in button mode, or 0.
+  [[nodiscard]] LRESULT HitButtonFrame(TPoint Screen);
+  void SetButtonActive(bool Value);
 
   [[nodiscard]] bool Skinned() const { return FIndex != -1; }
   [[nodiscard]] bool ActiveLook() { return FMouseIn || Focused(); }

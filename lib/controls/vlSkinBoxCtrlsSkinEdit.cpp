@@ -324,59 +324,30 @@ void TvlSkinCustomEdit::CreateParams(TCreateParams& Params) {
 
 // ---- Painting ---------------------------------------------------------------------------------------
 
-// The edit's painting steps: the frame bitmap (skinned, stretched or built in) with the edit
-// button, the text area's background with the image buttons, and the text of a disabled edit.
-// Each step reads the element copies and rectangles as the edit holds them.
-class TvlSkinEditPainter {
- public:
-  explicit TvlSkinEditPainter(TvlSkinCustomEdit& Edit) : e_(Edit) {}
-
-  // Background, image buttons and text of the text area into DC (client coordinates).
-  void PaintClient(HDC DC);
-  void PaintDisabledText(HDC DC);
-  // The frame into DC (window coordinates), the text area left out when ClipTextArea.
-  void PaintFrame(HDC DC, bool ClipTextArea);
-  // Looks the element up, lays the rectangles out and sizes B to the control; false for an
-  // empty control.
-  bool StartFrameBitmap(TBitmap& B);
-  // The frame bitmap of the control's size for the present state.
-  void DrawFrame(TCanvas* C);
-  void DrawStretchedFrame(TCanvas* C);
-  void DrawSkinButton(TCanvas* C, const TRect& R);
-
- private:
-  void PaintEditBackground(TCanvas* C);
-  void DrawImageButtons(TCanvas* C);
-  void DrawSkinnedFrame(TCanvas* BC, int W, int H, bool Pressed);
-  void DrawBuiltinFrame(TCanvas* BC, int W, int H, bool Pressed);
-
-  TvlSkinCustomEdit& e_;
-};
-
-void TvlSkinEditPainter::PaintEditBackground(TCanvas* C) {
-  const int w = RectWidth(e_.FEditRect), h = RectHeight(e_.FEditRect);
+void TvlSkinCustomEdit::PaintEditBackground(TCanvas* C) {
+  const int w = RectWidth(FEditRect), h = RectHeight(FEditRect);
   if (w <= 0 || h <= 0) return;
-  if (!e_.Skinned() || !e_.Picture) {
-    C->Brush()->SetColor(e_.FDefaultColor);
+  if (!Skinned() || !Picture) {
+    C->Brush()->SetColor(FDefaultColor);
     C->FillRect(TRect{0, 0, w, h});
     return;
   }
-  const TRect& cl = e_.ClRect;
-  const TRect state = e_.ActiveLook() ? e_.ActiveSkinRect : e_.SkinRect;
+  const TRect& cl = ClRect;
+  const TRect state = ActiveLook() ? ActiveSkinRect : SkinRect;
   const TRect source{state.Left + cl.Left, state.Top + cl.Top, state.Left + cl.Right, state.Top + cl.Bottom};
   TBitmap strip;
-  ComposeSkinStrip(std::max(0, e_.LOffset - cl.Left), std::max(0, cl.Right + e_.ROffset - RectWidth(e_.SkinRect)),
-                   &strip, e_.Picture, source, w, RectHeight(cl), e_.StretchEffect);
-  if (e_.FUseSkinFont)
+  ComposeSkinStrip(std::max(0, LOffset - cl.Left), std::max(0, cl.Right + ROffset - RectWidth(SkinRect)),
+                   &strip, Picture, source, w, RectHeight(cl), StretchEffect);
+  if (FUseSkinFont)
     C->Draw(0, 0, &strip);
   else
     C->StretchDraw(TRect{0, 0, w, h}, &strip);
 }
 
-void TvlSkinEditPainter::DrawImageButtons(TCanvas* C) {
-  TCustomImageList* images = e_.FImages;
+void TvlSkinCustomEdit::DrawImageButtons(TCanvas* C) {
+  TCustomImageList* images = FImages;
   if (!images) return;
-  e_.UpdateImageButtons(false);
+  UpdateImageButtons(false);
   const int count = images->Count(), ih = images->Height();
   auto valid = [count](int Index) { return Index >= 0 && Index < count; };
   auto draw = [&](const TvlCBButtonX& B, int Normal, int Hot, int Down) {
@@ -387,46 +358,46 @@ void TvlSkinEditPainter::DrawImageButtons(TCanvas* C) {
     else if (B.MouseIn && valid(Hot))
       index = Hot;
     const int y = std::max(B.R.Top, (B.R.Top + B.R.Bottom) / 2 - ih / 2);
-    images->Draw(C, B.R.Left, y, index, e_.Enabled());
+    images->Draw(C, B.R.Left, y, index, Enabled());
   };
-  draw(e_.LeftButton, e_.FLeftImageIndex, e_.LeftImageHotIndex, e_.LeftImageDownIndex);
-  draw(e_.RightButton, e_.FRightImageIndex, e_.RightImageHotIndex, e_.RightImageDownIndex);
+  draw(LeftButton, FLeftImageIndex, LeftImageHotIndex, LeftImageDownIndex);
+  draw(RightButton, FRightImageIndex, RightImageHotIndex, RightImageDownIndex);
 }
 
-void TvlSkinEditPainter::PaintDisabledText(HDC DC) {
+void TvlSkinCustomEdit::PaintDisabledText(HDC DC) {
   TCanvas canvas;
   canvas.SetHandle(DC);
   TFont* f = canvas.Font();
-  if (e_.Skinned() && e_.FUseSkinFont) {
-    f->SetName(e_.FontName);
-    f->SetHeight(e_.FontHeight);
-    f->SetStyle(e_.FontStyle);
+  if (Skinned() && FUseSkinFont) {
+    f->SetName(FontName);
+    f->SetHeight(FontHeight);
+    f->SetStyle(FontStyle);
   } else {
-    f->Assign(e_.FDefaultFont.get());
+    f->Assign(FDefaultFont.get());
   }
-  f->SetColor(e_.Skinned() ? e_.DisabledFontColor : clGrayText);
-  ApplySkinCharset(f, e_.FSD, e_.FDefaultFont.get());
+  f->SetColor(Skinned() ? DisabledFontColor : clGrayText);
+  ApplySkinCharset(f, FSD, FDefaultFont.get());
   // Where the edit window puts its text: its formatting rectangle (narrowed by image buttons).
   TRect r{};
-  SendMessage(e_.Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
-  const std::string text = e_.Text();
+  SendMessage(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  const std::string text = Text();
   const int tw = canvas.TextWidth(text);
   int x = r.Left;
-  if (e_.Alignment() == TAlignment::taRightJustify)
+  if (Alignment() == TAlignment::taRightJustify)
     x = r.Right - tw;
-  else if (e_.Alignment() == TAlignment::taCenter)
+  else if (Alignment() == TAlignment::taCenter)
     x = r.Left + r.Width() / 2 - tw / 2;
   canvas.Brush()->SetStyle(TBrushStyle::bsClear);
   const int saved = SaveDC(DC);
-  IntersectClipRect(DC, 0, 0, RectWidth(e_.FEditRect), RectHeight(e_.FEditRect));
+  IntersectClipRect(DC, 0, 0, RectWidth(FEditRect), RectHeight(FEditRect));
   canvas.TextOut(x, r.Top, text);
   RestoreDC(DC, saved);
   canvas.SetHandle(nullptr);
 }
 
-void TvlSkinEditPainter::PaintClient(HDC DC) {
-  e_.GetSkinData();
-  e_.CalcEditRects();
+void TvlSkinCustomEdit::PaintClient(HDC DC) {
+  GetSkinData();
+  CalcEditRects();
   {
     TCanvas canvas;
     canvas.SetHandle(DC);
@@ -435,11 +406,11 @@ void TvlSkinEditPainter::PaintClient(HDC DC) {
     canvas.SetHandle(nullptr);
   }
   // The text over it, painted by the edit window into the same context.
-  e_.Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+  Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
 }
 
-void TvlSkinEditPainter::DrawSkinButton(TCanvas* C, const TRect& R) {
-  TvlSkinData* sd = e_.FSD;
+void TvlSkinCustomEdit::DrawSkinButton(TCanvas* C, const TRect& R) {
+  TvlSkinData* sd = FSD;
   const int index = vlFindControlElement(sd, {"editbutton", "resizebutton"});
   auto* b = dynamic_cast<TvlDataSkinButtonControl*>(vlControlElement(sd, index));
   if (!b || R.Width() <= 0 || R.Height() <= 0) return;
@@ -447,7 +418,7 @@ void TvlSkinEditPainter::DrawSkinButton(TCanvas* C, const TRect& R) {
   if (!picture) return;
   const TRect active = IsNullRect(b->ActiveSkinRect) ? b->SkinRect : b->ActiveSkinRect;
   const TRect down = IsNullRect(b->DownSkinRect) ? active : b->DownSkinRect;
-  const TRect state = e_.FButtonDown && e_.FButtonActive ? down : (e_.FButtonActive ? active : b->SkinRect);
+  const TRect state = FButtonDown && FButtonActive ? down : (FButtonActive ? active : b->SkinRect);
   const TvlNinePartGeometry g =
       TvlNinePartGeometry::Grown(b->LTPoint, b->RTPoint, b->LBPoint, b->RBPoint, b->ClRect,
                                  R.Width() - RectWidth(b->SkinRect), R.Height() - RectHeight(b->SkinRect));
@@ -458,74 +429,73 @@ void TvlSkinEditPainter::DrawSkinButton(TCanvas* C, const TRect& R) {
   C->Draw(R.Left, R.Top, &face);
 }
 
-bool TvlSkinEditPainter::StartFrameBitmap(TBitmap& B) {
-  if (e_.Width() <= 0 || e_.Height() <= 0) return false;
-  e_.GetSkinData();
-  e_.CalcEditRects();
-  PrepareBitmap(&B, e_.Width(), e_.Height());
+bool TvlSkinCustomEdit::StartFrameBitmap(TBitmap& B) {
+  if (Width() <= 0 || Height() <= 0) return false;
+  GetSkinData();
+  CalcEditRects();
+  PrepareBitmap(&B, Width(), Height());
   return true;
 }
 
 // The built-in frame: a filled body framed twice, and the built-in edit button in button mode.
 // (A skin element without a picture keeps its geometry with the built-in faces.)
-void TvlSkinEditPainter::DrawBuiltinFrame(TCanvas* BC, int W, int H, bool Pressed) {
-  const int bw = e_.FButtonMode ? e_.FButtonRect.Width() : 0;
+void TvlSkinCustomEdit::DrawBuiltinFrame(TCanvas* BC, int W, int H, bool Pressed) {
+  const int bw = FButtonMode ? FButtonRect.Width() : 0;
   const TRect body{0, 0, W - bw, H};
-  BC->Brush()->SetColor(e_.FDefaultColor);
+  BC->Brush()->SetColor(FDefaultColor);
   BC->FillRect(body);
   BC->Brush()->SetColor(clBtnShadow);
   BC->FrameRect(body);
   BC->Brush()->SetColor(clBtnFace);
   BC->FrameRect(TRect{1, 1, body.Right - 1, H - 1});
-  if (e_.FButtonMode) DrawBuiltinEditButton(BC, e_.FButtonRect, Pressed, e_.FButtonActive);
+  if (FButtonMode) DrawBuiltinEditButton(BC, FButtonRect, Pressed, FButtonActive);
 }
 
 // The element's strip for the state, with the hot, pressed or disabled button laid over the
 // normal one (which is part of the strip).
-void TvlSkinEditPainter::DrawSkinnedFrame(TCanvas* BC, int W, int H, bool Pressed) {
+void TvlSkinCustomEdit::DrawSkinnedFrame(TCanvas* BC, int W, int H, bool Pressed) {
   TBitmap strip;
-  ComposeSkinStrip(e_.LOffset, e_.ROffset, &strip, e_.Picture, e_.ActiveLook() ? e_.ActiveSkinRect : e_.SkinRect, W,
-                   H, e_.StretchEffect);
+  ComposeSkinStrip(LOffset, ROffset, &strip, Picture, ActiveLook() ? ActiveSkinRect : SkinRect, W, H, StretchEffect);
   BC->Draw(0, 0, &strip);
-  if (!e_.FButtonMode) return;
+  if (!FButtonMode) return;
   TRect overlay{};
-  if (!e_.Enabled() && !IsNullRect(e_.UnEnabledButtonRect))
-    overlay = e_.UnEnabledButtonRect;
+  if (!Enabled() && !IsNullRect(UnEnabledButtonRect))
+    overlay = UnEnabledButtonRect;
   else if (Pressed)
-    overlay = e_.DownButtonRect;
-  else if (e_.FButtonActive)
-    overlay = e_.ActiveButtonRect;
-  if (!IsNullRect(overlay)) CopyPictureRect(BC, e_.Picture, overlay, e_.FButtonRect);
+    overlay = DownButtonRect;
+  else if (FButtonActive)
+    overlay = ActiveButtonRect;
+  if (!IsNullRect(overlay)) CopyPictureRect(BC, Picture, overlay, FButtonRect);
 }
 
-void TvlSkinEditPainter::DrawFrame(TCanvas* C) {
+void TvlSkinCustomEdit::DrawFrame(TCanvas* C) {
   TBitmap b;
   if (!StartFrameBitmap(b)) return;
-  const bool pressed = e_.FButtonDown && e_.FButtonActive;
-  if (!e_.Skinned() || !e_.Picture)
-    DrawBuiltinFrame(b.Canvas(), e_.Width(), e_.Height(), pressed);
+  const bool pressed = FButtonDown && FButtonActive;
+  if (!Skinned() || !Picture)
+    DrawBuiltinFrame(b.Canvas(), Width(), Height(), pressed);
   else
-    DrawSkinnedFrame(b.Canvas(), e_.Width(), e_.Height(), pressed);
+    DrawSkinnedFrame(b.Canvas(), Width(), Height(), pressed);
   C->Draw(0, 0, &b);
 }
 
-void TvlSkinEditPainter::DrawStretchedFrame(TCanvas* C) {
+void TvlSkinCustomEdit::DrawStretchedFrame(TCanvas* C) {
   TBitmap b;
   if (!StartFrameBitmap(b)) return;
-  ComposeStretchedSkinImage(&b, e_.Picture, e_.ActiveLook() ? e_.ActiveSkinRect : e_.SkinRect, e_.ClRect, false);
-  if (e_.FButtonMode) DrawSkinButton(b.Canvas(), e_.FButtonRect);
+  ComposeStretchedSkinImage(&b, Picture, ActiveLook() ? ActiveSkinRect : SkinRect, ClRect, false);
+  if (FButtonMode) DrawSkinButton(b.Canvas(), FButtonRect);
   C->Draw(0, 0, &b);
 }
 
-void TvlSkinEditPainter::PaintFrame(HDC DC, bool ClipTextArea) {
-  e_.GetSkinData();
-  e_.CalcEditRects();
+void TvlSkinCustomEdit::PaintFrame(HDC DC, bool ClipTextArea) {
+  GetSkinData();
+  CalcEditRects();
   const int saved = SaveDC(DC);
-  const TRect& text = e_.FEditRect;
+  const TRect& text = FEditRect;
   if (ClipTextArea) ExcludeClipRect(DC, text.Left, text.Top, text.Right, text.Bottom);
   TCanvas canvas;
   canvas.SetHandle(DC);
-  if (e_.FUseSkinFont || !e_.Skinned() || !e_.Picture)
+  if (FUseSkinFont || !Skinned() || !Picture)
     DrawFrame(&canvas);
   else
     DrawStretchedFrame(&canvas);
@@ -544,7 +514,7 @@ void TvlSkinCustomEdit::RepaintFrame() {
 }
 
 void TvlSkinCustomEdit::WMEraseBkgnd(TMessage& M) {
-  TvlSkinEditPainter(*this).PaintClient(reinterpret_cast<HDC>(M.WParam));
+  PaintClient(reinterpret_cast<HDC>(M.WParam));
   FStopDraw = true;
   FErasedInPaint = true;
   M.Result = 1;
@@ -556,7 +526,7 @@ void TvlSkinCustomEdit::WMPaint(TMessage& M) {
     if (Enabled())
       TvlCustomEdit::WMPaint(M);
     else
-      TvlSkinEditPainter(*this).PaintDisabledText(reinterpret_cast<HDC>(M.WParam));
+      PaintDisabledText(reinterpret_cast<HDC>(M.WParam));
     return;
   }
   PAINTSTRUCT ps;
@@ -569,21 +539,20 @@ void TvlSkinCustomEdit::WMPaint(TMessage& M) {
   }
   FErasedInPaint = false;
   HDC dc = BeginPaint(Handle(), &ps);  // the frame (WM_NCPAINT) and the erase come from here
-  if (dc && !FErasedInPaint) TvlSkinEditPainter(*this).PaintClient(dc);
+  if (dc && !FErasedInPaint) PaintClient(dc);
   EndPaint(Handle(), &ps);
   FStopDraw = false;
 }
 
 void TvlSkinCustomEdit::PaintSkinTo(TCanvas* Canvas, int X, int Y, const std::string& AText) {
-  TvlSkinEditPainter painter(*this);
   TBitmap b;
-  if (!Canvas || !painter.StartFrameBitmap(b)) return;
+  if (!Canvas || !StartFrameBitmap(b)) return;
   const int w = Width(), h = Height();
   TCanvas* bc = b.Canvas();
   if (!Skinned() || !Picture) {
     const bool active = FButtonActive, down = FButtonDown;
     FButtonActive = FButtonDown = false;  // the normal state
-    painter.DrawFrame(bc);
+    DrawFrame(bc);
     FButtonActive = active;
     FButtonDown = down;
   } else if (FUseSkinFont) {
@@ -592,7 +561,7 @@ void TvlSkinCustomEdit::PaintSkinTo(TCanvas* Canvas, int X, int Y, const std::st
     bc->Draw(0, 0, &strip);
   } else {
     ComposeStretchedSkinImage(&b, Picture, SkinRect, ClRect, true);
-    if (FButtonMode) painter.DrawSkinButton(bc, FButtonRect);
+    if (FButtonMode) DrawSkinButton(bc, FButtonRect);
   }
   TRect r = FEditRect;
   if (FImages) {
@@ -625,41 +594,17 @@ void TvlSkinCustomEdit::PaintSkinTo(TCanvas* Canvas, int X, int Y, const std::st
 
 // ---- Messages ---------------------------------------------------------------------------------------
 
-// The edit's non-client input: the frame widths, the hit zones of the image buttons, the edit
-// button and the rest of the frame, and the hover, press and click of those buttons.
-class TvlSkinEditFrameInput {
- public:
-  explicit TvlSkinEditFrameInput(TvlSkinCustomEdit& Edit) : e_(Edit) {}
-
-  void WMNCCalcSize(TMessage& M);
-  void WMNCHitTest(TMessage& M);
-  void WMNCMouseMove(TMessage& M);
-  void WMNCLButtonDown(TMessage& M, bool Double);
-  void WMNCLButtonUp(TMessage& M);
-  void SetImageMouseIn(TvlCBButtonX& Button, bool Value);
-
- private:
-  // Hit code of an image button at Screen, or 0 (the buttons' hover follows the pointer).
-  LRESULT HitImageButton(TPoint Screen);
-  // Hit code of the edit button or the frame at Screen in button mode, or 0.
-  LRESULT HitButtonFrame(TPoint Screen);
-  void SetButtonActive(bool Value);
-  void Inherited(TMessage& M) { e_.TvlCustomEdit::WndProc(M); }
-
-  TvlSkinCustomEdit& e_;
-};
-
-void TvlSkinEditFrameInput::WMNCCalcSize(TMessage& M) {
-  e_.GetSkinData();
+void TvlSkinCustomEdit::WMNCCalcSize(TMessage& M) {
+  GetSkinData();
   TRect* r = M.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(M.LParam)->rgrc[0] : reinterpret_cast<TRect*>(M.LParam);
   if (!r) return;
   int left = 2, top = 2, right = 2, bottom = 2;
-  if (e_.Skinned()) {
-    left = e_.ClRect.Left;
-    top = e_.ClRect.Top;
-    right = RectWidth(e_.SkinRect) - e_.ClRect.Right;
-    bottom = RectHeight(e_.SkinRect) - e_.ClRect.Bottom;
-  } else if (e_.FButtonMode) {
+  if (Skinned()) {
+    left = ClRect.Left;
+    top = ClRect.Top;
+    right = RectWidth(SkinRect) - ClRect.Right;
+    bottom = RectHeight(SkinRect) - ClRect.Bottom;
+  } else if (FButtonMode) {
     right += r->Height();
   }
   r->Left += left;
@@ -669,43 +614,43 @@ void TvlSkinEditFrameInput::WMNCCalcSize(TMessage& M) {
   M.Result = 0;
 }
 
-void TvlSkinEditFrameInput::SetImageMouseIn(TvlCBButtonX& Button, bool Value) {
+void TvlSkinCustomEdit::SetImageMouseIn(TvlCBButtonX& Button, bool Value) {
   if (Button.MouseIn == Value) return;
   Button.MouseIn = Value;
-  e_.Invalidate();
+  Invalidate();
 }
 
-LRESULT TvlSkinEditFrameInput::HitImageButton(TPoint Screen) {
-  if (!e_.FImages) return 0;
-  e_.UpdateImageButtons(false);
-  const TPoint p = e_.ScreenToClient(Screen);
-  if (e_.FLeftImageIndex >= 0 && e_.LeftButton.R.Contains(p)) {
-    SetImageMouseIn(e_.LeftButton, true);
+LRESULT TvlSkinCustomEdit::HitImageButton(TPoint Screen) {
+  if (!FImages) return 0;
+  UpdateImageButtons(false);
+  const TPoint p = ScreenToClient(Screen);
+  if (FLeftImageIndex >= 0 && LeftButton.R.Contains(p)) {
+    SetImageMouseIn(LeftButton, true);
     return kHitLeftImage;
   }
-  if (e_.FRightImageIndex >= 0 && e_.RightButton.R.Contains(p)) {
-    SetImageMouseIn(e_.RightButton, true);
+  if (FRightImageIndex >= 0 && RightButton.R.Contains(p)) {
+    SetImageMouseIn(RightButton, true);
     return kHitRightImage;
   }
-  SetImageMouseIn(e_.LeftButton, false);
-  SetImageMouseIn(e_.RightButton, false);
+  SetImageMouseIn(LeftButton, false);
+  SetImageMouseIn(RightButton, false);
   return 0;
 }
 
-LRESULT TvlSkinEditFrameInput::HitButtonFrame(TPoint Screen) {
-  if (!e_.FButtonMode) return 0;
-  e_.GetSkinData();
+LRESULT TvlSkinCustomEdit::HitButtonFrame(TPoint Screen) {
+  if (!FButtonMode) return 0;
+  GetSkinData();
   // The rectangles are in window coordinates: the client point moves by the frame's widths.
-  TPoint p = e_.ScreenToClient(Screen);
-  p.X += e_.Skinned() ? e_.ClRect.Left : 2;
-  p.Y += e_.Skinned() ? e_.ClRect.Top : 2;
-  e_.CalcEditRects();
-  if (e_.FButtonRect.Contains(p)) return kHitEditButton;
-  if (!e_.FEditRect.Contains(p)) return kHitFrame;
+  TPoint p = ScreenToClient(Screen);
+  p.X += Skinned() ? ClRect.Left : 2;
+  p.Y += Skinned() ? ClRect.Top : 2;
+  CalcEditRects();
+  if (FButtonRect.Contains(p)) return kHitEditButton;
+  if (!FEditRect.Contains(p)) return kHitFrame;
   return 0;
 }
 
-void TvlSkinEditFrameInput::WMNCHitTest(TMessage& M) {
+void TvlSkinCustomEdit::WMNCHitTest(TMessage& M) {
   const TPoint screen = ScreenPointOf(M.LParam);
   LRESULT hit = HitImageButton(screen);
   if (hit == 0) hit = HitButtonFrame(screen);
@@ -713,123 +658,122 @@ void TvlSkinEditFrameInput::WMNCHitTest(TMessage& M) {
     M.Result = hit;
     return;
   }
-  Inherited(M);
+  TvlCustomEdit::WndProc(M);
 }
 
-void TvlSkinEditFrameInput::SetButtonActive(bool Value) {
-  if (e_.FButtonActive == Value) return;
-  e_.FButtonActive = Value;
-  e_.RepaintFrame();
-  e_.Invalidate();
+void TvlSkinCustomEdit::SetButtonActive(bool Value) {
+  if (FButtonActive == Value) return;
+  FButtonActive = Value;
+  RepaintFrame();
+  Invalidate();
 }
 
-void TvlSkinEditFrameInput::WMNCMouseMove(TMessage& M) {
+void TvlSkinCustomEdit::WMNCMouseMove(TMessage& M) {
   // The frame belongs to the edit: hover lasts until the pointer leaves the whole window, which
   // the frame's own leave notice reports.
   TRACKMOUSEEVENT tme;
   tme.dwFlags = TME_LEAVE | TME_NONCLIENT;
-  tme.hwndTrack = e_.Handle();
+  tme.hwndTrack = Handle();
   TrackMouseEvent(&tme);
-  if (!e_.FMouseIn) e_.Perform(CM_MOUSEENTER, 0, 0);
-  if (!e_.FButtonMode) {
-    Inherited(M);
+  if (!FMouseIn) Perform(CM_MOUSEENTER, 0, 0);
+  if (!FButtonMode) {
+    TvlCustomEdit::WndProc(M);
     return;
   }
   const bool onButton = M.WParam == static_cast<WPARAM>(kHitEditButton);
   SetButtonActive(onButton);
-  if (!onButton) Inherited(M);
+  if (!onButton) TvlCustomEdit::WndProc(M);
 }
 
-void TvlSkinEditFrameInput::WMNCLButtonDown(TMessage& M, bool Double) {
+void TvlSkinCustomEdit::WMNCLButtonDown(TMessage& M, bool Double) {
   const auto hit = static_cast<LRESULT>(M.WParam);
-  if (e_.FImages && (hit == kHitLeftImage || hit == kHitRightImage)) {
-    (hit == kHitLeftImage ? e_.LeftButton : e_.RightButton).Down = true;
-    if (!e_.Focused()) e_.SetFocus();
+  if (FImages && (hit == kHitLeftImage || hit == kHitRightImage)) {
+    (hit == kHitLeftImage ? LeftButton : RightButton).Down = true;
+    if (!Focused()) SetFocus();
     if (Double)
-      e_.Repaint();
+      Repaint();
     else
-      e_.Invalidate();
+      Invalidate();
     return;
   }
-  if (e_.FButtonMode && hit == kHitEditButton) {
-    e_.FButtonDown = true;
-    e_.RepaintFrame();
+  if (FButtonMode && hit == kHitEditButton) {
+    FButtonDown = true;
+    RepaintFrame();
     return;
   }
   if (Double)
-    DefWindowProc(e_.Handle(), M.Msg, M.WParam, M.LParam);
+    DefWindowProc(Handle(), M.Msg, M.WParam, M.LParam);
   else
-    Inherited(M);
+    TvlCustomEdit::WndProc(M);
 }
 
-void TvlSkinEditFrameInput::WMNCLButtonUp(TMessage& M) {
+void TvlSkinCustomEdit::WMNCLButtonUp(TMessage& M) {
   const auto hit = static_cast<LRESULT>(M.WParam);
-  if (e_.FImages && (hit == kHitLeftImage || hit == kHitRightImage)) {
-    TvlCBButtonX& button = hit == kHitLeftImage ? e_.LeftButton : e_.RightButton;
+  if (FImages && (hit == kHitLeftImage || hit == kHitRightImage)) {
+    TvlCBButtonX& button = hit == kHitLeftImage ? LeftButton : RightButton;
     if (!button.Down) return;
     button.Down = false;
-    e_.Invalidate();
-    const TNotifyEvent event = hit == kHitLeftImage ? e_.OnLeftButtonClick : e_.OnRightButtonClick;
-    if (event) event(&e_);
+    Invalidate();
+    const TNotifyEvent event = hit == kHitLeftImage ? OnLeftButtonClick : OnRightButtonClick;
+    if (event) event(this);
     return;
   }
-  if (e_.FButtonMode && hit == kHitEditButton) {
+  if (FButtonMode && hit == kHitEditButton) {
     // A release over the button clicks it, pressed here or not.
-    e_.FButtonDown = false;
-    e_.RepaintFrame();
-    if (!e_.Focused()) e_.SetFocus();
-    const TNotifyEvent event = e_.OnButtonClick;
-    if (event) event(&e_);
+    FButtonDown = false;
+    RepaintFrame();
+    if (!Focused()) SetFocus();
+    const TNotifyEvent event = OnButtonClick;
+    if (event) event(this);
     return;
   }
-  DefWindowProc(e_.Handle(), M.Msg, M.WParam, M.LParam);
+  DefWindowProc(Handle(), M.Msg, M.WParam, M.LParam);
 }
 
 void TvlSkinCustomEdit::WndProc(TMessage& M) {
-  TvlSkinEditFrameInput frame(*this);
   switch (M.Msg) {
     case WM_NCCALCSIZE:
-      frame.WMNCCalcSize(M);
+      WMNCCalcSize(M);
       return;
     case WM_NCPAINT: {
       if (HDC dc = GetWindowDC(Handle())) {
-        TvlSkinEditPainter(*this).PaintFrame(dc, true);
+        PaintFrame(dc, true);
         ReleaseDC(Handle(), dc);
       }
       Invalidate();
       return;
     }
     case WM_NCHITTEST:
-      frame.WMNCHitTest(M);
+      WMNCHitTest(M);
       return;
     case WM_NCMOUSEMOVE:
-      frame.WMNCMouseMove(M);
+      WMNCMouseMove(M);
       return;
     case WM_NCMOUSELEAVE:
       // The pointer left the frame: unless it went into the text area, it left the edit.
       if (WindowFromPoint(CursorPosition()) != Handle()) Perform(CM_MOUSELEAVE, 0, 0);
       return;
     case WM_NCLBUTTONDOWN:
-      frame.WMNCLButtonDown(M, false);
+      WMNCLButtonDown(M, false);
       return;
     case WM_NCLBUTTONDBLCLK:
-      frame.WMNCLButtonDown(M, true);
+      WMNCLButtonDown(M, true);
       return;
     case WM_NCLBUTTONUP:
-      frame.WMNCLButtonUp(M);
+      WMNCLButtonUp(M);
       return;
     case WM_PRINTCLIENT:
-      TvlSkinEditPainter(*this).PaintClient(reinterpret_cast<HDC>(M.WParam));
+      PaintClient(reinterpret_cast<HDC>(M.WParam));
       return;
     case WM_vlPaintFrameToDC:
       if (M.WParam) {
-        TvlSkinEditPainter(*this).PaintFrame(reinterpret_cast<HDC>(M.WParam), false);
+        PaintFrame(reinterpret_cast<HDC>(M.WParam), false);
         M.Result = vlPaintFrameToDCAnswer;
       }
       return;
     case WM_vlPaintFrameToDCEx:
       if (M.LParam != vlPaintFrameToDCExKey) break;
-      if (M.WParam) TvlSkinEditPainter(*this).PaintFrame(reinterpret_cast<HDC>(M.WParam), true);
+      if (M.WParam) PaintFrame(reinterpret_cast<HDC>(M.WParam), true);
       M.Result = vlPaintFrameToDCExKey;
       return;
     default:
@@ -903,9 +847,8 @@ void TvlSkinCustomEdit::CMMouseLeave(TMessage& M) {
     Invalidate();
   }
   if (FImages) {
-    TvlSkinEditFrameInput frame(*this);
-    frame.SetImageMouseIn(LeftButton, false);
-    frame.SetImageMouseIn(RightButton, false);
+      SetImageMouseIn(LeftButton, false);
+    SetImageMouseIn(RightButton, false);
   }
 }
 

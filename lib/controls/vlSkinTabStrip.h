@@ -1,41 +1,64 @@
 #pragma once
-// The skinned page control's tab strip: the tabs' places and sizes, the room every tab reserves
-// for an image and a close button, the tab under the mouse and its close button, the closing of
-// a page by it, and the skinned up-down that scrolls a single row of tabs. The page control owns
-// one and keeps the strip's state in it. GUI thread only.
+// The skinned page control's tab strip as the platform's tab control lays it out: the tabs'
+// item rectangles and height, the room every tab reserves for an image and a close button, the
+// counts of visible, scrolled-out and cut-off tabs, and the skinned up-down that scrolls a
+// single row of tabs. The page control owns one, hands it the platform control whose tabs it
+// steers and answers the skin values it sizes by through THost. GUI thread only.
 
 #include <memory>
+#include <string>
 
 #include "platform/core/Types.h"
 #include "lib/controls/Forward.h"
+#include "lib/data/Forward.h"
 
 class TComponent;
 class TCustomImageList;
 class TObject;
+class TPageControl;
 
 class TvlSkinTabStrip {
  public:
-  explicit TvlSkinTabStrip(TvlSkinPageControl& Control);
+  // What the strip asks of the skinned page control beyond the platform's page control.
+  class THost {
+   public:
+    // The tab height of the built-in look, and the up-down's side.
+    [[nodiscard]] virtual int DefaultItemHeight() const = 0;
+    // The height of the element's tab picture; 0 without an element.
+    [[nodiscard]] virtual int SkinTabHeight() const = 0;
+    // While the tabs are hidden no item size is handed over and no up-down is made.
+    [[nodiscard]] virtual bool TabsHidden() const = 0;
+    // The skin and the element name the up-down takes.
+    [[nodiscard]] virtual TvlSkinData* SkinData() const = 0;
+    [[nodiscard]] virtual const std::string& UpDownSkinName() const = 0;
+
+   protected:
+    ~THost() = default;
+  };
+
+  // Control is the page control whose tabs the strip lays out, Host its skinned side; both
+  // outlive the strip (the page control owns it).
+  TvlSkinTabStrip(TPageControl& Control, THost& Host);
   ~TvlSkinTabStrip();
   TvlSkinTabStrip(const TvlSkinTabStrip&) = delete;
   TvlSkinTabStrip& operator=(const TvlSkinTabStrip&) = delete;
 
+  // ---- Counting the tabs (a tab is visible-indexed: pages whose tab is hidden have none) ----
+  // Tabs on the left or right.
+  [[nodiscard]] bool Vertical() const;
+  [[nodiscard]] int VisibleTabCount() const;
+  // Tabs scrolled out on the left, and tabs not fully inside the control (3 px kept on the right).
+  [[nodiscard]] int HiddenOnTheLeft() const;
+  [[nodiscard]] int NotFullyShown() const;
+
   // ---- Places and sizes ----
   // Item rectangle of visible tab Index as the tab control reports it (with the tabs offset).
   [[nodiscard]] TRect ItemRect(int Index) const;
-  // The selected tab's rectangle grown by the active piece's extra height toward the pages.
-  [[nodiscard]] TRect SelectedTabRect() const;
   // A tab height set from outside (0 when the strip's own size stands).
   [[nodiscard]] int RequestedTabHeight() const;
   [[nodiscard]] int ItemHeightNow() const;
   // Hands the item height to the tab control (nothing while the tabs are hidden).
   void SetItemSize();
-
-  // The tabs sit shifted (centred or offset): the tab control sees the mouse with the offset
-  // taken away, and reports item rectangles with it.
-  [[nodiscard]] bool Shifted() const;
-  // The item x of a mouse x the tab control saw.
-  [[nodiscard]] int ItemX(int X) const;
 
   // ---- Reserved room ----
   // The private list handed to the tab control: every tab reserves room for one of its images.
@@ -56,28 +79,14 @@ class TvlSkinTabStrip {
   // The up-down was freed elsewhere.
   void Forget(TComponent* AComponent);
 
-  // ---- The tab under the mouse and its close button ----
-  // Visible-tab index of the tab under the mouse, -1 none.
-  [[nodiscard]] int HotTabIndex() const { return FActiveTabIndex; }
-  // Follows the mouse at (X, Y) (item coordinates): the hot tab and the hover of its close button.
-  void TrackTab(int X, int Y);
-  [[nodiscard]] bool PointOnCloseButton(int X, int Y) const;
-  // A press at (X, Y) on the hot tab's close button: pressed, true (the page stays).
-  bool PressCloseButton(int X, int Y);
-  // A release at (X, Y): on the pressed close button it closes the page.
-  void ReleaseCloseButton(int X, int Y);
-  // Asks OnClose, hides (or frees) the active page and shows the page that took its place.
-  void CloseActivePage();
-
  private:
   void UpDownChange(TObject* Sender);
-  void ClearCloseButtons();
 
-  TvlSkinPageControl& pc_;
+  TPageControl& FControl;
+  THost& FHost;
   std::unique_ptr<TCustomImageList> FTempImages;
   int FCloseSize = 14;
   int FItemHeightSet = 0;
-  TvlSkinUpDown* FSkinUpDown = nullptr;
+  TvlSkinUpDown* FSkinUpDown = nullptr;  // owned as the page control's component; nullptr while not needed
   bool FCheckingUpDown = false;
-  int FActiveTab = -1, FOldActiveTab = -1, FActiveTabIndex = -1, FOldActiveTabIndex = -1;
 };

@@ -13,42 +13,6 @@
 #include "platform/controls/ImageList.h"
 
 using namespace vlskinctrls_detail;
-using namespace vlskintabs_detail;
-
-// ---- Tab strip -----------------------------------------------------------------------------------
-
-bool vlskintabs_detail::TabsVertical(const TCustomTabControl* Control) {
-  return Control->TabPosition() == TTabPosition::tpLeft || Control->TabPosition() == TTabPosition::tpRight;
-}
-
-int vlskintabs_detail::VisibleTabCount(const TPageControl* Control) {
-  int n = 0;
-  for (int i = 0; i < Control->PageCount(); ++i)
-    if (Control->Pages(i)->TabVisible()) ++n;
-  return n;
-}
-
-TvlSkinCustomTabSheet* vlskintabs_detail::PageOfTab(const TPageControl* Control, int VisibleIndex) {
-  for (int i = 0; i < Control->PageCount(); ++i)
-    if (Control->Pages(i)->TabIndex() == VisibleIndex) return dynamic_cast<TvlSkinCustomTabSheet*>(Control->Pages(i));
-  return nullptr;
-}
-
-int vlskintabs_detail::HiddenOnTheLeft(const TPageControl* Control) {
-  int n = 0;
-  for (int i = 0; i < VisibleTabCount(Control); ++i)
-    if (Control->TabRect(i).Right <= 0) ++n;
-  return n;
-}
-
-int vlskintabs_detail::NotFullyShown(const TPageControl* Control) {
-  int n = 0;
-  for (int i = 0; i < VisibleTabCount(Control); ++i) {
-    const int right = Control->TabRect(i).Right;
-    if (right <= 0 || right > Control->Width() - 3) ++n;
-  }
-  return n;
-}
 
 namespace {
 
@@ -143,7 +107,7 @@ void TvlSkinCustomTabSheet::WndProc(TMessage& Message) {
   if (Message.Msg == WM_SIZE) {
     Invalidate();
     TvlSkinPageControl* pc = SkinPageControl();
-    if (pc != nullptr && pc->FIndex >= 0 && pc->StretchEffect)
+    if (pc != nullptr && pc->SkinIndex() >= 0 && pc->StretchEffect)
       for (int i = 0; i < ControlCount(); ++i)
         if (auto* w = dynamic_cast<TWinControl*>(Controls(i)); w != nullptr && w->HandleAllocated())
           w->Perform(WM_vlParentMoved, 0, 0);
@@ -313,7 +277,7 @@ void TvlSkinPageControl::SetTabsOffset(int Value) {
 int TvlSkinPageControl::TabsOffset() const {
   if (FTabsOffset > 0) return FTabsOffset;
   if (TabWidth() == 0) return 0;
-  return std::max(0, Width() / 2 - (VisibleTabCount(this) * TabWidth()) / 2);
+  return std::max(0, Width() / 2 - (FStrip.VisibleTabCount() * TabWidth()) / 2);
 }
 
 void TvlSkinPageControl::SetShowCloseButtons(bool Value) {
@@ -325,7 +289,7 @@ void TvlSkinPageControl::SetShowCloseButtons(bool Value) {
 
 void TvlSkinPageControl::SetImages(TCustomImageList* Value) {
   if (Value == FImages) return;
-  const bool vertical = TabsVertical(this);
+  const bool vertical = FStrip.Vertical();
   const int old = FImages == nullptr ? 0 : (vertical ? FImages->Height() : FImages->Width());
   if (FImages != nullptr) FImages->RemoveFreeNotification(this);
   FImages = Value;
@@ -338,11 +302,11 @@ void TvlSkinPageControl::SetImages(TCustomImageList* Value) {
 // ---- Page control: tabs ----------------------------------------------------------------------------
 
 void TvlSkinPageControl::HideTabs() {
-  if (FOldTabHeight != -1 || VisibleTabCount(this) == 0) return;
+  if (FOldTabHeight != -1 || FStrip.VisibleTabCount() == 0) return;
   FHideTabs = true;
   FOLdTabPosition = TabPosition();
   FOldMultiLine = MultiLine();
-  if (TabsVertical(this)) SetTabPosition(TTabPosition::tpTop);
+  if (FStrip.Vertical()) SetTabPosition(TTabPosition::tpTop);
   SetMultiLine(false);
   FOldTabHeight = TabHeight();
   SetTabHeight(1);
@@ -401,6 +365,18 @@ TRect TvlSkinPageControl::PagesRect() const {
   return TRect{f.Left + 1, f.Top + 1, f.Right - 1, f.Bottom - 1};
 }
 
+bool TvlSkinPageControl::TabsShifted() const { return FTabsInCenter || FTabsOffset > 0; }
+
+int TvlSkinPageControl::ItemX(int X) const { return TabsShifted() ? X + TabsOffset() : X; }
+
+TvlSkinCustomTabSheet* TvlSkinPageControl::PageOfTab(int VisibleIndex) const {
+  for (int i = 0; i < PageCount(); ++i)
+    if (Pages(i)->TabIndex() == VisibleIndex) return dynamic_cast<TvlSkinCustomTabSheet*>(Pages(i));
+  return nullptr;
+}
+
+int TvlSkinPageControl::SkinTabHeight() const { return FIndex < 0 ? 0 : RectHeight(TabRect); }
+
 void TvlSkinPageControl::PlacePages() {
   if (FPlacing) return;
   FPlacing = true;
@@ -425,7 +401,7 @@ void TvlSkinPageControl::TabsLaidOut() {
 }
 
 void TvlSkinPageControl::Change() {
-  if (FStrip.UpDown() != nullptr) FStrip.UpDown()->SetPosition(HiddenOnTheLeft(this));
+  if (FStrip.UpDown() != nullptr) FStrip.UpDown()->SetPosition(FStrip.HiddenOnTheLeft());
   TPageControl::Change();
   PlacePages();
   if (ActivePage() != nullptr) ActivePage()->Invalidate();
@@ -434,7 +410,7 @@ void TvlSkinPageControl::Change() {
 // ---- Page control: messages ------------------------------------------------------------------------
 
 void TvlSkinPageControl::WndProc(TMessage& Message) {
-  const bool shifted = FStrip.Shifted();
+  const bool shifted = TabsShifted();
   switch (Message.Msg) {
     case WM_vlPaintFrameToDC: Message.Result = vlPaintFrameToDCAnswer; return;
     case WM_vlParentMoved:

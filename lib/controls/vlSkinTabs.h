@@ -11,6 +11,11 @@
 // page frame is that band's area, the pages sit inside it by the element's borders
 // (ClRect and SkinRect's right and bottom margins). Nothing is cached between paints.
 //
+// The page control owns its tab strip (TvlSkinTabStrip, vlSkinTabStrip.h: item sizes, the room
+// reserved in every tab, the scrolling up-down) and answers it through TvlSkinTabStrip::THost; its
+// painting, the tracking of the tab under the mouse and the closing of pages by their close
+// buttons are in vlSkinTabsPaint.cpp.
+//
 // GUI thread only.
 
 #include <functional>
@@ -30,19 +35,6 @@ using TvlCloseEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 // Draws the content of tab TabIndex (a page index) into Cnvs, whose Rct is the tab's bitmap.
 using TvlDrawSkinTabEvent =
     std::function<void(int TabIndex, const TRect& Rct, bool Active, bool MouseIn, TCanvas* Cnvs)>;
-
-// Counting and finding the tabs of a page control's strip (a tab is visible-indexed: pages whose
-// tab is hidden have none).
-namespace vlskintabs_detail {
-// Tabs on the left or right.
-[[nodiscard]] bool TabsVertical(const TCustomTabControl* Control);
-[[nodiscard]] int VisibleTabCount(const TPageControl* Control);
-// The skinned page whose tab has visible index VisibleIndex, nullptr when none.
-[[nodiscard]] TvlSkinCustomTabSheet* PageOfTab(const TPageControl* Control, int VisibleIndex);
-// Tabs scrolled out on the left, and tabs not fully inside the control (3 px kept on the right).
-[[nodiscard]] int HiddenOnTheLeft(const TPageControl* Control);
-[[nodiscard]] int NotFullyShown(const TPageControl* Control);
-}  // namespace vlskintabs_detail
 
 class TvlSkinCustomTabSheet : public TTabSheet {
  public:
@@ -74,7 +66,7 @@ class TvlSkinTabSheet : public TvlSkinCustomTabSheet {
   using TvlSkinCustomTabSheet::TvlSkinCustomTabSheet;
 };
 
-class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
+class TvlSkinPageControl : public TPageControl, public TvlSkinClient, private TvlSkinTabStrip::THost {
  public:
   explicit TvlSkinPageControl(TComponent* AOwner);
   ~TvlSkinPageControl() override;
@@ -97,7 +89,7 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
   void ShowTabs();
   void HideBorderAndTabs();
   void ShowBorderAndTabs();
-  [[nodiscard]] bool TabsHidden() const { return FHideTabs; }
+  [[nodiscard]] bool TabsHidden() const override { return FHideTabs; }
   [[nodiscard]] bool BorderHidden() const { return FHideBorder; }
 
   [[nodiscard]] bool MouseWheelSupport() const { return FMouseWheelSupport; }
@@ -131,7 +123,7 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
   void SetTabsBGTransparent(bool Value);
   [[nodiscard]] TFont* DefaultFont() const { return FDefaultFont.get(); }
   bool UseSkinFont = true;
-  [[nodiscard]] int DefaultItemHeight() const { return FDefaultItemHeight; }
+  [[nodiscard]] int DefaultItemHeight() const override { return FDefaultItemHeight; }
   void SetDefaultItemHeight(int Value);
 
   // The private list handed to the tab control: every tab reserves room for one of its images.
@@ -141,7 +133,7 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
   // The scroll up-down of a single row, nullptr while the row fits.
   [[nodiscard]] TvlSkinUpDown* SkinUpDown() const { return FStrip.UpDown(); }
   // The tab under the mouse: visible-tab index, -1 none.
-  [[nodiscard]] int HotTabIndex() const { return FStrip.HotTabIndex(); }
+  [[nodiscard]] int HotTabIndex() const { return FActiveTabIndex; }
   // Item rectangle of visible tab Index (shifted by the tabs offset).
   [[nodiscard]] TRect ItemRect(int Index) const { return FStrip.ItemRect(Index); }
   // The pages' area and the frame around it.
@@ -188,12 +180,44 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
   void CMMouseLeave(TMessage& Message) override;
 
  private:
-  friend class TvlSkinCustomTabSheet;
-  // The tab strip's state and steps (places, reserved room, the up-down, the hot tab and its
-  // close button) and the painting steps (in the unit's painting source).
-  friend class TvlSkinTabStrip;
-  friend class TvlSkinTabPainter;
+  // ---- What the tab strip asks through its interface (THost), beyond the public members ----
+  [[nodiscard]] int SkinTabHeight() const override;
+  [[nodiscard]] const std::string& UpDownSkinName() const override { return UpDown; }
+
   void PlacePages();
+  // The tabs sit shifted (centred or offset): the tab control sees the mouse with the offset
+  // taken away, and reports item rectangles with it.
+  [[nodiscard]] bool TabsShifted() const;
+  // The item x of a mouse x the tab control saw.
+  [[nodiscard]] int ItemX(int X) const;
+  // The skinned page whose tab has visible index VisibleIndex, nullptr when none.
+  [[nodiscard]] TvlSkinCustomTabSheet* PageOfTab(int VisibleIndex) const;
+
+  // ---- Painting (vlSkinTabsPaint.cpp): the frame around the pages, the tab strip and every tab
+  // (face, caption, close button) drawn upright and turned into place ----
+  void PaintSkinFrame(TCanvas* C);
+  void PaintTabs(TCanvas* C);
+  // The selected tab's rectangle grown by the active piece's extra height toward the pages.
+  [[nodiscard]] TRect SelectedTabRect() const;
+  void FillTabStrip(TBitmap* Strip, const TRect& Area);
+  void DrawTab(int Page, TRect R, bool Hot, bool Selected, TCanvas* C);
+  // Steps of DrawTab: the face of a tab BW x BH (upright) into B, its caption into BC and its
+  // close button into C (which sets the page's ButtonRect).
+  void PaintSkinnedTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected);
+  void DrawTabCaption(int Page, TCanvas* BC, TRect Text, int ImageOffset, bool Hot, bool Selected);
+  void DrawCloseButton(TCanvas* C, TRect Q, TvlSkinCustomTabSheet* Page);
+
+  // ---- The tab under the mouse and its close button (vlSkinTabsPaint.cpp) ----
+  // Follows the mouse at (X, Y) (item coordinates): the hot tab and the hover of its close button.
+  void TrackTab(int X, int Y);
+  [[nodiscard]] bool PointOnCloseButton(int X, int Y) const;
+  // A press at (X, Y) on the hot tab's close button: pressed, true (the page stays).
+  [[nodiscard]] bool PressCloseButton(int X, int Y);
+  // A release at (X, Y): on the pressed close button it closes the page.
+  void ReleaseCloseButton(int X, int Y);
+  void ClearCloseButtons();
+  // Asks OnClose, hides (or frees) the active page and shows the page that took its place.
+  void CloseActivePage();
 
   bool FMouseWheelSupport = false;
   bool FTabExtendedDraw = false;
@@ -217,5 +241,8 @@ class TvlSkinPageControl : public TPageControl, public TvlSkinClient {
   std::unique_ptr<TFont> FDefaultFont;
   int FDefaultItemHeight = 20;
   bool FPlacing = false;
-  TvlSkinTabStrip FStrip{*this};
+  // The tab under the mouse as last tracked: page index and visible-tab index (-1 none), and
+  // their previous values.
+  int FActiveTab = -1, FOldActiveTab = -1, FActiveTabIndex = -1, FOldActiveTabIndex = -1;
+  TvlSkinTabStrip FStrip{*this, *this};
 };

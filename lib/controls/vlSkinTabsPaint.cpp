@@ -19,7 +19,6 @@
 #include "platform/windowing/WindowTree.h"
 
 using namespace vlskinctrls_detail;
-using namespace vlskintabs_detail;
 
 namespace {
 
@@ -93,38 +92,31 @@ void PaintPlainTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected, bool
 
 // ---- Painting ------------------------------------------------------------------------------------
 
-// The page control's painting steps: the frame around the pages, the tab strip, every tab (face,
-// caption, close button) drawn upright and turned into place. Made per paint over the control.
-class TvlSkinTabPainter {
- public:
-  explicit TvlSkinTabPainter(TvlSkinPageControl& Control) : pc_(Control) {}
+TRect TvlSkinPageControl::SelectedTabRect() const {
+  const int sel = TabIndex();
+  if (sel < 0 || sel >= PageCount() || FStrip.VisibleTabCount() == 0 || ActivePage() == nullptr) return {};
+  TRect r = FStrip.ItemRect(sel);
+  const int grow = RectHeight(ActiveTabRect) - RectHeight(TabRect);
+  switch (TabPosition()) {
+    case TTabPosition::tpTop: r.Bottom += grow; break;
+    case TTabPosition::tpBottom: r.Top -= grow; break;
+    case TTabPosition::tpLeft: r.Right += grow; break;
+    case TTabPosition::tpRight: r.Left -= grow; break;
+  }
+  return r;
+}
 
-  void PaintFrame(TCanvas* C);
-  void PaintTabs(TCanvas* C);
-
- private:
-  void FillTabStrip(TBitmap* Strip, const TRect& Area);
-  void DrawTab(int Page, TRect R, bool Hot, bool Selected, TCanvas* C);
-  // Steps of DrawTab: the face of a tab BW x BH (upright) into B, and its caption into BC.
-  void PaintSkinnedTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected);
-  void DrawTabCaption(int Page, TCanvas* BC, TRect Text, int ImageOffset, bool Hot, bool Selected);
-  void DrawCloseButton(TCanvas* C, TRect Q, int BW, int BH, TvlSkinCustomTabSheet* Page);
-
-  TvlSkinPageControl& pc_;
-};
-
-void TvlSkinTabPainter::PaintFrame(TCanvas* C) {
-  if (pc_.FHideBorder || pc_.Picture == nullptr) return;
-  const TRect f = pc_.FrameRect();
-  const int dw = f.Width() - RectWidth(pc_.SkinRect), dh = f.Height() - RectHeight(pc_.SkinRect);
-  const TvlNinePartGeometry g =
-      TvlNinePartGeometry::Grown(pc_.LTPoint, pc_.RTPoint, pc_.LBPoint, pc_.RBPoint, pc_.ClRect, dw, dh);
+void TvlSkinPageControl::PaintSkinFrame(TCanvas* C) {
+  if (FHideBorder || Picture == nullptr) return;
+  const TRect f = FrameRect();
+  const int dw = f.Width() - RectWidth(SkinRect), dh = f.Height() - RectHeight(SkinRect);
+  const TvlNinePartGeometry g = TvlNinePartGeometry::Grown(LTPoint, RTPoint, LBPoint, RBPoint, ClRect, dw, dh);
   TBitmap l, t, r, b;
-  ComposeSkinBorders(g, TvlBorderPieces{&l, &t, &r, &b}, pc_.Picture, pc_.SkinRect, f.Width(), f.Height(),
-                     TvlStretchSides{pc_.LeftStretch, pc_.TopStretch, pc_.RightStretch, pc_.BottomStretch});
+  ComposeSkinBorders(g, TvlBorderPieces{&l, &t, &r, &b}, Picture, SkinRect, f.Width(), f.Height(),
+                     TvlStretchSides{LeftStretch, TopStretch, RightStretch, BottomStretch});
   const HDC dc = C->Handle();
-  if (!pc_.FHideTabs) {
-    const TRect sel = pc_.FStrip.SelectedTabRect();
+  if (!FHideTabs) {
+    const TRect sel = SelectedTabRect();
     if (!IsNullRect(sel)) ExcludeClipRect(dc, sel.Left, sel.Top, sel.Right, sel.Bottom);
   }
   C->Draw(f.Left, f.Top, &t);
@@ -133,27 +125,27 @@ void TvlSkinTabPainter::PaintFrame(TCanvas* C) {
   C->Draw(f.Left, f.Bottom - b.Height(), &b);
 }
 
-void TvlSkinTabPainter::PaintTabs(TCanvas* C) {
-  if (pc_.FHideTabs || pc_.PageCount() == 0) return;
-  const int count = VisibleTabCount(&pc_);
+void TvlSkinPageControl::PaintTabs(TCanvas* C) {
+  if (FHideTabs || PageCount() == 0) return;
+  const int count = FStrip.VisibleTabCount();
   auto itemRect = [this](int i) {
-    TRect r = pc_.FStrip.ItemRect(i);
-    if (i == 0 && !pc_.MultiLine()) ++r.Left;
+    TRect r = FStrip.ItemRect(i);
+    if (i == 0 && !MultiLine()) ++r.Left;
     return r;
   };
   auto pageIndex = [this](int i) {
-    TvlSkinCustomTabSheet* p = PageOfTab(&pc_, i);
+    TvlSkinCustomTabSheet* p = PageOfTab(i);
     return p == nullptr ? -1 : p->PageIndex();
   };
-  const int sel = pc_.TabIndex();
-  if (pc_.FIndex < 0) {
+  const int sel = TabIndex();
+  if (FIndex < 0) {
     for (int i = 0; i < count; ++i)
       if (const TRect r = itemRect(i); !IsNullRect(r))
-        DrawTab(pageIndex(i), r, i == pc_.FStrip.HotTabIndex(), i == sel, C);
+        DrawTab(pageIndex(i), r, i == FActiveTabIndex, i == sel, C);
     return;
   }
-  pc_.GetSkinData();
-  const TRect area = TabsArea(pc_.TabPosition(), pc_.FrameRect(), pc_.Width(), pc_.Height());
+  GetSkinData();
+  const TRect area = TabsArea(TabPosition(), FrameRect(), Width(), Height());
   if (IsNullRect(area)) return;
   TBitmap strip;
   FillTabStrip(&strip, area);
@@ -162,40 +154,40 @@ void TvlSkinTabPainter::PaintTabs(TCanvas* C) {
     TRect r = itemRect(i);
     if (IsNullRect(r)) continue;
     r = TRect{r.Left - area.Left, r.Top - area.Top, r.Right - area.Left, r.Bottom - area.Top};
-    DrawTab(pageIndex(i), r, i == pc_.FStrip.HotTabIndex(), false, strip.Canvas());
+    DrawTab(pageIndex(i), r, i == FActiveTabIndex, false, strip.Canvas());
   }
   const HDC dc = C->Handle();
   const int saved = SaveDC(dc);
-  const TRect selRect = pc_.FStrip.SelectedTabRect();
+  const TRect selRect = SelectedTabRect();
   if (!IsNullRect(selRect)) ExcludeClipRect(dc, selRect.Left, selRect.Top, selRect.Right, selRect.Bottom);
   C->Draw(area.Left, area.Top, &strip);
   RestoreDC(dc, saved);
   if (sel >= 0 && sel < count) {
     TRect r = itemRect(sel);
     if (IsNullRect(r)) return;
-    const int d = RectHeight(pc_.TabRect) - RectHeight(pc_.ActiveTabRect);
-    if (d != 0 && pc_.TabPosition() == TTabPosition::tpBottom) r = TRect{r.Left, r.Top + d, r.Right, r.Bottom + d};
-    if (d != 0 && pc_.TabPosition() == TTabPosition::tpRight) r = TRect{r.Left + d, r.Top, r.Right + d, r.Bottom};
-    DrawTab(pageIndex(sel), r, sel == pc_.FStrip.HotTabIndex(), true, C);
+    const int d = RectHeight(TabRect) - RectHeight(ActiveTabRect);
+    if (d != 0 && TabPosition() == TTabPosition::tpBottom) r = TRect{r.Left, r.Top + d, r.Right, r.Bottom + d};
+    if (d != 0 && TabPosition() == TTabPosition::tpRight) r = TRect{r.Left + d, r.Top, r.Right + d, r.Bottom};
+    DrawTab(pageIndex(sel), r, sel == FActiveTabIndex, true, C);
   }
 }
 
 // The strip behind the tabs (Area of the control): the parent's background when the tabs'
 // background is transparent, else the skin's piece tiled (the button face without one).
-void TvlSkinTabPainter::FillTabStrip(TBitmap* Strip, const TRect& Area) {
+void TvlSkinPageControl::FillTabStrip(TBitmap* Strip, const TRect& Area) {
   PrepareBitmap(Strip, Area.Width(), Area.Height());
-  if (pc_.FTabsBGTransparent) {
+  if (FTabsBGTransparent) {
     TBitmap parent;
-    PrepareBitmap(&parent, pc_.Width(), pc_.Height());
-    DrawParentBackgroundRect(&pc_, TRect{0, 0, pc_.Width(), pc_.Height()}, parent.Canvas());
+    PrepareBitmap(&parent, Width(), Height());
+    DrawParentBackgroundRect(this, TRect{0, 0, Width(), Height()}, parent.Canvas());
     Strip->Canvas()->CopyRect(TRect{0, 0, Area.Width(), Area.Height()}, parent.Canvas(), Area);
   } else {
-    TRect bg = pc_.TabsBGRect;
+    TRect bg = TabsBGRect;
     if (IsNullRect(bg))
-      bg = TRect{pc_.SkinRect.Left + pc_.ClRect.Left, pc_.SkinRect.Top + pc_.ClRect.Top,
-                 pc_.SkinRect.Left + pc_.ClRect.Right, pc_.SkinRect.Top + pc_.ClRect.Bottom};
+      bg = TRect{SkinRect.Left + ClRect.Left, SkinRect.Top + ClRect.Top,
+                 SkinRect.Left + ClRect.Right, SkinRect.Top + ClRect.Bottom};
     TBitmap piece, tiled;
-    if (pc_.Picture != nullptr && CopyPiece(&piece, pc_.Picture, bg)) {
+    if (Picture != nullptr && CopyPiece(&piece, Picture, bg)) {
       TileOver(&tiled, &piece, Area.Width(), Area.Height());
       Strip->Canvas()->Draw(0, 0, &tiled);
     } else {
@@ -205,49 +197,49 @@ void TvlSkinTabPainter::FillTabStrip(TBitmap* Strip, const TRect& Area) {
   }
 }
 
-void TvlSkinTabPainter::DrawTab(int Page, TRect R, bool Hot, bool Selected, TCanvas* C) {
-  if (pc_.FHideTabs || Page < 0 || Page >= pc_.PageCount() || IsNullRect(R)) return;
-  auto* page = dynamic_cast<TvlSkinCustomTabSheet*>(pc_.Pages(Page));
-  const bool vertical = TabsVertical(&pc_);
-  const TTabPosition pos = pc_.TabPosition();
-  const bool skinned = pc_.FIndex >= 0 && pc_.Picture != nullptr;
+void TvlSkinPageControl::DrawTab(int Page, TRect R, bool Hot, bool Selected, TCanvas* C) {
+  if (FHideTabs || Page < 0 || Page >= PageCount() || IsNullRect(R)) return;
+  auto* page = dynamic_cast<TvlSkinCustomTabSheet*>(Pages(Page));
+  const bool vertical = FStrip.Vertical();
+  const TTabPosition pos = TabPosition();
+  const bool skinned = FIndex >= 0 && Picture != nullptr;
   // The tab is painted upright (bw x bh) and turned into place at the end.
   const int bw = vertical ? R.Height() : R.Width(), bh = vertical ? R.Width() : R.Height();
   TBitmap b;
   if (!skinned)
-    PaintPlainTabFace(&b, bw, bh, Hot, Selected, pc_.Focused(), pc_.Font(), pc_.FSD);
+    PaintPlainTabFace(&b, bw, bh, Hot, Selected, Focused(), Font(), FSD);
   else
     PaintSkinnedTabFace(&b, bw, bh, Hot, Selected);
   bool turnedNow = false;
-  if (vertical && pc_.FTextInHorizontal) {
+  if (vertical && FTextInHorizontal) {
     Turn(&b, pos == TTabPosition::tpLeft ? TTurn::Left : TTurn::Right);
     turnedNow = true;
     if (skinned) {
-      ApplyElementFont(b.Canvas()->Font(), pc_.FSD, pc_.FontName, pc_.FontStyle, pc_.FontHeight,
-                       b.Canvas()->Font()->Color(), pc_.Font(), pc_.UseSkinFont);
+      ApplyElementFont(b.Canvas()->Font(), FSD, FontName, FontStyle, FontHeight,
+                       b.Canvas()->Font()->Color(), Font(), UseSkinFont);
     }
   }
   TCanvas* bc = b.Canvas();
   const int w = b.Width(), h = b.Height();
   TRect text{0, 0, w, h};
   int imageOffset = 0;
-  if (skinned && RectHeight(pc_.TabRect) != RectHeight(pc_.ActiveTabRect) && !Selected) {
+  if (skinned && RectHeight(TabRect) != RectHeight(ActiveTabRect) && !Selected) {
     imageOffset = (pos == TTabPosition::tpTop || pos == TTabPosition::tpLeft) ? 2 : -2;
     text.Top += imageOffset;
   }
-  if (skinned && pc_.ShowFocus && pc_.Focused() && Selected) {
-    bc->Brush()->SetColor(pc_.FSD != nullptr && pc_.FSD->SkinColors() != nullptr ? pc_.FSD->SkinColors()->FcBtnFace
-                                                                                 : clBtnFace);
-    DrawDottedFocusRect(bc, TRect{text.Left + pc_.FocusOffsetX, text.Top + pc_.FocusOffsetY,
-                                  text.Right - pc_.FocusOffsetX, text.Bottom - pc_.FocusOffsetY});
+  if (skinned && ShowFocus && Focused() && Selected) {
+    bc->Brush()->SetColor(FSD != nullptr && FSD->SkinColors() != nullptr ? FSD->SkinColors()->FcBtnFace
+                                                                         : clBtnFace);
+    DrawDottedFocusRect(bc, TRect{text.Left + FocusOffsetX, text.Top + FocusOffsetY,
+                                  text.Right - FocusOffsetX, text.Bottom - FocusOffsetY});
   }
   bc->Brush()->SetStyle(TBrushStyle::bsClear);
   DrawTabCaption(Page, bc, text, imageOffset, Hot, Selected);
-  if (pc_.FShowCloseButtons && page != nullptr) {
+  if (FShowCloseButtons && page != nullptr) {
     if (!Hot) page->ButtonMouseIn = false;
-    const int s = pc_.FStrip.CloseSize() + 2;
+    const int s = FStrip.CloseSize() + 2;
     const TRect q{text.Right - (skinned ? s + 3 : s), text.Top + imageOffset, w, text.Bottom};
-    DrawCloseButton(bc, q, w, h, page);
+    DrawCloseButton(bc, q, page);
     if (vertical && !turnedNow) {
       const TRect br = page->ButtonRect;
       page->ButtonRect = pos == TTabPosition::tpLeft ? TRect{br.Top, w - br.Right, br.Bottom, w - br.Left}
@@ -260,60 +252,59 @@ void TvlSkinTabPainter::DrawTab(int Page, TRect R, bool Hot, bool Selected, TCan
 
 // With a skin: the state's piece stretched (a requested tab height) or laid out as a strip, the
 // font in the state's colour; tabs at the bottom are flipped.
-void TvlSkinTabPainter::PaintSkinnedTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected) {
-  const bool focused = pc_.Focused();
+void TvlSkinPageControl::PaintSkinnedTabFace(TBitmap* B, int BW, int BH, bool Hot, bool Selected) {
+  const bool focused = Focused();
   TRect img;
-  if (Hot && !Selected && !IsNullRect(pc_.MouseInTabRect))
-    img = pc_.MouseInTabRect;
+  if (Hot && !Selected && !IsNullRect(MouseInTabRect))
+    img = MouseInTabRect;
   else if (Selected && focused)
-    img = pc_.FocusTabRect;
+    img = FocusTabRect;
   else if (!Selected)
-    img = pc_.TabRect;
+    img = TabRect;
   else
-    img = pc_.ActiveTabRect;
-  if (pc_.FStrip.RequestedTabHeight() > 0) {
+    img = ActiveTabRect;
+  if (FStrip.RequestedTabHeight() > 0) {
     if (Selected) {
-      if (RectHeight(pc_.ActiveTabRect) > RectHeight(pc_.TabRect))
-        BH += RectHeight(pc_.ActiveTabRect) - RectHeight(pc_.TabRect);
-      else if (focused && RectHeight(pc_.FocusTabRect) > RectHeight(pc_.TabRect))
-        BH += RectHeight(pc_.FocusTabRect) - RectHeight(pc_.TabRect);
+      if (RectHeight(ActiveTabRect) > RectHeight(TabRect))
+        BH += RectHeight(ActiveTabRect) - RectHeight(TabRect);
+      else if (focused && RectHeight(FocusTabRect) > RectHeight(TabRect))
+        BH += RectHeight(FocusTabRect) - RectHeight(TabRect);
     }
     PrepareBitmap(B, BW, BH);
-    const int e = RectHeight(pc_.TabRect) / 4;
-    ComposeStretchedSkinImage(B, pc_.Picture, img,
-                              TRect{pc_.TabLeftOffset, e, RectWidth(img) - pc_.TabRightOffset, RectHeight(img) - e},
+    const int e = RectHeight(TabRect) / 4;
+    ComposeStretchedSkinImage(B, Picture, img,
+                              TRect{TabLeftOffset, e, RectWidth(img) - TabRightOffset, RectHeight(img) - e},
                               true);
   } else {
-    ComposeSkinStrip(pc_.TabLeftOffset, pc_.TabRightOffset, B, pc_.Picture, img, BW, BH, pc_.TabStretchEffect);
+    ComposeSkinStrip(TabLeftOffset, TabRightOffset, B, Picture, img, BW, BH, TabStretchEffect);
     if (B->Empty()) PrepareBitmap(B, BW, BH);
   }
-  if (pc_.TabPosition() == TTabPosition::tpBottom) Turn(B, TTurn::Flip);
+  if (TabPosition() == TTabPosition::tpBottom) Turn(B, TTurn::Flip);
   TCanvas* bc = B->Canvas();
-  const TColor color = (Hot && !Selected) ? pc_.MouseInFontColor
-                       : (Selected && focused) ? pc_.FocusFontColor
-                       : !Selected ? pc_.FontColor
-                                   : pc_.ActiveFontColor;
-  ApplyElementFont(bc->Font(), pc_.FSD, pc_.FontName, pc_.FontStyle, pc_.FontHeight, color, pc_.Font(),
-                   pc_.UseSkinFont);
+  const TColor color = (Hot && !Selected) ? MouseInFontColor
+                       : (Selected && focused) ? FocusFontColor
+                       : !Selected ? FontColor
+                                   : ActiveFontColor;
+  ApplyElementFont(bc->Font(), FSD, FontName, FontStyle, FontHeight, color, Font(), UseSkinFont);
   bc->Font()->SetColor(color);
 }
 
 // The tab's caption (with its image), left of the close button's room: the owner's drawing,
 // the extended layout, image and text centred, or the text alone.
-void TvlSkinTabPainter::DrawTabCaption(int Page, TCanvas* BC, TRect Text, int ImageOffset, bool Hot, bool Selected) {
-  const bool skinned = pc_.FIndex >= 0 && pc_.Picture != nullptr;
-  TTabSheet* sheet = pc_.Pages(Page);
-  TCustomImageList* images = pc_.FImages;
+void TvlSkinPageControl::DrawTabCaption(int Page, TCanvas* BC, TRect Text, int ImageOffset, bool Hot, bool Selected) {
+  const bool skinned = FIndex >= 0 && Picture != nullptr;
+  TTabSheet* sheet = Pages(Page);
+  TCustomImageList* images = FImages;
   const bool hasImage = images != nullptr && sheet->ImageIndex() >= 0 && sheet->ImageIndex() < images->Count();
   const int w = Text.Right, h = Text.Bottom;
-  const int s = pc_.FShowCloseButtons ? pc_.FStrip.CloseSize() + 2 : 0;
+  const int s = FShowCloseButtons ? FStrip.CloseSize() + 2 : 0;
   const std::string caption = sheet->Caption();
-  if (pc_.OnDrawSkinTab) {
-    pc_.OnDrawSkinTab(Page, TRect{0, 0, w, h}, Selected, Hot, BC);
-  } else if (hasImage || pc_.FTabExtendedDraw) {
-    if (pc_.FTabExtendedDraw)
-      DrawImageAndText(BC, TRect{Text.Left, Text.Top, Text.Right - s, Text.Bottom}, pc_.FTabMargin, pc_.FTabSpacing,
-                       pc_.FTabLayout, caption, sheet->ImageIndex(), images, false, sheet->Enabled(), false, 0);
+  if (OnDrawSkinTab) {
+    OnDrawSkinTab(Page, TRect{0, 0, w, h}, Selected, Hot, BC);
+  } else if (hasImage || FTabExtendedDraw) {
+    if (FTabExtendedDraw)
+      DrawImageAndText(BC, TRect{Text.Left, Text.Top, Text.Right - s, Text.Bottom}, FTabMargin, FTabSpacing,
+                       FTabLayout, caption, sheet->ImageIndex(), images, false, sheet->Enabled(), false, 0);
     else
       DrawTabImageAndText(BC, w - s, h, ImageOffset, sheet->Enabled(), sheet->ImageIndex(), images, caption);
   } else {
@@ -323,10 +314,10 @@ void TvlSkinTabPainter::DrawTabCaption(int Page, TCanvas* BC, TRect Text, int Im
   }
 }
 
-void TvlSkinTabPainter::DrawCloseButton(TCanvas* C, TRect Q, int, int, TvlSkinCustomTabSheet* Page) {
+void TvlSkinPageControl::DrawCloseButton(TCanvas* C, TRect Q, TvlSkinCustomTabSheet* Page) {
   const bool hot = Page->ButtonMouseIn, pressed = Page->ButtonMouseDown;
   const int centre = (Q.Top + Q.Bottom) / 2;
-  if (pc_.FIndex < 0 || pc_.Picture == nullptr) {
+  if (FIndex < 0 || Picture == nullptr) {
     const TRect box{Q.Left, centre - 7, Q.Left + 14, centre + 7};
     if (hot) {
       C->Brush()->SetStyle(TBrushStyle::bsSolid);
@@ -337,11 +328,11 @@ void TvlSkinTabPainter::DrawCloseButton(TCanvas* C, TRect Q, int, int, TvlSkinCu
     Page->ButtonRect = box;
     return;
   }
-  if (IsNullRect(pc_.CloseButtonRect)) {
+  if (IsNullRect(CloseButtonRect)) {
     // The skin's small tool button stands in; without one (or without its picture) nothing.
-    const int idx = vlFindControlElement(pc_.FSD, "resizetoolbutton");
-    auto* e = dynamic_cast<TvlDataSkinButtonControl*>(vlControlElement(pc_.FSD, idx));
-    TBitmap* pic = e == nullptr ? nullptr : vlSkinPicture(pc_.FSD, e->PictureIndex);
+    const int idx = vlFindControlElement(FSD, "resizetoolbutton");
+    auto* e = dynamic_cast<TvlDataSkinButtonControl*>(vlControlElement(FSD, idx));
+    TBitmap* pic = e == nullptr ? nullptr : vlSkinPicture(FSD, e->PictureIndex);
     if (pic == nullptr) {
       Page->ButtonRect = TRect{};
       return;
@@ -352,7 +343,7 @@ void TvlSkinTabPainter::DrawCloseButton(TCanvas* C, TRect Q, int, int, TvlSkinCu
     else if (hot && !IsNullRect(e->ActiveSkinRect))
       img = e->ActiveSkinRect;
     TBitmap face;
-    PrepareBitmap(&face, pc_.FStrip.CloseSize(), pc_.FStrip.CloseSize());
+    PrepareBitmap(&face, FStrip.CloseSize(), FStrip.CloseSize());
     ComposeStretchedSkinImage(&face, pic, img, e->ClRect, true);
     const TColor glyph = pressed && hot ? e->DownFontColor : hot ? e->ActiveFontColor : e->FontColor;
     DrawCloseGlyph(face.Canvas(), face.Width() / 2 - 5, face.Height() / 2 - 5, glyph);
@@ -361,16 +352,16 @@ void TvlSkinTabPainter::DrawCloseButton(TCanvas* C, TRect Q, int, int, TvlSkinCu
     Page->ButtonRect = TRect{Q.Left, top, Q.Left + face.Width(), top + face.Height()};
     return;
   }
-  const TRect img = pressed && hot ? pc_.CloseButtonDownRect : hot ? pc_.ClosebuttonActiveRect : pc_.CloseButtonRect;
+  const TRect img = pressed && hot ? CloseButtonDownRect : hot ? ClosebuttonActiveRect : CloseButtonRect;
   TBitmap piece;
-  if (!CopyPiece(&piece, pc_.Picture, img)) {
+  if (!CopyPiece(&piece, Picture, img)) {
     Page->ButtonRect = TRect{};
     return;
   }
   const int top = centre - piece.Height() / 2;
-  if (pc_.ButtonTransparent) {
+  if (ButtonTransparent) {
     piece.SetTransparentMode(TTransparentMode::tmFixed);
-    piece.SetTransparentColor(pc_.ButtonTransparentColor);
+    piece.SetTransparentColor(ButtonTransparentColor);
     piece.SetTransparent(true);
   }
   C->Draw(Q.Left, top, &piece);
@@ -394,33 +385,33 @@ void TvlSkinPageControl::Paint() {
       C->FrameRect(TRect{p.Left - 1, p.Top - 1, p.Right + 1, p.Bottom + 1});
     }
   } else {
-    TvlSkinTabPainter(*this).PaintFrame(C);
+    PaintSkinFrame(C);
   }
   RestoreDC(dc, saved);
-  TvlSkinTabPainter(*this).PaintTabs(C);
+  PaintTabs(C);
 }
 
 // ---- Hot tracking and closing ----------------------------------------------------------------------
 
 void TvlSkinPageControl::MouseMove(TShiftState Shift, int X, int Y) {
   TPageControl::MouseMove(Shift, X, Y);
-  FStrip.TrackTab(FStrip.ItemX(X), Y);
+  TrackTab(ItemX(X), Y);
 }
 
 void TvlSkinPageControl::CMMouseLeave(TMessage& Message) {
   TPageControl::CMMouseLeave(Message);
-  const int remembered = FStrip.HotTabIndex();
-  FStrip.TrackTab(-1, -1);
+  const int remembered = FActiveTabIndex;
+  TrackTab(-1, -1);
   if (remembered >= 0 && remembered != TabIndex()) Invalidate();
 }
 
 void TvlSkinPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == TMouseButton::mbLeft && !FHideTabs) {
     // Coordinates arrive with the tabs offset taken away; the item rectangles carry it.
-    const int x = FStrip.ItemX(X);
-    if (!FStrip.Shifted()) FStrip.TrackTab(x, Y);
+    const int x = ItemX(X);
+    if (!TabsShifted()) TrackTab(x, Y);
     // A press on a close button does not change the page.
-    if (FShowCloseButtons && FStrip.PressCloseButton(x, Y)) return;
+    if (FShowCloseButtons && PressCloseButton(x, Y)) return;
   }
   TPageControl::MouseDown(Button, Shift, X, Y);
 }
@@ -428,7 +419,128 @@ void TvlSkinPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X
 void TvlSkinPageControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TPageControl::MouseUp(Button, Shift, X, Y);
   if (Button != TMouseButton::mbLeft || FHideTabs) return;
-  const int x = FStrip.ItemX(X);
-  if (!FStrip.Shifted()) FStrip.TrackTab(x, Y);
-  if (FShowCloseButtons) FStrip.ReleaseCloseButton(x, Y);
+  const int x = ItemX(X);
+  if (!TabsShifted()) TrackTab(x, Y);
+  if (FShowCloseButtons) ReleaseCloseButton(x, Y);
+}
+
+bool TvlSkinPageControl::PointOnCloseButton(int X, int Y) const {
+  if (!FShowCloseButtons || FActiveTabIndex < 0) return false;
+  TvlSkinCustomTabSheet* page = PageOfTab(FActiveTabIndex);
+  if (page == nullptr || IsNullRect(page->ButtonRect)) return false;
+  const TRect item = FStrip.ItemRect(FActiveTabIndex);
+  const TRect b = page->ButtonRect;
+  return TRect{item.Left + b.Left, item.Top + b.Top, item.Left + b.Right, item.Top + b.Bottom}.Contains(TPoint{X, Y});
+}
+
+void TvlSkinPageControl::TrackTab(int X, int Y) {
+  if (FHideTabs) return;
+  FOldActiveTabIndex = FActiveTabIndex;
+  FOldActiveTab = FActiveTab;
+  FActiveTabIndex = -1;
+  FActiveTab = -1;
+  const int count = FStrip.VisibleTabCount();
+  for (int i = 0; i < count; ++i)
+    if (FStrip.ItemRect(i).Contains(TPoint{X, Y})) {
+      FActiveTabIndex = i;
+      TvlSkinCustomTabSheet* p = PageOfTab(i);
+      FActiveTab = p == nullptr ? -1 : p->PageIndex();
+      break;
+    }
+  const int selected = TabIndex();
+  if (FActiveTabIndex != FOldActiveTabIndex) {
+    if (FOldActiveTabIndex >= 0 && FOldActiveTabIndex != selected)
+      if (TvlSkinCustomTabSheet* old = PageOfTab(FOldActiveTabIndex); old != nullptr) {
+        old->ButtonMouseIn = false;
+        old->ButtonMouseDown = false;
+      }
+    if ((FOldActiveTabIndex >= 0 && FOldActiveTabIndex != selected) ||
+        (FActiveTabIndex >= 0 && FActiveTabIndex != selected))
+      Invalidate();
+  }
+  if (!FShowCloseButtons || FActiveTabIndex < 0) return;
+  TvlSkinCustomTabSheet* p = PageOfTab(FActiveTabIndex);
+  if (p == nullptr) return;
+  const bool on = PointOnCloseButton(X, Y);
+  if (on && !p->ButtonMouseIn) {
+    p->ButtonMouseIn = true;
+    Invalidate();
+  } else if (!on && (p->ButtonMouseIn || p->ButtonMouseDown)) {
+    p->ButtonMouseIn = false;
+    p->ButtonMouseDown = false;
+    Invalidate();
+  }
+}
+
+bool TvlSkinPageControl::PressCloseButton(int X, int Y) {
+  if (FActiveTabIndex < 0) return false;
+  TvlSkinCustomTabSheet* p = PageOfTab(FActiveTabIndex);
+  if (p == nullptr) return false;
+  const bool on = PointOnCloseButton(X, Y);
+  p->ButtonMouseIn = on;
+  p->ButtonMouseDown = on;
+  if (on) Invalidate();
+  return on;
+}
+
+void TvlSkinPageControl::ClearCloseButtons() {
+  for (int i = 0; i < PageCount(); ++i)
+    if (auto* s = dynamic_cast<TvlSkinCustomTabSheet*>(Pages(i)); s != nullptr) {
+      s->ButtonMouseIn = false;
+      s->ButtonMouseDown = false;
+    }
+}
+
+void TvlSkinPageControl::ReleaseCloseButton(int X, int Y) {
+  TvlSkinCustomTabSheet* p = FActiveTabIndex < 0 ? nullptr : PageOfTab(FActiveTabIndex);
+  if (p == nullptr) {
+    // Released away from every tab: no close button stays pressed.
+    ClearCloseButtons();
+    Invalidate();
+    return;
+  }
+  const bool wasDown = p->ButtonMouseDown;
+  const bool on = PointOnCloseButton(X, Y);
+  p->ButtonMouseIn = on;
+  p->ButtonMouseDown = false;
+  Invalidate();
+  if (!on || !wasDown) return;
+  if (p != ActivePage()) SetActivePage(p);
+  CloseActivePage();
+}
+
+void TvlSkinPageControl::CloseActivePage() {
+  auto* page = dynamic_cast<TvlSkinCustomTabSheet*>(ActivePage());
+  if (page == nullptr) return;
+  // A page is no owner or parent of the page control: OnClose may free it.
+  TWeak<TControl> alive(page);
+  bool canClose = true;
+  if (OnClose) OnClose(page, canClose);
+  if (!canClose) {
+    if (alive) {
+      TPoint p{};
+      GetCursorPos(&p);
+      if (!HandleAllocated() || WindowFromPoint(p) != Handle()) {
+        page->ButtonMouseIn = false;
+        page->ButtonMouseDown = false;
+        Invalidate();
+      }
+    }
+    return;
+  }
+  if (!alive) return;
+  const int place = page->TabIndex();
+  page->ButtonMouseIn = false;
+  page->ButtonMouseDown = false;
+  page->SetTabVisible(false);
+  if (FFreeOnClose) delete page;
+  FActiveTabIndex = FOldActiveTabIndex = -1;
+  FActiveTab = FOldActiveTab = -1;
+  // The tab that took the closed one's place (or the last one) shows next.
+  if (ActivePage() == nullptr && FStrip.VisibleTabCount() > 0) {
+    TvlSkinCustomTabSheet* next = PageOfTab(std::min(place, FStrip.VisibleTabCount() - 1));
+    if (next != nullptr) SetActivePage(next);
+  }
+  Invalidate();
+  if (OnAfterClose) OnAfterClose(this);
 }
