@@ -1,4 +1,4 @@
-// The preview panel on a real X server (Xvfb in the test run; skipped without $DISPLAY), on its
+// The preview panel on a real X server (an Xvfb of the test's own; skipped without Xvfb), on its
 // own and in the main window: the render area shows the clip's picture, read back from the
 // server; a snapshot holds what the area shows; clearing the preview gives the area its idle
 // picture back.
@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/controls/Application.h"
 #include "platform/windowing/Display.h"
@@ -16,6 +19,7 @@
 #include "platform/x11/X11Display.h"
 #include "tests/app/MainWindowWorld.h"
 #include "tests/app/PreviewPanelWorld.h"
+#include "tests/support/PrivateXServer.h"
 
 #define Region X11Region
 #define Display XDisplay
@@ -43,14 +47,19 @@ namespace fs = std::filesystem;
 using playertest::WaitUntil;
 using preview_world::TPanelOnForm;
 
-// The X server as the display of a test, given back at the end, and its pixels.
+// An X server of the test's own as its display (and SDL's), given back at the end, and its
+// pixels. Its own, because the pixels are read from the screen: the windows of tests running
+// beside it on a shared server could cover the area read.
 class TX11Session {
  public:
-  // False when there is no X server to talk to.
+  // False when no X server could be started.
   bool Open() {
-    if (!std::getenv("DISPLAY")) return false;
-    auto opened = TX11Display::Open();
+    server_ = std::make_unique<test_x_server::TPrivateXServer>();
+    if (server_->Name().empty()) return false;
+    auto opened = TX11Display::Open(server_->Name().c_str());
     if (!opened) return false;
+    if (const char* shared = std::getenv("DISPLAY")) shared_display_ = shared;
+    ::setenv("DISPLAY", server_->Name().c_str(), 1);  // SDL's video opens the display it names
     x11_ = opened.get();
     dpy_ = static_cast<XDisplay*>(x11_->Connection());
     previous_ = SetDisplay(std::move(opened));
@@ -64,7 +73,12 @@ class TX11Session {
     SetThreadEventSource(nullptr);
     SetDisplay(std::move(previous_));
     ::unsetenv("SDL_VIDEODRIVER");
+    if (shared_display_)
+      ::setenv("DISPLAY", shared_display_->c_str(), 1);
+    else
+      ::unsetenv("DISPLAY");
     x11_ = nullptr;
+    server_.reset();
   }
 
   // The server's picture of the screen rectangle R as 24-bit rows, B, G, R.
@@ -90,6 +104,8 @@ class TX11Session {
   }
 
  private:
+  std::unique_ptr<test_x_server::TPrivateXServer> server_;
+  std::optional<std::string> shared_display_;
   TX11Display* x11_ = nullptr;
   XDisplay* dpy_ = nullptr;
   std::unique_ptr<TDisplay> previous_;
@@ -184,7 +200,7 @@ void ExpectTheAreaShowsTheClipAndItsIdlePictureOnceCleared(TX11Session& Server, 
 class PreviewPanelOnX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server.Open()) GTEST_SKIP() << "no X server";
+    if (!server.Open()) GTEST_SKIP() << "Xvfb could not be started";
     scratch = fixtures::ScratchFolder("preview-x11");
   }
   void TearDown() override {
@@ -223,7 +239,7 @@ class MainWindowPreviewOnX11 : public main_window::MainWindowWorld {
   void SetUp() override {
     MainWindowWorld::SetUp();
     if (HasFatalFailure()) return;
-    if (!server.Open()) GTEST_SKIP() << "no X server";
+    if (!server.Open()) GTEST_SKIP() << "Xvfb could not be started";
     WriteOptions("[OutPath]\nOutPath=" + (root / "out").string() + "\n[SnapShot]\nPicture=PNG\n");
     Start();
     main->Show();
