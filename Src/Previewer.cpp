@@ -12,13 +12,6 @@
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/Painting.h"
 #include "platform/core/Thread.h"
-#include "platform/controls/Application.h"
-#include "platform/graphics/Canvas.h"
-#include "platform/controls/Forms.h"
-#include "platform/windowing/MessageQueue.h"
-#include "platform/windowing/Messages.h"
-#include "platform/windowing/Painting.h"
-#include "platform/core/Thread.h"
 #include "platform/windowing/WindowTree.h"
 
 // The GUI thread's side of a previewer: the form, the picture it shows and the message hook that

@@ -847,7 +847,7 @@ void TvlSkinCustomEdit::CMMouseLeave(TMessage& M) {
     Invalidate();
   }
   if (FImages) {
-      SetImageMouseIn(LeftButton, false);
+    SetImageMouseIn(LeftButton, false);
     SetImageMouseIn(RightButton, false);
   }
 }

@@ -8,12 +8,7 @@
 #include "lib/data/vlSkinData.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/controls/ImageList.h"
-#include "lib/controls/vlSkinCtrlsButtons.h"
-#include "lib/controls/vlSkinCtrlsDetail.h"
-#include "lib/data/vlSkinData.h"
 #include "lib/menus/vlSkinMenusImages.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/controls/ImageList.h"
 
 using namespace vlskinctrls_detail;
 

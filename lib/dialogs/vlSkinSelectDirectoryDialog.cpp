@@ -1,7 +1,6 @@
 // The folder picker (TvlSkinSelectDirectoryDialog) and its window (TvlSelDirDlgForm).
 #include "lib/dialogs/vlSkinSelectDirectoryDialog.h"
 
-
 #include "lib/dialogs/vlDialogFrame.h"
 #include "lib/forms/Velmora.h"
 #include "lib/data/vlResourceStrData.h"
@@ -15,20 +14,8 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SysUtils.h"
-#include "lib/forms/Velmora.h"
 #include "lib/dialogs/vlMessages.h"
 #include "lib/dialogs/vlShellActions.h"
-#include "lib/data/vlResourceStrData.h"
-#include "lib/controls/vlSkinBoxCtrlsEdit.h"
-#include "lib/controls/vlSkinCtrls.h"
-#include "lib/controls/vlSkinCtrlsButtons.h"
-#include "lib/controls/vlSkinCtrlsScrollBar.h"
-#include "lib/data/vlSkinData.h"
-#include "lib/data/vlconst.h"
-#include "platform/controls/Application.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/core/Resources.h"
-#include "platform/core/SysUtils.h"
 #include "platform/controls/DispatchGuard.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include "ConvexaTestSupport.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/graphics/Bitmap.h"
-#include "platform/windowing/MessageQueue.h"
 #include "platform/Watchdog.h"
 #include "platform/windowing/Window.h"
 #include "tests/PollUntil.h"

@@ -21,19 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/forms/Velmora.h"
-#include "lib/controls/vlSkinCtrlsMenuButton.h"
-#include "lib/data/vlSkinData.h"
-#include "lib/controls/vlSkinHint.h"
-#include "lib/forms/vlSkinMainMenuBar.h"
-#include "lib/menus/vlSkinMenus.h"
 #include "lib/menus/vlSkinMenusImages.h"
 #include "platform/controls/ImageList.h"
-#include "platform/controls/Application.h"
-#include "platform/core/Clock.h"
-#include "platform/controls/Forms.h"
-#include "platform/windowing/HeadlessDisplay.h"
-#include "platform/controls/Menus.h"
 #include "skins/vlSkinArt.h"
 #include "tests/lib/SkinnedTestForm.h"
 #include "tests/platform/FormFixture.h"

@@ -18,12 +18,7 @@
 #include "lib/forms/Velmora.h"
 #include "lib/controls/vlSkinBoxCtrlsEdit.h"
 #include "lib/controls/vlSkinCtrlsButtons.h"
-#include "tests/lib/SkinnedControlsWorld.h"
-#include "tests/lib/SkinnedFolderDialog.h"
-#include "lib/forms/Velmora.h"
 #include "lib/dialogs/vlMessages.h"
-#include "lib/controls/vlSkinBoxCtrlsEdit.h"
-#include "lib/controls/vlSkinCtrlsButtons.h"
 #include "tests/platform/Watchdog.h"
 
 namespace {
