@@ -19,13 +19,6 @@
 #include "lib/controls/vlSkinCtrlsDetail.h"
 #include "lib/data/vlSkinData.h"
 #include "lib/menus/vlSkinMenus.h"
-#include "lib/data/vlSkinLookup.h"
-#include "lib/drawing/vlUtils.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Canvas.h"
-#include "lib/controls/vlSkinCtrlsDetail.h"
-#include "lib/data/vlSkinData.h"
-#include "lib/menus/vlSkinMenus.h"
 #include "lib/menus/vlSkinMenusImages.h"
 #include "lib/data/vlSkinLookup.h"
 #include "lib/drawing/vlUtils.h"
@@ -116,6 +109,9 @@ bool TvlSkinMenuSpeedButton::InTrackPart(int X, int Y) const {
 }
 
 void TvlSkinMenuSpeedButton::ShowTrackMenu() {
+  // The press calls it inside the button's dispatch, the program outside any: the handlers may
+  // free the button.
+  TDispatchGuard guard(this);
   const TPoint origin = ClientOrigin();
   const TRect r{origin.X, origin.Y, origin.X + Width(), origin.Y + Height()};
   if (FSkinPopupMenu) {

@@ -13,17 +13,8 @@
 #include "platform/windowing/Input.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/WindowTree.h"
-#include "lib/controls/vlSkinCtrlsDetail.h"
-#include "lib/data/vlSkinData.h"
-#include "lib/controls/vlSkinExCtrlsOffice.h"
-#include "lib/drawing/vlUtils.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Canvas.h"
-#include "platform/controls/ImageList.h"
-#include "platform/windowing/Input.h"
-#include "platform/windowing/MessageQueue.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/core/SysUtils.h"
-#include "platform/windowing/WindowTree.h"
 
 using namespace vlskinctrls_detail;
 
@@ -50,7 +41,6 @@ TvlSkinCustomOfficeComboBox::~TvlSkinCustomOfficeComboBox() {
   list->RemoveWindowProcHook(FListHook);
   delete list;
 }
-
 
 void TvlSkinCustomOfficeComboBox::Notification(TComponent* AComponent, TOperation Operation) {
   TvlSkinCustomControl::Notification(AComponent, Operation);
@@ -93,12 +83,7 @@ void TvlSkinCustomOfficeComboBox::SetShowItemText(bool Value) {
   Invalidate();
 }
 
-
 // ---- Skin and geometry --------------------------------------------------------------------------
-
-
-
-
 
 void TvlSkinCustomOfficeComboBox::ChangeSkinData() {
   TvlSkinCustomControl::ChangeSkinData();
@@ -121,6 +106,8 @@ void TvlSkinCustomOfficeComboBox::SetItemIndex(int Value) {
   FOldItemIndex = FListBox->ItemIndex();
   Invalidate();
   if (Loading()) return;
+  // Also written by the program's own code outside any dispatch; OnClick may free the box.
+  TDispatchGuard guard(this);
   if (OnClick) OnClick(this);
   Change();
 }
@@ -225,6 +212,8 @@ void TvlSkinCustomOfficeComboBox::DropDown() {
 void TvlSkinCustomOfficeComboBox::CloseUp(bool Value) {
   StopAutoScroll();
   if (!IsPopupVisible()) return;
+  // Also closed by the program's own code outside any dispatch; its events may free the box.
+  TDispatchGuard guard(this);
   FListBox->Hide();
   const int i = FListBox->ItemIndex();
   if (Value && i >= 0 && i < FListBox->Items()->Count()) {
@@ -239,8 +228,6 @@ void TvlSkinCustomOfficeComboBox::CloseUp(bool Value) {
   Invalidate();
   if (Value && OnCloseUp) OnCloseUp(this);
 }
-
-
 
 void TvlSkinCustomOfficeComboBox::TrackList() {
   TPoint cursor{};
@@ -261,7 +248,6 @@ void TvlSkinCustomOfficeComboBox::TrackList() {
     }
   }
 }
-
 
 // ---- Input --------------------------------------------------------------------------------------
 
@@ -410,7 +396,6 @@ void TvlSkinCustomOfficeComboBox::CreateControlDefaultImage(TBitmap* B) {
   DrawButton(B->Canvas());
   DrawDefaultItem(B->Canvas());
 }
-
 
 void TvlSkinCustomOfficeComboBox::CreateControlSkinImage(TBitmap* B) {
   CalcRects();

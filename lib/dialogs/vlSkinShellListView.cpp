@@ -10,6 +10,7 @@
 #include "lib/dialogs/vlSkinShellComboBox.h"
 #include "lib/dialogs/vlSkinShellTreeView.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/controls/Edit.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/controls/Forms.h"
@@ -517,6 +518,7 @@ void TvlCustomShellListView::CommandCompleted(const std::string& Verb, bool Succ
 
 void TvlCustomShellListView::Edit(int ItemIndex, const std::string* Text) {
   if (!Text || ItemIndex < 0 || ItemIndex >= FolderCount()) return;
+  TDispatchGuard guard(this);  // the refusal box may free the view
   TvlShellFolder* folder = FFolders[static_cast<std::size_t>(ItemIndex)].get();
   const std::string before = folder->DisplayName();
   const HRESULT result = folder->Rename(*Text);

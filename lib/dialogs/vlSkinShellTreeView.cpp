@@ -10,6 +10,7 @@
 #include "lib/dialogs/vlSkinShellComboBox.h"
 #include "lib/dialogs/vlSkinShellListView.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DispatchGuard.h"
 #include "platform/controls/Edit.h"
 #include "platform/shell/DesktopOpener.h"
 #include "platform/controls/Forms.h"
@@ -382,6 +383,7 @@ void TvlCustomShellTreeView::CommandCompleted(const std::string& Verb, bool Succ
 void TvlCustomShellTreeView::Edit(TTreeNode* Node, const std::string* Text) {
   if (!Text || !Node) return;
   std::string name = *Text;
+  TDispatchGuard guard(this);  // OnEdited or the refusal box may free the view
   if (OnEdited) OnEdited(this, Node, name);
   TTreeNode* parent = Node->Parent();
   TvlShellFolder* folder = NodeObject(Node);

@@ -178,7 +178,9 @@ void TvlSkinMenu::Popup2(TControl* APopupCtrl, TvlSkinData* ASkinData, int Start
 
 void TvlSkinMenu::ShowLevel(TRect R, TMenuItem* AItem, bool PopupUp, bool PopupByItem, int StartIndex) {
   TvlDataSkinPopupWindow* d = SkinData && !SkinData->Empty ? SkinData->PopupWindow.get() : nullptr;
-  auto level = std::make_shared<TvlSkinPopupWindow>(this, d);
+  // Made with new, not make_shared: the release goes through the object's own delete, which
+  // keeps a level whose dispatch is still running whole until it ends.
+  auto level = std::shared_ptr<TvlSkinPopupWindow>(new TvlSkinPopupWindow(this, d));
   FPopupList.push_back(level);
   level->Show(R, AItem, StartIndex, PopupByItem, PopupUp);
 }
@@ -186,7 +188,9 @@ void TvlSkinMenu::ShowLevel(TRect R, TMenuItem* AItem, bool PopupUp, bool PopupB
 void TvlSkinMenu::ShowLevel2(TRect R, TMenuItem* AItem, TMenuItem* AItem2, bool PopupUp, bool PopupByItem,
                              int StartIndex) {
   TvlDataSkinPopupWindow* d = SkinData && !SkinData->Empty ? SkinData->PopupWindow.get() : nullptr;
-  auto level = std::make_shared<TvlSkinPopupWindow>(this, d);
+  // Made with new, not make_shared: the release goes through the object's own delete, which
+  // keeps a level whose dispatch is still running whole until it ends.
+  auto level = std::shared_ptr<TvlSkinPopupWindow>(new TvlSkinPopupWindow(this, d));
   FPopupList.push_back(level);
   level->Show2(R, AItem, AItem2, StartIndex, PopupByItem, PopupUp);
 }
