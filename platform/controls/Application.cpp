@@ -21,12 +21,6 @@
 
 namespace {
 std::atomic<TApplication*> g_current{nullptr};
-
-// The window layer's menu-handle calls reach the controls' menus through a registration, made by
-// something every program with controls links and runs before its first menu call: this unit's
-// initialisation (every control and timer asks for the application). A registration in a unit
-// of its own would be left out by the linker, as nothing refers to that unit.
-[[maybe_unused]] const bool g_menu_handles_registered = (detail::RegisterMenuHandles(), true);
 }  // namespace
 
 TApplication* Application() {

@@ -350,14 +350,15 @@ int TCustomListView::SelCount() const {
 
 void TCustomListView::SelectItem(int Index, bool Value) {
   if (Index < 0 || Index >= static_cast<int>(selected_.size()) || IsItemSelected(Index) == Value) return;
+  // Program code calls this outside the view's dispatch too: the handlers, the other items'
+  // included, may free the view.
+  TDispatchGuard guard(this);
   if (Value && !multi_select_) {
     for (int i = 0; i < static_cast<int>(selected_.size()); ++i)
       if (i != Index) SelectItem(i, false);
   }
   selected_[static_cast<std::size_t>(Index)] = Value;
   Invalidate();
-  // Program code calls this outside the view's dispatch too: the handlers may free the view.
-  TDispatchGuard guard(this);
   TListItem* item = items_->Item(Index);
   Change(item, TItemChange::ctState);
   if (OnSelectItem) OnSelectItem(this, items_->Item(Index), Value);
@@ -370,6 +371,7 @@ void TCustomListView::SelectAll() {
 }
 
 void TCustomListView::ClearSelection() {
+  TDispatchGuard guard(this);  // every item's handlers run, whatever one of them frees
   for (int i = 0; i < static_cast<int>(selected_.size()); ++i) SelectItem(i, false);
 }
 
@@ -379,6 +381,7 @@ void TCustomListView::SetItemIndex(int Value) {
     focused_ = -1;
     return;
   }
+  TDispatchGuard guard(this);  // the handlers of the items it clears may free the view
   for (int i = 0; i < static_cast<int>(selected_.size()); ++i)
     if (i != Value) SelectItem(i, false);
   SetFocusedIndex(Value);
@@ -708,7 +711,11 @@ void TCustomListView::CreateHeader() {
   header_ = std::make_unique<THeaderWindow>(Handle());
   header_->SetFont(Font());
   header_->OnSectionResize = [this](int Index, int NewWidth) {
-    if (Index < columns_->Count()) columns_->Items(Index)->SetWidth(NewWidth);
+    // The header shows the width already (it is dragging it): only the rows lay out anew.
+    if (Index >= columns_->Count()) return;
+    columns_->Items(Index)->width_ = std::max(0, NewWidth);
+    UpdateLayout();
+    Invalidate();
   };
   header_->OnSectionClick = [this](int Index) {
     if (Index < columns_->Count()) ColumnClick(columns_->Items(Index));
@@ -1035,7 +1042,7 @@ class TListViewPainter {
     SelectObject(dc, v_.Font()->Handle());
     SetBkMode(dc, TRANSPARENT);
     const bool selected = v_.IsItemSelected(Index);
-        const TRect label = v_.ItemRect(Index, TDisplayCode::drLabel);
+    const TRect label = v_.ItemRect(Index, TDisplayCode::drLabel);
     const TRect highlight = v_.RowSelect() && v_.ViewStyle() == TViewStyle::vsReport
                                 ? v_.ItemRect(Index, TDisplayCode::drBounds)
                                 : label;

@@ -78,6 +78,8 @@ class TListColumn {
   explicit TListColumn(TCustomListView* Owner) : owner_(Owner) {}
 
  private:
+  // The view takes a width its header's drag already shows without showing the columns anew.
+  friend class TCustomListView;
   void Changed();
   TCustomListView* owner_;
   std::string caption_;

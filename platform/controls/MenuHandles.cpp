@@ -77,8 +77,6 @@ TMenuHandleTable& Handles() {
   return table;
 }
 
-constexpr UINT kNoCommand = 0xFFFFFFFF;
-
 // Builds the item an AppendMenu/InsertMenu call describes; nullptr when it cannot be made.
 TMenuItem* MakeItem(UINT uFlags, UINT_PTR uIDNewItem, const char* lpNewItem) {
   TMenuItem* item = nullptr;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr UINT kNoCommand = 0xFFFFFFFF;
-
 // The registered menus (null until the component layer registers its own).
 std::atomic<TMenuHandles*> g_menu_handles{nullptr};
 

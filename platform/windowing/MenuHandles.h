@@ -28,6 +28,8 @@ constexpr UINT MF_CHECKED = 0x0008;
 constexpr UINT MF_POPUP = 0x0010;
 constexpr UINT MF_HILITE = 0x0080;
 constexpr UINT MF_BYPOSITION = 0x0400;
+// What the calls that answer a command, a state or "the end" answer for no item: (UINT)-1.
+constexpr UINT kNoCommand = 0xFFFFFFFF;
 constexpr UINT MF_SEPARATOR = 0x0800;
 constexpr UINT MF_DEFAULT = 0x1000;
 constexpr UINT MF_RADIOCHECK = 0x0200;

@@ -5,6 +5,7 @@
 
 #include "platform/graphics/Gdi.h"
 #include "platform/windowing/MessageQueue.h"
+#include "platform/windowing/PendingPaints.h"
 #include "platform/windowing/WindowNode.h"
 #include "platform/windowing/WindowTree.h"
 

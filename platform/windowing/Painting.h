@@ -14,7 +14,6 @@
 #include <memory>
 
 #include "platform/core/Types.h"
-#include "platform/windowing/PendingPaints.h"
 #include "platform/windowing/WindowDC.h"
 
 struct PAINTSTRUCT {
