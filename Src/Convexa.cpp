@@ -212,11 +212,10 @@ TCustomConvexa::~TCustomConvexa() {
 }
 
 void TCustomConvexa::ShutDown() {
-  if (FDestroying.exchange(true)) return;
+  if (FGone->exchange(true)) return;
   // From here on no handler is called and no task is started; news still queued for the GUI
   // thread is dropped. A handler on a worker that frees the component leaves that worker to end by
   // itself (it frees its task).
-  *FGone = true;
   FNews.Revoke();
   {
     std::lock_guard<TCriticalSection> guard(FTerminateLock);

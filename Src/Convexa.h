@@ -460,7 +460,6 @@ class TCustomConvexa : public TFFBaseComponent {
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FThreadMode{false};
   std::atomic<bool> FWorking{false};
-  std::atomic<bool> FDestroying{false};
 
   // News for the GUI thread (posted progress records and preview pictures), and the failures of
   // the handlers they reached there.
@@ -477,8 +476,9 @@ class TCustomConvexa : public TFFBaseComponent {
   // (GUI thread only): the task records whose handlers are running now, and an end-of-batch
   // record held back meanwhile (a delivery inside such a handler's wait found it first in line).
   TNewsQueue<TTerminateInfo> FTerminateNews;
-  // Set first thing by the destructor; shared, so that a delivery made without queuing (no
-  // liveness token held) sees it after a handler that freed the component.
+  // Set first thing by the destructor (from then on no handler is called and no task is started);
+  // shared, so that a delivery made without queuing (no liveness token held) sees it after a
+  // handler that freed the component.
   std::shared_ptr<std::atomic<bool>> FGone = std::make_shared<std::atomic<bool>>(false);
   int FTaskEndsDelivering = 0;
   bool FBatchEndHeldBack = false;

@@ -204,7 +204,7 @@ void TCustomConvexa::StartNextTask(bool ASuccessor) {
     // its successor only after this one is claimed, Stop sees every claimed task started, and
     // Pause sees it running (so it starts paused in a paused batch).
     std::lock_guard<TCriticalSection> guard(FTerminateLock);
-    if (FPendingTasks <= 0 || FDestroying) return;
+    if (FPendingTasks <= 0 || *FGone) return;
     --FPendingTasks;
     if (FStartingTasks > 0) --FStartingTasks;
     const int index = FCurrentTask++;
@@ -260,7 +260,7 @@ void TCustomConvexa::DoTerminate(TObject* Sender) {
   std::vector<TTerminateInfo> direct;
   {
     std::lock_guard<TCriticalSection> guard(FTerminateLock);
-    if (FDestroying) return;
+    if (*FGone) return;
     const int index = FFFmpegList.IndexOfSender(Sender);
     if (OnTerminate) {
       TTerminateInfo info = TerminateRecord(*FFFmpegList.Items(index), index, FHandlerFailures);
@@ -370,7 +370,7 @@ void TCustomConvexa::DoAllTerminated() {
 void TCustomConvexa::DoProgress(TObject* Sender, int AFileIndex, int AFrameNumber, int AFPS, float AQuality,
                                 float ABitRate, int64_t ACurrentSize, int64_t ACurrentDuration,
                                 int64_t ATotalDuration) {
-  if (!OnProgress || FDestroying) return;
+  if (!OnProgress || *FGone) return;
   const int index = FFFmpegList.IndexOfSender(Sender);
   FHandlerFailures.Raise(index);
   TProgressInfo info{index,      AFileIndex,   AFrameNumber,     AFPS,          AQuality,
@@ -383,14 +383,14 @@ void TCustomConvexa::DoProgress(TObject* Sender, int AFileIndex, int AFrameNumbe
   // Posted: the worker goes on at once. A record not yet delivered is replaced by this newer one.
   FProgressNews.Put(index, info, [this] {
     FNews.QueueInMainThread([this](const TLiveness::TAlive& AAlive) {
-      DeliverNews(FProgressNews, AAlive, FDestroying, FHandlerFailures,
+      DeliverNews(FProgressNews, AAlive, *FGone, FHandlerFailures,
                   [this](TProgressInfo& AInfo) { FireProgress(AInfo); });
     });
   });
 }
 
 void TCustomConvexa::DoPreviewBitmap(TObject* Sender, TBitmap* ABitmap, int AFrameNumber, int64_t APTS) {
-  if (!OnPreviewBitmap || FDestroying) return;
+  if (!OnPreviewBitmap || *FGone) return;
   const int index = FFFmpegList.IndexOfSender(Sender);
   FHandlerFailures.Raise(index);
   if (!FTriggerEventInMainThread || GetCurrentThreadId() == MainThreadID()) {
@@ -403,7 +403,7 @@ void TCustomConvexa::DoPreviewBitmap(TObject* Sender, TBitmap* ABitmap, int AFra
   TPreviewNews news{TPreviewInfo{index, ABitmap ? copy.get() : nullptr, AFrameNumber, APTS}, ABitmap ? copy : nullptr};
   FPreviewNews.Put(index, std::move(news), [this] {
     FNews.QueueInMainThread([this](const TLiveness::TAlive& AAlive) {
-      DeliverNews(FPreviewNews, AAlive, FDestroying, FHandlerFailures,
+      DeliverNews(FPreviewNews, AAlive, *FGone, FHandlerFailures,
                   [this](TPreviewNews& ANews) { FirePreviewBitmap(ANews.Info); });
     });
   });
@@ -412,7 +412,7 @@ void TCustomConvexa::DoPreviewBitmap(TObject* Sender, TBitmap* ABitmap, int AFra
 void TCustomConvexa::DoCustomHook(TObject* Sender, TBitmap* ABitmap, int AFrameNumber, int64_t APTS, bool& AUpdate,
                                   bool& AStopHook) {
   const TCustomHookEvent handler = OnCustomHook;
-  if (!handler || FDestroying) return;
+  if (!handler || *FGone) return;
   THookInfo info{FFFmpegList.IndexOfSender(Sender), ABitmap, AFrameNumber, APTS, AUpdate, AStopHook};
   // The bitmap's own lock, for drawing on it; the picture belongs to this task alone.
   TCanvas* canvas = ABitmap ? ABitmap->Canvas() : nullptr;

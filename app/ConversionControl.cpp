@@ -1,7 +1,6 @@
 #include "app/ConversionControl.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <utility>
 
@@ -14,13 +13,10 @@ using enum TConversionCommand;
 using enum TConversionState;
 using enum TJobSubItem;
 
-// What the component's handlers hold of the control. Terminate records come on the GUI thread,
-// inside the component's delivery, and are posted once more through the liveness token, which the
-// control revokes when it goes, so that a record is handled from the loop; each carries the
-// number of the batch it was posted in, and a record of an earlier batch is dropped.
+// What the component's handlers hold of the control: the liveness token it revokes when it goes.
+// Progress and terminate records both come on the GUI thread, inside the component's delivery.
 struct TConversionControl::TRelay {
   TLiveness Liveness;
-  std::atomic<int> Batch{0};
 };
 
 TConversionControl::TConversionControl(TCustomConvexa& Convexa, TJobList& Jobs, const TOutputFolder& Folder,
@@ -39,10 +35,7 @@ TConversionControl::TConversionControl(TCustomConvexa& Convexa, TJobList& Jobs, 
     if (relay->Liveness.Alive()) ConvexaProgress(*Info);
   };
   convexa_.OnTerminate = [relay = relay_, this](TObject*, const TTerminateInfo& Info) {
-    const int batch = relay->Batch.load();
-    relay->Liveness.QueueInMainThread([relay, this, batch, Info](const TLiveness::TAlive&) {
-      if (batch == relay->Batch.load()) ConvexaTerminate(Info);
-    });
+    if (relay->Liveness.Alive()) ConvexaTerminate(Info);
   };
 }
 
@@ -54,8 +47,6 @@ void TConversionControl::Start() {
   if (state_ == csRunning || state_ == csPaused) return;
   const TConversionSettings settings = settings_ ? settings_() : TConversionSettings{};
   if (settings.Priority) convexa_.SetThreadPriority(*settings.Priority);
-  // Records of an earlier batch still on their way (a stop's, the batch end) are not this one's.
-  ++relay_->Batch;
   failures_.clear();
   for (int row = 0; row < jobs_.Count(); ++row) jobs_.SetHint(row, std::string());
   (void)RebuildTasks();  // the rows it skips show "失败" and join the batch's message
