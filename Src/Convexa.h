@@ -397,8 +397,9 @@ class TCustomConvexa : public TFFBaseComponent {
   // (not its own, called from a handler on a worker, nor one that is itself waiting in a Stop);
   // on the GUI thread the wait serves the calls other threads need from it (never posted
   // messages, timers or input), and every terminate record is delivered by the time it returns
-  // (but the end-of-batch record, when Stop is called from a task's terminate handler: it follows
-  // once that handler has returned). Elsewhere the records follow on the GUI thread.
+  // (but the end-of-batch record, when Stop is called while a task's end is being delivered, from
+  // its terminate handler or from the progress handler that delivery hands the task's last report
+  // to: it follows once that delivery is over). Elsewhere the records follow on the GUI thread.
   void Stop(bool AWaitFor);
 
   TCustomHookEvent OnCustomHook;
@@ -473,8 +474,9 @@ class TCustomConvexa : public TFFBaseComponent {
   TLiveness FNews;  // revoked first by the destructor, before anything news needs goes
 
   // Thread mode: the terminate records for the GUI thread, and two marks of their delivery there
-  // (GUI thread only): the task records whose handlers are running now, and an end-of-batch
-  // record held back meanwhile (a delivery inside such a handler's wait found it first in line).
+  // (GUI thread only): the task records taken and not yet handled (their last progress and their
+  // end handler running now), and an end-of-batch record held back meanwhile (a delivery inside
+  // such a handler's wait found it first in line).
   TNewsQueue<TTerminateInfo> FTerminateNews;
   // Set first thing by the destructor (from then on no handler is called and no task is started);
   // shared, so that a delivery made without queuing (no liveness token held) sees it after a

@@ -326,6 +326,9 @@ void TCustomConvexa::DeliverTerminateNews(const TLiveness::TAlive& AAlive) {
       }
       continue;
     }
+    // From here on this task's end is being delivered, its progress handler included: a delivery
+    // inside either handler's wait (Stop(true)) holds the batch's end back until both returned.
+    ++FTaskEndsDelivering;
     // The task's progress not yet delivered goes first: no progress comes after its end.
     TProgressInfo last;
     if (FProgressNews.TakeIndex(info.TaskIndex, last)) {
@@ -336,7 +339,6 @@ void TCustomConvexa::DeliverTerminateNews(const TLiveness::TAlive& AAlive) {
       }
       if (!alive()) return;
     }
-    ++FTaskEndsDelivering;
     try {
       DeliverDirectly(OnTerminate, this, info);
     } catch (...) {

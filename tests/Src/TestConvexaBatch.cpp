@@ -70,6 +70,8 @@ class TLoopTask : public TFFmpeg {
   // the test moves HoldAt on or stops the task; AtHold says that it waits there.
   std::atomic<int> HoldAt{-1};
   std::atomic<bool> AtHold{false};
+  bool Quiet = false;        // reports no progress
+  bool FinalReport = false;  // reports once more as the run ends, as the engine's last report does
 
  protected:
   void Transcode() override {
@@ -99,7 +101,7 @@ class TLoopTask : public TFFmpeg {
       if (!FFailWith.empty() && Packets >= 3) throw FFmpegException(FFailWith);
       ++Packets;
       const auto now = std::chrono::steady_clock::now();
-      if (now - last >= std::chrono::microseconds(ReportInterval)) {
+      if (!Quiet && now - last >= std::chrono::microseconds(ReportInterval)) {
         last = now;
         // Copies: a handler may free the task's owner, and with it the events (the engine's
         // transcoder calls its events the same way).
@@ -110,6 +112,8 @@ class TLoopTask : public TFFmpeg {
       if (FPacketLimit > 0 && Packets >= FPacketLimit) break;
       std::this_thread::sleep_for(1ms);  // the time a packet takes
     }
+    if (const TProgressEvent progress = OnProgress; FinalReport && progress)
+      progress(this, -1, Packets, 25, 2.0f, 100.0f, Packets * 1000, Packets * 40000, FPacketLimit * 40000);
     FFinished = !FBroken;
   }
 
@@ -832,6 +836,55 @@ TEST_F(ConvexaBatch, TheBatchEndWaitsForATaskEndHandlerStillRunning) {
   EXPECT_EQ(seen.front(), 0);
   EXPECT_EQ(seen[3], 100);
   EXPECT_EQ(seen.back(), -1);
+}
+
+// A component that counts the terminate records its tasks have handed over.
+class TCountingConvexa : public TTestConvexa {
+ public:
+  using TTestConvexa::TTestConvexa;
+  std::atomic<int> RecordsMade{0};
+
+ protected:
+  void DoTerminate(TObject* Sender) override {
+    TTestConvexa::DoTerminate(Sender);
+    ++RecordsMade;
+  }
+};
+
+// The delivery that takes a task's end record hands the task's pending progress on first; a
+// progress handler that stops the batch there (Stop(true) delivers every record on its way) must
+// still see the batch's end come after that task's own end. The interleaving is made exactly:
+// task 1 ends first, which queues the delivery of the end records; then task 0 reports and ends,
+// so that this delivery takes task 0's record with its report still pending and the batch's end
+// already behind it.
+TEST_F(ConvexaBatch, AStopInTheProgressAheadOfATasksEndKeepsTheBatchEndLast) {
+  TWatchdog watchdog("stop in the progress ahead of a task's end", 20000);
+  auto counting = std::make_unique<TCountingConvexa>(nullptr);
+  TCountingConvexa* self = counting.get();
+  convexa = std::move(counting);
+  convexa->Factory = [this](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+    const int id = created++;
+    auto task = std::make_unique<TLoopTask>(AMaxFiles, log, id, id == 0 ? 5 : 1, "");
+    task->Quiet = id == 1;        // its end is the first news the GUI thread gets
+    task->FinalReport = id == 0;  // its report is pending when its end is taken
+    task->HoldAt = id == 0 ? 0 : -1;
+    return task;
+  };
+  std::vector<int> seen;  // GUI thread only: the task indexes of the records, as delivered
+  bool stopped = false;
+  convexa->OnProgress = [&](TObject*, PProgressInfo AInfo) {
+    if (AInfo->TaskIndex == 0 && !std::exchange(stopped, true)) self->Stop(true);
+  };
+  convexa->OnTerminate = [&](TObject*, const TTerminateInfo& AInfo) { seen.push_back(AInfo.TaskIndex); };
+  AddTasks(2);
+  convexa->Start(2);
+  // The GUI thread serves nothing until every record is made.
+  ASSERT_TRUE(test_wait::PollUntil([&] { return self->RecordsMade == 1; }));
+  Task(0)->HoldAt = -1;
+  ASSERT_TRUE(test_wait::PollUntil([&] { return self->RecordsMade == 2 && convexa->Terminated(); }));
+  ASSERT_TRUE(PumpUntil([&] { return seen.size() == 3; }));
+  EXPECT_TRUE(stopped) << "task 0's report came ahead of its end";
+  EXPECT_EQ(seen, (std::vector<int>{1, 0, -1}));
 }
 
 TEST_F(ConvexaBatch, DestroyingTheComponentStopsItsTasksAndDeliversNothingAfterwards) {
