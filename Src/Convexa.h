@@ -25,6 +25,10 @@
 // record (TaskIndex -1) after every task's own record has been handled. Stop(true) and the
 // destructor wait for every worker: nothing is delivered once the component is gone.
 //
+// A progress or preview handler on the GUI thread that raises fails its task; a terminate handler
+// that raises, in either mode, hands its exception to the application's exception handling
+// (Application()->HandleException) and the batch goes on.
+//
 // Locks: no handler is ever called with a lock of the component's (or of an engine's) held. Each
 // delivery hands its handler a record of its own, so handlers that run on workers may run at the
 // same time for different tasks. Whatever thread a handler runs on, it may call Stop, Pause,

@@ -8,6 +8,7 @@
 #include "Src/FFUtils.h"
 #include "Src/FileIdentity.h"
 #include "Src/UnicodeProtocol.h"
+#include "platform/controls/Application.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/core/SysUtils.h"
 
@@ -26,10 +27,24 @@ std::string ExceptionMessage(const std::exception_ptr& AError) {
   }
 }
 
-// Delivers a terminate record on the calling thread, with no lock held. AHandler is a copy: the
-// handler may free the component, and with it OnTerminate.
-void DeliverDirectly(const TTerminateEvent AHandler, TObject* ASender, const TTerminateInfo& AInfo) {
-  if (AHandler) AHandler(ASender, AInfo);
+// A handler the component called raised: the exception goes to the application's exception
+// handling, as one raised by a handler the message loop calls does, and the delivery goes on.
+// ASender is the component, nullptr when the handler freed it (AGone).
+void PassToApplication(TObject* ASender, const std::atomic<bool>& AGone) {
+  Application()->HandleException(AGone ? nullptr : ASender);
+}
+
+// Delivers a terminate record on the calling thread, with no lock held; the same in both modes,
+// whatever the handler raises (PassToApplication). AHandler is a copy: the handler may free the
+// component, and with it OnTerminate.
+void DeliverDirectly(const TTerminateEvent AHandler, TObject* ASender, const TTerminateInfo& AInfo,
+                     const std::atomic<bool>& AGone) {
+  if (!AHandler) return;
+  try {
+    AHandler(ASender, AInfo);
+  } catch (...) {
+    PassToApplication(ASender, AGone);
+  }
 }
 
 // The terminate record of task ATaskIndex, which has ended (the caller holds the batch lock).
@@ -289,7 +304,7 @@ void TCustomConvexa::DoTerminate(TObject* Sender) {
   const std::shared_ptr<std::atomic<bool>> gone = FGone;
   for (const TTerminateInfo& info : direct) {
     if (*gone) return;
-    DeliverDirectly(OnTerminate, this, info);
+    DeliverDirectly(OnTerminate, this, info, *gone);
   }
 }
 
@@ -319,11 +334,7 @@ void TCustomConvexa::DeliverTerminateNews(const TLiveness::TAlive& AAlive) {
       return;
     }
     if (info.TaskIndex < 0) {
-      try {
-        DeliverDirectly(OnTerminate, this, info);
-      } catch (...) {
-        if (!alive()) throw;
-      }
+      DeliverDirectly(OnTerminate, this, info, *gone);
       continue;
     }
     // From here on this task's end is being delivered, its progress handler included: a delivery
@@ -335,15 +346,18 @@ void TCustomConvexa::DeliverTerminateNews(const TLiveness::TAlive& AAlive) {
       try {
         FireProgress(last);
       } catch (...) {
-        if (!alive()) throw;
+        if (!alive()) {
+          PassToApplication(this, *gone);
+          return;
+        }
+        // As a progress handler that raised after its task's last event: the task fails with it.
+        info.Finished = false;
+        info.Exception = true;
+        info.ExceptionMsg = ExceptionMessage(std::current_exception());
       }
       if (!alive()) return;
     }
-    try {
-      DeliverDirectly(OnTerminate, this, info);
-    } catch (...) {
-      if (!alive()) throw;
-    }
+    DeliverDirectly(OnTerminate, this, info, *gone);
     if (!alive()) return;
     // The batch's end held back meanwhile goes on in this delivery.
     if (--FTaskEndsDelivering == 0 && std::exchange(FBatchEndHeldBack, false)) ++budget;
@@ -366,7 +380,8 @@ void TCustomConvexa::DoAllTerminated() {
       return;
     }
   }
-  DeliverDirectly(OnTerminate, this, end);
+  const std::shared_ptr<std::atomic<bool>> gone = FGone;  // the handler may free the component
+  DeliverDirectly(OnTerminate, this, end, *gone);
 }
 
 void TCustomConvexa::DoProgress(TObject* Sender, int AFileIndex, int AFrameNumber, int AFPS, float AQuality,

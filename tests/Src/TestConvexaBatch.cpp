@@ -13,6 +13,7 @@
 #include <set>
 
 #include "ConvexaTestSupport.h"
+#include "platform/controls/Application.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/Watchdog.h"
@@ -851,40 +852,95 @@ class TCountingConvexa : public TTestConvexa {
   }
 };
 
-// The delivery that takes a task's end record hands the task's pending progress on first; a
+// The delivery that takes a task's end record hands the task's pending progress on first. A
 // progress handler that stops the batch there (Stop(true) delivers every record on its way) must
-// still see the batch's end come after that task's own end. The interleaving is made exactly:
+// still see the batch's end come after that task's own end; one that raises fails the task, as a
+// progress handler raising after its task's last event does. The interleaving is made exactly:
 // task 1 ends first, which queues the delivery of the end records; then task 0 reports and ends,
 // so that this delivery takes task 0's record with its report still pending and the batch's end
 // already behind it.
-TEST_F(ConvexaBatch, AStopInTheProgressAheadOfATasksEndKeepsTheBatchEndLast) {
-  TWatchdog watchdog("stop in the progress ahead of a task's end", 20000);
-  auto counting = std::make_unique<TCountingConvexa>(nullptr);
-  TCountingConvexa* self = counting.get();
-  convexa = std::move(counting);
-  convexa->Factory = [this](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
-    const int id = created++;
-    auto task = std::make_unique<TLoopTask>(AMaxFiles, log, id, id == 0 ? 5 : 1, "");
-    task->Quiet = id == 1;        // its end is the first news the GUI thread gets
-    task->FinalReport = id == 0;  // its report is pending when its end is taken
-    task->HoldAt = id == 0 ? 0 : -1;
-    return task;
+TEST_F(ConvexaBatch, TheReportHandedOnAheadOfATasksEndMayStopOrRaise) {
+  TWatchdog watchdog("the report ahead of a task's end", 20000);
+  struct TCase {
+    const char* Name;
+    bool Raises;  // else it stops the batch
   };
-  std::vector<int> seen;  // GUI thread only: the task indexes of the records, as delivered
-  bool stopped = false;
-  convexa->OnProgress = [&](TObject*, PProgressInfo AInfo) {
-    if (AInfo->TaskIndex == 0 && !std::exchange(stopped, true)) self->Stop(true);
+  for (const TCase& c : {TCase{"a stop", false}, TCase{"an exception", true}}) {
+    SCOPED_TRACE(c.Name);
+    auto counting = std::make_unique<TCountingConvexa>(nullptr);
+    TCountingConvexa* self = counting.get();
+    convexa = std::move(counting);
+    created = 0;
+    convexa->Factory = [this](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+      const int id = created++;
+      auto task = std::make_unique<TLoopTask>(AMaxFiles, log, id, id == 0 ? 5 : 1, "");
+      task->Quiet = id == 1;        // its end is the first news the GUI thread gets
+      task->FinalReport = id == 0;  // its report is pending when its end is taken
+      task->HoldAt = id == 0 ? 0 : -1;
+      return task;
+    };
+    std::vector<TTerminateInfo> seen;  // GUI thread only, as delivered
+    bool reported = false;
+    convexa->OnProgress = [&](TObject*, PProgressInfo AInfo) {
+      if (AInfo->TaskIndex != 0 || std::exchange(reported, true)) return;
+      if (c.Raises) throw Exception("report refused");
+      self->Stop(true);
+    };
+    convexa->OnTerminate = [&](TObject*, const TTerminateInfo& AInfo) { seen.push_back(AInfo); };
+    AddTasks(2);
+    convexa->Start(2);
+    // The GUI thread serves nothing until every record is made.
+    ASSERT_TRUE(test_wait::PollUntil([&] { return self->RecordsMade == 1; }));
+    Task(0)->HoldAt = -1;
+    ASSERT_TRUE(test_wait::PollUntil([&] { return self->RecordsMade == 2 && convexa->Terminated(); }));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 3; }));
+    EXPECT_TRUE(reported) << "task 0's report came ahead of its end";
+    std::vector<int> order;
+    for (const TTerminateInfo& info : seen) order.push_back(info.TaskIndex);
+    EXPECT_EQ(order, (std::vector<int>{1, 0, -1}));
+    EXPECT_EQ(seen[1].Exception, c.Raises);
+    EXPECT_EQ(seen[1].Finished, !c.Raises);
+    EXPECT_EQ(seen[1].ExceptionMsg, c.Raises ? "report refused" : "");
+  }
+}
+
+// A terminate handler that raises, in either mode: its exception reaches the application's
+// exception handling (with the component as sender) as that of any handler the message loop calls,
+// and the batch goes on to its end; without threads Start returns normally.
+TEST_F(ConvexaBatch, ATerminateHandlersExceptionReachesTheApplicationInBothModes) {
+  TWatchdog watchdog("terminate handler exceptions", 20000);
+  TApplication application(nullptr);
+  std::vector<std::pair<TObject*, std::string>> reported;
+  application.OnException = [&](TObject* Sender, const Exception& E) {
+    EXPECT_EQ(GetCurrentThreadId(), MainThreadID());
+    reported.emplace_back(Sender, E.Message);
   };
-  convexa->OnTerminate = [&](TObject*, const TTerminateInfo& AInfo) { seen.push_back(AInfo.TaskIndex); };
-  AddTasks(2);
-  convexa->Start(2);
-  // The GUI thread serves nothing until every record is made.
-  ASSERT_TRUE(test_wait::PollUntil([&] { return self->RecordsMade == 1; }));
-  Task(0)->HoldAt = -1;
-  ASSERT_TRUE(test_wait::PollUntil([&] { return self->RecordsMade == 2 && convexa->Terminated(); }));
-  ASSERT_TRUE(PumpUntil([&] { return seen.size() == 3; }));
-  EXPECT_TRUE(stopped) << "task 0's report came ahead of its end";
-  EXPECT_EQ(seen, (std::vector<int>{1, 0, -1}));
+  PacketLimit = 5;
+  convexa->OnTerminate = [this](TObject*, const TTerminateInfo& AInfo) {
+    {
+      std::lock_guard<std::mutex> guard(recordLock);
+      records.push_back(AInfo);
+    }
+    if (AInfo.TaskIndex == 1) throw Exception("record refused");
+    if (AInfo.TaskIndex == -1) throw std::runtime_error("end refused");
+  };
+  for (int threads : {2, 0}) {
+    SCOPED_TRACE(threads);
+    convexa->ClearTasks();
+    {
+      std::lock_guard<std::mutex> guard(recordLock);
+      records.clear();
+    }
+    reported.clear();
+    AddTasks(3);
+    convexa->Start(threads);
+    ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 4; }));
+    EXPECT_EQ(Records().back().TaskIndex, -1);
+    EXPECT_EQ(ByTask(Records()).size(), 3u);
+    TObject* component = convexa.get();
+    EXPECT_EQ(reported, (std::vector<std::pair<TObject*, std::string>>{{component, "record refused"},
+                                                                        {component, "end refused"}}));
+  }
 }
 
 TEST_F(ConvexaBatch, DestroyingTheComponentStopsItsTasksAndDeliversNothingAfterwards) {
