@@ -489,7 +489,7 @@ class TCustomConvexa : public TFFBaseComponent {
   int FTaskEndsDelivering = 0;
   bool FBatchEndHeldBack = false;
   // Under FTerminateLock: records made on the GUI thread itself wait for no queued delivery; the
-  // Start that made them delivers them before it returns.
+  // Start or Stop that made them delivers them before it returns.
   bool FTerminatesDue = false;
   // Thread mode: hands AInfo to the GUI thread (the caller holds the batch lock).
   void PostTerminate(TTerminateInfo AInfo);
@@ -500,6 +500,10 @@ class TCustomConvexa : public TFFBaseComponent {
   // GUI thread: delivers the terminate records not yet delivered at once (Stop(true), ClearTasks
   // and the end of a Start that made records on the GUI thread itself).
   void DeliverPendingTerminates();
+  // GUI thread: delivers the records made on this thread, which no queued delivery carries (a
+  // task refused or given no thread as Start starts it, a task whose termination notice no thread
+  // could carry); with AAll every record not yet delivered.
+  void DeliverTerminatesMadeHere(bool AAll);
 };
 
 // The published component.

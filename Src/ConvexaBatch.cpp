@@ -202,14 +202,9 @@ void TCustomConvexa::Start(int AThreadCount) {
       }
     }
   }
-  // Records this thread made (a task refused at its start, an empty batch's end) while it is the
-  // GUI thread: no queued delivery carries them.
-  bool due = false;
-  {
-    std::lock_guard<TCriticalSection> guard(FTerminateLock);
-    due = std::exchange(FTerminatesDue, false);
-  }
-  if (due) DeliverPendingTerminates();
+  // Records this thread made (a task refused at its start or given no thread, an empty batch's
+  // end) while it is the GUI thread.
+  if (GetCurrentThreadId() == MainThreadID()) DeliverTerminatesMadeHere(false);
 }
 
 void TCustomConvexa::StartNextTask(bool ASuccessor) {
@@ -228,12 +223,13 @@ void TCustomConvexa::StartNextTask(bool ASuccessor) {
     task->ReportInterval = static_cast<int64_t>(FProgressInterval) * 1000;
     task->DetachProbes();
     if (FThreadMode) {
-      if (TThread* worker = task->StartConvert(true, FThreadPriority)) {
-        // The worker waits to be resumed: its share is set before it opens anything.
+      if (task->StartConvert(true, FThreadPriority)) {
+        // The worker waits to be resumed: its share is set before it opens anything. One the
+        // system cannot give ends the task as failed from inside ResumeWorker.
         FRunningTasks.insert(index);
         DivideCores(FFFmpegList, FRunningTasks, FStartingTasks, FQueuedAfter);
         if (FBatchPaused) task->Pause();
-        worker->Resume();
+        (void)task->ResumeWorker();
       }
       return;
     }
@@ -265,7 +261,9 @@ void TCustomConvexa::Stop(bool AWaitFor) {
     FBatchPaused = false;
   }
   FFFmpegList.CancelAll(AWaitFor);
-  if (AWaitFor && GetCurrentThreadId() == MainThreadID()) DeliverPendingTerminates();
+  // Records this thread made (a task whose notice no thread could carry) wait for no queued
+  // delivery either.
+  if (GetCurrentThreadId() == MainThreadID()) DeliverTerminatesMadeHere(AWaitFor);
 }
 
 // ---- events ----
@@ -362,6 +360,15 @@ void TCustomConvexa::DeliverTerminateNews(const TLiveness::TAlive& AAlive) {
     // The batch's end held back meanwhile goes on in this delivery.
     if (--FTaskEndsDelivering == 0 && std::exchange(FBatchEndHeldBack, false)) ++budget;
   }
+}
+
+void TCustomConvexa::DeliverTerminatesMadeHere(bool AAll) {
+  bool due = false;
+  {
+    std::lock_guard<TCriticalSection> guard(FTerminateLock);
+    due = std::exchange(FTerminatesDue, false);
+  }
+  if (due || AAll) DeliverPendingTerminates();
 }
 
 void TCustomConvexa::DeliverPendingTerminates() {

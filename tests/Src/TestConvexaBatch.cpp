@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <random>
 #include <mutex>
 #include <set>
+
+#include <sys/resource.h>
 
 #include "ConvexaTestSupport.h"
 #include "platform/controls/Application.h"
@@ -941,6 +944,121 @@ TEST_F(ConvexaBatch, ATerminateHandlersExceptionReachesTheApplicationInBothModes
     EXPECT_EQ(reported, (std::vector<std::pair<TObject*, std::string>>{{component, "record refused"},
                                                                         {component, "end refused"}}));
   }
+}
+
+// A task whose worker the system cannot give fails with the reason, wherever it is started (by
+// Start on the GUI thread, or on a worker in the place of a task that ended); a never-started
+// task whose termination notice no thread can carry is told on the thread that stops it. The batch
+// goes on and ends with its record, and nothing waits for a worker that was never made.
+TEST_F(ConvexaBatch, ATaskGivenNoThreadFailsAndTheBatchGoesOn) {
+  TWatchdog watchdog("tasks given no thread", 30000);
+  const std::string noThread = std::string(WorkerStartFailureText) + ": Resource temporarily unavailable";
+  enum class TWhen { AsStartStartsIt, InAnEndedTasksPlace, NoticesOfAStop };
+  struct TCase {
+    const char* Name;
+    TWhen When;
+    int AtOnce;
+    std::vector<std::string> Failures;  // per task: the failure, empty for none
+  };
+  const TCase cases[] = {
+      {"as Start starts it", TWhen::AsStartStartsIt, 2, {noThread, "", ""}},
+      {"in an ended task's place", TWhen::InAnEndedTasksPlace, 1, {"", noThread, ""}},
+      {"the notices of a stop", TWhen::NoticesOfAStop, 1, {"", "", ""}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    convexa = std::make_unique<TTestConvexa>(nullptr);
+    created = 0;
+    convexa->Factory = [this, &c](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+      const int id = created++;
+      const bool stopped = c.When == TWhen::NoticesOfAStop;
+      auto task = std::make_unique<TLoopTask>(AMaxFiles, log, id, stopped ? -1 : 5, "");
+      if (id == 0 && c.When == TWhen::InAnEndedTasksPlace) task->HoldAt = 0;
+      return task;
+    };
+    convexa->OnTerminate = [this](TObject*, const TTerminateInfo& AInfo) {
+      std::lock_guard<std::mutex> guard(recordLock);
+      records.push_back(AInfo);
+    };
+    {
+      std::lock_guard<std::mutex> guard(recordLock);
+      records.clear();
+    }
+    AddTasks(3);
+    if (c.When == TWhen::AsStartStartsIt) detail::RefuseThreadStarts(1);
+    convexa->Start(c.AtOnce);
+    if (c.When == TWhen::InAnEndedTasksPlace) {
+      // Task 0 waits at its first packet: its successor starts once the refusal is in place.
+      ASSERT_TRUE(PumpUntil([&] { return Task(0)->AtHold.load(); }));
+      detail::RefuseThreadStarts(1);
+      Task(0)->HoldAt = -1;
+    }
+    if (c.When == TWhen::NoticesOfAStop) {
+      ASSERT_TRUE(PumpUntil([&] { return Task(0)->Packets > 0; }));
+      detail::RefuseThreadStarts(2);
+      convexa->Stop(true);
+      EXPECT_EQ(RecordCount(), 4u) << "Stop(true) returned with every record delivered";
+    }
+    ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 4; }));
+    detail::RefuseThreadStarts(0);
+    const auto all = Records();
+    EXPECT_EQ(all.back().TaskIndex, -1);
+    const auto byTask = ByTask(all);
+    ASSERT_EQ(byTask.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(byTask.at(i).Exception, !c.Failures[i].empty());
+      if (!c.Failures[i].empty()) {
+        EXPECT_EQ(byTask.at(i).ExceptionMsg, c.Failures[i]);
+      }
+      EXPECT_FALSE(Task(i)->Converting());
+    }
+    // Nothing of the refused task is left to wait for.
+    convexa->Stop(true);
+    convexa->ClearTasks();
+  }
+}
+
+// The process's address space in bytes, as "ulimit -v" counts it.
+rlim_t AddressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+  return 0;
+}
+
+// A real address-space limit (RLIMIT_AS, which "ulimit -v" sets) that leaves no room for a
+// worker's stack: the tasks fail with the system's reason as Start starts them, the batch ends
+// with its record, and a stop has no worker to wait for. It runs in a process of its own
+// (tests/own-process.txt): a stack kept from a thread that ended would start a thread unasked.
+// (ThreadSanitizer's own bookkeeping needs the room a thread's start takes: there the injected
+// refusal above stands for this case.)
+TEST_F(ConvexaBatch, UnderAnAddressSpaceLimitTasksFailAndTheBatchEnds) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer cannot start under an address-space limit";
+#endif
+  TWatchdog watchdog("an address-space limit", 20000);
+  AddTasks(2);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+  const rlim_t used = AddressSpaceInUse();
+  ASSERT_GT(used, 0u);
+  // Room for the component's small allocations, none for a thread's stack (8 MiB).
+  const rlimit tight{used + (2 << 20), before.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  convexa->Start(2);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+  ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 3; }));
+  const auto all = Records();
+  EXPECT_EQ(all.back().TaskIndex, -1);
+  for (const auto& [index, info] : ByTask(all)) {
+    SCOPED_TRACE(index);
+    EXPECT_TRUE(info.Exception);
+    EXPECT_EQ(info.ExceptionMsg, std::string(WorkerStartFailureText) + ": Resource temporarily unavailable");
+  }
+  EXPECT_EQ(log.Find(true, 0), -1) << "no task ran";
+  convexa->Stop(true);
 }
 
 TEST_F(ConvexaBatch, DestroyingTheComponentStopsItsTasksAndDeliversNothingAfterwards) {

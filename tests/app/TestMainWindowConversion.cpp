@@ -16,6 +16,7 @@
 #include "lib/controls/vlSkinCtrlsViews.h"
 #include "Src/FileIdentity.h"
 #include "platform/controls/Application.h"
+#include "platform/core/Thread.h"
 #include "platform/windowing/Painting.h"
 #include "tests/Src/ConvexaTestSupport.h"
 #include "tests/Src/InputHold.h"
@@ -332,6 +333,30 @@ TEST_F(MainWindowConversionTest, AFailingPresetGivesExactlyOneMessageBox) {
   main->N7->Click();
   EXPECT_EQ(main->Jobs().Row(0).Hint, "");
   ASSERT_TRUE(RunToEnd());
+}
+
+// A task whose thread the system cannot give (refused here as under a tight "ulimit -v") fails its
+// row with the reason in Chinese and what to do, the next row converts, and the window is idle
+// again: the batch has ended, stop and pause are off and editing is back.
+TEST_F(MainWindowConversionTest, ARowGivenNoThreadFailsAndTheWindowIsIdleAgain) {
+  TWatchdog watchdog("a row given no thread", 60000);
+  ASSERT_NO_FATAL_FAILURE(Add(Copy(fixtures::Mp4(), "first.mp4"), kMp3Preset));
+  ASSERT_NO_FATAL_FAILURE(Add(Copy(fixtures::Mp4(), "second.mp4"), kMp3Preset));
+  ChooseThreads(1);
+  detail::RefuseThreadStarts(1);  // the first row's worker is the first thread the start makes
+  main->N7->Click();
+  detail::RefuseThreadStarts(0);
+  ASSERT_TRUE(RunToEnd());
+  ASSERT_TRUE(PumpUntil([this] { return !Warnings().empty(); }));
+  EXPECT_TRUE(Warnings()[0].starts_with(std::string(kApplicationTitle) +
+                                        "|以下 1 个文件转换失败：\nfirst.mp4：系统资源不足（内存或线程不够）\n\n"
+                                        "请关闭其他程序，或在“选项”中减少“同时进行转换的文件个数”，然后再试一次。"))
+      << Warnings()[0];
+  EXPECT_EQ(Shown(0, jsProgress), "失败");
+  EXPECT_EQ(Shown(1, jsProgress), "100%");
+  EXPECT_FALSE(main->vlSkinButton10->Enabled() || main->vlSkinButton11->Enabled() || main->N8->Enabled() ||
+               main->N10->Enabled());
+  EXPECT_TRUE(main->N14->Enabled() && main->vlSkinOfficeComboBox1->Enabled());
 }
 
 // With 自动重命名输出文件 a start never replaces a file that is there: the row takes the next free
