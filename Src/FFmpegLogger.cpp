@@ -166,6 +166,12 @@ TFFLogger::~TFFLogger() {
   singleton.Current = nullptr;
 }
 
+TFFLogger* CurrentLogger() {
+  TLoggerSingleton& singleton = Singleton();
+  std::lock_guard guard(singleton.Lock);
+  return singleton.Current;
+}
+
 TFFLogger* GetLogger() {
   TLoggerSingleton& singleton = Singleton();
   {

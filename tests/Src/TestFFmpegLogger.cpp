@@ -158,6 +158,7 @@ TEST_F(LoggerTest, OptLogLevelTakesNamesAndNumbers) {
 
 TEST_F(LoggerTest, SecondLoggerIsRefused) {
   EXPECT_THROW(TFFLogger second(nullptr), EAssertionFailed);
+  EXPECT_EQ(CurrentLogger(), logger_) << "a component that would place its own asks first";
   EXPECT_EQ(GetLogger(), logger_);
 }
 
