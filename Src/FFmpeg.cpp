@@ -527,22 +527,13 @@ void TCustomFFmpeg::FreeResources() {
   FreeFFOptions(FOptions);
   FOutputs.ReleaseAll();
   FInputs.CloseAll();
-  TEngineOptions& o = FJobOptions;
-  o.Finput_files_ts_offset.clear();
-  o.Finput_codecs.clear();
-  o.Foutput_codecs.clear();
-  o.Fintra_matrix.clear();
-  o.Finter_matrix.clear();
-  o.Fvstats_filename.clear();
-  o.Fvideo_codec_name.clear();
-  o.Faudio_codec_name.clear();
-  o.Fsubtitle_codec_name.clear();
-  o.Fvideo_standard.clear();
-  o.Fvideo_rc_override_string.clear();
-  o.Fvideo_language.clear();
-  o.Faudio_language.clear();
-  o.Fsubtitle_language.clear();
-  o.Fsubtitle_codec_tag = 0;
+  // What the opened files made of the options, and the matrices, names and texts a run used: back
+  // to their defaults.
+  using O = TEngineOptions;
+  ResetToDefaults(FJobOptions, &O::Finput_files_ts_offset, &O::Finput_codecs, &O::Foutput_codecs, &O::Fintra_matrix,
+                  &O::Finter_matrix, &O::Fvstats_filename, &O::Fvideo_codec_name, &O::Faudio_codec_name,
+                  &O::Fsubtitle_codec_name, &O::Fvideo_standard, &O::Fvideo_rc_override_string, &O::Fvideo_language,
+                  &O::Faudio_language, &O::Fsubtitle_language, &O::Fsubtitle_codec_tag);
   FFirstHook.Release();
   ResetRGBConvertContext(*FHookContext);
   ResetPostContext();

@@ -436,7 +436,15 @@ class TCustomFFmpeg : public TObject {
   [[nodiscard]] TOutputFileSetup& OutputFile(int AIndex) const { return FOutputs.File(AIndex); }
   // The job's outputs (a transcode driven step by step puts its files in place through them).
   [[nodiscard]] TEngineOutputs& Outputs() { return FOutputs; }
-  [[nodiscard]] TFFOptions& Options() { return FOptions; }
+  // The libraries' generic option blocks as the options set them; the option calls above change
+  // them.
+  [[nodiscard]] const TFFOptions& Options() const { return FOptions; }
+  // The value generic codec option AName has for streams of AType ("g", "b", "bf"): as an option
+  // set it, else the libraries' default; 0 when there is no such block or option.
+  [[nodiscard]] int64_t CodecOptionValue(AVMediaType AType, const char* AName) const;
+  // The scaler flags pictures are scaled with: "sws_flags" when an option set it, else the job's
+  // own (bicubic unless "sws_flags" came as a job option).
+  [[nodiscard]] int64_t ScalerFlags() const;
   // The option fields as the handlers and the opened files left them (the run reads them so).
   [[nodiscard]] const TEngineOptions& JobOptions() const { return FJobOptions; }
   // The figures of the last run.
