@@ -732,6 +732,8 @@ TEST_F(THandlerSiteTest, FreeingTheComponentFromAnyHandler) {
     ASSERT_TRUE(PumpUntil([&] { return actReturned.load(); }, 15000));
     ASSERT_TRUE(PumpUntil([&] { return log.RunningNow() == 0; }, 15000)) << "a task still runs";
     const size_t delivered = RecordCount();
+    // A record delivered after the component went would come within this while; a slow machine
+    // can only hide that, never fail a sound end.
     PumpUntil([] { return false; }, 100);
     EXPECT_EQ(RecordCount(), delivered);
   }
@@ -762,7 +764,6 @@ TEST_F(ConvexaBatch, ASlowProgressHandlerHoldsNoWorkerAndSeesTheNewestRecord) {
   AddTasks(1);
   convexa->Start(1);
   ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 2; }, 15000));
-  PumpUntil([] { return false; }, 50);
   EXPECT_TRUE(workerWentOn.load()) << "the worker stood still while the handler ran";
   std::lock_guard<std::mutex> guard(recordLock);
   ASSERT_GE(progress.size(), 2u);
@@ -1120,6 +1121,8 @@ TEST_F(ConvexaBatch, ATaskStartedWhilePausedStartsPaused) {
   convexa->Start(1);
   convexa->Pause();
   ASSERT_TRUE(PumpUntil([&] { return Task(1)->Converting(); }));
+  // A task that ran in spite of the pause would make packets within this while (one a
+  // millisecond); a slow machine can only hide that, never fail a sound gate.
   PumpUntil([] { return false; }, 100);
   EXPECT_EQ(Task(1)->Packets, 0) << "the new task ran in a paused batch";
   convexa->Resume();

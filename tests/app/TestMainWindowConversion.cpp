@@ -92,6 +92,10 @@ class MainWindowConversionTest : public MainWindowWorld {
     return PumpUntil([this] { return State() == TConversionState::csEnded; }, LimitMs);
   }
   static void Pump(int Ms) { (void)PumpUntil([] { return false; }, Ms); }
+  // After RunToEnd, whose end of the batch has shown its box and run its action: a second box,
+  // action or repaint would come within this while. A slow machine can only hide such a fault,
+  // never fail a sound batch.
+  static void OutwaitLateNews() { Pump(200); }
 
   // The text the list view shows in a row's column.
   [[nodiscard]] std::string Shown(int Row, TJobSubItem Item) {
@@ -162,7 +166,7 @@ TEST_F(MainWindowConversionTest, ThreePresetsAtTwoThreadsReachTheEnd) {
   ASSERT_TRUE(RunToEnd());
 
   EXPECT_TRUE(Warnings().empty()) << testing::PrintToString(dialogs.messages);
-  Pump(200);
+  OutwaitLateNews();
   EXPECT_EQ(actions.calls, std::vector<std::string>{"open " + output.string()}) << "once, at the batch end";
   for (int row = 0; row < 3; ++row) {
     SCOPED_TRACE(jobs[row].Preset);
@@ -248,7 +252,7 @@ TEST_F(MainWindowConversionTest, PauseResumeAndStopFromTheToolBar) {
   EXPECT_FALSE(main->N7->Enabled());
   EXPECT_TRUE(main->vlSkinOfficeComboBox1->Enabled()) << "editing unlocked";
   ASSERT_TRUE(RunToEnd());
-  Pump(200);
+  OutwaitLateNews();
   EXPECT_TRUE(actions.calls.empty()) << "no after-run action after the user's stop";
   EXPECT_TRUE(Warnings().empty()) << testing::PrintToString(dialogs.messages);
   for (int row = 0; row < 3; ++row) EXPECT_EQ(Shown(row, jsProgress), "已停止") << row;
@@ -274,7 +278,7 @@ TEST_F(MainWindowConversionTest, DeleteAfterTheBatchKeepsRowsAndTasksAndSaysToCl
   main->lvFiles->SetFocus();
   display->KeyDown(VK_DELETE);
   display->KeyUp(VK_DELETE);
-  Pump(100);
+  ASSERT_TRUE(PumpUntil([this] { return !dialogs.messages.empty(); }));
   EXPECT_EQ(Names(), names);
   EXPECT_EQ(main->Convexa->TasksCount(), 2);
   ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -299,7 +303,7 @@ TEST_F(MainWindowConversionTest, AFailingPresetGivesExactlyOneMessageBox) {
   ChooseThreads(2);
   main->N7->Click();
   ASSERT_TRUE(RunToEnd());
-  Pump(200);
+  OutwaitLateNews();
   const std::vector<std::string> warnings = Warnings();
   ASSERT_EQ(warnings.size(), 1u) << testing::PrintToString(dialogs.messages);
   EXPECT_TRUE(warnings[0].starts_with(std::string(kApplicationTitle) +
@@ -457,7 +461,7 @@ TEST_F(MainWindowConversionTest, OpeningTheFolderWithoutAnOpenerSaysWhatToInstal
   dialogs.messages.clear();
   main->N7->Click();
   ASSERT_TRUE(RunToEnd());
-  Pump(200);
+  OutwaitLateNews();
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{expected}) << "after the batch, too";
 }
 
@@ -479,7 +483,7 @@ TEST_F(MainWindowConversionTest, AGoneInputIsSkippedAndReportedAndNoDurationShow
   };
   main->N7->Click();
   ASSERT_TRUE(RunToEnd());
-  Pump(200);
+  OutwaitLateNews();
   main->Jobs().OnChange = inner;
 
   EXPECT_EQ(main->Convexa->TasksCount(), 1);
@@ -528,7 +532,7 @@ TEST_F(MainWindowConversionTest, TheListRepaintsOnlyChangedRowsAndLooksFinishedW
   EXPECT_TRUE(ListUpdateRect().IsEmpty()) << "the same news repaints nothing";
   Progress(7, 1000000, 60000000, 1, 1);  // a task the batch does not have
   main->Convexa->OnTerminate(main->Convexa, TTerminateInfo{9, false, true, "no such task"});
-  Pump(100);
+  OutwaitLateNews();
   EXPECT_TRUE(ListUpdateRect().IsEmpty());
   EXPECT_TRUE(Warnings().empty());
 
