@@ -1,12 +1,14 @@
 // Skinned edits: the inner edit's read-only guard, dialog keys and skinned context menu, the
 // numeric edit's filter and events, the skinned edit's sizes, frame, buttons, hover and focus
-// looks, and the board of edit states rendered headless.
+// looks, the system caret on the drawn one, and the board of edit states rendered headless.
 
 #include "lib/controls/vlSkinBoxCtrlsEdit.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/lib/FixtureSkin.h"
@@ -570,6 +572,43 @@ TEST_F(SkinEditsTest, ImageButtonsNarrowTheTextAndClick) {
   EXPECT_EQ(left, 1);
   EXPECT_EQ(right, 1);
   EXPECT_TRUE(e->Focused());
+}
+
+// The skinned edit holds the system caret, which an input method opens at, where it draws its
+// caret: inside its skin frame, in the text area its image button narrows, as the caret moves.
+TEST_F(SkinEditsTest, TheSystemCaretStandsOnTheDrawnCaret) {
+  TScopedTestClock clock;
+  TForm* form = MakeForm(TRect{0, 0, 400, 200});
+  auto* images = new TImageList(form);
+  skinned_edits_board::FillImages(images);
+  auto* e = new TvlSkinEdit(form);
+  e->SetParent(form);
+  e->SetBounds(20, 20, 240, 24);
+  e->SetSkinData(&skin);
+  e->SetImages(images);
+  e->SetLeftImageIndex(0);
+  form->Show();
+  e->SetFocus();
+  Run();
+  TRect area;
+  GetWindowRect(e->Handle(), &area);
+  for (const auto& [what, act] : std::vector<std::pair<const char*, std::function<void()>>>{
+           {"the focus", [] {}},
+           {"typed Chinese", [&] { display->Text("视频输出"); }},
+           {"home", [&] { Key(VK_HOME); }},
+           {"one to the right", [&] { Key(VK_RIGHT); }}}) {
+    SCOPED_TRACE(what);
+    act();
+    Run();
+    ASSERT_TRUE(e->CaretShown());
+    const TScreenShot on = ScreenShot();
+    clock.Advance(530);  // the blink's off phase
+    const TRect drawn = DifferingRect(on, ScreenShot(), area);
+    ASSERT_FALSE(drawn.IsEmpty()) << "no caret drawn";
+    EXPECT_EQ(display->CaretSpot().rect, drawn);
+    clock.Advance(530);  // on again
+    Run();
+  }
 }
 
 TEST_F(SkinEditsTest, DisabledEditDrawsItsTextWhereTheEnabledOneDoesInTheDisabledColour) {

@@ -49,21 +49,12 @@ class EditTest : public FormWorld {
     display->Text(s);
     Pump();
   }
-  // The rectangle of Area the edit's blinking caret covers on the screen, read as the pixels
-  // that change between its two phases (the caret must be in its on phase); empty when none do.
+  // The rectangle of Area the edit's blinking caret covers on the screen: the pixels that change
+  // between its two phases (the caret must be in its on phase); empty when none do.
   TRect DrawnCaret(const TRect& Area, TScopedTestClock& Clock) {
     const TScreenShot on = ScreenShot();
     Clock.Advance(530);  // the blink's off phase
-    const TScreenShot off = ScreenShot();
-    TRect found{Area.Right, Area.Bottom, Area.Left, Area.Top};
-    for (int y = Area.Top; y < Area.Bottom; ++y) {
-      for (int x = Area.Left; x < Area.Right; ++x) {
-        if (on.At({x, y}) == off.At({x, y})) continue;
-        found = TRect{std::min(found.Left, x), std::min(found.Top, y), std::max(found.Right, x + 1),
-                      std::max(found.Bottom, y + 1)};
-      }
-    }
-    return found.Left < found.Right ? found : TRect{};
+    return DifferingRect(on, ScreenShot(), Area);
   }
   TForm* form = nullptr;
   TEdit* edit = nullptr;
@@ -211,8 +202,8 @@ TEST_F(EditTest, CaretBlinksOnTheClockWhileFocused) {
 }
 
 // The system caret, which an input method opens at, stands where the edit draws its caret
-// through typing, keys, clicks, a scrolled long text, margins, text set by the program and a new
-// font, and goes with the focus.
+// through typing, keys, clicks, a scrolled long text, margins, text set by the program, a
+// formatting rectangle and a new font, and goes with the focus.
 TEST_F(EditTest, TheSystemCaretStandsOnTheDrawnCaret) {
   TScopedTestClock clock;
   TWatchdog dog("system caret", 15000);
@@ -230,7 +221,16 @@ TEST_F(EditTest, TheSystemCaretStandsOnTheDrawnCaret) {
       {"home of the scrolled text", [&] { Key(VK_HOME); }},
       {"a left margin", [&] { SendMessage(edit->Handle(), EM_SETMARGINS, EC_LEFTMARGIN, MAKELPARAM(9, 0)); }},
       {"text set by the program, the caret at its start", [&] { Key(VK_END); edit->SetText("新的文字"); }},
-      {"a taller font", [&] { edit->Font()->SetHeight(-18); Key(VK_RIGHT); }},
+      {"a formatting rectangle", [&] {
+         Key(VK_END);
+         TRect r = Rect(30, 3, 180, 21);
+         SendMessage(edit->Handle(), EM_SETRECT, 0, reinterpret_cast<LPARAM>(&r));
+       }},
+      {"a taller font (in the whole client area again)", [&] {
+         SendMessage(edit->Handle(), EM_SETRECT, 0, 0);
+         edit->Font()->SetHeight(-18);
+         Key(VK_RIGHT);
+       }},
   };
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.what);
