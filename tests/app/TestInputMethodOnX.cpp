@@ -28,16 +28,9 @@
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
 
-// Xlib directly too, so the file is compiled alone: its names clash with the program's.
-#define Region X11Region
-#define Display XDisplay
-#define Screen XScreen
-#define Time XTime
+// Xlib (InputMethodServer.h brought it, with its names kept out of the way) named here as well,
+// so that this file is compiled alone: its names clash with the program's.
 #include <X11/Xlib.h>
-#undef Region
-#undef Display
-#undef Screen
-#undef Time
 
 namespace {
 

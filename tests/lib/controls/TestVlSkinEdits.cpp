@@ -62,6 +62,23 @@ class SkinEditsTest : public SkinnedControlsWorld {
     return e;
   }
 
+  // A skinned edit on a form at (0, 0) with an image button at its left end (and its right end
+  // when asked), shown.
+  TvlSkinEdit* MakeImageEdit(bool RightButtonToo) {
+    TForm* form = MakeForm(TRect{0, 0, 400, 200});
+    auto* images = new TImageList(form);
+    skinned_edits_board::FillImages(images);
+    auto* e = new TvlSkinEdit(form);
+    e->SetParent(form);
+    e->SetBounds(20, 20, 240, 24);
+    e->SetSkinData(&skin);
+    e->SetImages(images);
+    e->SetLeftImageIndex(0);
+    if (RightButtonToo) e->SetRightImageIndex(1);
+    form->Show();
+    return e;
+  }
+
   // A key pressed with the keys Held down (the key state changes as each message is taken).
   void Key(WORD vk, std::initializer_list<WORD> held = {}) {
     for (WORD h : held) {
@@ -541,17 +558,7 @@ TEST_F(SkinEditsTest, EditButtonClicksOnReleaseOverItAndADragOutCancelsThePress)
 }
 
 TEST_F(SkinEditsTest, ImageButtonsNarrowTheTextAndClick) {
-  TForm* form = MakeForm(TRect{0, 0, 400, 200});
-  auto* images = new TImageList(form);
-  skinned_edits_board::FillImages(images);
-  auto* e = new TvlSkinEdit(form);
-  e->SetParent(form);
-  e->SetBounds(20, 20, 240, 24);
-  e->SetSkinData(&skin);
-  e->SetImages(images);
-  e->SetLeftImageIndex(0);
-  e->SetRightImageIndex(1);
-  form->Show();
+  TvlSkinEdit* e = MakeImageEdit(true);
   Pump();
   TRect text{};
   SendMessage(e->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
@@ -578,16 +585,7 @@ TEST_F(SkinEditsTest, ImageButtonsNarrowTheTextAndClick) {
 // caret: inside its skin frame, in the text area its image button narrows, as the caret moves.
 TEST_F(SkinEditsTest, TheSystemCaretStandsOnTheDrawnCaret) {
   TScopedTestClock clock;
-  TForm* form = MakeForm(TRect{0, 0, 400, 200});
-  auto* images = new TImageList(form);
-  skinned_edits_board::FillImages(images);
-  auto* e = new TvlSkinEdit(form);
-  e->SetParent(form);
-  e->SetBounds(20, 20, 240, 24);
-  e->SetSkinData(&skin);
-  e->SetImages(images);
-  e->SetLeftImageIndex(0);
-  form->Show();
+  TvlSkinEdit* e = MakeImageEdit(false);
   e->SetFocus();
   Run();
   TRect area;
