@@ -29,7 +29,8 @@ BOOL CreateCaret(HWND hWnd, HBITMAP, int nWidth, int nHeight) {
   if (!IsWindow(hWnd) || GetWindowThreadProcessId(hWnd, nullptr) != GetCurrentThreadId()) return FALSE;
   t_caret.window = hWnd;
   t_caret.pos = TPoint{0, 0};
-  t_caret.size = TSize{nWidth > 0 ? nWidth : GetSystemMetrics(SM_CXBORDER), nHeight > 0 ? nHeight : GetSystemMetrics(SM_CYBORDER)};
+  t_caret.size = TSize{nWidth > 0 ? nWidth : GetSystemMetrics(SM_CXBORDER),
+                       nHeight > 0 ? nHeight : GetSystemMetrics(SM_CYBORDER)};
   Display().CaretChanged(hWnd);
   return TRUE;
 }

@@ -9,8 +9,8 @@
 #include "platform/core/Types.h"
 
 // Gives hWnd the thread's caret, nWidth x nHeight (0 for either: the system's border width or
-// height), replacing any caret the thread had, at (0, 0) of the window's client area. The bitmap only shapes a
-// drawn caret and is not used. FALSE for a dead window or one of another thread.
+// height), replacing any caret the thread had, at (0, 0) of the window's client area. The bitmap
+// only shapes a drawn caret and is not used. FALSE for a dead window or one of another thread.
 BOOL CreateCaret(HWND hWnd, HBITMAP hBitmap, int nWidth, int nHeight);
 // Ends the thread's caret; FALSE when the thread has none.
 BOOL DestroyCaret();

@@ -92,8 +92,10 @@ class TX11Display : public TDisplay, public TEventSource {
   [[nodiscard]] bool SharedMemoryInUse() const;
   // True while an input method is open.
   [[nodiscard]] bool HasInputMethod() const;
-  // True while the open input method is told where the caret is, so its windows open there
-  // (it offers over-the-spot input); false when it places them itself.
+  // True while the open input method is asked for over-the-spot input (it offers it): each
+  // window's context is told where the caret is, so the method's windows open there (a window
+  // whose context of that style cannot be made falls back to the root style). False when the
+  // method places its windows itself.
   [[nodiscard]] bool InputMethodFollowsCaret() const;
 
  private:

@@ -159,9 +159,10 @@ XFontSet MakeSpotFontSet(XDisplay* dpy) {
 bool ChooseInputStyles(TDisplayState& m) {
   XIMStyles* styles = nullptr;
   if (XGetIMValues(m.im, XNQueryInputStyle, &styles, nullptr) != nullptr || !styles) return false;
-  m.im_root_style = FirstSupportedStyle(*styles, {XIMPreeditNothing | XIMStatusNothing, XIMPreeditNothing | XIMStatusNone,
-                                                  XIMPreeditNone | XIMStatusNone});
-  XIMStyle spot = FirstSupportedStyle(*styles, {XIMPreeditPosition | XIMStatusNothing, XIMPreeditPosition | XIMStatusNone});
+  m.im_root_style = FirstSupportedStyle(
+      *styles, {XIMPreeditNothing | XIMStatusNothing, XIMPreeditNothing | XIMStatusNone, XIMPreeditNone | XIMStatusNone});
+  const XIMStyle spot =
+      FirstSupportedStyle(*styles, {XIMPreeditPosition | XIMStatusNothing, XIMPreeditPosition | XIMStatusNone});
   XFree(styles);
   if (spot && !m.im_fontset) m.im_fontset = MakeSpotFontSet(m.dpy);
   m.im_style = spot && m.im_fontset ? spot : m.im_root_style;

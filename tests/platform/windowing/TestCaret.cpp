@@ -30,12 +30,15 @@ TEST_F(CaretTest, OneCaretPerThreadOwnedByAWindowOfThatThread) {
   const std::vector<TStep> steps = {
       {"no caret: nothing to move", [] { return SetCaretPos(3, 4); }, FALSE, {-1, -1}},
       {"no caret: nothing to destroy", [] { return DestroyCaret(); }, FALSE, {-1, -1}},
-      {"a dead window takes none", [] { return CreateCaret(reinterpret_cast<HWND>(0x7777), nullptr, 1, 16); }, FALSE, {-1, -1}},
+      {"a dead window takes none", [] { return CreateCaret(reinterpret_cast<HWND>(0x7777), nullptr, 1, 16); }, FALSE,
+       {-1, -1}},
       {"made at the client origin", [&] { return CreateCaret(field, nullptr, 1, 16); }, TRUE, {0, 0}},
       {"moved", [] { return SetCaretPos(12, 3); }, TRUE, {12, 3}},
-      {"made again for another window: one caret, afresh", [&] { return CreateCaret(top, nullptr, 0, 0); }, TRUE, {0, 0}},
+      {"made again for another window: one caret, afresh", [&] { return CreateCaret(top, nullptr, 0, 0); }, TRUE,
+       {0, 0}},
       {"destroyed", [] { return DestroyCaret(); }, TRUE, {-1, -1}},
-      {"made and moved once more", [&] { return CreateCaret(field, nullptr, 2, 14) && SetCaretPos(7, 1); }, TRUE, {7, 1}},
+      {"made and moved once more", [&] { return CreateCaret(field, nullptr, 2, 14) && SetCaretPos(7, 1); }, TRUE,
+       {7, 1}},
       {"gone with its window", [&] { return DestroyWindow(field); }, TRUE, {-1, -1}},
       {"and not moved after it", [] { return SetCaretPos(1, 1); }, FALSE, {-1, -1}},
   };
