@@ -136,11 +136,16 @@ void AVLogCallback(void* AContext, int ALevel, const char* AFormat, va_list AArg
   if (captured) TLibraryErrorCapture::Take(piece);
   if (!logged) return;
   const DWORD thread = GetCurrentThreadId();
-  // The prefix only counts when a new line begins; it is cheap enough to make every time.
-  const std::string prefix = AContext && LogList().Pending(thread).empty() ? ContextPrefix(AContext) : std::string();
-  std::vector<std::string> lines;
-  LogList().Append(thread, prefix, piece, lines);
-  for (const std::string& line : lines) GetLogger()->LogLibraryLine(thread, ALevel, line);
+  try {
+    // The prefix only counts when a new line begins; it is cheap enough to make every time.
+    const std::string prefix = AContext && LogList().Pending(thread).empty() ? ContextPrefix(AContext) : std::string();
+    std::vector<std::string> lines;
+    LogList().Append(thread, prefix, piece, lines);
+    for (const std::string& line : lines) GetLogger()->LogLibraryLine(thread, ALevel, line);
+  } catch (...) {
+    // Called from inside the libraries: no exception may go through their frames (no memory for
+    // the line under an address-space limit, a handler that raised). The line is dropped.
+  }
 }
 
 // ---- TFFLogger ----
