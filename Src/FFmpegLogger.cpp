@@ -132,11 +132,11 @@ void AVLogCallback(void* AContext, int ALevel, const char* AFormat, va_list AArg
   const bool logged = ALevel <= LibraryLogLevel().load();
   const bool captured = ALevel <= AV_LOG_ERROR && CurrentCapture() != nullptr;
   if (!logged && !captured) return;
-  const std::string piece = FormatVarArgs(AFormat, AArgs);
-  if (captured) TLibraryErrorCapture::Take(piece);
-  if (!logged) return;
-  const DWORD thread = GetCurrentThreadId();
   try {
+    const std::string piece = FormatVarArgs(AFormat, AArgs);
+    if (captured) TLibraryErrorCapture::Take(piece);
+    if (!logged) return;
+    const DWORD thread = GetCurrentThreadId();
     // The prefix only counts when a new line begins; it is cheap enough to make every time.
     const std::string prefix = AContext && LogList().Pending(thread).empty() ? ContextPrefix(AContext) : std::string();
     std::vector<std::string> lines;
