@@ -48,6 +48,7 @@ TEST(FailureReasonsTest, LibraryTextsBecomeReasonsInWords) {
       {"Unknown decoder 'rv60'", "此系统的 FFmpeg 没有 RV60 解码器"},
       {"Cannot start the conversion thread: Resource temporarily unavailable", kResourceReason},
       {"Not enough memory", kResourceReason},
+      {"Error while opening decoder for input stream #0.0 (Video): Resource temporarily unavailable", kResourceReason},
       {"Error while opening encoder for output stream #0.0 (Video) - maybe incorrect parameters such as bit_rate, "
        "rate, width or height: Cannot allocate memory",
        kResourceReason},
