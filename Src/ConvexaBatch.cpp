@@ -47,6 +47,20 @@ void DeliverDirectly(const TTerminateEvent AHandler, TObject* ASender, const TTe
   }
 }
 
+// A handler of task AInfo.TaskIndex's posted news that raised after the worker's last event
+// (kept in AFailures) fails the task all the same, unless its run failed already (the first cause
+// counts).
+void TakeHandlerFailure(TTerminateInfo& AInfo, THandlerFailures& AFailures) {
+  if (AInfo.Exception) return;
+  try {
+    AFailures.Raise(AInfo.TaskIndex);
+  } catch (...) {
+    AInfo.Finished = false;
+    AInfo.Exception = true;
+    AInfo.ExceptionMsg = ExceptionMessage(std::current_exception());
+  }
+}
+
 // The terminate record of task ATaskIndex, which has ended (the caller holds the batch lock).
 TTerminateInfo TerminateRecord(const TFFmpeg& ATask, int ATaskIndex, THandlerFailures& AFailures) {
   TTerminateInfo info;
@@ -54,17 +68,7 @@ TTerminateInfo TerminateRecord(const TFFmpeg& ATask, int ATaskIndex, THandlerFai
   info.Finished = ATask.Finished();
   info.Exception = ATask.FatalException();
   info.ExceptionMsg = ATask.FatalMessage();
-  // A handler of this task's posted news that raised after the worker's last event still fails
-  // the task.
-  if (!info.Exception) {
-    try {
-      AFailures.Raise(ATaskIndex);
-    } catch (...) {
-      info.Finished = false;
-      info.Exception = true;
-      info.ExceptionMsg = ExceptionMessage(std::current_exception());
-    }
-  }
+  TakeHandlerFailure(info, AFailures);
   return info;
 }
 
@@ -348,13 +352,13 @@ void TCustomConvexa::DeliverTerminateNews(const TLiveness::TAlive& AAlive) {
           PassToApplication(this, *gone);
           return;
         }
-        // As a progress handler that raised after its task's last event: the task fails with it.
-        info.Finished = false;
-        info.Exception = true;
-        info.ExceptionMsg = ExceptionMessage(std::current_exception());
+        FHandlerFailures.Keep(info.TaskIndex);
       }
       if (!alive()) return;
     }
+    // A handler of the task's news that raised once the record was made (the report handed on
+    // above, or one delivered on its own meanwhile) fails the task as well.
+    TakeHandlerFailure(info, FHandlerFailures);
     DeliverDirectly(OnTerminate, this, info, *gone);
     if (!alive()) return;
     // The batch's end held back meanwhile goes on in this delivery.

@@ -908,6 +908,36 @@ TEST_F(ConvexaBatch, TheReportHandedOnAheadOfATasksEndMayStopOrRaise) {
   }
 }
 
+// A task's last report whose handler raises only after the task's end record was made (the
+// report's own delivery runs first, the record is already on its way): the task still fails with
+// the handler's exception.
+TEST_F(ConvexaBatch, AReportRaisingAfterTheEndRecordWasMadeStillFailsTheTask) {
+  TWatchdog watchdog("a report raising after the end record was made", 20000);
+  auto counting = std::make_unique<TCountingConvexa>(nullptr);
+  TCountingConvexa* self = counting.get();
+  convexa = std::move(counting);
+  convexa->Factory = [this](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+    auto task = std::make_unique<TLoopTask>(AMaxFiles, log, created++, 5, "");
+    task->FinalReport = true;
+    return task;
+  };
+  convexa->OnProgress = [](TObject*, PProgressInfo) { throw Exception("report refused"); };
+  convexa->OnTerminate = [this](TObject*, const TTerminateInfo& AInfo) {
+    std::lock_guard<std::mutex> guard(recordLock);
+    records.push_back(AInfo);
+  };
+  AddTasks(1);
+  convexa->Start(1);
+  // The GUI thread serves nothing until the record is made.
+  ASSERT_TRUE(test_wait::PollUntil([&] { return self->RecordsMade == 1 && convexa->Terminated(); }));
+  ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 2; }));
+  const TTerminateInfo record = Records().front();
+  EXPECT_EQ(record.TaskIndex, 0);
+  EXPECT_TRUE(record.Exception);
+  EXPECT_FALSE(record.Finished);
+  EXPECT_EQ(record.ExceptionMsg, "report refused");
+}
+
 // A terminate handler that raises, in either mode: its exception reaches the application's
 // exception handling (with the component as sender) as that of any handler the message loop calls,
 // and the batch goes on to its end; without threads Start returns normally.
