@@ -236,6 +236,8 @@ bool TCustomFFmpeg::ResumeWorker() {
     try {
       FThread->Start();
       return true;
+    } catch (const EThread&) {
+      return true;  // its owner started it meanwhile (a thread object starts once)
     } catch (const std::exception& e) {  // no thread to be had (std::system_error), no memory
       shortage = e.what();
     }
