@@ -156,10 +156,10 @@ void TForm5::Button1Click() {
   // Each choice key checks the box of its value; a missing or unknown value is written back as
   // the default, whose box is then checked.
   const auto choose = [&](const TChoiceKey& Key, std::initializer_list<TvlSkinCheckRadioBox*> Boxes) {
-    const std::string stored = value(Key.Key);
+    const std::string text = value(Key.Key);
     int index = -1;
     for (int i = 0; i < static_cast<int>(Boxes.size()); ++i)
-      if (stored == std::to_string(i)) index = i;
+      if (text == std::to_string(i)) index = i;
     if (index < 0) {
       options_.Write(kSection, Key.Key, Key.Default);
       index = std::stoi(Key.Default);
