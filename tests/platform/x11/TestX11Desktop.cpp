@@ -22,7 +22,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include <thread>
 
 #include "platform/windowing/NotifyIcon.h"
 #include "platform/graphics/Icon.h"
