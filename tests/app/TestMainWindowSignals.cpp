@@ -1,6 +1,7 @@
-// SIGTERM and SIGINT while the converter's windows run: the main window closes as when the user
-// closes it, with the preview open (SDL started after the handlers) and with a batch running,
-// whose files are finished and play.
+// The signals that end the program (SIGTERM, SIGINT, SIGHUP, SIGQUIT) while the converter's
+// windows run: the main window closes as when the user closes it, with the preview open (SDL
+// started after the handlers) and with a batch running, whose files are finished, play and take
+// their names.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string.h>
 #include <vector>
 
 #include "Src/FFPlay.h"
@@ -66,7 +68,10 @@ TEST_F(MainWindowSignalsTest, ASignalWithThePreviewOpenClosesTheWindowAndStopsTh
   EXPECT_EQ(main->FFPlayer->PlayState(), TPlayState::psStop) << "the preview stops with the window";
 }
 
-TEST_F(MainWindowSignalsTest, ASignalDuringABatchStopsItAndItsFilesPlay) {
+// Each signal that ends the program: a log-out or kill, the session or terminal gone, Ctrl+\.
+class MainWindowSignalDuringABatch : public MainWindowSignalsTest, public testing::WithParamInterface<int> {};
+
+TEST_P(MainWindowSignalDuringABatch, StopsItAndItsFilesPlay) {
   TWatchdog watchdog("a signal during a batch", 120000);
   for (int i = 0; i < 2; ++i) {
     main->SelectRow(-1);
@@ -83,7 +88,7 @@ TEST_F(MainWindowSignalsTest, ASignalDuringABatchStopsItAndItsFilesPlay) {
       [&] { return !Column(0, jsCurrentTime).empty() && !Column(1, jsCurrentTime).empty(); },
       [] { skinned_test_form::Pump(); }));
 
-  ASSERT_EQ(::raise(SIGTERM), 0);
+  ASSERT_EQ(::raise(GetParam()), 0);
   EXPECT_TRUE(RunUntilTheLoopEnds());
   EXPECT_TRUE(main->Convexa->Terminated()) << "the batch has ended";
   for (int row = 0; row < 2; ++row) {
@@ -95,6 +100,13 @@ TEST_F(MainWindowSignalsTest, ASignalDuringABatchStopsItAndItsFilesPlay) {
     EXPECT_GT(std::atof(info["format.duration"].c_str()), 0.0) << "a finished file states its length";
     EXPECT_EQ(fixtures::DecodeErrors(file), "");
   }
+  for (const auto& entry : fs::directory_iterator(output))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "no hidden file is left: " << entry.path();
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, MainWindowSignalDuringABatch, testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+                         [](const testing::TestParamInfo<int>& Info) {
+                           return std::string(sigabbrev_np(Info.param));
+                         });
 
 }  // namespace
