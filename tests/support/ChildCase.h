@@ -6,6 +6,7 @@
 // environment the parent gives it; the parent talks to it through pipes whose descriptors it
 // names there.
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,9 +21,11 @@ extern char** environ;
 namespace test_child {
 
 // Starts this program running only the case Case ("Suite.DISABLED_Name") with the environment of
-// this process plus Variables ("NAME=value"), none of this process's shard settings. Descriptors
-// without close-on-exec are inherited. The child's process id, or -1 when it could not start.
-inline pid_t StartCase(const std::string& Case, const std::vector<std::string>& Variables) {
+// this process plus Variables ("NAME=value"), none of this process's shard settings, and its
+// standard error into ErrorFile when one is named. Descriptors without close-on-exec are
+// inherited. The child's process id, or -1 when it could not start.
+inline pid_t StartCase(const std::string& Case, const std::vector<std::string>& Variables,
+                       const std::string& ErrorFile = {}) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     const std::string variable = *entry;
@@ -37,9 +40,14 @@ inline pid_t StartCase(const std::string& Case, const std::vector<std::string>& 
   argv.push_back(nullptr);
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (!ErrorFile.empty())
+    ::posix_spawn_file_actions_addopen(&actions, 2, ErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
-  if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  return pid;
+  const int started = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  return started == 0 ? pid : -1;
 }
 
 // The child's exit status (the signal's number + 128 when a signal ended it); -1 on failure.
