@@ -387,8 +387,9 @@ class TForm1 : public TForm, private IConversionView {
   bool rename_telling_ = false;    // a message about a bad name is up
 };
 
-// The question asked before a batch replaces the existing output files Names.
-[[nodiscard]] std::string OverwriteQuestion(const std::vector<std::string>& Names);
+// The question asked before a batch replaces the existing output files Names; Again when those
+// files changed while the question was open and it is asked once more.
+[[nodiscard]] std::string OverwriteQuestion(const std::vector<std::string>& Names, bool Again = false);
 
 // The files of a folder (GetFilenames; ExtMask "*.*" for all): regular files only, sub-folders
 // not entered, in the order of a folder listing (names compared ignoring case); nothing when the

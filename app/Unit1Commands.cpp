@@ -94,10 +94,11 @@ bool TForm1::PrepareOutputNames() {
     }
     return files;
   };
-  for (auto asked = existing(); !asked.empty();) {
+  bool again = false;
+  for (auto asked = existing(); !asked.empty(); again = true) {
     std::vector<std::string> names;
     for (const auto& file : asked) names.push_back(file.first);
-    if (!setup_.Dialogs->Confirm(OverwriteQuestion(names), kApplicationTitle)) return false;
+    if (!setup_.Dialogs->Confirm(OverwriteQuestion(names, again), kApplicationTitle)) return false;
     auto now = existing();
     if (now == asked) break;
     asked = std::move(now);
@@ -105,8 +106,9 @@ bool TForm1::PrepareOutputNames() {
   return true;
 }
 
-std::string OverwriteQuestion(const std::vector<std::string>& Names) {
-  std::string text = "以下 " + std::to_string(Names.size()) + " 个输出文件已经存在：";
+std::string OverwriteQuestion(const std::vector<std::string>& Names, bool Again) {
+  std::string text = Again ? "刚才询问期间，输出目录中的文件又有了改动，请再确认一次。\n" : "";
+  text += "以下 " + std::to_string(Names.size()) + " 个输出文件已经存在：";
   for (const std::string& name : Names) text += "\n" + name;
   return text +
          "\n\n开始转换会覆盖这些文件。要覆盖吗？\n选择“否”则不开始转换，您可以先重命名输出文件、选择其他输出目录，"

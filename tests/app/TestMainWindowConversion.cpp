@@ -427,9 +427,14 @@ TEST_F(MainWindowConversionTest, AFileThatTakesTheOutputNameWhileTheRowConvertsI
         fs::rename(output / "new", output / "clip.avi");
       };
     main->N7->Click();
-    const size_t questions = std::count_if(dialogs.messages.begin(), dialogs.messages.end(),
-                                           [](const std::string& M) { return M.starts_with("?"); });
-    EXPECT_EQ(questions, c.Before == TBefore::Nothing ? 0u : c.Before == TBefore::File ? 1u : 2u);
+    std::vector<std::string> questions;
+    for (const std::string& message : dialogs.messages)
+      if (message.starts_with("?")) questions.push_back(message);
+    EXPECT_EQ(questions.size(), c.Before == TBefore::Nothing ? 0u : c.Before == TBefore::File ? 1u : 2u);
+    if (questions.size() == 2) {
+      EXPECT_EQ(questions[1], "?" + std::string(kApplicationTitle) + "|" + OverwriteQuestion({"clip.avi"}, true));
+      EXPECT_TRUE(OverwriteQuestion({"clip.avi"}, true).starts_with("刚才询问期间，输出目录中的文件又有了改动，请再确认一次。\n以下 1 个"));
+    }
     ASSERT_TRUE(PumpUntil([&] { return hold.Waiting(clip) > 0; }, 60000));
     ASSERT_EQ(Column(0, jsOutputName), "clip.avi");
     switch (c.Meanwhile) {
