@@ -17,6 +17,7 @@
 #include "ConvexaTestSupport.h"
 #include "platform/Watchdog.h"
 #include "platform/core/FilePlacement.h"
+#include "platform/core/Utf8.h"
 #include "tests/support/ChildCase.h"
 #include "tests/support/SmallDisk.h"
 
@@ -408,6 +409,36 @@ TEST_F(ConvexaFiles, AFinishedTaskPutsItsFileInPlaceOnlyAtTheEnd) {
     convexa->ClearTasks();
   }
   EXPECT_EQ(Contents(input), original);
+}
+
+// A final name too long to take the temporary name's marks whole gives a temporary name cut on a
+// character boundary: every byte of it belongs to a whole character, and it fits a file name.
+TEST_F(ConvexaFiles, ALongOutputNameGetsATemporaryNameOfWholeCharacters) {
+  TWatchdog watchdog("a long output name", 60000);
+  std::string leaf;
+  for (int i = 0; i < 80; ++i) leaf += "视";
+  leaf += ".avi";  // 244 bytes: its temporary name must lose part of "视视…"
+  std::string temporary;
+  convexa->Factory = [&](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+    return std::make_unique<TTaskWithHeadersHook>(AMaxFiles, [&] {
+      const std::vector<fs::path> own = TemporaryFilesIn(folder);
+      ASSERT_EQ(own.size(), 1u);
+      temporary = own[0].filename().string();
+    });
+  };
+  ASSERT_EQ(convexa->AddTask(input), 0) << convexa->LastErrMsg();
+  ASSERT_TRUE(convexa->SetOutputFile(0, Out(leaf), "")) << convexa->LastErrMsg();
+  RunBatch();
+  EXPECT_TRUE(Record(0).Finished) << Record(0).ExceptionMsg;
+  EXPECT_TRUE(fs::exists(Out(leaf)));
+  ASSERT_FALSE(temporary.empty());
+  EXPECT_LE(temporary.size(), 255u);
+  EXPECT_TRUE(temporary.ends_with(".part.avi")) << temporary;
+  for (size_t at = 1; at < temporary.size();) {  // after the leading "."
+    const TUtf8Char c = Utf8DecodeAt(temporary, at);
+    ASSERT_TRUE(c.Valid) << "byte " << at << " of " << temporary;
+    at += c.Bytes;
+  }
 }
 
 // A run killed while it wrote leaves its hidden file behind; the next run writing into that
