@@ -101,17 +101,16 @@ std::string TemporaryNameFor(const std::string& AName, uint32_t AUnique) {
 // Whether ALeaf is a name TemporaryNameFor makes (of any output): the leftovers of a run that was
 // killed are found by it.
 bool IsTemporaryOutputName(std::string_view ALeaf) {
+  // ".", a stem of at least one byte, ".", eight digits, ".part".
+  const auto marked = [](std::string_view ACore) {
+    if (!ACore.ends_with(".part")) return false;
+    ACore.remove_suffix(5);
+    return ACore.size() >= 11 && ACore[ACore.size() - 9] == '.' && IsLowerHex(ACore.substr(ACore.size() - 8), 8);
+  };
   if (!ALeaf.starts_with('.')) return false;
-  std::string_view core = ALeaf;
-  const size_t dot = core.find_last_of('.');
-  if (core.substr(dot) != ".part") {
-    if (core.size() - dot > kMaxKeptExtension) return false;
-    core = core.substr(0, dot);
-    if (!core.ends_with(".part")) return false;
-  }
-  core.remove_suffix(5);  // ".part"
-  // ".", a stem of at least one byte, ".", eight digits.
-  return core.size() >= 11 && core[core.size() - 9] == '.' && IsLowerHex(core.substr(core.size() - 8), 8);
+  if (marked(ALeaf)) return true;  // no extension kept
+  const size_t dot = ALeaf.find_last_of('.');
+  return ALeaf.size() - dot <= kMaxKeptExtension && marked(ALeaf.substr(0, dot));
 }
 
 // The name the finished output AName takes when its own was taken by another file meanwhile:

@@ -450,6 +450,7 @@ TEST_F(ConvexaFiles, TheNextRunRemovesWhatAKilledRunLeft) {
   leave(".slow.0badcafe.part.mpg");
   leave(".x.1234abcd.part");
   leave(".movie.12345678.part.mp4");
+  leave(".notes.0000beef.part.part");  // the output of a name ending in ".part"
   leave(".slow.0BADCAFE.part.mpg");  // no unique part of a run's making
   leave(".slow.0badcafe.part.mpg.mine");
   leave("slow.0badcafe.part.mpg");

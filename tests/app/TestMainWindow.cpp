@@ -473,8 +473,10 @@ TEST_F(MainWindowTest, ALongOutputFolderIsReadWholeAndNoOtherIsMade) {
     if (fits) {
       EXPECT_TRUE(fs::is_directory(folder));
       // The path's own folders, one in each, and nothing else.
-      for (fs::path at = root / "long"; at != fs::path(folder); at /= fs::directory_iterator(at)->path().filename())
-        EXPECT_EQ(std::distance(fs::directory_iterator(at), fs::directory_iterator()), 1) << at;
+      for (fs::path at = root / "long"; at != fs::path(folder);) {
+        ASSERT_EQ(std::distance(fs::directory_iterator(at), fs::directory_iterator()), 1) << at;
+        at /= fs::directory_iterator(at)->path().filename();
+      }
     } else {
       EXPECT_FALSE(fs::exists(root / "long", error)) << "no part of a folder the system cannot take";
     }
