@@ -24,6 +24,7 @@
 #include "tests/Src/MediaFixtures.h"
 #include "tests/app/MainWindowWorld.h"
 #include "tests/app/PresetJobs.h"
+#include "tests/app/StoppedBatchFiles.h"
 #include "tests/platform/Watchdog.h"
 #include "tests/support/ChildCase.h"
 #include "tests/support/PrivateXServer.h"
@@ -67,17 +68,7 @@ TEST(MainWindowDisplayLoss, AKilledServerEndsTheBatchAsAClose) {
   // would have ended the process without the second).
   const std::string said = TextOf(errors);
   EXPECT_NE(said.find(std::string(kDisplayLostText) + kDisplayLostDoneText), std::string::npos) << said;
-  for (const char* name : {"clip0.avi", "clip1.avi"}) {
-    SCOPED_TRACE(name);
-    const std::string file = (out / name).string();
-    ASSERT_TRUE(fs::exists(file)) << "finished and put in place";
-    auto info = fixtures::Probe(file);
-    EXPECT_EQ(info["format.format_name"], "avi");
-    EXPECT_GT(std::atof(info["format.duration"].c_str()), 0.0) << "a finished file states its length";
-    EXPECT_EQ(fixtures::DecodeErrors(file), "");
-  }
-  for (const auto& entry : fs::directory_iterator(out))
-    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "a hidden file is left: " << entry.path();
+  stopped_batch::ExpectWholeFilesAndNoHiddenOne(out, {"clip0.avi", "clip1.avi"});
   EXPECT_EQ(TextOf(root.Path() / "program" / "option.ini"), options) << "the settings are kept";
 }
 

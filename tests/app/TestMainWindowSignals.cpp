@@ -19,6 +19,7 @@
 #include "tests/app/MainWindowWorld.h"
 #include "tests/app/PreviewPanelWorld.h"
 #include "tests/app/PresetJobs.h"
+#include "tests/app/StoppedBatchFiles.h"
 #include "tests/platform/Watchdog.h"
 
 namespace {
@@ -91,17 +92,7 @@ TEST_P(MainWindowSignalDuringABatch, StopsItAndItsFilesPlay) {
   ASSERT_EQ(::raise(GetParam()), 0);
   EXPECT_TRUE(RunUntilTheLoopEnds());
   EXPECT_TRUE(main->Convexa->Terminated()) << "the batch has ended";
-  for (int row = 0; row < 2; ++row) {
-    SCOPED_TRACE(row);
-    const std::string file = (output / Column(row, jsOutputName)).string();
-    ASSERT_TRUE(fs::exists(file));
-    auto info = fixtures::Probe(file);
-    EXPECT_EQ(info["format.format_name"], "avi");
-    EXPECT_GT(std::atof(info["format.duration"].c_str()), 0.0) << "a finished file states its length";
-    EXPECT_EQ(fixtures::DecodeErrors(file), "");
-  }
-  for (const auto& entry : fs::directory_iterator(output))
-    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "no hidden file is left: " << entry.path();
+  stopped_batch::ExpectWholeFilesAndNoHiddenOne(output, {Column(0, jsOutputName), Column(1, jsOutputName)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, MainWindowSignalDuringABatch, testing::Values(SIGTERM, SIGHUP, SIGQUIT),
