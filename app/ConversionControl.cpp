@@ -367,5 +367,6 @@ TProgressTexts ProgressTexts(const TProgressInfo& Info) {
 int ThreadCountOf(const std::string& Text) { return std::max(1, StrToIntDef(Text, 1)); }
 
 std::string TakenNameHint(const std::string& Wanted, const std::string& Placed) {
-  return "转换期间，输出目录中的“" + Wanted + "”被另一个文件（或文件夹）占用，它保持原样；转换结果已保存为“" + Placed + "”。";
+  return "转换期间，输出目录中的“" + Wanted + "”被另一个文件（或文件夹）占用，它保持原样；转换结果已保存为“" +
+         Placed + "”。";
 }

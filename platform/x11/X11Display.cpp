@@ -71,17 +71,15 @@ std::atomic<bool> g_handler_installed{false};
 [[noreturn]] int ConnectionLost(XDisplay*) {
   static std::atomic<bool> ending{false};
   if (!ending.exchange(true)) {
-    std::function<void()> run;
-    {
-      std::lock_guard guard(g_ending_lock);
-      run = g_ending;
-    }
     std::thread([] {
       std::this_thread::sleep_for(std::chrono::milliseconds(TX11Display::kDisplayLossDeadlineMs));
       std::_Exit(1);
     }).detach();
-    std::thread([run = std::move(run)] {
-      if (run) run();
+    // The ending runs under its lock: one set aside meanwhile (its program's objects about to go)
+    // waits for it, and the process exits first.
+    std::thread([] {
+      std::lock_guard guard(g_ending_lock);
+      if (g_ending) g_ending();
       std::_Exit(1);
     }).detach();
   }

@@ -107,9 +107,10 @@ class TX11Display : public TDisplay, public TEventSource {
   // What the program does when a connection to the X server is lost, before it exits: Ending
   // runs once, on a thread of its own, while every thread that met the loss waits inside Xlib
   // for good (the GUI thread among them, wherever it was). It must not use the display, wait for
-  // the GUI thread or take a lock the GUI thread may hold; it has kDisplayLossDeadlineMs, after
-  // which the process exits anyway. Empty (the default): the process exits at once. Any thread;
-  // the last ending set counts, for every connection of the process.
+  // the GUI thread or take a lock the GUI thread may hold, nor set an ending; it has
+  // kDisplayLossDeadlineMs, after which the process exits anyway. Empty (the default): the process
+  // exits at once. Any thread; the last ending set counts, for every connection of the process,
+  // and setting one while an ending runs waits until the process exits.
   static void SetConnectionLostEnding(std::function<void()> Ending);
   static constexpr int kDisplayLossDeadlineMs = 10000;
   // Puts the handler of a lost connection back once a library (SDL, when its video starts) has
