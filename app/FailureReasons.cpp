@@ -61,7 +61,8 @@ std::string FailureReason(const std::string& Text, const std::string& OutputFold
   if (Has(Text, "No such file or directory"))
     return output ? kOutputMissingReason + OutputFolder : std::string(kInputGoneReason);
   if (Has(Text, "No space left on device") || Has(Text, "Disk quota exceeded")) return kDiskFullReason;
-  // A folder under the output's name, there before the run or put there while it ran.
+  // A folder under the output's name when the task was made (one put there while it ran keeps the
+  // name, and the output takes the next).
   if (!input && Has(Text, "Is a directory")) return kOutputIsFolderReason;
   if (Has(Text, "was moved or replaced meanwhile")) return kOutputMovedReason;
   // An output folder (or name) longer than the system takes: the folder as stored, read whole.

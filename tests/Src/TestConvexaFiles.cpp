@@ -318,7 +318,7 @@ TEST_F(ConvexaFiles, AFailedTaskDeletesTheIncompleteFileItMadeAndNoOther) {
 // was under the name when the output was described is replaced (a link there replaced, its target
 // left alone); anything put there while the task ran (a file, a link, a folder, or a file in the
 // place of the older one) is someone else's and stays: the conversion takes the next free name,
-// which the component answers and the log names.
+// which the component answers.
 TEST_F(ConvexaFiles, AFinishedTaskPutsItsFileInPlaceOnlyAtTheEnd) {
   TWatchdog watchdog("outputs put in place", 120000);
   const std::string out = Out("out.avi"), target = Out("target.txt");
