@@ -359,10 +359,11 @@ class TCustomFFmpeg : public TObject {
   // Opens every output not yet open for writing, unless it is one of the job's inputs or of the
   // protected files. A local file is made anew, exclusively, under a hidden temporary name in its
   // folder (".<name>.<unique>.part.<ext>"), and the muxer writes that; the file under the final
-  // name stays as it was until the run ends (an existing one is then replaced: whether that may
-  // happen is the caller's choice). A device or pipe is written straight. Raises FFmpegException
-  // with the reason. The run calls it once its codecs are open, right before the headers are
-  // written, so a run that fails earlier touches no file.
+  // name stays as it was until the run ends (TEngineOutputs::PlaceFinishedFiles: only what was
+  // under the name when the output was described is replaced then). What runs killed while they
+  // wrote into that folder left there is removed first. A device or pipe is written straight.
+  // Raises FFmpegException with the reason. The run calls it once its codecs are open, right
+  // before the headers are written, so a run that fails earlier touches no file.
   void OpenOutputFiles();
   // The inputs of the whole batch, which no output of this job may replace (its own inputs are
   // always protected). Set by the component before the run.

@@ -474,5 +474,5 @@ void TTranscoder::EmptyOutput(TOutputFileSetup& AFile) {
   // Only the temporary file this job made: one put in its place meanwhile is someone else's.
   if (!AFile.NamesCreatedFile()) return;
   std::error_code error;
-  std::filesystem::resize_file(AFile.temp_name, 0, error);
+  std::filesystem::resize_file(AFile.part.Name(), 0, error);
 }

@@ -223,7 +223,22 @@ void TConversionControl::ConvexaTerminate(const TTerminateInfo& Info) {
   } else if (!Info.Exception)
     // Only a stop ends a task neither finished nor failed: the user's own doing, no error.
     SetText(*row, jsProgress, kStoppedText);
-  if (Info.Exception) RowFailed(*row, Info.ExceptionMsg);
+  if (Info.Exception)
+    RowFailed(*row, Info.ExceptionMsg);
+  else
+    ShowPlacedName(*row, Info.TaskIndex);
+}
+
+void TConversionControl::ShowPlacedName(int Row, int TaskIndex) {
+  // Another file took the output's name while the task ran: it stays, and the output took the
+  // next free name, which the row shows from now on.
+  const std::string placed = convexa_.OutputFilePlaced(TaskIndex);
+  if (placed.empty() || placed == RowOutputPath(Row)) return;
+  const std::string wanted = jobs_.SubItem(Row, jsOutputName);
+  const std::string hint = TakenNameHint(wanted, ExtractFileName(placed));
+  SetText(Row, jsOutputName, ExtractFileName(placed));
+  jobs_.SetHint(Row, hint);
+  view_.Log(hint);
 }
 
 void TConversionControl::RowFailed(int Row, const std::string& LibraryText) {
@@ -359,3 +374,8 @@ TProgressTexts ProgressTexts(const TProgressInfo& Info) {
 }
 
 int ThreadCountOf(const std::string& Text) { return std::max(1, StrToIntDef(Text, 1)); }
+
+std::string TakenNameHint(const std::string& Wanted, const std::string& Placed) {
+  return "转换期间，输出目录中的“" + Wanted + "”被另一个文件（或文件夹）占用，它保持原样；转换结果已保存为“" +
+         Placed + "”。";
+}

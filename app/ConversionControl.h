@@ -125,7 +125,8 @@ class TConversionControl {
   // ConvexaProgress: the progress columns of the task's row.
   void ConvexaProgress(const TProgressInfo& Info);
   // ConvexaTerminate, on the GUI thread: a task's end ("100%" when it finished, "已停止" when it
-  // was stopped; "失败" and its reason as the row's hint when it failed) or the batch end
+  // was stopped; "失败" and its reason as the row's hint when it failed; the name its file took
+  // when another file took the row's meanwhile) or the batch end
   // (TaskIndex -1), which shows one warning listing every row that failed or got no task, each
   // with its reason in words, the libraries' texts after them, and then runs the after-run action
   // when at least one task finished and the user did not stop. Records outside a batch, and a
@@ -147,6 +148,9 @@ class TConversionControl {
   // The row shows "失败" with the reason of LibraryText (and its OutputNote) as its hint, and joins
   // the batch's list.
   void RowFailed(int Row, const std::string& LibraryText);
+  // The row's output name becomes the one its task's file was put in place under, when another
+  // file had taken the row's (TakenNameHint as the row's hint and in the log).
+  void ShowPlacedName(int Row, int TaskIndex);
   [[nodiscard]] std::optional<int> RowOfTask(int TaskIndex) const;
   [[nodiscard]] std::string RowOutputPath(int Row) const;
   // The row's input record and its output record refreshed from its columns, as its task is made.
@@ -198,3 +202,7 @@ struct TProgressTexts {
 // The thread count of the thread-count list's text: its integer value, 1 when it is none or
 // below 1 (0 would run the whole batch on the GUI thread).
 [[nodiscard]] int ThreadCountOf(const std::string& Text);
+
+// What a row says when another file took its output's name (Wanted) while its task ran and the
+// output was put in place as Placed.
+[[nodiscard]] std::string TakenNameHint(const std::string& Wanted, const std::string& Placed);

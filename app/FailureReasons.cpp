@@ -61,9 +61,12 @@ std::string FailureReason(const std::string& Text, const std::string& OutputFold
   if (Has(Text, "No such file or directory"))
     return output ? kOutputMissingReason + OutputFolder : std::string(kInputGoneReason);
   if (Has(Text, "No space left on device") || Has(Text, "Disk quota exceeded")) return kDiskFullReason;
-  // A folder under the output's name, there before the run or put there while it ran.
+  // A folder under the output's name when the task was made (one put there while it ran keeps the
+  // name, and the output takes the next).
   if (!input && Has(Text, "Is a directory")) return kOutputIsFolderReason;
   if (Has(Text, "was moved or replaced meanwhile")) return kOutputMovedReason;
+  // An output folder (or name) longer than the system takes: the folder as stored, read whole.
+  if (!input && Has(Text, "File name too long")) return kOutputPathTooLongReason;
   if (Has(Text, "Invalid data found") || Has(Text, "could not find codec parameters") ||
       Has(Text, "Unknown input format") || Has(Text, "End of file") || Has(Text, "Not a regular file") ||
       Has(Text, "no stream") || Has(Text, "Unsupported codec"))
@@ -83,6 +86,8 @@ std::string FailureAdvice(const std::string& Reason) {
   if (Reason == kSameAsInputReason) return "请给输出文件改名或选择其他输出目录，然后再试一次。";
   if (Reason == kOutputIsFolderReason) return "请把这个文件夹改名或移走，或给输出文件改名，然后再试一次。";
   if (Reason == kOutputMovedReason) return "请在转换期间不要移动或改动输出目录中的文件，然后再试一次。";
+  if (Reason == kOutputPathTooLongReason)
+    return "请点击“浏览...”选择一个路径较短的输出目录，或把输出文件改一个短一些的名称，然后再试一次。";
   return "请查看下面的详细信息，或换一种输出格式再试。";
 }
 

@@ -62,6 +62,7 @@ inline constexpr const char* kGeneralReason = "转换时出错";
 inline constexpr const char* kSameAsInputReason = "输出文件与输入文件相同，不能覆盖输入文件";
 inline constexpr const char* kOutputIsFolderReason = "输出目录中有一个与输出文件同名的文件夹";
 inline constexpr const char* kOutputMovedReason = "转换期间输出文件被移走或替换，没有放到输出目录中";
+inline constexpr const char* kOutputPathTooLongReason = "输出目录或输出文件的路径太长，系统无法使用";
 // The end of a failed file's line when its incomplete output was deleted.
 inline constexpr const char* kOutputDeletedNote = "，未完成的输出文件已删除";
 // After kOutputDeletedNote when a file was already under the output's name: the failed run left

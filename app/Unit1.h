@@ -389,8 +389,9 @@ class TForm1 : public TForm, private IConversionView {
 };
 
 // The question asked before a batch replaces the existing output files Names (the first
-// kListedFiles named, the others counted).
-[[nodiscard]] std::string OverwriteQuestion(const std::vector<std::string>& Names);
+// kListedFiles named, the others counted); Again when those files changed while the question was
+// open and it is asked once more.
+[[nodiscard]] std::string OverwriteQuestion(const std::vector<std::string>& Names, bool Again = false);
 
 // The files of a folder (GetFilenames; ExtMask "*.*" for all): regular files only, sub-folders
 // not entered, in the order of a folder listing (names compared ignoring case); nothing when the

@@ -42,6 +42,7 @@ TEST(FailureReasonsTest, LibraryTextsBecomeReasonsInWords) {
       {"Output file '/home/用户/输出/a.mpg' was not put in place: the file it was being written to "
        "(/home/用户/输出/.a.0123abcd.part.mpg) was moved or replaced meanwhile",
        kOutputMovedReason},
+      {"/home/用户/输出/很长的目录/a.mpg: File name too long", kOutputPathTooLongReason},
       {"Unknown encoder 'libopencore_amrnb'", "此系统的 FFmpeg 没有 AMR-NB 编码器"},
       {"Unknown encoder 'libx264'", "此系统的 FFmpeg 没有 H.264 编码器"},
       {"Unknown encoder 'wmav9'", "此系统的 FFmpeg 没有 WMAV9 编码器"},
@@ -161,6 +162,7 @@ TEST(FailureReasonsTest, EachReasonHasItsAdvice) {
       {kSameAsInputReason, "请给输出文件改名或选择其他输出目录，然后再试一次。"},
       {kOutputIsFolderReason, "请把这个文件夹改名或移走，或给输出文件改名，然后再试一次。"},
       {kOutputMovedReason, "请在转换期间不要移动或改动输出目录中的文件，然后再试一次。"},
+      {kOutputPathTooLongReason, "请点击“浏览...”选择一个路径较短的输出目录，或把输出文件改一个短一些的名称，然后再试一次。"},
       {kGeneralReason, "请查看下面的详细信息，或换一种输出格式再试。"},
   };
   for (const auto& c : cases) EXPECT_EQ(FailureAdvice(c.reason), c.advice) << c.reason;

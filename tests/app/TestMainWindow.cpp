@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -446,6 +447,43 @@ TEST_F(MainWindowTest, TheOutputFolderComesFromTheOptionsFile) {
   }
   fs::current_path(before);
   EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing is made in the current folder";
+}
+
+// An output folder longer than any settings value used to be is read whole and used as it is;
+// one longer than the system takes cannot be made, and none of it is made either: no folder the
+// user did not name is ever created, a part of the path included.
+TEST_F(MainWindowTest, ALongOutputFolderIsReadWholeAndNoOtherIsMade) {
+  const auto deep = [&](int Levels) {
+    fs::path path = root / "long";
+    for (int i = 0; i < Levels; ++i) path /= std::to_string(i) + std::string(240, 'v');
+    return path.string();
+  };
+  for (const int levels : {16, 21}) {
+    SCOPED_TRACE(levels);
+    const std::string folder = deep(levels);
+    const bool fits = folder.size() < PATH_MAX;
+    ASSERT_GT(folder.size(), 3800u);
+    WriteOptions("[OutPath]\nOutPath=" + folder + "\n");
+    Start();
+    // Compared by size first: the texts are too long to print.
+    EXPECT_EQ(main->OutputFolder().FileOutPutPath().size(), folder.size()) << "the whole value";
+    EXPECT_TRUE(main->OutputFolder().FileOutPutPath() == folder);
+    EXPECT_TRUE(main->Video_OutPut_Folder_Edit->Text() == folder);
+    EXPECT_TRUE(Stored("OutPath", "OutPath") == folder);
+    std::error_code error;
+    if (fits) {
+      EXPECT_TRUE(fs::is_directory(folder));
+      // The path's own folders, one in each, and nothing else.
+      for (fs::path at = root / "long"; at != fs::path(folder);) {
+        ASSERT_EQ(std::distance(fs::directory_iterator(at), fs::directory_iterator()), 1) << at;
+        at /= fs::directory_iterator(at)->path().filename();
+      }
+    } else {
+      EXPECT_FALSE(fs::exists(root / "long", error)) << "no part of a folder the system cannot take";
+    }
+    Close();
+    fs::remove_all(root / "long", error);
+  }
 }
 
 TEST_F(MainWindowTest, AChosenOutputFolderIsKeptOverARestart) {
