@@ -24,6 +24,19 @@ std::string WithLibraryCause(const TLibraryErrorCapture& ACause, const std::stri
   return AText;
 }
 
+// What the encoder says of its stream beyond the parameters (its rate-control buffer and rates,
+// among others) goes to the muxer too, as the command-line tool hands it over: the MPEG program
+// stream muxer sets its mux rate and how often it writes pack headers from it, and players that
+// estimate a file's length from those read such a file right only then.
+void CopyCodedSideData(const AVCodecContext* AEncoder, AVStream* AStream) {
+  for (int i = 0; i < AEncoder->nb_coded_side_data; ++i) {
+    const AVPacketSideData& data = AEncoder->coded_side_data[i];
+    uint8_t* copy = av::av_stream_new_side_data(AStream, data.type, data.size);
+    if (!copy) throw FFmpegException(OutOfMemoryText);
+    std::memcpy(copy, data.data, data.size);
+  }
+}
+
 bool IsDiscFormat(const AVOutputFormat* AFormat) {
   const std::string name = AFormat && AFormat->name ? AFormat->name : "";
   return name == "vcd" || name == "svcd" || name == "dvd";
@@ -252,6 +265,7 @@ void TTranscoder::OpenEncoders() {
       }
       Figures.Fextra_size += ost.enc->extradata_size;
       if (av::avcodec_parameters_from_context(ost.st->codecpar, ost.enc) < 0) throw FFmpegException(OutOfMemoryText);
+      CopyCodedSideData(ost.enc, ost.st);
       ost.st->time_base = ost.enc->time_base;
       if (ost.setup->type == AVMEDIA_TYPE_VIDEO) {
         ost.st->avg_frame_rate = AVRational{ost.enc->time_base.den, ost.enc->time_base.num};
