@@ -161,7 +161,11 @@ class TTranscoder {
   // Gives a subtitle encoder a copy of its source decoder's style header (when it has one).
   void CopySubtitleHeader(TAVOutputStream& AOst, const TAVInputStream& AIst);
   void InitInputTimestamps();
+  // The "map_meta_data" copies, then the first input's file tags to every output no map names
+  // (as the command-line tool does by default). Tags already set (the output's own metadata, a
+  // map's) stay; each muxer converts the common tag names into its format's own.
   void ApplyMetadataMaps();
+  void CopyFirstInputTags();
   void CopyAllChapters();
   void WriteHeaders();
   void OpenBitstreamFilters(TAVOutputStream& AOst);

@@ -1,6 +1,7 @@
 // The run's codecs: copy or re-encode per output stream, two-pass statistics files, opening and
 // closing of encoders and decoders under the codec lock, metadata, chapters and headers.
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "Src/FFmpegLogger.h"
 #include "Src/FFmpegTranscode.h"
 #include "Src/UnicodeProtocol.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 
@@ -370,6 +372,27 @@ void TTranscoder::ApplyMetadataMaps() {
     }
     av::av_dict_copy(&E.OutputFile(m.out_file).ctx->metadata, E.InputFile(m.in_file)->metadata,
                      AV_DICT_DONT_OVERWRITE);
+  }
+  CopyFirstInputTags();
+}
+
+void TTranscoder::CopyFirstInputTags() {
+  if (E.NbInputFiles() == 0) return;
+  const AVDictionary* tags = E.InputFile(0)->metadata;
+  for (int i = 0; i < E.NbOutputFiles(); ++i) {
+    const bool mapped = std::any_of(O.Fmeta_data_maps.begin(), O.Fmeta_data_maps.end(),
+                                    [i](const TAVMetaDataMap& AMap) { return AMap.out_file == i; });
+    if (mapped) continue;
+    AVDictionary*& out = E.OutputFile(i).ctx->metadata;
+    const AVDictionaryEntry* tag = nullptr;
+    while ((tag = av::av_dict_get(tags, "", tag, AV_DICT_IGNORE_SUFFIX))) {
+      // What describes the input file rather than what it holds is not the output's.
+      const std::string key = LowerCase(tag->key);
+      if (key == "creation_time" || key == "company_name" || key == "product_name" || key == "product_version" ||
+          (key == "duration" && O.Frecording_time != INT64_MAX))
+        continue;
+      av::av_dict_set(&out, tag->key, tag->value, AV_DICT_DONT_OVERWRITE);
+    }
   }
 }
 
