@@ -217,6 +217,11 @@ class TTranscoder {
   void EncodeAudioFifo(TAVOutputStream& AOst, bool AFinal);
 
   // ---- video (FFmpegVideo.cpp) ----
+  // Where AOst's output shows its frame at fixed shapes only (FixedFrameShape: a disc, a format
+  // whose pictures carry no pixel shape), places its pictures in the frame (FitPicture): the
+  // frame's pixel shape, and the area the graph scales them to. The pictures' shape is the one an
+  // option gave, else that of AIst's pictures, cropped and turned upright (ASidesSwapped).
+  void PlaceInFrame(TAVOutputStream& AOst, const TAVInputStream& AIst, bool ASidesSwapped);
   void PreProcessVideoFrame(TAVInputStream& AIst, AVFrame* AFrame);
   void DoCustomHook(AVFrame* AFrame, int64_t APts);
   void FeedVideo(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame);

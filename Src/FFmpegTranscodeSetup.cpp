@@ -39,11 +39,6 @@ void CopyCodedSideData(const AVCodecContext* AEncoder, AVStream* AStream) {
   }
 }
 
-bool IsDiscFormat(const AVOutputFormat* AFormat) {
-  const std::string name = AFormat && AFormat->name ? AFormat->name : "";
-  return name == "vcd" || name == "svcd" || name == "dvd";
-}
-
 }  // namespace
 
 void TTranscoder::SetupOutputCodecs() {
@@ -180,7 +175,7 @@ void TTranscoder::PrepareVideoEncoding(TAVOutputStream& AOst, TAVInputStream& AI
     enc->width = in->width - O.Fframe_leftBand - O.Fframe_rightBand;
     enc->height = in->height - O.Fframe_topBand - O.Fframe_bottomBand;
     if (sidesSwapped) std::swap(enc->width, enc->height);
-  } else if (sidesSwapped && !IsDiscFormat(AOst.file->ctx->oformat)) {
+  } else if (sidesSwapped && !AOst.file->disc) {
     // A fixed size is fitted the way round the upright picture stands; a disc keeps its norm.
     std::swap(enc->width, enc->height);
     std::swap(enc->sample_aspect_ratio.num, enc->sample_aspect_ratio.den);
@@ -189,6 +184,7 @@ void TTranscoder::PrepareVideoEncoding(TAVOutputStream& AOst, TAVInputStream& AI
   // The pictures leave upright: a turn the input was tagged with must not be applied again.
   av::av_dict_set(&AOst.st->metadata, "rotate", nullptr, 0);
   if (enc->width <= 0 || enc->height <= 0) throw FFmpegException("Video frame size is unknown, stream cannot be encoded");
+  PlaceInFrame(AOst, AIst, sidesSwapped);
   enc->bits_per_raw_sample = 0;
   AIst.decoding_needed = true;
   AOst.encoding_needed = true;
