@@ -43,7 +43,7 @@ void ApplyBitstreamFilterOptions(AVBSFContext* ABsf, const TBitstreamFilterEntry
 
 // Which of the sound and picture settings came from an input's streams rather than from an
 // option: those an output stream takes again from the input stream it actually encodes (the
-// picture's shape only where it decides something: in a disc's frame).
+// picture's shape only where it decides something: in a frame of fixed shape).
 struct TInputDefaults {
   bool sample_rate = false;
   bool channels = false;
