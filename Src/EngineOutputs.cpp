@@ -207,6 +207,7 @@ void ParseRcOverride(TOutputStreamSetup& AStream, const std::string& AText) {
 void ApplyPictureOptions(TOutputStreamSetup& AStream, const TEngineOptions& AOptions, AVRational ASar) {
   AVCodecContext* enc = AStream.enc;
   AStream.from_input.frame_rate = AOptions.Finput_defaults.frame_rate;
+  AStream.from_input.aspect = AOptions.Finput_defaults.aspect;
   SetEncoderFrameRate(AStream, AOptions.Fframe_rate, AOptions.Fforce_fps);
   enc->width = AOptions.Fframe_width;
   enc->height = AOptions.Fframe_height;

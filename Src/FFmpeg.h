@@ -129,6 +129,10 @@ struct TVideoFilterGraph {
   // The filters that put the input's pictures upright (UprightFilters), set before the graph is
   // built; Reset keeps them.
   std::string upright;
+  // The area of the encoder's frame the picture is scaled to, centred on black (a frame shown at
+  // a fixed shape, FitPicture); 0 x 0 is the whole frame. Set before the graph is built; Reset
+  // keeps it.
+  int area_width = 0, area_height = 0;
 };
 
 // The filters that turn the pictures of a stream tagged with a display matrix (a phone's
@@ -397,9 +401,12 @@ class TCustomFFmpeg : public TObject {
   // The filter chain text for a decoded picture of AInWidth x AInHeight becoming the encoder's
   // picture: the job's crop, the turn upright, a scale when the size then differs, then the "vf"
   // chain.
-  // AUpright (UprightFilters) turns the cropped picture upright before it is scaled.
+  // AUpright (UprightFilters) turns the cropped picture upright before it is scaled. With an area
+  // (AAreaWidth x AAreaHeight, smaller than the output) the picture is scaled to it and padded
+  // with black to the output's size, centred.
   [[nodiscard]] std::string VideoFilterDescription(int AInWidth, int AInHeight, int AOutWidth, int AOutHeight,
-                                                   const std::string& AUpright = std::string()) const;
+                                                   const std::string& AUpright = std::string(), int AAreaWidth = 0,
+                                                   int AAreaHeight = 0) const;
   // Builds and configures AGraph for one encoded video output: decoder pictures (ADecoder's size,
   // pixel format and sample aspect, timestamps in ATimeBase) in, the encoder's size and pixel
   // format out. Raises FFmpegException "Error opening filters: " and why (the first error the

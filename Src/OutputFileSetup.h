@@ -75,6 +75,9 @@ struct TOutputFileSetup {
   AVDictionary* muxer_opts = nullptr;   // owned; muxer-private options for avformat_write_header
   std::vector<std::unique_ptr<TOutputStreamSetup>> streams;  // index = stream index
   std::string file_name;                // the name as the caller gave it
+  // Written for a disc: its format was named "vcd", "svcd" or "dvd" (as a disc target names it).
+  // A ".vob" name alone gives the "svcd" muxer too, for a program stream of any picture.
+  bool disc = false;
   // A local file is written under a temporary name beside it (part, locked while this job holds
   // it) and put in place when the run ends with something to keep; the file under the final name,
   // if any, stays as it was until then, and only the entry that was there when the output was
