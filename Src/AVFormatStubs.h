@@ -46,6 +46,7 @@ extern "C" {
   X(avformat_get_class) \
   X(avformat_match_stream_specifier) \
   X(av_stream_get_end_pts) \
+  X(av_stream_new_side_data) \
   X(av_filename_number_test) \
   X(av_demuxer_iterate) \
   X(av_muxer_iterate) \

@@ -435,7 +435,8 @@ bool TCustomConvexa::TaskSetUpAs(int ATaskIndex, const TInputOptions& AInput, co
   const TInputOptions* input = task.InputOptions(0);
   const TOutputOptions* output = task.OutputOptions(0);
   // A file changed or gone since is opened anew, as a new task would (and fails there if gone).
-  if (!input || !output || !task.InputFilesUnchanged()) return false;
+  // So is an output whose name holds something else now: the task would not replace it.
+  if (!input || !output || !task.InputFilesUnchanged() || !task.OutputFile(0).FinalNameUnchanged()) return false;
   // The output record names the file it was opened for (SetOutputFile fills an empty name). The
   // fields only the caller reads do not matter.
   TOutputOptions wanted = AOutput;
@@ -447,6 +448,12 @@ bool TCustomConvexa::TaskSetUpAs(int ATaskIndex, const TInputOptions& AInput, co
   from.Tag = input->Tag;
   from.Data = input->Data;
   return *input == from && *output == wanted;
+}
+
+std::string TCustomConvexa::OutputFilePlaced(int ATaskIndex) const {
+  if (ATaskIndex < 0 || ATaskIndex >= TasksCount()) return {};
+  const std::vector<TEngineOutputs::TPlacedOutput>& placed = FFFmpegList.Items(ATaskIndex)->Outputs().Placed();
+  return placed.empty() ? std::string() : placed.front().Placed;
 }
 
 TAVProbe* TCustomConvexa::GetTaskProbe(int ATaskIndex, int AFileIndex) {

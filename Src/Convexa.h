@@ -378,10 +378,18 @@ class TCustomConvexa : public TFFBaseComponent {
   void RemoveTask(int ATaskIndex);
   // Whether task ATaskIndex can run as it stands for one input and one output made from these
   // records (the output written to AOutputFile): it never ran, its only input and only output
-  // were set up from equal records, and its input file is as it was then (looked up, not opened).
-  // A caller keeps such a task rather than open its file again.
+  // were set up from equal records, its input file is as it was then (looked up, not opened) and
+  // its output's name holds what it held then (what the task may replace). A caller keeps such a
+  // task rather than open its file again.
   [[nodiscard]] bool TaskSetUpAs(int ATaskIndex, const TInputOptions& AInput, const std::string& AOutputFile,
                                  const TOutputOptions& AOutput) const;
+
+  // The name under which task ATaskIndex's run put its (first) local output file: the name it
+  // was given, or the next free "<name>_<n><ext>" when another file took that name while the task
+  // ran (an output replaces only what was under its name when SetOutputFile described it). Empty
+  // when the run put no file in place (it failed, wrote nothing, or has not ended). Call it once
+  // the task's terminate record has arrived.
+  [[nodiscard]] std::string OutputFilePlaced(int ATaskIndex) const;
 
   // ---- batch ----
 

@@ -42,12 +42,14 @@ struct TBitstreamFilterEntry {
 void ApplyBitstreamFilterOptions(AVBSFContext* ABsf, const TBitstreamFilterEntry& AEntry);
 
 // Which of the sound and picture settings came from an input's streams rather than from an
-// option: those an output stream takes again from the input stream it actually encodes.
+// option: those an output stream takes again from the input stream it actually encodes (the
+// picture's shape only where it decides something: in a frame of fixed shape).
 struct TInputDefaults {
   bool sample_rate = false;
   bool channels = false;
   bool sample_fmt = false;
   bool frame_rate = false;
+  bool aspect = false;
 };
 
 // The option fields of one job, named after the command-line converter's variables. The engine

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <random>
+#include <set>
+#include <string_view>
 
 #include "Src/AVCodecStubs.h"
 #include "Src/AVFormatStubs.h"
@@ -23,8 +23,15 @@
 #include "Src/StreamRegistry.h"
 #include "Src/UnicodeProtocol.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FilePlacement.h"
+#include "platform/core/Utf8.h"
 
 namespace {
+
+// The longest final extension a temporary name keeps (a longer one names no format).
+constexpr size_t kMaxKeptExtension = 32;
+// How many numbered names a finished output tries when its own is taken.
+constexpr int kMaxNumberedNames = 10000;
 
 // The subtitle codec an output takes when none is named: the format's own (ASS in Matroska), else
 // timed text where the format can store it (MP4, MOV, 3GP, whose muxers name no default).
@@ -84,52 +91,50 @@ std::string TemporaryNameFor(const std::string& AName, uint32_t AUnique) {
   const std::string leaf = AName.substr(folder.size());
   const size_t dot = leaf.find_last_of('.');
   std::string extension = dot == std::string::npos || dot == 0 ? std::string() : leaf.substr(dot);
-  if (extension.size() > 32) extension.clear();  // no extension a format is known by
-  std::string stem = leaf.substr(0, leaf.size() - extension.size());
+  if (extension.size() > kMaxKeptExtension) extension.clear();  // no extension a format is known by
+  const std::string stem = leaf.substr(0, leaf.size() - extension.size());
   const std::string middle = Printf(".%08x.part", static_cast<unsigned>(AUnique));
   const size_t room = NAME_MAX - 1 - middle.size() - extension.size();
-  if (stem.size() > room) {
-    size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
-    stem.resize(cut);
-  }
-  return folder + "." + stem + middle + extension;
+  return folder + "." + std::string(Utf8Truncate(stem, room)) + middle + extension;
 }
 
-struct TTemporaryFile {
-  std::string Name;
-  int Descriptor = -1;
-  TFileIdentity Identity;
-};
+// Whether ALeaf is a name TemporaryNameFor makes (of any output): the leftovers of a run that was
+// killed are found by it.
+bool IsTemporaryOutputName(std::string_view ALeaf) {
+  // ".", a stem of at least one byte, ".", eight digits, ".part".
+  const auto marked = [](std::string_view ACore) {
+    if (!ACore.ends_with(".part")) return false;
+    ACore.remove_suffix(5);
+    return ACore.size() >= 11 && ACore[ACore.size() - 9] == '.' && IsLowerHex(ACore.substr(ACore.size() - 8), 8);
+  };
+  if (!ALeaf.starts_with('.')) return false;
+  if (marked(ALeaf)) return true;  // no extension kept
+  const size_t dot = ALeaf.find_last_of('.');
+  return ALeaf.size() - dot <= kMaxKeptExtension && marked(ALeaf.substr(0, dot));
+}
 
-// Makes a new temporary file for the local output AName (never opening anything already there,
-// a link included), with the permissions of the regular file it will replace, if any. Raises
-// FFmpegException naming AFileName (as the caller gave it) when no file can be made.
-TTemporaryFile CreateTemporaryFile(const std::string& AName, const std::string& AFileName) {
-  static std::atomic<uint32_t> sequence{0};
-  std::random_device random;
+// The name the finished output AName takes when its own was taken by another file meanwhile:
+// "<name>_<n><ext>", as the window names a new row's output.
+std::string NumberedName(const std::string& AName, int AN) {
+  const size_t slash = AName.find_last_of('/');
+  const size_t leaf = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = AName.find_last_of('.');
+  const size_t cut = dot == std::string::npos || dot <= leaf ? AName.size() : dot;
+  return AName.substr(0, cut) + "_" + std::to_string(AN) + AName.substr(cut);
+}
+
+// Makes the locked temporary file of the local output AName, with the permissions of the regular
+// file it will replace, if any. Raises FFmpegException naming AFileName (as the caller gave it)
+// when no file can be made.
+TPartFile CreateTemporaryFile(const std::string& AName, const std::string& AFileName) {
   struct stat old {};
   const bool replacing = ::lstat(AName.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    TTemporaryFile file;
-    file.Name = TemporaryNameFor(AName, random() ^ (sequence++ * 0x9E3779B9u));
-    file.Descriptor = ::open(file.Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (file.Descriptor < 0) {
-      if (errno == EEXIST) continue;
-      throw FFmpegException(AVErrorText(AFileName, AVERROR(errno)));
-    }
-    struct stat st {};
-    if (::fstat(file.Descriptor, &st) != 0) {
-      const int error = errno;
-      ::close(file.Descriptor);
-      ::unlink(file.Name.c_str());
-      throw FFmpegException(AVErrorText(AFileName, AVERROR(error)));
-    }
-    if (replacing) (void)::fchmod(file.Descriptor, old.st_mode & 0777);
-    file.Identity = TFileIdentity{st.st_dev, st.st_ino, {}};
-    return file;
-  }
-  throw FFmpegException(AVErrorText(AFileName, AVERROR(EEXIST)));
+  TPartFile file;
+  const int made =
+      TPartFile::Create([&](uint32_t AUnique) { return TemporaryNameFor(AName, AUnique); }, 0666, file);
+  if (made != 0) throw FFmpegException(AVErrorText(AFileName, AVERROR(made)));
+  if (replacing) TakePermissions(file.Descriptor(), old);
+  return file;
 }
 
 // Whether the local output AName is written under a temporary name: a new file, a regular file
@@ -146,19 +151,15 @@ bool WrittenThroughTemporaryFile(const std::string& AName, const std::string& AF
 // it opens again (a muxer that moves its index to the front reads the file back by name). The
 // format stays the one chosen for the final name.
 void OpenTemporaryFile(TOutputFileSetup& AFile, const std::string& ALocal) {
-  TTemporaryFile temporary = CreateTemporaryFile(ALocal, AFile.file_name);
-  AFile.temp_name = temporary.Name;
-  AFile.created = temporary.Identity;
+  AFile.part = CreateTemporaryFile(ALocal, AFile.file_name);
   AFile.created_file = true;
   AVFormatContext* oc = AFile.ctx;
-  char* url = av::av_strdup(FileNameToAVName(temporary.Name).c_str());
-  if (!url) {
-    ::close(temporary.Descriptor);
-    throw FFmpegException(OutOfMemoryText);
-  }
+  char* url = av::av_strdup(FileNameToAVName(AFile.part.Name()).c_str());
+  if (!url) throw FFmpegException(OutOfMemoryText);
   av::av_free(oc->url);
   oc->url = url;
-  const int result = OpenOutputDescriptor(oc, temporary.Descriptor);
+  // The muxer's byte stream owns the descriptor from here on; the file's lock stays with part.
+  const int result = OpenOutputDescriptor(oc, AFile.part.TakeDescriptor());
   if (result < 0) throw FFmpegException(AVErrorText(AFile.file_name, result));
 }
 
@@ -206,6 +207,7 @@ void ParseRcOverride(TOutputStreamSetup& AStream, const std::string& AText) {
 void ApplyPictureOptions(TOutputStreamSetup& AStream, const TEngineOptions& AOptions, AVRational ASar) {
   AVCodecContext* enc = AStream.enc;
   AStream.from_input.frame_rate = AOptions.Finput_defaults.frame_rate;
+  AStream.from_input.aspect = AOptions.Finput_defaults.aspect;
   SetEncoderFrameRate(AStream, AOptions.Fframe_rate, AOptions.Fforce_fps);
   enc->width = AOptions.Fframe_width;
   enc->height = AOptions.Fframe_height;
@@ -357,31 +359,46 @@ std::vector<std::shared_ptr<TOutputFileSetup>> DistinctOutputs(
   return files;
 }
 
-// Deletes the temporary file AFile made, when it is still the file under its name. Answers
-// whether it held something.
+// Deletes the temporary file AFile made, when it is still the file under its name, and lets go of
+// it. Answers whether it held something.
 bool DeleteCreatedFile(TOutputFileSetup& AFile) {
   if (!AFile.NamesCreatedFile()) return false;
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(AFile.temp_name, error);
-  if (error || !std::filesystem::remove(AFile.temp_name, error)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(AFile.part.Name(), error);
+  if (error || !AFile.part.Remove()) return false;
   AFile.created_file = false;
-  AFile.temp_name.clear();
+  AFile.part = TPartFile();
   return size > 0;
 }
 
-// Renames AFile's finished temporary file over its final name (a link there is replaced, not
-// followed), its bytes on the disk first. Raises naming the file when it cannot be.
-void PlaceFile(TOutputFileSetup& AFile) {
+// Puts AFile's finished temporary file in place, its bytes on the disk first: under its final
+// name, replacing only the entry that was there when the output was described; when anything else
+// holds the name (a file, a link, a folder, another program's output), under the next free
+// numbered name. Answers the name it took. Raises naming the file when it cannot be placed.
+std::string PutInPlace(TOutputFileSetup& AFile, TObject* AOwner) {
   const std::string final = LocalFileName(AFile.file_name);
-  if (const int fd = ::open(AFile.temp_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+  if (const int fd = ::open(AFile.part.Name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
     (void)::fsync(fd);
     ::close(fd);
   }
-  if (::rename(AFile.temp_name.c_str(), final.c_str()) != 0)
-    throw FFmpegException(AVErrorText(Printf("Could not put output file '%s' in place", AFile.file_name.c_str()),
-                                      AVERROR(errno)));
+  std::string placed;
+  for (int n = 0; placed.empty(); ++n) {
+    const std::string candidate = n == 0 ? final : NumberedName(final, n);
+    const int error = PlaceFile(AFile.part.Name(), candidate, n == 0 ? AFile.replaceable : std::nullopt);
+    if (error == 0)
+      placed = candidate;
+    else if (error != EEXIST || n == kMaxNumberedNames)
+      throw FFmpegException(AVErrorText(Printf("Could not put output file '%s' in place", AFile.file_name.c_str()),
+                                        AVERROR(error)));
+  }
   AFile.created_file = false;
-  AFile.temp_name.clear();
+  AFile.part = TPartFile();  // in place: its lock goes
+  if (placed == final) return AFile.file_name;
+  GetLogger()->Log(AOwner, TLogLevel::llWarning,
+                   Printf("Output file '%s' was taken by another file while the conversion ran; that file is kept "
+                          "and the output was put in place as '%s'",
+                          AFile.file_name.c_str(), placed.c_str()));
+  return placed;
 }
 
 }  // namespace
@@ -613,6 +630,8 @@ void TEngineOutputs::PrepareIO(TOutputFileSetup& AFile, const AVOutputFormat* AF
   // so no other output is described for it either.
   if (!AFile.claim.Claim(local))
     throw FFmpegException(Printf("%s: the file is already the output of another task", fileName.c_str()));
+  // Describing the output agrees to replace what is under its name now, and nothing else.
+  AFile.replaceable = EntryId(local);
 }
 
 void TEngineOutputs::Add(const std::shared_ptr<TOutputFileSetup>& AFile, int ACopies) {
@@ -620,7 +639,9 @@ void TEngineOutputs::Add(const std::shared_ptr<TOutputFileSetup>& AFile, int ACo
 }
 
 void TEngineOutputs::OpenAll(const std::vector<AVFormatContext*>& AInputs) {
+  FPlaced.clear();
   // Join mode registers one file several times; it is opened once (its I/O context is then set).
+  std::set<std::string> swept;
   for (const auto& entry : FFiles) {
     TOutputFileSetup& file = *entry;
     AVFormatContext* oc = file.ctx;
@@ -631,6 +652,10 @@ void TEngineOutputs::OpenAll(const std::vector<AVFormatContext*>& AInputs) {
     // file under the final name as it was, and the job knows the file it made from any other.
     const std::string local = LocalFileName(file.file_name);
     if (!local.empty() && WrittenThroughTemporaryFile(local, file.file_name)) {
+      // What runs killed while they wrote into this folder left there (their locks went with them).
+      const size_t slash = local.find_last_of('/');
+      const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : local.substr(0, slash);
+      if (swept.insert(folder).second) (void)RemoveLeftovers(folder, IsTemporaryOutputName);
       OpenTemporaryFile(file, local);
       continue;
     }
@@ -680,11 +705,12 @@ std::vector<std::string> TEngineOutputs::PlaceFinishedFiles() {
     if (!file->NamesCreatedFile())
       throw FFmpegException(Printf("Output file '%s' was not put in place: the file it was being written to (%s) "
                                    "was moved or replaced meanwhile",
-                                   file->file_name.c_str(), file->temp_name.c_str()));
+                                   file->file_name.c_str(), file->part.Name().c_str()));
     std::error_code error;
-    if (std::filesystem::file_size(file->temp_name, error) == 0 || error) continue;  // nothing written
-    PlaceFile(*file);
-    holding.push_back(file->file_name);
+    if (std::filesystem::file_size(file->part.Name(), error) == 0 || error) continue;  // nothing written
+    const std::string placed = PutInPlace(*file, FOwner);
+    FPlaced.push_back({file->file_name, placed});
+    holding.push_back(placed);
   }
   return holding;
 }

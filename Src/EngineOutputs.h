@@ -73,12 +73,21 @@ class TEngineOutputs {
   // is still the file under its name (never one put in its place); the files under the final
   // names stay as they were. Answers the names of the outputs whose deleted file held something.
   std::vector<std::string> DeleteCreatedFiles();
-  // After a run that finished or was stopped: closes every output and renames each temporary
-  // file that holds something over its final name. Answers the names of the outputs that now
-  // hold what the run wrote (those written straight included). Raises FFmpegException for one
-  // that cannot be put in place (a folder of that name, its temporary file moved or replaced);
-  // those not placed by then stay for DeleteCreatedFiles.
+  // After a run that finished or was stopped: closes every output and puts each temporary file
+  // that holds something in place (see TOutputFileSetup::part): under its final name, or under
+  // the next free "<name>_<n><ext>" when something the output did not agree to replace took the
+  // name meanwhile (noted in the log). Answers the names of the files that now hold what the run
+  // wrote (those written straight included). Raises FFmpegException for one that cannot be put in
+  // place (its temporary file moved or replaced, a folder that refuses the new name); those not
+  // placed by then stay for DeleteCreatedFiles.
   std::vector<std::string> PlaceFinishedFiles();
+  // The local outputs the last run put in place, each with the name it was given and the name it
+  // took. Emptied when a run opens its outputs.
+  struct TPlacedOutput {
+    std::string Given;
+    std::string Placed;
+  };
+  [[nodiscard]] const std::vector<TPlacedOutput>& Placed() const { return FPlaced; }
 
   [[nodiscard]] int Count() const { return static_cast<int>(FFiles.size()); }
   [[nodiscard]] TOutputFileSetup& File(int AIndex) const { return *FFiles.at(AIndex); }
@@ -103,4 +112,5 @@ class TEngineOutputs {
   TObject* const FOwner;
   std::vector<std::shared_ptr<TOutputFileSetup>> FFiles;  // join mode repeats the same file
   std::vector<TProtectedFile> FProtected;
+  std::vector<TPlacedOutput> FPlaced;
 };

@@ -17,6 +17,7 @@
 #include "platform/windowing/Window.h"
 #include "platform/windowing/WindowTree.h"
 #include "platform/shell/TerminationSignals.h"
+#include "platform/x11/X11Display.h"
 
 using namespace playback;
 
@@ -160,8 +161,10 @@ bool TCustomPlayer::AttachSDLToWindow(HWND AHandle) {
   // millisecond for as long as SDL is up.
   const bool ok = sdl::SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) == 0;
   // SDL catches SIGTERM and SIGINT where nothing else does and then swallows them: the
-  // program's own handlers stay.
+  // program's own handlers stay. So does the program's answer to a lost X connection, which
+  // SDL's video replaces with one that forgets SDL's connection whichever one was lost.
   TTerminationSignals::Keep();
+  TX11Display::KeepConnectionLostHandler();
   FSDLInitialised = FSDLInitialised || ok;
   if (AHandle) {
     char name[64];

@@ -129,6 +129,10 @@ struct TVideoFilterGraph {
   // The filters that put the input's pictures upright (UprightFilters), set before the graph is
   // built; Reset keeps them.
   std::string upright;
+  // The area of the encoder's frame the picture is scaled to, centred on black (a frame shown at
+  // a fixed shape, FitPicture); 0 x 0 is the whole frame. Set before the graph is built; Reset
+  // keeps it.
+  int area_width = 0, area_height = 0;
 };
 
 // The filters that turn the pictures of a stream tagged with a display matrix (a phone's
@@ -364,10 +368,11 @@ class TCustomFFmpeg : public TObject {
   // Opens every output not yet open for writing, unless it is one of the job's inputs or of the
   // protected files. A local file is made anew, exclusively, under a hidden temporary name in its
   // folder (".<name>.<unique>.part.<ext>"), and the muxer writes that; the file under the final
-  // name stays as it was until the run ends (an existing one is then replaced: whether that may
-  // happen is the caller's choice). A device or pipe is written straight. Raises FFmpegException
-  // with the reason. The run calls it once its codecs are open, right before the headers are
-  // written, so a run that fails earlier touches no file.
+  // name stays as it was until the run ends (TEngineOutputs::PlaceFinishedFiles: only what was
+  // under the name when the output was described is replaced then). What runs killed while they
+  // wrote into that folder left there is removed first. A device or pipe is written straight.
+  // Raises FFmpegException with the reason. The run calls it once its codecs are open, right
+  // before the headers are written, so a run that fails earlier touches no file.
   void OpenOutputFiles();
   // The inputs of the whole batch, which no output of this job may replace (its own inputs are
   // always protected). Set by the component before the run.
@@ -401,9 +406,12 @@ class TCustomFFmpeg : public TObject {
   // The filter chain text for a decoded picture of AInWidth x AInHeight becoming the encoder's
   // picture: the job's crop, the turn upright, a scale when the size then differs, then the "vf"
   // chain.
-  // AUpright (UprightFilters) turns the cropped picture upright before it is scaled.
+  // AUpright (UprightFilters) turns the cropped picture upright before it is scaled. With an area
+  // (AAreaWidth x AAreaHeight, smaller than the output) the picture is scaled to it and padded
+  // with black to the output's size, centred.
   [[nodiscard]] std::string VideoFilterDescription(int AInWidth, int AInHeight, int AOutWidth, int AOutHeight,
-                                                   const std::string& AUpright = std::string()) const;
+                                                   const std::string& AUpright = std::string(), int AAreaWidth = 0,
+                                                   int AAreaHeight = 0) const;
   // Builds and configures AGraph for one encoded video output: decoder pictures (ADecoder's size,
   // pixel format and sample aspect, timestamps in ATimeBase) in, the encoder's size and pixel
   // format out. Raises FFmpegException "Error opening filters: " and why (the first error the

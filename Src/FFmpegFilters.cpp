@@ -69,7 +69,8 @@ std::string UprightFilters(const AVStream* AStream, bool& ASidesSwapped) {
 }
 
 std::string TCustomFFmpeg::VideoFilterDescription(int AInWidth, int AInHeight, int AOutWidth, int AOutHeight,
-                                                  const std::string& AUpright) const {
+                                                  const std::string& AUpright, int AAreaWidth,
+                                                  int AAreaHeight) const {
   std::string chain;
   auto add = [&](const std::string& AFilter) { chain += (chain.empty() ? "" : ",") + AFilter; };
   const int croppedWidth = AInWidth - FJobOptions.Fframe_leftBand - FJobOptions.Fframe_rightBand;
@@ -82,7 +83,14 @@ std::string TCustomFFmpeg::VideoFilterDescription(int AInWidth, int AInHeight, i
     add(AUpright);
     if (AUpright.rfind("transpose", 0) == 0) std::swap(uprightWidth, uprightHeight);
   }
-  if (uprightWidth != AOutWidth || uprightHeight != AOutHeight) add(Printf("scale=%d:%d", AOutWidth, AOutHeight));
+  const bool area = AAreaWidth > 0 && AAreaHeight > 0 && (AAreaWidth != AOutWidth || AAreaHeight != AOutHeight);
+  const int scaledWidth = area ? AAreaWidth : AOutWidth, scaledHeight = area ? AAreaHeight : AOutHeight;
+  if (uprightWidth != scaledWidth || uprightHeight != scaledHeight)
+    add(Printf("scale=%d:%d", scaledWidth, scaledHeight));
+  // Even offsets keep the chroma of the bars and of the picture apart.
+  if (area)
+    add(Printf("pad=%d:%d:%d:%d:black", AOutWidth, AOutHeight, ((AOutWidth - AAreaWidth) / 2) & ~1,
+               ((AOutHeight - AAreaHeight) / 2) & ~1));
   if (!FJobOptions.Fvfilters.empty()) add(FJobOptions.Fvfilters);
   return chain.empty() ? "null" : chain;
 }
@@ -117,7 +125,8 @@ void TCustomFFmpeg::ConfigureVideoFilters(const AVCodecContext* ADecoder, AVRati
   AGraph.graph->scale_sws_opts = av::av_strdup(Printf("flags=0x%X", static_cast<unsigned>(ScalerFlags())).c_str());
 
   std::string description =
-      VideoFilterDescription(ADecoder->width, ADecoder->height, AEncoder->width, AEncoder->height, AGraph.upright);
+      VideoFilterDescription(ADecoder->width, ADecoder->height, AEncoder->width, AEncoder->height, AGraph.upright,
+                             AGraph.area_width, AGraph.area_height);
   // The encoder takes exactly one pixel format; the chain ends converting to it.
   if (const char* name = av::av_get_pix_fmt_name(AEncoder->pix_fmt)) description += std::string(",format=") + name;
 

@@ -51,6 +51,7 @@ void TakeInputDefaults(TEngineOptions& AOptions, AVFormatContext* AInput) {
     else if (ratio == 0)
       ratio = 4.0 / 3.0;
     AOptions.Fframe_aspect_ratio = static_cast<float>(ratio);
+    AOptions.Finput_defaults.aspect = true;
     AOptions.Fframe_pix_fmt = par->format;
     AOptions.Fframe_rate = InputFrameRate(AInput, st);
     AOptions.Finput_defaults.frame_rate = true;

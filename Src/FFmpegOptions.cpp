@@ -596,6 +596,7 @@ void TCustomFFmpeg::OptFrameAspectRatio(const std::string& AValue) {
   }
   if (ratio == 0) throw FFmpegException("Incorrect aspect ratio value.");
   FJobOptions.Fframe_aspect_ratio = static_cast<float>(ratio);
+  FJobOptions.Finput_defaults.aspect = false;
 }
 
 void TCustomFFmpeg::OptFrameCrop(int AValue, int& ABand, int& ASize, bool AVertical) {

@@ -8,6 +8,7 @@
 #include "Src/AVUtilStubs.h"
 #include "Src/FFmpeg.h"
 #include "Src/FFmpegLogger.h"
+#include "Src/FramePicture.h"
 #include "Src/UnicodeProtocol.h"
 
 namespace {
@@ -84,10 +85,12 @@ int TCustomFFmpeg::OptOutputFile(const std::string& AFileName, bool AJoin) {
   ReopenInputs();  // the streams of the inputs decide the output's
   o.FEnableFilter = !o.Fvfilters.empty();
   const std::string avName = FileNameToAVName(AFileName);
+  const bool named = !o.Flast_asked_format.empty();
   const AVOutputFormat* format = ChooseOutputFormat(o.Flast_asked_format, AFileName);
 
   auto file = std::make_shared<TOutputFileSetup>();
   file->file_name = AFileName;
+  file->disc = named && IsDiscFormat(format);
   // A refused output leaves no entries behind for the streams it had made.
   struct TCodecsGuard {
     std::vector<const AVCodec*>& Codecs;

@@ -162,7 +162,11 @@ class TTranscoder {
   // Gives a subtitle encoder a copy of its source decoder's style header (when it has one).
   void CopySubtitleHeader(TAVOutputStream& AOst, const TAVInputStream& AIst);
   void InitInputTimestamps();
+  // The "map_meta_data" copies, then the first input's file tags to every output no map names
+  // (as the command-line tool does by default). Tags already set (the output's own metadata, a
+  // map's) stay; each muxer converts the common tag names into its format's own.
   void ApplyMetadataMaps();
+  void CopyFirstInputTags();
   void CopyAllChapters();
   void WriteHeaders();
   void OpenBitstreamFilters(TAVOutputStream& AOst);
@@ -214,6 +218,11 @@ class TTranscoder {
   void EncodeAudioFifo(TAVOutputStream& AOst, bool AFinal);
 
   // ---- video (FFmpegVideo.cpp) ----
+  // Where AOst's output shows its frame at fixed shapes only (FixedFrameShape: a disc, a format
+  // whose pictures carry no pixel shape), places its pictures in the frame (FitPicture): the
+  // frame's pixel shape, and the area the graph scales them to. The pictures' shape is the one an
+  // option gave, else that of AIst's pictures, cropped and turned upright (ASidesSwapped).
+  void PlaceInFrame(TAVOutputStream& AOst, const TAVInputStream& AIst, bool ASidesSwapped);
   void PreProcessVideoFrame(TAVInputStream& AIst, AVFrame* AFrame);
   void DoCustomHook(AVFrame* AFrame, int64_t APts);
   void FeedVideo(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame);

@@ -1,6 +1,7 @@
 // The run's codecs: copy or re-encode per output stream, two-pass statistics files, opening and
 // closing of encoders and decoders under the codec lock, metadata, chapters and headers.
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "Src/FFmpegLogger.h"
 #include "Src/FFmpegTranscode.h"
 #include "Src/UnicodeProtocol.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 
@@ -24,9 +26,17 @@ std::string WithLibraryCause(const TLibraryErrorCapture& ACause, const std::stri
   return AText;
 }
 
-bool IsDiscFormat(const AVOutputFormat* AFormat) {
-  const std::string name = AFormat && AFormat->name ? AFormat->name : "";
-  return name == "vcd" || name == "svcd" || name == "dvd";
+// What the encoder says of its stream beyond the parameters (its rate-control buffer and rates,
+// among others) goes to the muxer too, as the command-line tool hands it over: the MPEG program
+// stream muxer sets its mux rate and how often it writes pack headers from it, and players that
+// estimate a file's length from those read such a file right only then.
+void CopyCodedSideData(const AVCodecContext* AEncoder, AVStream* AStream) {
+  for (int i = 0; i < AEncoder->nb_coded_side_data; ++i) {
+    const AVPacketSideData& data = AEncoder->coded_side_data[i];
+    uint8_t* copy = av::av_stream_new_side_data(AStream, data.type, data.size);
+    if (!copy) throw FFmpegException(OutOfMemoryText);
+    std::memcpy(copy, data.data, data.size);
+  }
 }
 
 }  // namespace
@@ -165,7 +175,7 @@ void TTranscoder::PrepareVideoEncoding(TAVOutputStream& AOst, TAVInputStream& AI
     enc->width = in->width - O.Fframe_leftBand - O.Fframe_rightBand;
     enc->height = in->height - O.Fframe_topBand - O.Fframe_bottomBand;
     if (sidesSwapped) std::swap(enc->width, enc->height);
-  } else if (sidesSwapped && !IsDiscFormat(AOst.file->ctx->oformat)) {
+  } else if (sidesSwapped && !AOst.file->disc) {
     // A fixed size is fitted the way round the upright picture stands; a disc keeps its norm.
     std::swap(enc->width, enc->height);
     std::swap(enc->sample_aspect_ratio.num, enc->sample_aspect_ratio.den);
@@ -174,6 +184,7 @@ void TTranscoder::PrepareVideoEncoding(TAVOutputStream& AOst, TAVInputStream& AI
   // The pictures leave upright: a turn the input was tagged with must not be applied again.
   av::av_dict_set(&AOst.st->metadata, "rotate", nullptr, 0);
   if (enc->width <= 0 || enc->height <= 0) throw FFmpegException("Video frame size is unknown, stream cannot be encoded");
+  PlaceInFrame(AOst, AIst, sidesSwapped);
   enc->bits_per_raw_sample = 0;
   AIst.decoding_needed = true;
   AOst.encoding_needed = true;
@@ -252,6 +263,7 @@ void TTranscoder::OpenEncoders() {
       }
       Figures.Fextra_size += ost.enc->extradata_size;
       if (av::avcodec_parameters_from_context(ost.st->codecpar, ost.enc) < 0) throw FFmpegException(OutOfMemoryText);
+      CopyCodedSideData(ost.enc, ost.st);
       ost.st->time_base = ost.enc->time_base;
       if (ost.setup->type == AVMEDIA_TYPE_VIDEO) {
         ost.st->avg_frame_rate = AVRational{ost.enc->time_base.den, ost.enc->time_base.num};
@@ -360,6 +372,27 @@ void TTranscoder::ApplyMetadataMaps() {
     }
     av::av_dict_copy(&E.OutputFile(m.out_file).ctx->metadata, E.InputFile(m.in_file)->metadata,
                      AV_DICT_DONT_OVERWRITE);
+  }
+  CopyFirstInputTags();
+}
+
+void TTranscoder::CopyFirstInputTags() {
+  if (E.NbInputFiles() == 0) return;
+  const AVDictionary* tags = E.InputFile(0)->metadata;
+  for (int i = 0; i < E.NbOutputFiles(); ++i) {
+    const bool mapped = std::any_of(O.Fmeta_data_maps.begin(), O.Fmeta_data_maps.end(),
+                                    [i](const TAVMetaDataMap& AMap) { return AMap.out_file == i; });
+    if (mapped) continue;
+    AVDictionary*& out = E.OutputFile(i).ctx->metadata;
+    const AVDictionaryEntry* tag = nullptr;
+    while ((tag = av::av_dict_get(tags, "", tag, AV_DICT_IGNORE_SUFFIX))) {
+      // What describes the input file rather than what it holds is not the output's.
+      const std::string key = LowerCase(tag->key);
+      if (key == "creation_time" || key == "company_name" || key == "product_name" || key == "product_version" ||
+          (key == "duration" && O.Frecording_time != INT64_MAX))
+        continue;
+      av::av_dict_set(&out, tag->key, tag->value, AV_DICT_DONT_OVERWRITE);
+    }
   }
 }
 
@@ -478,5 +511,5 @@ void TTranscoder::EmptyOutput(TOutputFileSetup& AFile) {
   // Only the temporary file this job made: one put in its place meanwhile is someone else's.
   if (!AFile.NamesCreatedFile()) return;
   std::error_code error;
-  std::filesystem::resize_file(AFile.temp_name, 0, error);
+  std::filesystem::resize_file(AFile.part.Name(), 0, error);
 }

@@ -1,5 +1,5 @@
 // The video output path: picture hooks, the stream's filter graph (crop, scale, deinterlace,
-// pixel format), frame-rate conversion by duplicating and dropping, encoding and post hooks.
+// pixel format, a frame of fixed shape), frame-rate conversion by duplicating and dropping, encoding and post hooks.
 
 #include <cmath>
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "Src/AVFilterStubs.h"
 #include "Src/AVFormatStubs.h"
 #include "Src/AVUtilStubs.h"
+#include "Src/FramePicture.h"
 #include "Src/FFmpegTranscode.h"
 #include "Src/SwScaleStubs.h"
 
@@ -96,6 +97,26 @@ void TTranscoder::DoCustomHook(AVFrame* AFrame, int64_t APts) {
     E.OnCustomHook = nullptr;
     using_vhook = false;
   }
+}
+
+void TTranscoder::PlaceInFrame(TAVOutputStream& AOst, const TAVInputStream& AIst, bool ASidesSwapped) {
+  AVCodecContext* enc = AOst.enc;
+  double shape = av_q2d(enc->sample_aspect_ratio) * enc->width / enc->height;  // as an option gave it
+  if (AOst.setup->from_input.aspect) {
+    // The shape of the picture this stream encodes, cropped and upright.
+    const AVCodecParameters* in = AIst.st->codecpar;
+    const AVRational sar = AIst.st->sample_aspect_ratio.num ? AIst.st->sample_aspect_ratio : in->sample_aspect_ratio;
+    const double width = (in->width - O.Fframe_leftBand - O.Fframe_rightBand) * (sar.num ? av_q2d(sar) : 1.0);
+    const double height = in->height - O.Fframe_topBand - O.Fframe_bottomBand;
+    if (width > 0 && height > 0) shape = ASidesSwapped ? height / width : width / height;
+  }
+  const AVRational frame =
+      FixedFrameShape(AOst.file->ctx->oformat, AOst.file->disc, enc->codec_id, enc->width, enc->height, shape);
+  if (frame.num <= 0) return;
+  const TPicturePlace place = FitPicture(enc->width, enc->height, frame, shape);
+  enc->sample_aspect_ratio = AOst.st->sample_aspect_ratio = place.SampleAspect;
+  AOst.graph.area_width = place.Width;
+  AOst.graph.area_height = place.Height;
 }
 
 void TTranscoder::FeedVideo(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame) {

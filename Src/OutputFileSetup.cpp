@@ -96,13 +96,9 @@ TOutputFileSetup::~TOutputFileSetup() {
   ctx = nullptr;
 }
 
-bool TOutputFileSetup::NamesCreatedFile() const {
-  if (!created_file || stream_io || temp_name.empty()) return false;
-  struct stat st {};
-  // Not followed: a link put in the file's place is not the file.
-  return ::lstat(temp_name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == created.Device &&
-         st.st_ino == created.Inode;
-}
+bool TOutputFileSetup::NamesCreatedFile() const { return created_file && !stream_io && part.StillNamed(); }
+
+bool TOutputFileSetup::FinalNameUnchanged() const { return EntryId(LocalFileName(file_name)) == replaceable; }
 
 void SetEncoderAudioFormat(TObject* AEngine, TOutputStreamSetup& AStream, const TAudioFormat& AFormat) {
   AStream.audio_format = AFormat;

@@ -9,12 +9,13 @@ extern "C" {
 }
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Src/EngineOptions.h"
-#include "Src/FileIdentity.h"
 #include "Src/OutputFileClaim.h"
+#include "platform/core/FilePlacement.h"
 #include "platform/core/Object.h"
 
 // One rate-control override of the "rc_override" text.
@@ -74,12 +75,17 @@ struct TOutputFileSetup {
   AVDictionary* muxer_opts = nullptr;   // owned; muxer-private options for avformat_write_header
   std::vector<std::unique_ptr<TOutputStreamSetup>> streams;  // index = stream index
   std::string file_name;                // the name as the caller gave it
-  // A local file is written under a temporary name beside it (temp_name) and renamed into place
-  // when the run ends with something to keep; the file under the final name, if any, stays as
-  // it was until then. A device or pipe named as a local file is written straight.
-  std::string temp_name;                // the temporary file's local name; empty when there is none
+  // Written for a disc: its format was named "vcd", "svcd" or "dvd" (as a disc target names it).
+  // A ".vob" name alone gives the "svcd" muxer too, for a program stream of any picture.
+  bool disc = false;
+  // A local file is written under a temporary name beside it (part, locked while this job holds
+  // it) and put in place when the run ends with something to keep; the file under the final name,
+  // if any, stays as it was until then, and only the entry that was there when the output was
+  // described (replaceable) may be replaced: anything else found there then stays, and the output
+  // takes the next free name. A device or pipe named as a local file is written straight.
+  TPartFile part;                       // the temporary file; Name() empty when there is none
   bool created_file = false;            // this job made the temporary file and has not let go of it
-  TFileIdentity created;                // which file that is on disk (set with created_file)
+  std::optional<TFileId> replaceable;   // the entry under the final (local) name when described
   bool stream_io = false;               // ctx->pb writes to a registered byte stream
   TOutputFileClaim claim;               // a local file: held while this output may write it
   // Flushes and closes the output's byte stream, whichever kind it is. 0, or the error of a write
@@ -88,4 +94,6 @@ struct TOutputFileSetup {
   // The temporary file this job made is still there under its name: the very file it made, not
   // one put in its place since (moved there, or made anew after ours was moved away).
   [[nodiscard]] bool NamesCreatedFile() const;
+  // The final name holds the entry it held when the output was described (or still nothing).
+  [[nodiscard]] bool FinalNameUnchanged() const;
 };

@@ -66,9 +66,12 @@ std::string FailureReason(const std::string& Text, const std::string& OutputFold
   if (Has(Text, "Cannot allocate memory") || Has(Text, "Not enough memory") ||
       Has(Text, "Resource temporarily unavailable") || Has(Text, "Cannot start the conversion thread"))
     return kResourceReason;
-  // A folder under the output's name, there before the run or put there while it ran.
+  // A folder under the output's name when the task was made (one put there while it ran keeps the
+  // name, and the output takes the next).
   if (!input && Has(Text, "Is a directory")) return kOutputIsFolderReason;
   if (Has(Text, "was moved or replaced meanwhile")) return kOutputMovedReason;
+  // An output folder (or name) longer than the system takes: the folder as stored, read whole.
+  if (!input && Has(Text, "File name too long")) return kOutputPathTooLongReason;
   if (Has(Text, "Invalid data found") || Has(Text, "could not find codec parameters") ||
       Has(Text, "Unknown input format") || Has(Text, "End of file") || Has(Text, "Not a regular file") ||
       Has(Text, "no stream") || Has(Text, "Unsupported codec"))
@@ -90,29 +93,44 @@ std::string FailureAdvice(const std::string& Reason) {
   if (Reason == kSameAsInputReason) return "请给输出文件改名或选择其他输出目录，然后再试一次。";
   if (Reason == kOutputIsFolderReason) return "请把这个文件夹改名或移走，或给输出文件改名，然后再试一次。";
   if (Reason == kOutputMovedReason) return "请在转换期间不要移动或改动输出目录中的文件，然后再试一次。";
+  if (Reason == kOutputPathTooLongReason)
+    return "请点击“浏览...”选择一个路径较短的输出目录，或把输出文件改一个短一些的名称，然后再试一次。";
   return "请查看下面的详细信息，或换一种输出格式再试。";
 }
 
 std::string OutputNote(const std::string& LibraryText) {
-  // The converter's words for a failed run that deleted what it had written.
-  return Has(LibraryText, "the incomplete output file") && Has(LibraryText, " deleted") ? kOutputDeletedNote
-                                                                                         : std::string();
+  // The converter's words for a failed run that deleted what it had written, and for the file
+  // the run would have replaced, which it left as it was.
+  if (!Has(LibraryText, "the incomplete output file") || !Has(LibraryText, " deleted")) return {};
+  const bool olderKept = Has(LibraryText, "already under th") && Has(LibraryText, " unchanged");
+  return olderKept ? std::string(kOutputDeletedNote) + kOlderFileKeptNote : std::string(kOutputDeletedNote);
 }
+
+std::string ListedNames(const std::vector<std::string>& Lines) {
+  std::string text;
+  const int listed = std::min(static_cast<int>(Lines.size()), kListedFiles);
+  for (int i = 0; i < listed; ++i) text += "\n" + Lines[static_cast<std::size_t>(i)];
+  if (static_cast<int>(Lines.size()) > listed) text += "\n" + MoreFilesLine(static_cast<int>(Lines.size()) - listed);
+  return text;
+}
+
+std::string MoreFilesLine(int Count) { return "另有 " + std::to_string(Count) + " 个文件…"; }
 
 std::string FailureMessage(const std::string& Heading, const std::vector<TFileFailure>& Failures,
                            const std::string& AfterList) {
-  std::string message = Heading;
-  std::vector<std::string> advice, details;
+  std::vector<std::string> lines, advice, details;
   const auto once = [](std::vector<std::string>& List, const std::string& Text) {
     if (!Text.empty() && std::find(List.begin(), List.end(), Text) == List.end()) List.push_back(Text);
   };
   for (const TFileFailure& failure : Failures) {
     GCC12_STRING_COPY_WARNINGS_OFF
-    message += "\n" + ExtractFileName(failure.File) + "：" + failure.Reason + OutputNote(failure.Detail);
+    lines.push_back(ExtractFileName(failure.File) + "：" + failure.Reason + OutputNote(failure.Detail));
     GCC12_STRING_COPY_WARNINGS_ON
+    // Every kind of reason gets its advice; the libraries' texts are those of the files listed.
     once(advice, FailureAdvice(failure.Reason));
-    once(details, failure.Detail);
+    if (static_cast<int>(lines.size()) <= kListedFiles) once(details, failure.Detail);
   }
+  std::string message = Heading + ListedNames(lines);
   if (!AfterList.empty()) message += "\n" + AfterList;
   message += "\n";
   for (const std::string& line : advice) message += "\n" + line;

@@ -161,9 +161,9 @@ constexpr TOptionEntry kEntries[] = {
     {108, {{{"R1", 0}, {"V1", 3}, {"F1", 0}, {"A1", 10}, {"S1", 5}, {"M1", 0}}}, lsEnabled},
     {109, {{{"R2", 4}, {"V4", 9}, {"F2", 5}, {"A2", 5}, {"S2", 0}, {"M2", 0}}}, lsEnabled},
     {110, {{{"R1", 0}, {"V5", 3}, {"F1", 9}, {"A1", 10}, {"S1", 4}, {"M1", 0}}}, lsEnabled},
-    {111, {{{"R-DVD", 0}, {"VB-DVD", 0}, {"FR-PAL", 0}, {"AB-DVD", 0}, {"SR-DVD", 0}, {"SM-DVD", 0}}}, lsLocked},
-    {112, {{{"R-SVCD", 0}, {"VB-SVCD", 0}, {"FR-PAL", 0}, {"AB-CD", 0}, {"SR-CD", 0}, {"SM-CD", 0}}}, lsLocked},
-    {113, {{{"R-VCD", 0}, {"VB-VCD", 0}, {"FR-PAL", 0}, {"AB-CD", 0}, {"SR-CD", 0}, {"SM-CD", 0}}}, lsLocked},
+    {111, {{{"R-DVD", 0}, {"VB-DVD", 0}, {"FR-PAL", 0}, {"AB-DVD", 0}, {"SR-DVD", 0}, {"M1", 0}}}, lsLocked},
+    {112, {{{"R-SVCD", 0}, {"VB-SVCD", 0}, {"FR-PAL", 0}, {"AB-CD", 0}, {"SR-CD", 0}, {"M1", 0}}}, lsLocked},
+    {113, {{{"R-VCD", 0}, {"VB-VCD", 0}, {"FR-PAL", 0}, {"AB-CD", 0}, {"SR-CD", 0}, {"M1", 0}}}, lsLocked},
     {114, {{{"R1", 4}, {"V1", 2}, {"F1", 9}, {"A1", 10}, {"S1", 4}, {"M1", 0}}}, lsEnabled},
     // 1 常用音频
     {200, {{{"R3", 0}, {"V6", 0}, {"F3", 0}, {"A1", 10}, {"S1", 4}, {"M3", 0}}}, lsDisabled},

@@ -10,17 +10,9 @@
 #include "platform/core/SafeWrite.h"
 #include "platform/core/StringCopyWarnings.h"
 #include "platform/core/SysUtils.h"
-#include "platform/core/Utf8.h"
 #include "platform/shell/FileOperations.h"
 
 namespace {
-
-constexpr std::size_t kMaxValueCharacters = 2047;
-
-// The first Count characters of a UTF-8 text.
-std::string FirstCharacters(const std::string& Text, std::size_t Count) {
-  return std::string(Utf8Left(Text, Count));
-}
 
 std::string SystemReason(int Error) { return std::error_code(Error, std::system_category()).message(); }
 
@@ -78,7 +70,9 @@ std::string TOptionFile::Read(const std::string& Section, const std::string& Key
   if (Look().Kind != TFound::TKind::Settings) return kMissing;
   try {
     const TIniFile ini(file_);
-    return FirstCharacters(ini.ReadString(Section, Key, kMissing), kMaxValueCharacters);
+    // Whole, however long: a value cut short would name something the user never chose (a
+    // folder named by the start of a long path, say).
+    return ini.ReadString(Section, Key, kMissing);
   } catch (const Exception&) {
     return kMissing;
   }

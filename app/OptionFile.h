@@ -32,8 +32,8 @@ class TOptionFile {
   [[nodiscard]] const std::string& FileName() const { return file_; }
   [[nodiscard]] bool Exists() const;
 
-  // The key's value (at most 2047 characters), or "Error" when the key is missing or the file
-  // does not read as settings; a value that makes no sense is read as it is.
+  // The key's whole value, or "Error" when the key is missing or the file does not read as
+  // settings; a value that makes no sense is read as it is.
   [[nodiscard]] std::string Read(const std::string& Section, const std::string& Key) const;
   // Writes one key (moving a file that is not settings aside first, see above). Raises
   // EIniFileException with WriteRefusedText (or MoveRefusedText) when the file, its folder or

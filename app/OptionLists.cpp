@@ -70,5 +70,6 @@ void FillOptionChoosers(const TOptionChoosers& Choosers, const TOptionTables& Ta
   if (entry->VideoLists == TVideoListState::lsDisabled)
     for (TOptionKind kind : kVideoLists) Choosers.Of(kind).SetEnabled(false);
   if (entry->VideoLists == TVideoListState::lsLocked)
-    for (TOptionKind kind : kComponentOrder) Choosers.Of(kind).SetEnabled(false);
+    for (TOptionKind kind : kComponentOrder)
+      if (kind != okScalingMode) Choosers.Of(kind).SetEnabled(false);
 }

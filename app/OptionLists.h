@@ -17,7 +17,8 @@ constexpr int kOptionKindCount = 6;
 
 // Whether the lists stay enabled after filling: lsDisabled marks a preset without video (the four
 // video lists, resolution, video bit rate, frame rate and scaling mode, are disabled); lsLocked a
-// disc preset, whose norm fixes every value: all six lists show it and are disabled.
+// disc preset, whose norm fixes every value but the picture's shape: the other five lists show
+// the norm's value and are disabled, the scaling mode list stays enabled.
 enum class TVideoListState { lsEnabled, lsDisabled, lsLocked };
 
 struct TOptionTemplate {
@@ -79,7 +80,8 @@ struct TOptionChoosers {
 //      first item, so a chooser whose shown text changes runs its change handler while the later
 //      lists are still empty;
 //   4. for a preset without video, disables the resolution, video bit rate, scaling mode and
-//      frame rate lists, each keeping its single item selected; for a disc preset, all six.
+//      frame rate lists, each keeping its single item selected; for a disc preset, all but the
+//      scaling mode list.
 void FillOptionChoosers(const TOptionChoosers& Choosers, const TOptionTables& Tables, int PresetCode);
 
 // The same with the main window's tables.

@@ -37,6 +37,18 @@ void CreateConverterWindows(TApplication& App, const TMainWindowSetup& Setup, TC
   ShowCaptionHints(Windows.Form6->vlVelmora1, main->vlSkinHint1);
 }
 
+TDisplayLossEnding::TDisplayLossEnding(TForm1& Main) {
+  // Runs on a thread of its own while the GUI thread may be held inside Xlib: the component's
+  // stop is for any thread and waits for its workers, which never wait for the GUI thread.
+  TX11Display::SetConnectionLostEnding([&Main] {
+    std::cerr << kDisplayLostText << std::flush;
+    Main.Convexa->Stop(true);
+    std::cerr << kDisplayLostDoneText << std::flush;
+  });
+}
+
+TDisplayLossEnding::~TDisplayLossEnding() { TX11Display::SetConnectionLostEnding({}); }
+
 int RunConverter() {
   ReturnLargeBlocksWhenFreed();
   std::unique_ptr<TX11Display> display = TX11Display::Open();
@@ -61,6 +73,7 @@ int RunConverter() {
     setup.Dialogs = &dialogs;
     TConverterWindows windows;
     CreateConverterWindows(app, setup, windows);
+    const TDisplayLossEnding displayLoss(*windows.Form1);
     app.Run();
   }
   SetThreadEventSource(nullptr);

@@ -10,6 +10,7 @@
 #include "lib/controls/vlSkinCtrlsMenuButton.h"
 #include "platform/shell/DesktopOpener.h"
 #include "platform/controls/Menus.h"
+#include "platform/core/FilePlacement.h"
 #include "platform/core/SysUtils.h"
 
 void TForm1::BindCommands() {
@@ -81,19 +82,33 @@ bool TForm1::PrepareOutputNames() {
     }
     return true;
   }
-  // 直接覆盖输出文件: asked once for the whole batch before anything is replaced.
-  std::vector<std::string> existing;
-  for (int row = 0; row < jobs_.Count(); ++row) {
-    const std::string& name = jobs_.SubItem(row, TJobSubItem::jsOutputName);
-    if (FileExists(folder + name)) existing.push_back(name);
+  // 直接覆盖输出文件: asked once for the whole batch before anything is replaced. The files the
+  // answer covers are those the question named, as they were: should they have changed while it
+  // was open, the user is asked again about them as they are now (the tasks then made agree to
+  // replace what is there, and only that).
+  const auto existing = [&] {
+    std::vector<std::pair<std::string, std::optional<TFileId>>> files;
+    for (int row = 0; row < jobs_.Count(); ++row) {
+      const std::string& name = jobs_.SubItem(row, TJobSubItem::jsOutputName);
+      if (FileExists(folder + name)) files.emplace_back(name, EntryId(folder + name));
+    }
+    return files;
+  };
+  bool again = false;
+  for (auto asked = existing(); !asked.empty(); again = true) {
+    std::vector<std::string> names;
+    for (const auto& file : asked) names.push_back(file.first);
+    if (!setup_.Dialogs->Confirm(OverwriteQuestion(names, again), kApplicationTitle)) return false;
+    auto now = existing();
+    if (now == asked) break;
+    asked = std::move(now);
   }
-  return existing.empty() || setup_.Dialogs->Confirm(OverwriteQuestion(existing), kApplicationTitle);
+  return true;
 }
 
-std::string OverwriteQuestion(const std::vector<std::string>& Names) {
-  std::string text = "以下 " + std::to_string(Names.size()) + " 个输出文件已经存在：";
-  for (const std::string& name : Names) text += "\n" + name;
-  return text +
+std::string OverwriteQuestion(const std::vector<std::string>& Names, bool Again) {
+  std::string text = Again ? "刚才询问期间，输出目录中的文件又有了改动，请再确认一次。\n" : "";
+  return text + "以下 " + std::to_string(Names.size()) + " 个输出文件已经存在：" + ListedNames(Names) +
          "\n\n开始转换会覆盖这些文件。要覆盖吗？\n选择“否”则不开始转换，您可以先重命名输出文件、选择其他输出目录，"
          "或在“选项”中选择“自动重命名输出文件”。";
 }

@@ -4,13 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <system_error>
+
+#include "platform/core/FilePlacement.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
@@ -23,15 +24,24 @@ std::pair<std::string, std::string> SplitPath(const std::string& Path) {
   return {slash == 0 ? "/" : Path.substr(0, slash), Path.substr(slash + 1)};
 }
 
-// A fresh name for the temporary file beside File: hidden, within the system's name length.
-std::string TemporaryName(const std::string& Folder, const std::string& Base) {
-  static std::atomic<unsigned long> counter{0};
-  static const unsigned long seed = std::random_device{}();
-  const unsigned long n = seed + counter.fetch_add(1) * 7919ul + static_cast<unsigned long>(::getpid());
-  char tag[24];
-  std::snprintf(tag, sizeof tag, ".tmp%08lx", n & 0xFFFFFFFFul);
-  return (Folder == "/" ? std::string() : Folder) + "/." + Base.substr(0, 200) + tag;
+// The part of the temporary names of a file called Base before their unique part: hidden, and
+// short enough (whole characters) to fit a file name.
+std::string TemporaryStem(const std::string& Base) { return "." + std::string(Utf8Truncate(Base, 200)) + ".tmp"; }
+
+std::string TemporaryName(const std::string& Folder, const std::string& Base, uint32_t Unique) {
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(Unique));
+  return (Folder == "/" ? std::string() : Folder) + "/" + TemporaryStem(Base) + tag;
 }
+
+// Whether Name is one of the temporary names TemporaryName makes for a file called Base.
+bool IsTemporaryNameOf(std::string_view Name, const std::string& Base) {
+  const std::string stem = TemporaryStem(Base);
+  return Name.starts_with(stem) && IsLowerHex(Name.substr(stem.size()), 8);
+}
+
+constexpr const char* kTakenMeanwhile =
+    "Another program put a file under this name while the new one was being written; that file is kept";
 
 std::string ReadLinkText(const std::string& Name) {
   std::string text(PATH_MAX, '\0');
@@ -40,7 +50,7 @@ std::string ReadLinkText(const std::string& Name) {
   return text;
 }
 
-// One safe write in progress: the temporary file, removed again unless the rename took it.
+// One safe write in progress: the temporary file, removed again unless it was put in place.
 class TReplacement {
  public:
   TReplacement(std::string Name, std::string File, const TSafeWriteCalls& Calls)
@@ -48,54 +58,42 @@ class TReplacement {
   TReplacement(const TReplacement&) = delete;
   TReplacement& operator=(const TReplacement&) = delete;
   ~TReplacement() {
-    if (handle_ >= 0) ::close(handle_);
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!placed_) temporary_.Remove();
   }
 
   void Run(std::string_view Bytes) {
+    const auto [folder, base] = SplitPath(file_);
+    // What a writer of this file killed earlier left beside it.
+    RemoveLeftovers(folder, [&](std::string_view Name) { return IsTemporaryNameOf(Name, base); });
+    // The file the write replaces is the one there now; anything else there by the end stays.
     struct stat old {};
-    const bool replacing = ::stat(file_.c_str(), &old) == 0;
-    CreateTemporary();
-    // The new file takes the old one's owner and permissions; giving the owner is allowed only
-    // to some writers, and a file of the writer's own is as good.
-    if (replacing) {
-      [[maybe_unused]] const int owned = ::fchown(handle_, old.st_uid, old.st_gid);
-      [[maybe_unused]] const int kept = ::fchmod(handle_, old.st_mode & 07777);
-    }
+    const bool replacing = ::lstat(file_.c_str(), &old) == 0;
+    // 0666 as a plain creation would use, so the process's umask decides a new file's
+    // permissions.
+    const int made = TPartFile::Create([&](uint32_t Unique) { return TemporaryName(folder, base, Unique); }, 0666,
+                                       temporary_, calls_.Open);
+    if (made != 0) Fail(made);
+    if (replacing) TakePermissions(temporary_.Descriptor(), old);
     WriteAll(Bytes);
-    if (calls_.Sync(handle_) != 0) Fail(errno);
-    const int handle = handle_;
-    handle_ = -1;
-    if (::close(handle) != 0 && errno != EINTR) Fail(errno);
-    if (calls_.Rename(temporary_.c_str(), file_.c_str()) != 0) Fail(errno);
-    temporary_.clear();
+    if (calls_.Sync(temporary_.Descriptor()) != 0) Fail(errno);
+    if (const int closed = temporary_.CloseDescriptor(); closed != 0) Fail(closed);
+    std::optional<TFileId> replaceable;
+    if (replacing) replaceable = TFileId{old.st_dev, old.st_ino};
+    if (calls_.Place(temporary_.Name().c_str(), file_.c_str(), replaceable) != 0) {
+      if (errno == EEXIST) throw EFileReplaceError(name_, kTakenMeanwhile, EEXIST);
+      Fail(errno);
+    }
+    placed_ = true;
     SyncFolder();
   }
 
  private:
   [[noreturn]] void Fail(int Error) { throw EFileReplaceError(name_, SystemReason(Error), Error); }
 
-  void CreateTemporary() {
-    const auto [folder, base] = SplitPath(file_);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string candidate = TemporaryName(folder, base);
-      // 0666 as a plain creation would use, so the process's umask decides a new file's
-      // permissions.
-      const int handle = calls_.Open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (handle >= 0) {
-        handle_ = handle;
-        temporary_ = std::move(candidate);
-        return;
-      }
-      if (errno != EEXIST) Fail(errno);
-    }
-    Fail(EEXIST);
-  }
-
   void WriteAll(std::string_view Bytes) {
     std::size_t done = 0;
     while (done < Bytes.size()) {
-      const ssize_t n = calls_.Write(handle_, Bytes.data() + done, Bytes.size() - done);
+      const ssize_t n = calls_.Write(temporary_.Descriptor(), Bytes.data() + done, Bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) Fail(errno);
       if (n == 0) Fail(ENOSPC);  // a write that takes nothing: the disk takes no more
@@ -103,7 +101,7 @@ class TReplacement {
     }
   }
 
-  // The rename is on the disk once the folder is: a failure here changes nothing already done.
+  // The new name is on the disk once the folder is: a failure here changes nothing already done.
   void SyncFolder() const {
     const int folder = ::open(SplitPath(file_).first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return;
@@ -114,8 +112,8 @@ class TReplacement {
   std::string name_;
   std::string file_;
   const TSafeWriteCalls& calls_;
-  std::string temporary_;
-  int handle_ = -1;
+  TPartFile temporary_;
+  bool placed_ = false;
 };
 
 }  // namespace
@@ -168,7 +166,11 @@ TSafeWriteCalls TSafeWriteCalls::System() {
   calls.Open = [](const char* Path, int Flags, mode_t Mode) { return ::open(Path, Flags, Mode); };
   calls.Write = [](int Handle, const void* Buffer, size_t Count) { return ::write(Handle, Buffer, Count); };
   calls.Sync = [](int Handle) { return ::fsync(Handle); };
-  calls.Rename = [](const char* From, const char* To) { return ::rename(From, To); };
+  calls.Place = [](const char* From, const char* To, const std::optional<TFileId>& Replaceable) {
+    const int error = PlaceFile(From, To, Replaceable);
+    errno = error;
+    return error == 0 ? 0 : -1;
+  };
   return calls;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 // Files written whole or not at all. The new bytes go to a temporary file beside the file they
-// replace, are flushed to the disk and the temporary file is renamed over the old one, so a
-// write refused or cut at any step (a full disk, a folder that takes no new file, a crash)
-// leaves the old file as it was, and a failed write leaves no temporary file behind. A replaced
-// file keeps its permissions (and its owner, where the system lets the writer give it).
+// replace, are flushed to the disk, and the temporary file takes the file's name
+// (FilePlacement.h, the program's one way of putting a file in place), so a write refused or cut
+// at any step (a full disk, a folder that takes no new file, a crash) leaves the old file as it
+// was, and a failed write leaves no temporary file behind. A replaced file passes on its owner
+// (where the system lets the writer give it) and its permission bits, never set-id or sticky
+// bits. Only the file found under the name when the write began is replaced: a file put there by
+// another program meanwhile stays, and the write is refused. The temporary files a writer killed
+// mid-write left beside the file are removed by the next write of it.
 //
 // A name that is a symbolic link is written through only when the link resolves to a regular
 // file: that file is replaced the same way (its temporary file beside it) and the link stays a
@@ -13,10 +17,12 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/FilePlacement.h"
 
 // What a name stands for when a file is to be written under it.
 enum class TWriteTargetKind {
@@ -52,13 +58,15 @@ class EFileReplaceError : public EFCreateError {
   int ErrorCode = 0;
 };
 
-// The system calls of a safe write, in the order it makes them. Each answers like the call it
+// The steps of a safe write, in the order it makes them. Each answers like the system call it
 // stands for (-1 and errno on failure). Tests replace one to make that step fail.
 struct TSafeWriteCalls {
   std::function<int(const char* Path, int Flags, mode_t Mode)> Open;
   std::function<ssize_t(int Handle, const void* Buffer, size_t Count)> Write;
   std::function<int(int Handle)> Sync;
-  std::function<int(const char* From, const char* To)> Rename;
+  // Puts the finished temporary file From under To, replacing only Replaceable (PlaceFile):
+  // 0, or -1 with errno (EEXIST: something else holds To).
+  std::function<int(const char* From, const char* To, const std::optional<TFileId>& Replaceable)> Place;
 
   // The system's own calls.
   [[nodiscard]] static TSafeWriteCalls System();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -980,6 +981,23 @@ bool CreateDir(std::string_view directory) {
   return ::mkdir(PathString(directory).c_str(), 0777) == 0 || Fail();
 }
 
+namespace {
+
+// Whether the system takes Path as a name at all: shorter than its path limit, each part within
+// its name limit.
+bool NameFitsTheSystem(std::string_view Path) {
+  if (Path.size() >= PATH_MAX) return false;
+  for (std::size_t start = 0; start <= Path.size();) {
+    std::size_t end = Path.find('/', start);
+    if (end == std::string_view::npos) end = Path.size();
+    if (end - start > NAME_MAX) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ForceDirectories(std::string_view directory) {
   std::string dir = ExcludeTrailingPathDelimiter(directory);
   if (dir.empty()) {
@@ -988,6 +1006,11 @@ bool ForceDirectories(std::string_view directory) {
     return Fail();
   }
   if (DirectoryExists(dir)) return true;
+  // A folder the system cannot take is not begun: none of its parents is made for nothing.
+  if (!NameFitsTheSystem(dir)) {
+    errno = ENAMETOOLONG;
+    return Fail();
+  }
   const std::string parent = ExtractFileDir(dir);
   if (!parent.empty() && parent != dir && !ForceDirectories(parent)) return false;
   if (::mkdir(dir.c_str(), 0777) == 0) return true;

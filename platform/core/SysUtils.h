@@ -231,7 +231,9 @@ constexpr char PathDelim = '/';
 
 [[nodiscard]] bool FileExists(std::string_view fileName);  // anything but a folder
 [[nodiscard]] bool DirectoryExists(std::string_view directory);
-// Creates the folder and every missing parent; true when the folder exists afterwards.
+// Creates the folder and every missing parent; true when the folder exists afterwards. A path
+// the system cannot take (too long, or a part too long) makes nothing, not even its parents, and
+// fails with ENAMETOOLONG.
 bool ForceDirectories(std::string_view directory);
 bool CreateDir(std::string_view directory);
 bool RemoveDir(std::string_view directory);  // empty folders only

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -16,6 +15,7 @@
 #include "platform/shell/ShellEnvironment.h"
 #include "platform/core/StringCopyWarnings.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -132,15 +132,6 @@ std::size_t NameLimitOf(const std::string& folder) {
   return limit > 0 ? static_cast<std::size_t>(limit) : 255;
 }
 
-// The length of the longest start of Text of at most Bytes bytes that ends on a whole UTF-8
-// character.
-std::size_t WholeCharacters(const std::string& text, std::size_t bytes) {
-  if (bytes >= text.size()) return text.size();
-  std::size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return end;
-}
-
 }  // namespace
 
 std::string TrashEntryName(const std::string& Name, int Attempt, std::size_t NameLimit) {
@@ -155,7 +146,7 @@ std::string TrashEntryName(const std::string& Name, int Attempt, std::size_t Nam
   const bool keepExtension = dot != std::string::npos && dot > 0 && Name.size() - dot <= 16 && Name.size() - dot < room;
   const std::string extension = keepExtension ? Name.substr(dot) : std::string();
   const std::string stem = Name.substr(0, Name.size() - extension.size());
-  return stem.substr(0, WholeCharacters(stem, room - extension.size())) + extension + suffix;
+  return std::string(Utf8Truncate(stem, room - extension.size())) + extension + suffix;
 }
 
 namespace {
@@ -221,21 +212,6 @@ bool CopyEntry(const std::string& source, const std::string& target, std::string
 }
 
 }  // namespace
-
-int RenameNoReplace(const std::string& From, const std::string& To) {
-#ifdef SYS_renameat2
-  constexpr unsigned kNoReplace = 1;  // RENAME_NOREPLACE
-  if (::syscall(SYS_renameat2, AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), kNoReplace) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-  // A file system without the atomic form: a hard link refuses an existing name by itself.
-  struct stat status {};
-  if (::lstat(From.c_str(), &status) != 0) return errno;
-  if (!S_ISDIR(status.st_mode) && ::link(From.c_str(), To.c_str()) == 0) return ::unlink(From.c_str()) == 0 ? 0 : errno;
-  if (errno == EEXIST) return EEXIST;
-  if (::lstat(To.c_str(), &status) == 0) return EEXIST;
-  return ::rename(From.c_str(), To.c_str()) == 0 ? 0 : errno;
-}
 
 bool MoveToTrash(const std::string& Path, std::string* Error) {
   if (Path.empty() || Path[0] != '/' || Path == "/") {

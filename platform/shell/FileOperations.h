@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-// Renames From to To, refusing (EEXIST) when To exists, atomically where the file system can.
-// 0 on success, else the errno value.
-[[nodiscard]] int RenameNoReplace(const std::string& From, const std::string& To);
+#include "platform/core/FilePlacement.h"  // RenameNoReplace
 
 // Moves the file or folder at Path (an absolute path) into the trash of the freedesktop layout:
 // the user's trash (<DataHome>/Trash) when Path lies on its file system, else the trash at the

@@ -13,12 +13,15 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+// A log-out or `kill` (SIGTERM), Ctrl+C (SIGINT), the terminal or session going away (SIGHUP),
+// Ctrl+\ (SIGQUIT).
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 // What the handler reads: lock-free atomics only.
 std::atomic<int> write_end{-1};
 std::atomic<bool> caught{false};
-struct sigaction previous[2];
+struct sigaction previous[kSignalCount];
 
 void OnSignal(int Signal) {
   const int saved = errno;
@@ -69,12 +72,12 @@ TTerminationSignals::TTerminationSignals() {
   watcher_ = std::thread([this] { Watch(); });
   caught = false;
   write_end = pipe_[1];
-  for (int i = 0; i < 2; ++i) Install(kSignals[i], &previous[i]);
+  for (int i = 0; i < kSignalCount; ++i) Install(kSignals[i], &previous[i]);
 }
 
 TTerminationSignals::~TTerminationSignals() {
   if (pipe_[0] < 0) return;
-  for (int i = 0; i < 2; ++i) ::sigaction(kSignals[i], &previous[i], nullptr);
+  for (int i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &previous[i], nullptr);
   write_end = -1;
   const char stop = 0;
   (void)!::write(pipe_[1], &stop, 1);

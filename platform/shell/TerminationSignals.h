@@ -1,8 +1,9 @@
 #pragma once
-// SIGTERM and SIGINT (a desktop's log-out, `kill`, Ctrl+C in a terminal) end the program as
-// closing its main form does: the form's close runs on the GUI thread (its close query, then
-// the application's end), and the message loop returns. A second signal while the first is
-// being served ends the process at once, as the signal's default does.
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT (a desktop's log-out, `kill`, Ctrl+C in a terminal, the
+// terminal or the session going away, Ctrl+\ in a terminal) end the program as closing its main
+// form does: the form's close runs on the GUI thread (its close query, then the application's
+// end), and the message loop returns. A second signal while the first is being served ends the
+// process at once, as the signal's default does.
 //
 // The handler only writes a byte to a pipe (nothing else may run in a signal handler); a thread
 // of the object's own reads it and posts a message to the application's window, whose hook

@@ -8,7 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/windowing/Input.h"
@@ -51,6 +56,34 @@ int TolerantErrorHandler(XDisplay* d, XErrorEvent* e) {
       break;
   }
   return g_previous_handler ? g_previous_handler(d, e) : 0;
+}
+
+// ---- the connection lost ---------------------------------------------------------------------
+// Xlib calls the I/O error handler on the thread that found the connection gone and ends the
+// process should the handler return; the other threads that use that connection are held by
+// Xlib from then on. So no thread that meets the loss comes back: the first one starts the
+// program's ending on a thread of its own, and every one of them waits here until the process
+// exits. A deadline ends the process should the ending not return.
+std::mutex g_ending_lock;
+std::function<void()> g_ending;  // under g_ending_lock
+std::atomic<bool> g_handler_installed{false};
+
+[[noreturn]] int ConnectionLost(XDisplay*) {
+  static std::atomic<bool> ending{false};
+  if (!ending.exchange(true)) {
+    std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(TX11Display::kDisplayLossDeadlineMs));
+      std::_Exit(1);
+    }).detach();
+    // The ending runs under its lock: one set aside meanwhile (its program's objects about to go)
+    // waits for it, and the process exits first.
+    std::thread([] {
+      std::lock_guard guard(g_ending_lock);
+      if (g_ending) g_ending();
+      std::_Exit(1);
+    }).detach();
+  }
+  for (;;) ::pause();
 }
 
 unsigned FontCursorOf(HCURSOR c) {
@@ -176,11 +209,22 @@ XIC TDisplayState::InputContextOf(HWND top) const {
 
 }  // namespace x11_detail
 
+void TX11Display::KeepConnectionLostHandler() {
+  if (g_handler_installed.load()) XSetIOErrorHandler(ConnectionLost);
+}
+
+void TX11Display::SetConnectionLostEnding(std::function<void()> Ending) {
+  std::lock_guard guard(g_ending_lock);
+  g_ending = std::move(Ending);
+}
+
 std::unique_ptr<TX11Display> TX11Display::Open(const char* DisplayName) {
   static std::once_flag threads;
   std::call_once(threads, [] {
     XInitThreads();
     g_previous_handler = XSetErrorHandler(TolerantErrorHandler);
+    XSetIOErrorHandler(ConnectionLost);
+    g_handler_installed = true;
   });
   ChooseInputLocale();
   auto impl = std::make_unique<Impl>();

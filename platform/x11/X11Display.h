@@ -35,6 +35,11 @@
 //   SetThreadEventSource(nullptr);
 //   SetDisplay(nullptr);                        // after the windows are gone
 //
+// The connection lost (the server ended, as at a log-out, or was killed): Xlib lets no thread
+// that meets the loss go on, so each one that does (the GUI thread, the clipboard's, a video
+// library's on its own connection) waits there for good, and the ending set with
+// SetConnectionLostEnding runs on a thread of its own; then the process exits with status 1.
+//
 // Monitors: one, the X screen (no RandR here); its work area is the desktop's _NET_WORKAREA for
 // the current desktop, or the whole screen when the desktop gives none.
 // Keys: key presses become WM_KEYDOWN/UP with virtual-key codes; typed characters that
@@ -42,6 +47,7 @@
 // arrive as WM_CHAR, one per character.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/windowing/Display.h"
@@ -97,6 +103,20 @@ class TX11Display : public TDisplay, public TEventSource {
   // whose context of that style cannot be made falls back to the root style). False when the
   // method places its windows itself.
   [[nodiscard]] bool InputMethodFollowsCaret() const;
+
+  // What the program does when a connection to the X server is lost, before it exits: Ending
+  // runs once, on a thread of its own, while every thread that met the loss waits inside Xlib
+  // for good (the GUI thread among them, wherever it was). It must not use the display, wait for
+  // the GUI thread or take a lock the GUI thread may hold, nor set an ending; it has
+  // kDisplayLossDeadlineMs, after which the process exits anyway. Empty (the default): the process
+  // exits at once. Any thread; the last ending set counts, for every connection of the process,
+  // and setting one while an ending runs waits until the process exits.
+  static void SetConnectionLostEnding(std::function<void()> Ending);
+  static constexpr int kDisplayLossDeadlineMs = 10000;
+  // Puts the handler of a lost connection back once a library (SDL, when its video starts) has
+  // put its own in Xlib's one place for it: SDL's forgets its own connection whichever one was
+  // lost, and its threads then crash on using it. Nothing before the first Open. Any thread.
+  static void KeepConnectionLostHandler();
 
  private:
   using Impl = x11_detail::TDisplayState;  // X11DisplayState.h

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -135,6 +136,38 @@ inline std::map<std::string, std::string> Probe(const std::string& AFile, const 
   return values;
 }
 
+// A tag of ffprobe's view of a file (Probe), whatever the case of its name (Matroska keeps
+// "ARTIST"): ASection "format" for the file's own tags, "streams.stream.0" for a stream's (Ogg
+// keeps a file's tags with its stream). "" when there is none.
+inline std::string Tag(const std::map<std::string, std::string>& AProbe, const std::string& ASection,
+                       const std::string& ATag) {
+  const std::string prefix = ASection + ".tags.";
+  for (const auto& [key, value] : AProbe) {
+    if (key.size() != prefix.size() + ATag.size() || key.compare(0, prefix.size(), prefix) != 0) continue;
+    bool same = true;
+    for (size_t i = 0; i < ATag.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(key[prefix.size() + i])) == std::tolower(static_cast<unsigned char>(ATag[i]));
+    if (same) return value;
+  }
+  return std::string();
+}
+
+// The display aspect (width / height) of stream AStream of ffprobe's view of a file (Probe): its
+// pixels' shape (square when it states none) times its width over its height; 0 without a size.
+inline double DisplayAspect(const std::map<std::string, std::string>& AProbe, int AStream) {
+  const auto value = [&](const std::string& AKey) {
+    const auto it = AProbe.find("streams.stream." + std::to_string(AStream) + "." + AKey);
+    return it == AProbe.end() ? std::string() : it->second;
+  };
+  int num = 0, den = 0;
+  const double pixels =
+      std::sscanf(value("sample_aspect_ratio").c_str(), "%d:%d", &num, &den) == 2 && num > 0 && den > 0
+          ? static_cast<double>(num) / den
+          : 1.0;
+  const double height = std::atof(value("height").c_str());
+  return height > 0 ? pixels * std::atof(value("width").c_str()) / height : 0;
+}
+
 // Presentation times (microseconds from the stream's start) of the video key frames.
 inline std::vector<long long> KeyFrameTimes(const std::string& AFile) {
   const std::string out = Run("ffprobe -v error -select_streams v:0 -skip_frame nokey -show_entries frame=pts_time "
@@ -150,6 +183,21 @@ inline std::vector<long long> KeyFrameTimes(const std::string& AFile) {
 inline std::string DecodedBGR(const std::string& AFile, int AFrames) {
   return Run("ffmpeg -nostdin -v error -i " + Quoted(AFile) + " -frames:v " + std::to_string(AFrames) +
              " -f rawvideo -pix_fmt bgr24 -");
+}
+
+// The part of a file's pictures that is not black bars, as the command-line tool's cropdetect
+// finds it over the whole file (zeros when it finds none).
+struct TPictureArea {
+  int Width = 0, Height = 0, X = 0, Y = 0;
+};
+inline TPictureArea PictureArea(const std::string& AFile) {
+  const std::string out = Run("ffmpeg -nostdin -i " + Quoted(AFile) +
+                              " -an -vf cropdetect=limit=24:round=2:reset=0 -f null - 2>&1");
+  TPictureArea area;
+  const size_t at = out.rfind("crop=");
+  if (at != std::string::npos)
+    std::sscanf(out.c_str() + at, "crop=%d:%d:%d:%d", &area.Width, &area.Height, &area.X, &area.Y);
+  return area;
 }
 
 // The error lines the command-line tool prints while decoding the whole file ("" for a clean file).

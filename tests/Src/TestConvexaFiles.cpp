@@ -1,17 +1,24 @@
 // The converter component and the user's files: an output never replaces an input of its batch
 // (however its name is spelt), describing an output touches nothing on disk, two tasks never
-// write one file, a task's file takes its name only once it is finished, and a failed task
-// deletes what it wrote and no other file.
+// write one file, a task's file takes its name only once it is finished and only from what was
+// there when it was described (anything else keeps the name, the file takes the next), a failed
+// task deletes what it wrote and no other file, and what a killed run left goes with the next.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "ConvexaTestSupport.h"
 #include "platform/Watchdog.h"
+#include "platform/core/FilePlacement.h"
+#include "platform/core/Utf8.h"
+#include "tests/support/ChildCase.h"
 #include "tests/support/SmallDisk.h"
 
 namespace {
@@ -307,32 +314,43 @@ TEST_F(ConvexaFiles, AFailedTaskDeletesTheIncompleteFileItMadeAndNoOther) {
 }
 
 // A task writes a file of its own beside the output's name and puts it in place when it has
-// finished: while it runs, the name is still what it was; then it is the whole conversion, a link
-// there replaced (its target left alone). A folder put at the name meanwhile fails the task with
-// the reason, and what it wrote is deleted.
+// finished: while it runs, the name is still what it was; then it is the whole conversion. What
+// was under the name when the output was described is replaced (a link there replaced, its target
+// left alone); anything put there while the task ran (a file, a link, a folder, or a file in the
+// place of the older one) is someone else's and stays: the conversion takes the next free name,
+// which the component answers.
 TEST_F(ConvexaFiles, AFinishedTaskPutsItsFileInPlaceOnlyAtTheEnd) {
   TWatchdog watchdog("outputs put in place", 120000);
   const std::string out = Out("out.avi"), target = Out("target.txt");
   const std::string theirs = "the user's own file";
-  enum class TBefore { Nothing, UsersFile, LinkToAFile, DanglingLink, FolderMadeWhileRunning };
+  enum class TBefore { Nothing, UsersFile, LinkToAFile, DanglingLink };
+  enum class TMeanwhile { Nothing, File, LinkToAFile, Folder, FileReplaced, FileRemoved, TwoFiles };
   const struct {
     const char* What;
     TBefore Before;
+    TMeanwhile Meanwhile;
+    const char* Placed;
   } cases[] = {
-      {"no file of that name", TBefore::Nothing},
-      {"the user's older file", TBefore::UsersFile},
-      {"a link to another file", TBefore::LinkToAFile},
-      {"a link to nothing", TBefore::DanglingLink},
-      {"a folder made there while the task runs", TBefore::FolderMadeWhileRunning},
+      {"no file of that name", TBefore::Nothing, TMeanwhile::Nothing, "out.avi"},
+      {"the user's older file", TBefore::UsersFile, TMeanwhile::Nothing, "out.avi"},
+      {"a link to another file", TBefore::LinkToAFile, TMeanwhile::Nothing, "out.avi"},
+      {"a link to nothing", TBefore::DanglingLink, TMeanwhile::Nothing, "out.avi"},
+      {"a file put there while the task runs", TBefore::Nothing, TMeanwhile::File, "out_1.avi"},
+      {"a link put there while the task runs", TBefore::Nothing, TMeanwhile::LinkToAFile, "out_1.avi"},
+      {"a folder made there while the task runs", TBefore::Nothing, TMeanwhile::Folder, "out_1.avi"},
+      {"the older file replaced while the task runs", TBefore::UsersFile, TMeanwhile::FileReplaced, "out_1.avi"},
+      {"the older file removed while the task runs", TBefore::UsersFile, TMeanwhile::FileRemoved, "out.avi"},
+      {"the name and the next taken while the task runs", TBefore::Nothing, TMeanwhile::TwoFiles, "out_2.avi"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    fs::remove_all(out);
+    for (const char* name : {"out.avi", "out_1.avi", "out_2.avi"}) fs::remove_all(Out(name));
     std::ofstream(target) << theirs;
     if (c.Before == TBefore::UsersFile) std::ofstream(out) << theirs;
     if (c.Before == TBefore::LinkToAFile) fs::create_symlink(target, out);
     if (c.Before == TBefore::DanglingLink) fs::create_symlink(Out("nowhere.txt"), out);
     const std::optional<TFileIdentity> before = TFileIdentity::Of(out);
+    std::optional<TFileId> there;  // what the task must leave under the name
     bool held = false;
     convexa->Factory = [&](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
       // Held on its worker once the headers are written: the conversion sits in a file of its own.
@@ -347,7 +365,22 @@ TEST_F(ConvexaFiles, AFinishedTaskPutsItsFileInPlaceOnlyAtTheEnd) {
         if (c.Before == TBefore::UsersFile) {
           EXPECT_EQ(Contents(out), theirs);
         }
-        if (c.Before == TBefore::FolderMadeWhileRunning) fs::create_directory(out);
+        switch (c.Meanwhile) {
+          case TMeanwhile::Nothing: break;
+          case TMeanwhile::File: std::ofstream(out) << "another program's"; break;
+          case TMeanwhile::LinkToAFile: fs::create_symlink(target, out); break;
+          case TMeanwhile::Folder: fs::create_directory(out); break;
+          case TMeanwhile::FileReplaced:
+            std::ofstream(Out("new.txt")) << "another program's";
+            fs::rename(Out("new.txt"), out);
+            break;
+          case TMeanwhile::FileRemoved: fs::remove(out); break;
+          case TMeanwhile::TwoFiles:
+            std::ofstream(out) << "another program's";
+            std::ofstream(Out("out_1.avi")) << "another program's";
+            break;
+        }
+        there = EntryId(out);
       });
     };
     ASSERT_EQ(convexa->AddTask(input), 0) << convexa->LastErrMsg();
@@ -357,17 +390,18 @@ TEST_F(ConvexaFiles, AFinishedTaskPutsItsFileInPlaceOnlyAtTheEnd) {
     RunBatch();
     EXPECT_TRUE(held);
     const TTerminateInfo record = Record(0);
-    if (c.Before == TBefore::FolderMadeWhileRunning) {
-      EXPECT_TRUE(record.Exception);
-      EXPECT_FALSE(record.Finished);
-      EXPECT_EQ(record.ExceptionMsg, "Could not put output file '" + out + "' in place: Is a directory; the "
-                                     "incomplete output file '" + out + "' was deleted");
-      EXPECT_TRUE(fs::is_directory(out) && fs::is_empty(out));
-    } else {
-      EXPECT_TRUE(record.Finished) << record.ExceptionMsg;
-      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out))) << "a link is replaced, not written through";
-      EXPECT_EQ(fixtures::Probe(out)["format.format_name"], "avi");
-      EXPECT_TRUE(fixtures::DecodeErrors(out).empty());
+    const std::string placed = Out(c.Placed);
+    EXPECT_TRUE(record.Finished) << record.ExceptionMsg;
+    EXPECT_FALSE(record.Exception);
+    EXPECT_EQ(convexa->OutputFilePlaced(0), placed);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(placed))) << "a link is replaced, not written through";
+    EXPECT_EQ(fixtures::Probe(placed)["format.format_name"], "avi");
+    EXPECT_TRUE(fixtures::DecodeErrors(placed).empty());
+    if (placed != out) {
+      EXPECT_EQ(EntryId(out), there) << "what took the name meanwhile stays";
+      if (c.Meanwhile != TMeanwhile::Folder && c.Meanwhile != TMeanwhile::LinkToAFile) {
+        EXPECT_EQ(Contents(out), "another program's");
+      }
     }
     EXPECT_EQ(Contents(target), theirs);
     EXPECT_FALSE(fs::exists(Out("nowhere.txt")));
@@ -375,6 +409,156 @@ TEST_F(ConvexaFiles, AFinishedTaskPutsItsFileInPlaceOnlyAtTheEnd) {
     convexa->ClearTasks();
   }
   EXPECT_EQ(Contents(input), original);
+}
+
+// A final name too long to take the temporary name's marks whole gives a temporary name cut on a
+// character boundary: every byte of it belongs to a whole character, and it fits a file name.
+TEST_F(ConvexaFiles, ALongOutputNameGetsATemporaryNameOfWholeCharacters) {
+  TWatchdog watchdog("a long output name", 60000);
+  std::string leaf;
+  for (int i = 0; i < 80; ++i) leaf += "视";
+  leaf += ".avi";  // 244 bytes: its temporary name must lose part of "视视…"
+  std::string temporary;
+  convexa->Factory = [&](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+    return std::make_unique<TTaskWithHeadersHook>(AMaxFiles, [&] {
+      const std::vector<fs::path> own = TemporaryFilesIn(folder);
+      ASSERT_EQ(own.size(), 1u);
+      temporary = own[0].filename().string();
+    });
+  };
+  ASSERT_EQ(convexa->AddTask(input), 0) << convexa->LastErrMsg();
+  ASSERT_TRUE(convexa->SetOutputFile(0, Out(leaf), "")) << convexa->LastErrMsg();
+  RunBatch();
+  EXPECT_TRUE(Record(0).Finished) << Record(0).ExceptionMsg;
+  EXPECT_TRUE(fs::exists(Out(leaf)));
+  ASSERT_FALSE(temporary.empty());
+  EXPECT_LE(temporary.size(), 255u);
+  EXPECT_TRUE(temporary.ends_with(".part.avi")) << temporary;
+  for (size_t at = 1; at < temporary.size();) {  // after the leading "."
+    const TUtf8Char c = Utf8DecodeAt(temporary, at);
+    ASSERT_TRUE(c.Valid) << "byte " << at << " of " << temporary;
+    at += c.Bytes;
+  }
+}
+
+// A run killed while it wrote leaves its hidden file behind; the next run writing into that
+// folder removes it. A file a live writer holds (of this process or another) stays, and so does
+// every name a run does not make.
+TEST_F(ConvexaFiles, TheNextRunRemovesWhatAKilledRunLeft) {
+  TWatchdog watchdog("leftovers of a killed run", 60000);
+  const auto leave = [&](const std::string& ALeaf) { std::ofstream(folder / ALeaf) << "half a conversion"; };
+  leave(".slow.0badcafe.part.mpg");
+  leave(".x.1234abcd.part");
+  leave(".movie.12345678.part.mp4");
+  leave(".notes.0000beef.part.part");  // the output of a name ending in ".part"
+  leave(".slow.0BADCAFE.part.mpg");  // no unique part of a run's making
+  leave(".slow.0badcafe.part.mpg.mine");
+  leave("slow.0badcafe.part.mpg");
+  TPartFile live;  // another writer, alive
+  ASSERT_EQ(TPartFile::Create([&](uint32_t) { return Out(".clip.0000a11e.part.avi"); }, 0600, live), 0);
+  ASSERT_EQ(convexa->AddTask(input), 0) << convexa->LastErrMsg();
+  ASSERT_TRUE(convexa->SetOutputFile(0, Out("out.avi"), "")) << convexa->LastErrMsg();
+  RunBatch();
+  EXPECT_TRUE(Record(0).Finished) << Record(0).ExceptionMsg;
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"x.mpg", "out.avi", ".clip.0000a11e.part.avi", ".slow.0BADCAFE.part.mpg",
+                                          ".slow.0badcafe.part.mpg.mine", "slow.0badcafe.part.mpg"}));
+}
+
+// Two programs convert inputs of one name into one folder at the same time: neither sweeps the
+// other's file while it is written, and the later to finish keeps the earlier's output and takes
+// the next free name.
+TEST_F(ConvexaFiles, TwoProcessesConvertingToOneNameKeepBothOutputs) {
+  TWatchdog watchdog("two processes, one output name", 180000);
+  std::mutex holdLock;
+  std::condition_variable holdChanged;
+  bool atHeaders = false, release = false;
+  convexa->Factory = [&](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+    return std::make_unique<TTaskWithHeadersHook>(AMaxFiles, [&] {
+      std::unique_lock<std::mutex> guard(holdLock);
+      atHeaders = true;
+      holdChanged.notify_all();
+      holdChanged.wait(guard, [&] { return release; });
+    });
+  };
+  const std::string out = Out("out.avi");
+  ASSERT_EQ(convexa->AddTask(input), 0) << convexa->LastErrMsg();
+  ASSERT_TRUE(convexa->SetOutputFile(0, out, "")) << convexa->LastErrMsg();
+  convexa->Start(1);
+  ASSERT_TRUE(PumpUntil([&] {
+    std::lock_guard<std::mutex> guard(holdLock);
+    return atHeaders;
+  }, 50000));
+
+  // The other program starts its own conversion to the same name and holds it the same way.
+  test_child::TPipe status, control;
+  const pid_t child = test_child::StartCase(
+      "ConvexaFilesOtherProgram.DISABLED_ConvertsWhenTold",
+      {"CHILD_INPUT=" + input, "CHILD_OUTPUT=" + out, "CHILD_STATUS=" + std::to_string(status.Write),
+       "CHILD_CONTROL=" + std::to_string(control.Read)});
+  ASSERT_GT(child, 0);
+  status.CloseWrite();
+  control.CloseRead();
+  ASSERT_EQ(status.Take(), 'h') << "the other program's conversion is under way";
+  EXPECT_EQ(TemporaryFilesIn(folder).size(), 2u) << "each program's start left the other's file alone";
+
+  // The other program finishes first: its output takes the name.
+  control.Put('g');
+  EXPECT_EQ(status.Take(), 'd');
+  EXPECT_EQ(test_child::WaitForCase(child), 0);
+  const std::optional<TFileId> theirs = EntryId(out);
+  ASSERT_TRUE(theirs);
+  {
+    std::lock_guard<std::mutex> guard(holdLock);
+    release = true;
+  }
+  holdChanged.notify_all();
+  ASSERT_TRUE(PumpUntil([&] {
+    std::lock_guard<std::mutex> guard(lock);
+    return ended;
+  }, 50000));
+  EXPECT_TRUE(Record(0).Finished) << Record(0).ExceptionMsg;
+  EXPECT_EQ(convexa->OutputFilePlaced(0), Out("out_1.avi"));
+  EXPECT_EQ(EntryId(out), theirs) << "the other program's output is kept";
+  for (const std::string& file : {out, Out("out_1.avi")}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(fixtures::Probe(file)["format.format_name"], "avi");
+    EXPECT_TRUE(fixtures::DecodeErrors(file).empty());
+  }
+  EXPECT_TRUE(TemporaryFilesIn(folder).empty());
+}
+
+// The other program of TwoProcessesConvertingToOneNameKeepBothOutputs: converts CHILD_INPUT into
+// CHILD_OUTPUT, says 'h' on CHILD_STATUS once its file has its headers, waits for a byte on
+// CHILD_CONTROL, and says 'd' when its conversion has ended and was put in place under that name.
+TEST(ConvexaFilesOtherProgram, DISABLED_ConvertsWhenTold) {
+  const int statusFd = std::atoi(test_child::Given("CHILD_STATUS").c_str());
+  const int controlFd = std::atoi(test_child::Given("CHILD_CONTROL").c_str());
+  const std::string out = test_child::Given("CHILD_OUTPUT");
+  ASSERT_FALSE(out.empty());
+  enginetest::LoadLibraries();
+  convexatest::TTestConvexa other(nullptr);
+  other.Factory = [&](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+    return std::make_unique<TTaskWithHeadersHook>(AMaxFiles, [&] {
+      (void)!::write(statusFd, "h", 1);
+      char byte = 0;
+      (void)!::read(controlFd, &byte, 1);
+    });
+  };
+  std::atomic<bool> ended{false};
+  std::atomic<bool> finished{false};
+  other.OnTerminate = [&](TObject*, const TTerminateInfo& AInfo) {
+    if (AInfo.TaskIndex >= 0) finished = AInfo.Finished;
+    if (AInfo.TaskIndex < 0) ended = true;
+  };
+  ASSERT_EQ(other.AddTask(test_child::Given("CHILD_INPUT")), 0) << other.LastErrMsg();
+  ASSERT_TRUE(other.SetOutputFile(0, out, "")) << other.LastErrMsg();
+  other.Start(1);
+  ASSERT_TRUE(PumpUntil([&] { return ended.load(); }, 50000));
+  ASSERT_TRUE(finished.load());
+  ASSERT_EQ(other.OutputFilePlaced(0), out);
+  (void)!::write(statusFd, "d", 1);
 }
 
 // Descriptors of this process open on a file in AFolder.

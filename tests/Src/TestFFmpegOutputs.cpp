@@ -229,8 +229,16 @@ TEST_F(EngineFiles, SizeRateAspectAndCropReachTheVideoEncoder) {
   EXPECT_EQ(engine->VideoFilterDescription(160, 120, 110, 140, "transpose=clock"), "crop=140:110:20:10,transpose=clock");
   EXPECT_EQ(engine->VideoFilterDescription(160, 120, 240, 320, "transpose=cclock"),
             "crop=140:110:20:10,transpose=cclock,scale=240:320");
+  // In a frame of a fixed shape the picture is scaled to its area and padded, centred, to the frame.
+  EXPECT_EQ(engine->VideoFilterDescription(160, 120, 720, 576, "", 720, 436),
+            "crop=140:110:20:10,scale=720:436,pad=720:576:0:70:black");
+  EXPECT_EQ(engine->VideoFilterDescription(160, 120, 352, 288, "", 304, 288),
+            "crop=140:110:20:10,scale=304:288,pad=352:288:24:0:black");
+  EXPECT_EQ(engine->VideoFilterDescription(160, 120, 720, 576, "", 720, 576), "crop=140:110:20:10,scale=720:576");
   Parse("vf", "hflip");
   EXPECT_EQ(engine->VideoFilterDescription(160, 120, 140, 110), "crop=140:110:20:10,hflip");
+  EXPECT_EQ(engine->VideoFilterDescription(160, 120, 320, 240, "", 320, 180),
+            "crop=140:110:20:10,scale=320:180,pad=320:240:0:30:black,hflip");
 }
 
 TEST_F(EngineFiles, VideoFilterGraphIsConfiguredForTheEncoder) {

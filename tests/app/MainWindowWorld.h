@@ -11,10 +11,12 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ConverterDialogs.h"
@@ -61,8 +63,10 @@ class TScriptedDialogs : public IConverterDialogs {
     messages.push_back(Caption + "|" + Text);
   }
   // Each question takes the next answer (none left: "否"); noted as "?<caption>|<text>".
+  // whileAsking, when set, runs (once) while the question is shown.
   bool Confirm(const std::string& Text, const std::string& Caption) override {
     messages.push_back("?" + Caption + "|" + Text);
+    if (whileAsking) std::exchange(whileAsking, nullptr)();
     if (answers.empty()) return false;
     const bool answer = answers.front();
     answers.pop_front();
@@ -72,6 +76,7 @@ class TScriptedDialogs : public IConverterDialogs {
   std::deque<std::vector<std::string>> files;
   std::deque<std::optional<std::string>> folders;
   std::deque<bool> answers;
+  std::function<void()> whileAsking;  // runs once, while the next question is shown
   std::vector<TOpenDialogState> shownFiles;
   std::vector<TFolderDialogState> shownFolders;
   std::vector<std::string> messages;

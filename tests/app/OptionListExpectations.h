@@ -47,9 +47,10 @@ inline void ExpectFilledAsListed(const TOptionTables& Tables, const TPresetExpec
     ASSERT_GE(chooser.ItemIndex(), 0);
     EXPECT_EQ(chooser.Items()[chooser.ItemIndex()], Preset.lists[i].defaultText);
     const bool videoList = kFillOrder[i] != okAudioBitrate && kFillOrder[i] != okSampleRate;
-    // A disc's norm fixes every value: all six lists are locked.
+    // A disc's norm fixes every value but the picture's shape: the scaling mode alone stays open.
     EXPECT_EQ(chooser.Enabled(), Preset.videoLists == TVideoListState::lsEnabled ||
-                                     (!videoList && Preset.videoLists == TVideoListState::lsDisabled));
+                                     (!videoList && Preset.videoLists == TVideoListState::lsDisabled) ||
+                                     (kFillOrder[i] == okScalingMode && Preset.videoLists == TVideoListState::lsLocked));
   }
   // The first fill changes every text from empty: all six handlers, in fill order.
   EXPECT_EQ(ChooserChanges(journal), (std::vector<std::string>{"vlSkinComboBox1.OnChange", "vlSkinComboBox2.OnChange",

@@ -91,6 +91,13 @@ class TPresetJobs {
     ChoosePreset(categories_, presets_, PresetCode);
     return AddJobRow(*chain_, jobs, Input, Duration, FileSize);
   }
+  // The same with item Index of the option chooser of Kind picked after the preset, as the user
+  // picks it before adding the file.
+  int AddJob(const std::string& Input, int PresetCode, TOptionKind Kind, int Index) {
+    ChoosePreset(categories_, presets_, PresetCode);
+    static_cast<memory_controls::TMemoryOptionChooser&>(controls_.Choosers.Of(Kind)).Pick(Index);
+    return AddJobRow(*chain_, jobs, Input, 2000000, 1 << 20);
+  }
 
   TJobList jobs;
   TOutputFolder folder;

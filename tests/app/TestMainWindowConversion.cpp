@@ -324,7 +324,8 @@ TEST_F(MainWindowConversionTest, AFailingPresetGivesExactlyOneMessageBox) {
   hover(1);
   hover(0);
   EXPECT_EQ(main->lvFiles->Hint(), "此系统的 FFmpeg 没有 AMR-NB 编码器");
-  EXPECT_TRUE(Application()->HintShowing());
+  ASSERT_TRUE(Application()->HintShowing());
+  EXPECT_EQ(Application()->HintWindow()->Caption(), "此系统的 FFmpeg 没有 AMR-NB 编码器") << "the reason, not the path";
   hover(1);
   EXPECT_EQ(main->lvFiles->Hint(), "");
   EXPECT_FALSE(Application()->HintShowing());
@@ -361,6 +362,37 @@ TEST_F(MainWindowConversionTest, ARowGivenNoThreadFailsAndTheWindowIsIdleAgain) 
   EXPECT_FALSE(main->vlSkinButton10->Enabled() || main->vlSkinButton11->Enabled() || main->N8->Enabled() ||
                main->N10->Enabled());
   EXPECT_TRUE(main->N14->Enabled() && main->vlSkinOfficeComboBox1->Enabled());
+}
+
+// 自动关闭计算机 follows only a batch that converted something: a batch whose every file failed
+// shows its failure box and leaves the machine running; one file converted beside a failed one
+// is a batch that did its work. A new start clears the last run's progress columns.
+TEST_F(MainWindowConversionTest, NoShutDownAfterABatchInWhichEveryFileFailed) {
+  TWatchdog watchdog("shut-down after failures", 120000);
+  ChooseAfterRun(windows.Form5->vlSkinCheckRadioBox2);  // 自动关闭计算机
+  // A row given a preset whose encoder the libraries lack (the add itself would refuse it).
+  const auto addFailing = [this] {
+    ASSERT_NO_FATAL_FAILURE(Add(Copy(fixtures::Mp4(), "phone.mp4"), kMp3Preset));
+    main->SelectRow(main->Jobs().Count() - 1);
+    preset_jobs::ChoosePreset(*main->vlSkinOfficeComboBox2, *main->vlSkinOfficeComboBox1, kAmrPreset);
+  };
+  ASSERT_NO_FATAL_FAILURE(addFailing());
+  main->N7->Click();
+  ASSERT_TRUE(RunToEnd());
+  OutwaitLateNews();
+  EXPECT_EQ(Warnings().size(), 1u) << testing::PrintToString(dialogs.messages);
+  EXPECT_EQ(Shown(0, jsProgress), "失败");
+  EXPECT_TRUE(actions.calls.empty()) << "nothing converted: the machine stays on";
+
+  main->vlSkinButton8->Click();  // 清空
+  ASSERT_NO_FATAL_FAILURE(addFailing());
+  ASSERT_NO_FATAL_FAILURE(Add(Copy(fixtures::Mp4(), "song.mp4"), kMp3Preset));
+  main->N7->Click();
+  ASSERT_TRUE(RunToEnd());
+  OutwaitLateNews();
+  EXPECT_EQ(Warnings().size(), 2u);
+  EXPECT_EQ(Shown(1, jsProgress), "100%");
+  EXPECT_EQ(actions.calls, std::vector<std::string>{"shut down"});
 }
 
 // With 自动重命名输出文件 a start never replaces a file that is there: the row takes the next free
@@ -416,8 +448,94 @@ TEST_F(MainWindowConversionTest, AStartNeverReplacesAFileUnlessTheUserSaysSo) {
   EXPECT_EQ(Column(0, jsOutputName), "one.mp3");
 }
 
+// Another program puts a file (or a folder) under a row's output name while the row converts:
+// it stays, the conversion takes the next free name, and the row shows that name and says why,
+// as the log does. With 直接覆盖输出文件 the file the user's answer named is replaced, one that
+// came after the row was added included; a file put in its place while the row converts is not.
+TEST_F(MainWindowConversionTest, AFileThatTakesTheOutputNameWhileTheRowConvertsIsKept) {
+  TWatchdog watchdog("output names taken meanwhile", 180000);
+  enum class TBefore { Nothing, File, FileChangedWhileAsked };
+  enum class TMeanwhile { Nothing, File, Folder, FileReplaced };
+  const struct {
+    const char* What;
+    bool Overwrite;
+    TBefore Before;  // made after the add, before the start
+    TMeanwhile Meanwhile;
+    const char* Placed;
+  } cases[] = {
+      {"自动重命名, a file put there", false, TBefore::Nothing, TMeanwhile::File, "clip_1.avi"},
+      {"自动重命名, a folder made there", false, TBefore::Nothing, TMeanwhile::Folder, "clip_1.avi"},
+      {"直接覆盖, the file the answer named", true, TBefore::File, TMeanwhile::Nothing, "clip.avi"},
+      {"直接覆盖, that file replaced while asked (asked again)", true, TBefore::FileChangedWhileAsked,
+       TMeanwhile::Nothing, "clip.avi"},
+      {"直接覆盖, that file replaced meanwhile", true, TBefore::File, TMeanwhile::FileReplaced, "clip_1.avi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    main->btnClearClick();
+    for (const char* name : {"clip.avi", "clip_1.avi"}) fs::remove_all(output / name);
+    (c.Overwrite ? windows.Form5->vlSkinCheckRadioBox3 : windows.Form5->vlSkinCheckRadioBox6)->SetChecked(true);
+    const std::string clip = Copy(fixtures::Mp4(), "clip.mp4");
+    hold.Hold(clip, 1.0);
+    ASSERT_NO_FATAL_FAILURE(Add(clip, kAviPreset));
+    ASSERT_EQ(Column(0, jsOutputName), "clip.avi");
+    if (c.Before != TBefore::Nothing) std::ofstream(output / "clip.avi") << "the user's older file";
+    dialogs.answers = {true, true};
+    dialogs.messages.clear();
+    if (c.Before == TBefore::FileChangedWhileAsked)
+      dialogs.whileAsking = [&] {
+        std::ofstream(output / "new") << "another program's file";
+        fs::rename(output / "new", output / "clip.avi");
+      };
+    main->N7->Click();
+    std::vector<std::string> questions;
+    for (const std::string& message : dialogs.messages)
+      if (message.starts_with("?")) questions.push_back(message);
+    EXPECT_EQ(questions.size(), c.Before == TBefore::Nothing ? 0u : c.Before == TBefore::File ? 1u : 2u);
+    if (questions.size() == 2) {
+      EXPECT_EQ(questions[1], "?" + std::string(kApplicationTitle) + "|" + OverwriteQuestion({"clip.avi"}, true));
+      EXPECT_TRUE(OverwriteQuestion({"clip.avi"}, true).starts_with("刚才询问期间，输出目录中的文件又有了改动，请再确认一次。\n以下 1 个"));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return hold.Waiting(clip) > 0; }, 60000));
+    ASSERT_EQ(Column(0, jsOutputName), "clip.avi");
+    switch (c.Meanwhile) {
+      case TMeanwhile::Nothing: break;
+      case TMeanwhile::File: std::ofstream(output / "clip.avi") << "another program's file"; break;
+      case TMeanwhile::Folder: fs::create_directory(output / "clip.avi"); break;
+      case TMeanwhile::FileReplaced:
+        std::ofstream(output / "new") << "another program's file";
+        fs::rename(output / "new", output / "clip.avi");
+        break;
+    }
+    hold.Release(clip);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Column(0, jsProgress), "100%");
+    EXPECT_EQ(Column(0, jsOutputName), c.Placed);
+    EXPECT_EQ(fixtures::Probe(Output(0))["format.format_name"], "avi");
+    EXPECT_TRUE(Warnings().empty()) << testing::PrintToString(Warnings());
+    const std::string hint = "转换期间，输出目录中的“clip.avi”被另一个文件（或文件夹）占用，它保持原样；转换结果已保存为“" +
+                             std::string(c.Placed) + "”。";
+    const std::vector<std::string> log = LogLines();
+    if (std::string(c.Placed) == "clip.avi") {
+      EXPECT_EQ(main->Jobs().Row(0).Hint, "");
+      continue;
+    }
+    EXPECT_EQ(main->Jobs().Row(0).Hint, hint);
+    EXPECT_NE(std::find(log.begin(), log.end(), hint), log.end()) << testing::PrintToString(log);
+    if (c.Meanwhile == TMeanwhile::Folder) {
+      EXPECT_TRUE(fs::is_directory(output / "clip.avi"));
+    } else {
+      std::ifstream in(output / "clip.avi");
+      std::string text;
+      std::getline(in, text);
+      EXPECT_EQ(text, "another program's file");
+    }
+  }
+}
+
 // A file the user agreed to replace is replaced only by a whole conversion: on a full disk the
-// row fails, says its incomplete file was deleted, and the user's file is as it was.
+// row fails, says in Chinese that its incomplete file was deleted and the user's file is as it
+// was, and it is.
 TEST_F(MainWindowConversionTest, AFileTheUserLetReplaceStaysWhenTheConversionOverItFails) {
   TWatchdog watchdog("replacing on a full disk", 120000);
   TSmallDisk disk("window-full-disk", 32);
@@ -433,7 +551,12 @@ TEST_F(MainWindowConversionTest, AFileTheUserLetReplaceStaysWhenTheConversionOve
   main->N7->Click();
   ASSERT_TRUE(RunToEnd());
   EXPECT_EQ(Column(0, jsProgress), "失败");
-  EXPECT_EQ(main->Jobs().Row(0).Hint, "磁盘空间不足，未完成的输出文件已删除");
+  // In Chinese, not only in the libraries' words: the user's own file is as it was.
+  EXPECT_EQ(main->Jobs().Row(0).Hint, "磁盘空间不足，未完成的输出文件已删除，原有的同名文件保持不变");
+  const std::vector<std::string> warnings = Warnings();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("\none.mp4：磁盘空间不足，未完成的输出文件已删除，原有的同名文件保持不变\n"), std::string::npos)
+      << warnings[0];
   std::ifstream in(Output(0));
   std::string text;
   std::getline(in, text);

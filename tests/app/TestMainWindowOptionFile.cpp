@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/OptionFile.h"
+#include "lib/controls/vlSkinCtrlsCheckRadio.h"
 #include "platform/core/IniFiles.h"
 #include "tests/app/MainWindowWorld.h"
 #include "tests/support/SmallDisk.h"

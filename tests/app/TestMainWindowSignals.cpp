@@ -1,6 +1,7 @@
-// SIGTERM and SIGINT while the converter's windows run: the main window closes as when the user
-// closes it, with the preview open (SDL started after the handlers) and with a batch running,
-// whose files are finished and play.
+// The signals that end the program (SIGTERM, SIGINT, SIGHUP, SIGQUIT) while the converter's
+// windows run: the main window closes as when the user closes it, with the preview open (SDL
+// started after the handlers) and with a batch running, whose files are finished, play and take
+// their names.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string.h>
 #include <vector>
 
 #include "Src/FFPlay.h"
@@ -17,6 +19,7 @@
 #include "tests/app/MainWindowWorld.h"
 #include "tests/app/PreviewPanelWorld.h"
 #include "tests/app/PresetJobs.h"
+#include "tests/app/StoppedBatchFiles.h"
 #include "tests/platform/Watchdog.h"
 
 namespace {
@@ -66,7 +69,10 @@ TEST_F(MainWindowSignalsTest, ASignalWithThePreviewOpenClosesTheWindowAndStopsTh
   EXPECT_EQ(main->FFPlayer->PlayState(), TPlayState::psStop) << "the preview stops with the window";
 }
 
-TEST_F(MainWindowSignalsTest, ASignalDuringABatchStopsItAndItsFilesPlay) {
+// Each signal that ends the program: a log-out or kill, the session or terminal gone, Ctrl+\.
+class MainWindowSignalDuringABatch : public MainWindowSignalsTest, public testing::WithParamInterface<int> {};
+
+TEST_P(MainWindowSignalDuringABatch, StopsItAndItsFilesPlay) {
   TWatchdog watchdog("a signal during a batch", 120000);
   for (int i = 0; i < 2; ++i) {
     main->SelectRow(-1);
@@ -83,18 +89,15 @@ TEST_F(MainWindowSignalsTest, ASignalDuringABatchStopsItAndItsFilesPlay) {
       [&] { return !Column(0, jsCurrentTime).empty() && !Column(1, jsCurrentTime).empty(); },
       [] { skinned_test_form::Pump(); }));
 
-  ASSERT_EQ(::raise(SIGTERM), 0);
+  ASSERT_EQ(::raise(GetParam()), 0);
   EXPECT_TRUE(RunUntilTheLoopEnds());
   EXPECT_TRUE(main->Convexa->Terminated()) << "the batch has ended";
-  for (int row = 0; row < 2; ++row) {
-    SCOPED_TRACE(row);
-    const std::string file = (output / Column(row, jsOutputName)).string();
-    ASSERT_TRUE(fs::exists(file));
-    auto info = fixtures::Probe(file);
-    EXPECT_EQ(info["format.format_name"], "avi");
-    EXPECT_GT(std::atof(info["format.duration"].c_str()), 0.0) << "a finished file states its length";
-    EXPECT_EQ(fixtures::DecodeErrors(file), "");
-  }
+  stopped_batch::ExpectWholeFilesAndNoHiddenOne(output, {Column(0, jsOutputName), Column(1, jsOutputName)});
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, MainWindowSignalDuringABatch, testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+                         [](const testing::TestParamInfo<int>& Info) {
+                           return std::string(sigabbrev_np(Info.param));
+                         });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Safe writes: a file is replaced whole or not at all, through a link only to a regular file,
 // and a write that fails at any step (or on a full file system) leaves the old file as it was
-// with no temporary file beside it.
+// with no temporary file beside it. A file another program put under the name meanwhile is never
+// replaced, and what a killed writer left beside the file goes with the next write.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/core/FilePlacement.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/Strings.h"
@@ -47,7 +49,7 @@ TEST(SafeWrite, ReplacesTheFileAndKeepsItsPermissionsAndOwner) {
   WriteFileSafely(file, "first");
   EXPECT_EQ(ReadBytes(file), "first");
 
-  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 06640), 0);
   const bool root = ::geteuid() == 0;
   if (root) {
     ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
@@ -56,7 +58,7 @@ TEST(SafeWrite, ReplacesTheFileAndKeepsItsPermissionsAndOwner) {
   EXPECT_EQ(ReadBytes(file), std::string(100000, 'x'));
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "its permissions, never its set-id bits";
   if (root) {
     EXPECT_EQ(st.st_uid, 4321u) << "a replaced file keeps its owner where the writer may give it";
     EXPECT_EQ(st.st_gid, 4322u);
@@ -106,9 +108,9 @@ TEST(SafeWrite, AFailureAtAnyStepLeavesTheOldFileWhole) {
            return -1;
          };
        }},
-      {"rename", EXDEV,
+      {"put in place", EXDEV,
        [](TSafeWriteCalls& c, int e) {
-         c.Rename = [e](const char*, const char*) {
+         c.Place = [e](const char*, const char*, const std::optional<TFileId>&) {
            errno = e;
            return -1;
          };
@@ -133,6 +135,66 @@ TEST(SafeWrite, AFailureAtAnyStepLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadBytes(file), old);
     EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"option.ini"});
   }
+}
+
+// Another program puts its own file under the name (or takes a free name) while the new bytes are
+// being written: the write is refused, its file stays, and nothing of the write is left.
+TEST(SafeWrite, AFilePutUnderTheNameMeanwhileIsNeverReplaced) {
+  for (const bool existed : {true, false}) {
+    SCOPED_TRACE(existed ? "the file is replaced by another" : "the free name is taken");
+    TTempFolder folder("safe-write-taken");
+    const std::string file = folder.File("option.ini");
+    if (existed) WriteBytes(file, "[Options]\r\nThread_Count=4\r\n");
+    TSafeWriteCalls calls = TSafeWriteCalls::System();
+    calls.Sync = [&](int Handle) {
+      WriteBytes(folder.File("theirs"), "their settings");
+      fs::rename(folder.File("theirs"), file);
+      return ::fsync(Handle);
+    };
+    try {
+      WriteFileSafely(file, "[Options]\r\nThread_Count=2\r\n", calls);
+      ADD_FAILURE() << "the write must be refused";
+    } catch (const EFileReplaceError& E) {
+      EXPECT_EQ(E.ErrorCode, EEXIST);
+      EXPECT_EQ(E.Message, "Cannot create file \"" + file + "\". Another program put a file under this name while "
+                           "the new one was being written; that file is kept");
+    }
+    EXPECT_EQ(ReadBytes(file), "their settings");
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"option.ini"});
+  }
+}
+
+// A writer killed mid-write leaves its hidden temporary file; the next write of the same file
+// removes it, but not one a writer still holds, nor a temporary file of another file or a name
+// that only looks alike. A long name's temporary names are cut on a character boundary.
+TEST(SafeWrite, TheNextWriteRemovesWhatAKilledWriterLeft) {
+  TTempFolder folder("safe-write-leftovers");
+  // Byte 200 of the name falls inside "设": the temporary names keep 199 bytes of it.
+  const std::string name = std::string(199, 'x') + "设置.ini";
+  const std::string file = folder.File(name);
+  const std::string prefix = "." + std::string(199, 'x') + ".tmp";
+  // What a killed writer leaves: its file under a name of its kind, its lock gone.
+  const auto leave = [&](const std::string& Leaf) { WriteBytes(folder.Path() / Leaf, "half of the settings"); };
+  leave(prefix + "0badcafe");
+  leave(prefix + "1234abcd");
+  leave(".other.ini.tmp0badcafe");  // another file's
+  leave(prefix + "0BADCAFE");       // not of the writer's making
+  leave(prefix + "0badcafe.bak");
+  TPartFile live;
+  ASSERT_EQ(TPartFile::Create([&](uint32_t) { return folder.File(prefix + "0000a11e"); }, 0600, live), 0);
+
+  std::vector<std::string> opened;
+  TSafeWriteCalls calls = TSafeWriteCalls::System();
+  calls.Open = [&](const char* Path, int Flags, mode_t Mode) {
+    opened.push_back(fs::path(Path).filename().string());
+    return ::open(Path, Flags, Mode);
+  };
+  WriteFileSafely(file, "[Options]\r\n", calls);
+  EXPECT_EQ(ReadBytes(file), "[Options]\r\n");
+  EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{name, prefix + "0000a11e", ".other.ini.tmp0badcafe",
+                                                         prefix + "0BADCAFE", prefix + "0badcafe.bak"}));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(opened[0].starts_with(prefix) && IsLowerHex(opened[0].substr(prefix.size()), 8)) << opened[0];
 }
 
 // A link is written through only when it resolves to a regular file, whose bytes are then

@@ -1,11 +1,13 @@
-// SIGTERM and SIGINT turned into the main form's close on the GUI thread: from the application's
-// loop and from a modal window's, after a library replaced the handlers (and Keep put them
-// back), and the previous handlers back once the object is gone.
+// SIGTERM, SIGINT, SIGHUP (a terminal or a session gone) and SIGQUIT turned into the main form's
+// close on the GUI thread: from the application's loop and from a modal window's, after a
+// library replaced the handlers (and Keep put them back), and the previous handlers back once
+// the object is gone.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <atomic>
+#include <vector>
 
 #include "platform/shell/TerminationSignals.h"
 #include "tests/PollUntil.h"
@@ -48,7 +50,7 @@ class TerminationSignalsTest : public FormWorld {
 
 TEST_F(TerminationSignalsTest, EachSignalClosesTheMainFormAndEndsTheLoop) {
   TWatchdog watchdog("termination signals", 60000);
-  for (int signal : {SIGTERM, SIGINT}) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal);
     TProgram program;
     TTerminationSignals signals;
@@ -73,7 +75,9 @@ TEST_F(TerminationSignalsTest, ASignalEndsAModalWindowAndTheProgram) {
 
 TEST_F(TerminationSignalsTest, AHandlerALibraryPutInIsReplacedAndThePreviousOnesComeBack) {
   TWatchdog watchdog("a library's handler", 60000);
-  const auto before = HandlerOf(SIGTERM), beforeInt = HandlerOf(SIGINT);
+  const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+  std::vector<void (*)(int)> before;
+  for (const int signal : signals) before.push_back(HandlerOf(signal));
   {
     TProgram program;
     TTerminationSignals signals;
@@ -86,8 +90,7 @@ TEST_F(TerminationSignalsTest, AHandlerALibraryPutInIsReplacedAndThePreviousOnes
     EXPECT_EQ(foreign_calls, 0);
     EXPECT_EQ(program.closeQueries, 1);
   }
-  EXPECT_EQ(HandlerOf(SIGTERM), before);
-  EXPECT_EQ(HandlerOf(SIGINT), beforeInt);
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(HandlerOf(signals[i]), before[i]) << signals[i];
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "tests/platform/WindowFixture.h"
 #include "tests/PollUntil.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/WindowManager.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,7 +22,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include <thread>
 
 #include "platform/windowing/NotifyIcon.h"
 #include "platform/graphics/Icon.h"
@@ -50,7 +50,7 @@ using test_programs::RunOn;
 class TPrivateServer {
  public:
   ~TPrivateServer() {
-    Stop(wm_);
+    wm_.reset();
     Stop(server_);
   }
 
@@ -78,40 +78,8 @@ class TPrivateServer {
     probe_ = XOpenDisplay(name_.c_str());
     if (!probe_) return "the private server does not answer";
     if (!WithWindowManager) return {};
-    std::string openbox = FindProgram("openbox");
-    if (openbox.empty()) return "no window manager (openbox) is installed";
-    std::vector<std::string> env{"DISPLAY=" + name_, "HOME=" + ::testing::TempDir(), "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    wm_ = Spawn({openbox, "--sm-disable"}, nullptr, envp.data());
-    Atom wmS0 = XInternAtom(probe_, "WM_S0", False);
-    if (!WaitFor([&] { return XGetSelectionOwner(probe_, wmS0) != 0; })) return "the window manager did not start";
-    // The manager owns its selection before it manages anything, and a window mapped while it
-    // starts may be passed over: map small windows until one is taken (it gets WM_STATE).
-    Atom wmState = XInternAtom(probe_, "WM_STATE", False);
-    // The watchdog only ends a start a fault makes endless; a loaded machine takes more canaries.
-    bool managed = false;
-    const auto watchdog = std::chrono::steady_clock::now() + test_wait::kWatchdog;
-    while (!managed && std::chrono::steady_clock::now() < watchdog) {
-      Window canary = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 10, 10, 0, 0, 0);
-      XMapWindow(probe_, canary);
-      XSync(probe_, False);
-      for (int poll = 0; poll < 20 && !managed; ++poll) {
-        // The manager says nothing when it takes a window: look for WM_STATE now and then.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        Atom type = 0;
-        int format;
-        unsigned long count = 0, after;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(probe_, canary, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data);
-        if (data) XFree(data);
-        managed = count > 0;
-      }
-      XDestroyWindow(probe_, canary);
-      XSync(probe_, False);
-    }
-    return managed ? std::string{} : "the window manager manages nothing";
+    wm_ = std::make_unique<test_x_server::TWindowManager>(name_);
+    return wm_->Why();
   }
 
   [[nodiscard]] const std::string& Name() const { return name_; }
@@ -152,7 +120,8 @@ class TPrivateServer {
     pid = 0;
   }
 
-  pid_t server_ = 0, wm_ = 0;
+  pid_t server_ = 0;
+  std::unique_ptr<test_x_server::TWindowManager> wm_;
   std::string name_;
   XDisplay* probe_ = nullptr;
 };

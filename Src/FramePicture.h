@@ -1,0 +1,36 @@
+#pragma once
+// How a picture keeps its shape in an output whose frame is shown at fixed shapes only: a disc
+// (disc players show a VCD or SVCD frame at 4:3 and a DVD frame at 4:3 or 16:9, and honour no
+// other display aspect) and the formats whose pictures carry no pixel shape (Sorenson H.263 in
+// FLV and SWF, RealVideo in RealMedia: players take the pixels as square). A picture of another
+// shape is scaled to the largest area of its own shape inside the frame, centred, and the rest of
+// the frame is black (letterbox or pillarbox bars).
+
+#include <cstdint>  // before the library headers, which need its constant macros
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+// The disc formats: the muxers "vcd", "svcd" and "dvd" (nullptr is none).
+[[nodiscard]] bool IsDiscFormat(const AVOutputFormat* AFormat);
+
+// The shape (width : height) at which an output of AFormat whose pictures are coded as ACodec
+// shows a frame of AWidth x AHeight holding a picture shown at AShape (width / height); 0:1 when
+// the output shows any shape (the frame's sample aspect says which). ADisc: the output is written
+// for a disc of AFormat (IsDiscFormat). A DVD takes 16:9 for a picture wider than about 1.54:1
+// (there both shapes lose the same share of the frame to bars) and 4:3 otherwise; a VCD and an
+// SVCD take 4:3; the formats without a pixel shape take the frame's own.
+[[nodiscard]] AVRational FixedFrameShape(const AVOutputFormat* AFormat, bool ADisc, AVCodecID ACodec, int AWidth,
+                                         int AHeight, double AShape);
+
+// Where a picture goes in its frame.
+struct TPicturePlace {
+  AVRational SampleAspect{1, 1};  // of the frame's pixels
+  int Width = 0, Height = 0;      // the area the picture is scaled to, centred in the frame
+};
+
+// A frame of AWidth x AHeight shown at AFrameShape (positive terms), and the area of it a picture
+// shown at AShape (not positive: 4:3) fills keeping its shape, in even sizes (the chroma planes
+// are half as large). A picture of the frame's shape fills it.
+[[nodiscard]] TPicturePlace FitPicture(int AWidth, int AHeight, AVRational AFrameShape, double AShape);

@@ -1,0 +1,89 @@
+// Where a picture goes in a frame shown at fixed shapes: the frame's shape for a disc and for the
+// formats whose pictures carry no pixel shape, and the area a picture of each shape fills.
+
+#include <gtest/gtest.h>
+
+#include "Src/FramePicture.h"
+
+namespace {
+
+AVOutputFormat Format(const char* AName) {
+  AVOutputFormat format{};
+  format.name = AName;
+  return format;
+}
+
+TEST(FramePicture, TheFrameShapeOfEachKindOfOutput) {
+  struct TCase {
+    const char* Format;
+    AVCodecID Codec;
+    int Width, Height;
+    double Shape;
+    AVRational Frame;  // 0:1 when the output shows any shape
+  } const cases[] = {
+      {"dvd", AV_CODEC_ID_MPEG2VIDEO, 720, 576, 4.0 / 3.0, {4, 3}},
+      {"dvd", AV_CODEC_ID_MPEG2VIDEO, 720, 576, 1.53, {4, 3}},  // nearer 4:3: less of the frame is bars
+      {"dvd", AV_CODEC_ID_MPEG2VIDEO, 720, 576, 1.55, {16, 9}},
+      {"dvd", AV_CODEC_ID_MPEG2VIDEO, 720, 480, 2.35, {16, 9}},
+      {"dvd", AV_CODEC_ID_MPEG2VIDEO, 720, 576, 9.0 / 16.0, {4, 3}},
+      {"svcd", AV_CODEC_ID_MPEG2VIDEO, 480, 576, 16.0 / 9.0, {4, 3}},
+      {"vcd", AV_CODEC_ID_MPEG1VIDEO, 352, 288, 16.0 / 9.0, {4, 3}},
+      {"flv", AV_CODEC_ID_FLV1, 320, 240, 16.0 / 9.0, {320, 240}},
+      {"swf", AV_CODEC_ID_FLV1, 1280, 720, 4.0 / 3.0, {1280, 720}},
+      {"rm", AV_CODEC_ID_RV10, 320, 240, 16.0 / 9.0, {320, 240}},
+      // Pictures that carry their pixel shape, and formats that carry it, show any shape.
+      {"flv", AV_CODEC_ID_H264, 320, 240, 16.0 / 9.0, {0, 1}},
+      {"avi", AV_CODEC_ID_FLV1, 320, 240, 16.0 / 9.0, {0, 1}},
+      {"mpeg", AV_CODEC_ID_MPEG1VIDEO, 352, 288, 16.0 / 9.0, {0, 1}},
+      {"mp4", AV_CODEC_ID_H264, 320, 240, 2.35, {0, 1}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Format) + " " + std::to_string(c.Width) + "x" + std::to_string(c.Height) + " at " +
+                 std::to_string(c.Shape));
+    const AVOutputFormat format = Format(c.Format);
+    const AVRational frame = FixedFrameShape(&format, IsDiscFormat(&format), c.Codec, c.Width, c.Height, c.Shape);
+    EXPECT_EQ(frame.num, c.Frame.num);
+    EXPECT_EQ(frame.den, c.Frame.den);
+  }
+  EXPECT_EQ(FixedFrameShape(nullptr, false, AV_CODEC_ID_FLV1, 320, 240, 1.0).num, 0);
+  // The muxer a ".vob" name gives, not asked for as a disc: any shape.
+  const AVOutputFormat svcd = Format("svcd");
+  EXPECT_EQ(FixedFrameShape(&svcd, false, AV_CODEC_ID_MPEG2VIDEO, 720, 480, 16.0 / 9.0).num, 0);
+}
+
+TEST(FramePicture, APictureKeepsItsShapeInsideTheFrame) {
+  struct TCase {
+    const char* Name;
+    int Width, Height;
+    AVRational Frame;
+    double Shape;
+    AVRational SampleAspect;
+    int AreaWidth, AreaHeight;
+  } const cases[] = {
+      {"4:3 on a 4:3 DVD fills it", 720, 576, {4, 3}, 4.0 / 3.0, {16, 15}, 720, 576},
+      {"16:9 on a 16:9 DVD fills it", 720, 576, {16, 9}, 16.0 / 9.0, {64, 45}, 720, 576},
+      {"16:9 on an NTSC DVD", 720, 480, {16, 9}, 16.0 / 9.0, {32, 27}, 720, 480},
+      {"2.35:1 on a 16:9 DVD: letterbox", 720, 576, {16, 9}, 2.35, {64, 45}, 720, 436},
+      {"3:2 on a 4:3 DVD: letterbox", 720, 576, {4, 3}, 1.5, {16, 15}, 720, 512},
+      {"1.6:1 on a 16:9 DVD: pillarbox", 720, 576, {16, 9}, 1.6, {64, 45}, 648, 576},
+      {"portrait 9:16 on a 4:3 DVD: pillarbox", 720, 576, {4, 3}, 9.0 / 16.0, {16, 15}, 304, 576},
+      {"16:9 on a VCD: letterbox", 352, 288, {4, 3}, 16.0 / 9.0, {12, 11}, 352, 216},
+      {"16:9 on an SVCD: letterbox", 480, 576, {4, 3}, 16.0 / 9.0, {8, 5}, 480, 432},
+      {"37:20 on an SVCD: letterbox", 480, 576, {4, 3}, 37.0 / 20.0, {8, 5}, 480, 416},
+      {"a shape within the rounding fills the frame", 720, 576, {16, 9}, 1.78, {64, 45}, 720, 576},
+      {"16:9 in square 320x240: letterbox", 320, 240, {320, 240}, 16.0 / 9.0, {1, 1}, 320, 180},
+      {"4:3 in square 1280x720: pillarbox", 1280, 720, {1280, 720}, 4.0 / 3.0, {1, 1}, 960, 720},
+      {"an odd frame keeps its size where the picture fills it", 175, 144, {175, 144}, 175.0 / 144.0, {1, 1}, 175, 144},
+      {"no shape known: 4:3", 1280, 720, {16, 9}, 0, {1, 1}, 960, 720},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TPicturePlace place = FitPicture(c.Width, c.Height, c.Frame, c.Shape);
+    EXPECT_EQ(place.SampleAspect.num, c.SampleAspect.num);
+    EXPECT_EQ(place.SampleAspect.den, c.SampleAspect.den);
+    EXPECT_EQ(place.Width, c.AreaWidth);
+    EXPECT_EQ(place.Height, c.AreaHeight);
+  }
+}
+
+}  // namespace

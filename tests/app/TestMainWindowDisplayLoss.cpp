@@ -1,0 +1,131 @@
+// The X server killed under the converter (as at a log-out) while a batch runs and the preview is
+// open on that server (SDL on a connection of its own): the batch is stopped as a close stops
+// it, each file finished, playable and under its own name, no hidden file left, the options file
+// as it was, standard error says what happened, and the program ends (its ending has a deadline of
+// a few seconds).
+// The converter runs in a process of its own on a private Xvfb (skipped without one).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/Project1.h"
+#include "platform/controls/Application.h"
+#include "platform/windowing/Display.h"
+#include "platform/windowing/MessageQueue.h"
+#include "platform/x11/X11Display.h"
+#include "tests/PollUntil.h"
+#include "tests/Src/InputHold.h"
+#include "tests/Src/MediaFixtures.h"
+#include "tests/app/MainWindowWorld.h"
+#include "tests/app/PresetJobs.h"
+#include "tests/app/StoppedBatchFiles.h"
+#include "tests/platform/Watchdog.h"
+#include "tests/support/ChildCase.h"
+#include "tests/support/PrivateXServer.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using enum TJobSubItem;
+
+std::string TextOf(const fs::path& File) {
+  std::stringstream text;
+  text << std::ifstream(File, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+TEST(MainWindowDisplayLoss, AKilledServerEndsTheBatchAsAClose) {
+  TWatchdog watchdog("the X server killed under a batch", 180000);
+  auto server = std::make_unique<test_x_server::TPrivateXServer>(1280, 1024);
+  if (server->Name().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  TTempFolder root("display-loss");
+  const fs::path out = root.Path() / "out";
+  fs::create_directories(root.Path() / "program");
+  fs::create_directories(root.Path() / "home");
+  std::ofstream(root.Path() / "program" / "option.ini") << "[OutPath]\nOutPath=" << out.string() << "\n";
+  const std::string errors = root.File("stderr.txt");
+  test_child::TPipe ready;
+  const pid_t child = test_child::StartCase(
+      "MainWindowDisplayLossChild.DISABLED_ConvertsWithThePreviewOpen",
+      {"CHILD_DISPLAY=" + server->Name(), "CHILD_ROOT=" + root.Path().string(),
+       "CHILD_READY=" + std::to_string(ready.Write)},
+      errors);
+  ASSERT_GT(child, 0);
+  ready.CloseWrite();
+  ASSERT_EQ(ready.Take(), 'r') << "the batch runs and the preview is open: " << TextOf(errors);
+  const std::string options = TextOf(root.Path() / "program" / "option.ini");
+
+  server.reset();
+  EXPECT_EQ(test_child::WaitForCase(child), 1);
+  // Both lines: the ending ran to its end (the deadline, TX11Display::kDisplayLossDeadlineMs,
+  // would have ended the process without the second).
+  const std::string said = TextOf(errors);
+  EXPECT_NE(said.find(std::string(kDisplayLostText) + kDisplayLostDoneText), std::string::npos) << said;
+  stopped_batch::ExpectWholeFilesAndNoHiddenOne(out, {"clip0.avi", "clip1.avi"});
+  EXPECT_EQ(TextOf(root.Path() / "program" / "option.ini"), options) << "the settings are kept";
+}
+
+// The converter of AKilledServerEndsTheBatchAsAClose, as the program starts it (its windows, the
+// display-loss ending) on CHILD_DISPLAY, with its program folder and home in CHILD_ROOT: two
+// clips converting (held at 1 s of their 2), the preview open, 'r' on CHILD_READY, then the
+// application's loop.
+TEST(MainWindowDisplayLossChild, DISABLED_ConvertsWithThePreviewOpen) {
+  const std::string name = test_child::Given("CHILD_DISPLAY");
+  const fs::path root = test_child::Given("CHILD_ROOT");
+  ::setenv("DISPLAY", name.c_str(), 1);  // SDL's video opens the display it names
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto opened = TX11Display::Open(name.c_str());
+  ASSERT_NE(opened, nullptr);
+  TX11Display* x = opened.get();
+  std::unique_ptr<TDisplay> previous = SetDisplay(std::move(opened));
+  SetThreadEventSource(x);
+
+  convexatest::TInputHold hold;
+  main_window::TScriptedDialogs dialogs;
+  memory_conversion::TMemoryAfterRunActions actions;
+  TApplication app(nullptr);
+  app.Initialize();
+  TMainWindowSetup setup;
+  setup.Folders.Program = (root / "program").string() + "/";
+  setup.Folders.Home = (root / "home").string();
+  setup.Dialogs = &dialogs;
+  setup.AfterRun = &actions;
+  TConverterWindows windows;
+  CreateConverterWindows(app, setup, windows);
+  const TDisplayLossEnding loss(*windows.Form1);
+  TForm1* main = windows.Form1;
+  main->Show();
+
+  fs::create_directories(root / "clips");
+  std::vector<std::string> clips;
+  for (int i = 0; i < 2; ++i) {
+    clips.push_back((root / "clips" / ("clip" + std::to_string(i) + ".mp4")).string());
+    fs::copy_file(fixtures::Mp4(), clips.back());
+    hold.Hold(clips.back(), 1.0);
+  }
+  preset_jobs::ChoosePreset(*main->vlSkinOfficeComboBox2, *main->vlSkinOfficeComboBox1, 1500);  // AVI
+  dialogs.files.push_back(clips);
+  main->Button8Click();  // 添加多个文件: the rows, and the first one previewed
+  const auto pump = [&] { app.ProcessMessages(); };
+  ASSERT_TRUE(test_wait::PollUntil([&] { return !main->Adding() && main->Jobs().Count() == 2; }, pump));
+  ASSERT_TRUE(test_wait::PollUntil([&] { return main->FFPlayer->PlayState() != TPlayState::psStop; }, pump))
+      << "the preview is open";
+  windows.Form5->vlSkinComboBox2->Pick(1);  // two threads
+  main->N7->Click();                        // 开始转换
+  ASSERT_TRUE(test_wait::PollUntil([&] { return hold.Waiting(clips[0]) > 0 && hold.Waiting(clips[1]) > 0; }, pump));
+  x->Sync();
+  const int ready = std::atoi(test_child::Given("CHILD_READY").c_str());
+  (void)!::write(ready, "r", 1);
+  app.Run();
+  ADD_FAILURE() << "the loop ended without the display going";
+}
+
+}  // namespace

@@ -1,0 +1,389 @@
+// Every disc preset and one preset of every container, from a 4:3 and a 16:9 clip through the
+// application's path (the preset picked, the row converted at start), read by clients that share
+// no code with FFmpeg: dvdauthor takes the DVD outputs and vcdimager the VCD and SVCD outputs
+// without a warning, and GStreamer's own demuxers play every output to its end, its length within
+// 0.1 s of ffprobe's. Besides, the picture keeps its shape (black bars, found by cropdetect, where
+// the frame's shape differs from the picture's) and the clip's tags are there wherever the
+// container keeps tags. Then the scaling modes picked on disc presets, and a tagged MP3 through
+// the music presets.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/ConversionControl.h"
+#include "platform/Watchdog.h"
+#include "tests/Src/ConvexaTestSupport.h"
+#include "tests/app/MemoryConversionView.h"
+#include "tests/app/PresetJobs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using convexatest::PumpUntil;
+using enum TJobSubItem;
+
+constexpr const char* kTitle = "片名 Title";
+
+// Two seconds (a VCD track takes no less than one) of a moving test picture of square pixels,
+// 4:3 or 16:9, with a 48 kHz tone and tags. The picture is busy enough to take an MPEG encoder's
+// whole bit rate, as a film does.
+std::string Clip(bool AWide) {
+  const std::string size = AWide ? "256x144" : "192x144";
+  return fixtures::Make(std::string("clients-") + (AWide ? "wide" : "normal") + ".mp4",
+                        "-f lavfi -i testsrc2=size=" + size + ":rate=25:duration=2 -f lavfi -i "
+                        "sine=sample_rate=48000:duration=2 -ac 2 -metadata title=" + fixtures::Quoted(kTitle) +
+                        " -metadata artist=Artist -c:v mpeg4 -q:v 3 -c:a aac -f mp4");
+}
+
+// The client a preset's output is checked with, besides GStreamer.
+enum class TClient { Dvd, Vcd, Svcd, GStreamer, NoDemuxer };
+// Where the clip's title is in the output: in the file's tags or its stream's (Ogg) as ffprobe
+// reads them, in 3GPP boxes (which ffprobe skips) as GStreamer reads them, or nowhere (the
+// container keeps no tags).
+enum class TTags { File, Stream, Gpp, None };
+
+struct TArea {
+  int Width = 0, Height = 0;  // 0 x 0: the whole frame
+};
+
+struct TPresetCase {
+  int Preset;
+  TClient Client;
+  TTags Tags;
+  TArea Wide;  // where the 16:9 picture goes in the frame; a 4:3 one fills every frame
+};
+
+// The disc presets, and one preset of every container (the program streams of every MPEG
+// category); a frame of fixed shape other than the picture's letterboxes it.
+const TPresetCase kPresets[] = {
+    {11, TClient::Dvd, TTags::None, {}},
+    {12, TClient::Svcd, TTags::None, {480, 432}},
+    {13, TClient::Vcd, TTags::None, {352, 216}},
+    {1308, TClient::Dvd, TTags::None, {}},
+    {1309, TClient::Svcd, TTags::None, {480, 432}},
+    {1310, TClient::Vcd, TTags::None, {352, 216}},
+    {1300, TClient::GStreamer, TTags::None, {}},
+    {1301, TClient::GStreamer, TTags::None, {}},
+    {1307, TClient::GStreamer, TTags::None, {}},
+    {6, TClient::GStreamer, TTags::None, {}},
+    {2004, TClient::GStreamer, TTags::None, {}},        // .vob
+    {1500, TClient::GStreamer, TTags::File, {}},        // .avi
+    {1303, TClient::GStreamer, TTags::File, {}},        // .mp4
+    {3, TClient::GStreamer, TTags::File, {}},           // .mov
+    {9, TClient::GStreamer, TTags::Gpp, {}},            // .3gp
+    {1600, TClient::GStreamer, TTags::File, {}},        // .mkv
+    {8, TClient::GStreamer, TTags::File, {}},           // .asf
+    {1700, TClient::GStreamer, TTags::File, {}},        // .wmv
+    {1404, TClient::GStreamer, TTags::File, {}},        // .flv
+    {1402, TClient::NoDemuxer, TTags::None, {320, 180}},  // .swf, at 320*240
+    {14, TClient::GStreamer, TTags::File, {320, 180}},  // .rm, at 320*240
+    {100, TClient::GStreamer, TTags::File, {}},         // .mp3
+    {101, TClient::GStreamer, TTags::File, {}},         // .wma
+    {102, TClient::GStreamer, TTags::File, {}},         // .wav
+    {103, TClient::GStreamer, TTags::None, {}},         // .aac
+    {104, TClient::GStreamer, TTags::File, {}},         // .m4a
+    {105, TClient::GStreamer, TTags::Stream, {}},       // .ogg
+    {106, TClient::GStreamer, TTags::File, {}},         // .ra
+    {107, TClient::GStreamer, TTags::None, {}},         // .ac3
+    {108, TClient::GStreamer, TTags::File, {}},         // .aiff
+    {109, TClient::GStreamer, TTags::None, {}},         // .mp2
+    {110, TClient::GStreamer, TTags::File, {}},         // .flac
+};
+
+// ---- the clients ----------------------------------------------------------------------------
+
+// What a command printed (both channels) and whether it succeeded.
+struct TRun {
+  std::string Output;
+  bool Succeeded = false;
+};
+TRun RunCommand(const std::string& ACommand) {
+  TRun run;
+  run.Output = fixtures::Run(ACommand + " 2>&1; echo \"exit=$?\"");
+  run.Succeeded = run.Output.ends_with("exit=0\n");
+  return run;
+}
+
+// The lines of a client's report that warn or fail ("WARN:", "++ WARN:", "ERR:").
+std::string Complaints(const std::string& AReport) {
+  std::string lines;
+  for (const std::string& line : fixtures::Lines(AReport))
+    if (line.find("WARN") != std::string::npos || line.find("ERR") != std::string::npos) lines += line + "\n";
+  return lines;
+}
+
+// dvdauthor puts the file into a DVD's title set and states the aspect it read.
+struct TDvdVerdict {
+  bool Accepted = false;
+  std::string Complaints, Aspect;
+};
+TDvdVerdict DvdAuthor(const std::string& AFile, const fs::path& AFolder) {
+  const TRun run = RunCommand("VIDEO_FORMAT=PAL dvdauthor -o " + fixtures::Quoted(AFolder.string()) + " -t " +
+                              fixtures::Quoted(AFile));
+  TDvdVerdict verdict{run.Succeeded, Complaints(run.Output), ""};
+  const size_t at = run.Output.find("Aspect ratio: ");
+  if (at != std::string::npos) verdict.Aspect = run.Output.substr(at + 14, run.Output.find('\n', at) - at - 14);
+  return verdict;
+}
+
+// vcdimager makes a disc image of the file as a VCD 2.0 ("vcd2") or an SVCD ("svcd").
+TRun VcdImager(const std::string& AFile, const std::string& AType, const fs::path& AFolder) {
+  const std::string image = (AFolder / "image").string();
+  TRun run = RunCommand("vcdimager -t " + AType + " -c " + fixtures::Quoted(image + ".cue") + " -b " +
+                        fixtures::Quoted(image + ".bin") + " " + fixtures::Quoted(AFile));
+  run.Succeeded = run.Succeeded && run.Output.find("finished ok") != std::string::npos;
+  return run;
+}
+
+// Seconds of a GStreamer time at AAt ("0:00:01.420000000"); -1 for no time ("99:99:99.9…").
+double GstSeconds(const std::string& AText, size_t AAt) {
+  int hours = 0, minutes = 0;
+  double seconds = 0;
+  return AText.compare(AAt, 5, "99:99") != 0 &&
+                 std::sscanf(AText.c_str() + AAt, "%d:%d:%lf", &hours, &minutes, &seconds) == 3
+             ? hours * 3600.0 + minutes * 60.0 + seconds
+             : -1;
+}
+
+// GStreamer's own demuxer and parsers (parsebin, no decoder) take every picture and sound stream
+// of the file to its sinks, to its end; the length played is from the earliest buffer to the end
+// of the latest, as the sinks log every buffer's times.
+struct TPlayed {
+  bool Ended = false;
+  double Length = -1;
+  std::string Report;
+};
+TPlayed PlayWithGStreamer(const std::string& AFile, int AStreams) {
+  std::string pipeline = "GST_DEBUG=basesink:5 GST_DEBUG_NO_COLOR=1 timeout 60 gst-launch-1.0 filesrc location=" +
+                         fixtures::Quoted(AFile) + " ! parsebin name=p";
+  for (int i = 0; i < AStreams; ++i) pipeline += " p. ! queue ! fakesink sync=false";
+  const TRun run = RunCommand(pipeline);
+  TPlayed played;
+  played.Ended = run.Succeeded && run.Output.find("Got EOS") != std::string::npos;
+  double first = -1, end = -1;
+  for (const std::string& line : fixtures::Lines(run.Output)) {
+    // "...gst_base_sink_chain_unlocked:<fakesink0> got times start: 0:00:01.42…, end: 0:00:01.46…"
+    const size_t start = line.find("got times start: "), stop = line.find(", end: ");
+    if (line.find("chain_unlocked") == std::string::npos || start == std::string::npos || stop == std::string::npos)
+      continue;
+    const double from = GstSeconds(line, start + 17), to = GstSeconds(line, stop + 7);
+    if (from < 0) continue;
+    first = first < 0 ? from : std::min(first, from);
+    end = std::max(end, std::max(from, to));
+  }
+  if (first >= 0) played.Length = end - first;
+  if (!played.Ended) played.Report = run.Output.substr(run.Output.size() > 2000 ? run.Output.size() - 2000 : 0);
+  return played;
+}
+
+// What gst-discoverer, GStreamer's look at a file as a player takes it, says of it.
+std::string Discover(const std::string& AFile) {
+  return fixtures::Run("timeout 60 gst-discoverer-1.0 -v " + fixtures::Quoted(AFile) + " 2>&1");
+}
+
+// The length a GStreamer player shows before playing (its seek bar).
+double GStreamerEstimate(const std::string& AFile) {
+  const std::string out = Discover(AFile);
+  const size_t at = out.find("Duration: ");
+  return at == std::string::npos ? -1 : GstSeconds(out, at + 10);
+}
+
+// The title GStreamer reads ("" when none).
+std::string GStreamerTitle(const std::string& AFile) {
+  for (const std::string& line : fixtures::Lines(Discover(AFile)))
+    if (const size_t at = line.find("title: "); at != std::string::npos) return line.substr(at + 7);
+  return std::string();
+}
+
+// ---- the fixture --------------------------------------------------------------------------------
+
+class PresetClientsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    enginetest::LoadLibraries();
+    dir = fixtures::ScratchFolder("preset-clients");
+    presets = std::make_unique<preset_jobs::TPresetJobs>(dir.string());
+    convexa = std::make_unique<TConvexa>(nullptr);
+    settings.ThreadCount = "2";
+    control = std::make_unique<TConversionControl>(*convexa, presets->jobs, presets->folder, view, actions,
+                                                   [this] { return settings; });
+  }
+  void TearDown() override {
+    control.reset();
+    convexa.reset();
+    presets.reset();
+    std::error_code error;
+    fs::remove_all(dir, error);
+  }
+
+  // A copy of AFile in the test's folder, so the outputs are named after it.
+  std::string Copy(const std::string& AFile, const std::string& AName) {
+    fs::copy_file(AFile, dir / AName, fs::copy_options::overwrite_existing);
+    return (dir / AName).string();
+  }
+  // Starts the batch and waits for its end; every row must have converted.
+  void Convert() {
+    control->Start();
+    ASSERT_TRUE(PumpUntil([this] { return control->State() == TConversionState::csEnded; }, 300000));
+    EXPECT_TRUE(view.warnings.empty()) << view.warnings.front();
+    for (int row = 0; row < presets->jobs.Count(); ++row)
+      EXPECT_EQ(presets->jobs.SubItem(row, jsProgress), "100%") << Output(row);
+  }
+  std::string Output(int ARow) { return (dir / presets->jobs.SubItem(ARow, jsOutputName)).string(); }
+  // A fresh folder for a client's own files.
+  fs::path Folder(const std::string& AName) {
+    fs::create_directories(dir / AName);
+    return dir / AName;
+  }
+
+  fs::path dir;
+  std::unique_ptr<preset_jobs::TPresetJobs> presets;
+  std::unique_ptr<TConvexa> convexa;
+  memory_conversion::TMemoryConversionView view;
+  memory_conversion::TMemoryAfterRunActions actions;
+  TConversionSettings settings;
+  std::unique_ptr<TConversionControl> control;
+};
+
+// The checks of one output: its client, GStreamer, the picture's area in the frame and the shape
+// it is shown at (AShape: the source's, or the scaling mode's), the title.
+void ExpectReadByClients(const std::string& AFile, const TPresetCase& ACase, double AShape, TArea AArea,
+                         const fs::path& AScratch) {
+  SCOPED_TRACE(std::to_string(ACase.Preset) + ": " + AFile);
+  auto probe = fixtures::Probe(AFile);
+  int video = -1, streams = 0;
+  for (int i = 0; probe.contains("streams.stream." + std::to_string(i) + ".codec_type"); ++i) {
+    const std::string type = probe["streams.stream." + std::to_string(i) + ".codec_type"];
+    if (type == "video" && video < 0) video = i;
+    if (type == "video" || type == "audio") ++streams;
+  }
+  if (ACase.Client == TClient::Dvd) {
+    // A DVD shows its frame at 4:3 or at 16:9, the nearer to the picture's shape.
+    const TDvdVerdict verdict = DvdAuthor(AFile, AScratch);
+    EXPECT_TRUE(verdict.Accepted);
+    EXPECT_EQ(verdict.Complaints, "");
+    EXPECT_EQ(verdict.Aspect, AShape > 1.54 ? "16:9" : "4:3");
+  } else if (ACase.Client == TClient::Vcd || ACase.Client == TClient::Svcd) {
+    const TRun run = VcdImager(AFile, ACase.Client == TClient::Vcd ? "vcd2" : "svcd", AScratch);
+    EXPECT_TRUE(run.Succeeded) << run.Output;
+    EXPECT_EQ(Complaints(run.Output), "");
+  }
+  const double length = std::atof(probe["format.duration"].c_str());
+  if (ACase.Client != TClient::NoDemuxer) {
+    const TPlayed played = PlayWithGStreamer(AFile, streams);
+    EXPECT_TRUE(played.Ended) << played.Report;
+    EXPECT_NEAR(played.Length, length, 0.1);
+  }
+  if (probe["format.format_name"] == "mpeg") {
+    // GStreamer's estimate of a program stream's length runs from the first to the last
+    // timestamp that opens a pack, so it leaves out the last packet's span (at most 0.2 s of
+    // sound at these rates); with packs two seconds apart it was a fraction of the length.
+    EXPECT_NEAR(GStreamerEstimate(AFile), length, 0.2);
+  }
+  if (video >= 0) {
+    const double frame = fixtures::DisplayAspect(probe, video);
+    // A VCD or SVCD shows its frame at 4:3 only. (MPEG-1 writes the nearest pixel shape of its
+    // table: within 2 %.)
+    if (ACase.Client == TClient::Vcd || ACase.Client == TClient::Svcd) {
+      EXPECT_NEAR(frame, 4.0 / 3.0, 4.0 / 3.0 * 0.02);
+    }
+    const int width = std::atoi(probe["streams.stream." + std::to_string(video) + ".width"].c_str());
+    const int height = std::atoi(probe["streams.stream." + std::to_string(video) + ".height"].c_str());
+    const TArea expected = AArea.Width ? AArea : TArea{width, height};
+    // The coded edges of the bars blur by a line or two.
+    const fixtures::TPictureArea area = fixtures::PictureArea(AFile);
+    EXPECT_NEAR(area.Width, expected.Width, 4);
+    EXPECT_NEAR(area.Height, expected.Height, 4);
+    EXPECT_NEAR(area.X, (width - expected.Width) / 2, 4);
+    EXPECT_NEAR(area.Y, (height - expected.Height) / 2, 4);
+    // The picture is shown at its shape: the frame's, times the share of each side it fills.
+    if (area.Width > 0 && area.Height > 0) {
+      EXPECT_NEAR(frame * area.Width / width * height / area.Height, AShape, AShape * 0.03);
+    }
+  }
+  if (ACase.Tags == TTags::Gpp) {
+    EXPECT_EQ(GStreamerTitle(AFile), kTitle);
+  } else if (ACase.Tags != TTags::None) {
+    EXPECT_EQ(fixtures::Tag(probe, ACase.Tags == TTags::File ? "format" : "streams.stream.0", "title"), kTitle);
+  }
+}
+
+class PresetClientsTableTest : public PresetClientsTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(PresetClientsTableTest, EveryDiscAndContainerIsReadByClientsThatShareNoCodeWithFFmpeg) {
+  TWatchdog watchdog("preset clients", 600000);
+  const bool wide = GetParam();
+  const std::string clip = Copy(Clip(wide), "clip.mp4");
+  for (const TPresetCase& c : kPresets) ASSERT_GE(presets->AddJob(clip, c.Preset), 0) << c.Preset;
+  Convert();
+  for (int row = 0; row < presets->jobs.Count(); ++row)
+    ExpectReadByClients(Output(row), kPresets[row], wide ? 16.0 / 9.0 : 4.0 / 3.0, wide ? kPresets[row].Wide : TArea{},
+                        Folder("client" + std::to_string(row)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, PresetClientsTableTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& AInfo) { return AInfo.param ? "Wide" : "Normal"; });
+
+// A scaling mode picked on a disc preset shows the picture at that shape, as on any other preset,
+// where the disc can carry the shape; a shape it cannot carry is letterboxed into its frame.
+TEST_F(PresetClientsTest, AScalingModePickedOnADiscPresetIsShownOrLetterboxed) {
+  TWatchdog watchdog("scaling modes on discs", 300000);
+  const struct {
+    int Preset;
+    bool Wide;
+    int Mode;  // item of the scaling mode list: 1 "普通视频4:3模式", 2 "16:9", 3 "37:20", 4 "47:20"
+    TClient Client;
+    double Shape;  // the mode's
+    TArea Area;
+  } cases[] = {
+      {1308, false, 2, TClient::Dvd, 16.0 / 9.0, {}},         // the 4:3 picture widened
+      {11, true, 4, TClient::Dvd, 47.0 / 20.0, {720, 436}},   // letterboxed in 16:9
+      {13, false, 2, TClient::Vcd, 16.0 / 9.0, {352, 216}},   // letterboxed in 4:3
+      {1309, true, 3, TClient::Svcd, 37.0 / 20.0, {480, 416}},  // letterboxed in 4:3
+      {1310, true, 1, TClient::Vcd, 4.0 / 3.0, {}},           // the 16:9 picture narrowed
+  };
+  for (const auto& c : cases)
+    ASSERT_GE(presets->AddJob(Copy(Clip(c.Wide), c.Wide ? "wide.mp4" : "normal.mp4"), c.Preset,
+                              TOptionKind::okScalingMode, c.Mode),
+              0);
+  Convert();
+  for (int row = 0; row < presets->jobs.Count(); ++row) {
+    const auto& c = cases[row];
+    ExpectReadByClients(Output(row), TPresetCase{c.Preset, c.Client, TTags::None, {}}, c.Shape, c.Area,
+                        Folder("picked" + std::to_string(row)));
+  }
+}
+
+// An MP3's tags survive the music presets whose containers keep tags, converted into each
+// format's own (ASF attributes, Vorbis comments, MP4 atoms, ID3 frames), as ffprobe reads them.
+TEST_F(PresetClientsTest, AnMp3sTagsSurviveTheMusicPresets) {
+  const std::string mp3 = Copy(fixtures::Make("clients-tagged.mp3", "-f lavfi -i sine=duration=1 -metadata title=" +
+                                                                        fixtures::Quoted(kTitle) +
+                                                                        " -metadata artist=Artist -metadata album=Album "
+                                                                        "-metadata date=2001 -metadata track=7 "
+                                                                        "-metadata genre=Pop -c:a libmp3lame -f mp3"),
+                               "song.mp3");
+  const struct {
+    int Preset;
+    TTags Tags;
+  } cases[] = {{101, TTags::File}, {105, TTags::Stream}, {110, TTags::File}, {104, TTags::File}, {100, TTags::File}};
+  for (const auto& c : cases) ASSERT_GE(presets->AddJob(mp3, c.Preset), 0);
+  Convert();
+  const std::map<std::string, std::string> tags = {{"title", kTitle}, {"artist", "Artist"}, {"album", "Album"},
+                                                   {"date", "2001"},  {"track", "7"},       {"genre", "Pop"}};
+  for (int row = 0; row < presets->jobs.Count(); ++row) {
+    SCOPED_TRACE(Output(row));
+    const auto probe = fixtures::Probe(Output(row));
+    const std::string section = cases[row].Tags == TTags::File ? "format" : "streams.stream.0";
+    for (const auto& [tag, value] : tags) {
+      EXPECT_EQ(fixtures::Tag(probe, section, tag), value) << tag;
+    }
+  }
+}
+
+}  // namespace

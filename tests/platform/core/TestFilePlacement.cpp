@@ -1,0 +1,216 @@
+// Putting a written file in place: the final name is taken only where nothing is, or from the
+// very entry the writer agreed to replace; a replaced file passes on its permissions but never
+// set-id bits; a writer's temporary file is locked for its whole life, so a sweep removes only
+// what a dead writer left.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/core/FilePlacement.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ContentOf(const fs::path& Path) {
+  std::stringstream text;
+  text << std::ifstream(Path, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+void PutFile(const fs::path& Path, const std::string& Bytes) { std::ofstream(Path, std::ios::binary) << Bytes; }
+
+std::set<std::string> EntriesOf(const fs::path& Folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(Folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The finished file ".new" meets each kind of entry under its final name, with and without the
+// writer's agreement to replace it (or with an agreement about another file): it takes the name
+// only where that is free or where the agreed entry stands, and otherwise leaves both as they were.
+TEST(FilePlacement, TheFinalNameIsTakenOnlyWhereItIsFreeOrHoldsTheAgreedEntry) {
+  enum class TThere { Nothing, File, LinkToFile, DanglingLink, Folder };
+  enum class TAgreed { Nothing, ThatEntry, AnotherFile };
+  const struct {
+    const char* What;
+    TThere There;
+    TAgreed Agreed;
+    bool Placed;
+  } cases[] = {
+      {"a free name", TThere::Nothing, TAgreed::Nothing, true},
+      {"a free name, another file agreed", TThere::Nothing, TAgreed::AnotherFile, true},
+      {"a file nobody agreed to", TThere::File, TAgreed::Nothing, false},
+      {"the agreed file", TThere::File, TAgreed::ThatEntry, true},
+      {"a file in the agreed one's place", TThere::File, TAgreed::AnotherFile, false},
+      {"a link to a file nobody agreed to", TThere::LinkToFile, TAgreed::Nothing, false},
+      {"the agreed link (replaced, not followed)", TThere::LinkToFile, TAgreed::ThatEntry, true},
+      {"a link to nothing", TThere::DanglingLink, TAgreed::Nothing, false},
+      {"a folder", TThere::Folder, TAgreed::Nothing, false},
+      {"a folder, agreed", TThere::Folder, TAgreed::ThatEntry, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempFolder folder("placement");
+    const fs::path temporary = folder.Path() / ".new", final = folder.Path() / "out.mpg";
+    const fs::path target = folder.Path() / "target", other = folder.Path() / "other";
+    PutFile(temporary, "new bytes");
+    PutFile(target, "the link's target");
+    PutFile(other, "another file");
+    switch (c.There) {
+      case TThere::Nothing: break;
+      case TThere::File: PutFile(final, "theirs"); break;
+      case TThere::LinkToFile: fs::create_symlink(target, final); break;
+      case TThere::DanglingLink: fs::create_symlink(folder.Path() / "nowhere", final); break;
+      case TThere::Folder: fs::create_directory(final); break;
+    }
+    const std::optional<TFileId> before = EntryId(final.string());
+    std::optional<TFileId> agreed;
+    if (c.Agreed == TAgreed::ThatEntry) agreed = before;
+    if (c.Agreed == TAgreed::AnotherFile) agreed = EntryId(other.string());
+
+    const int placed = PlaceFile(temporary.string(), final.string(), agreed);
+    if (c.Placed) {
+      EXPECT_EQ(placed, 0);
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(final)));
+      EXPECT_EQ(ContentOf(final), "new bytes");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+    } else {
+      EXPECT_EQ(placed, EEXIST);
+      EXPECT_EQ(EntryId(final.string()), before) << "what held the name still does";
+      EXPECT_EQ(ContentOf(temporary), "new bytes") << "the new file waits where it was";
+      if (c.There == TThere::File) {
+        EXPECT_EQ(ContentOf(final), "theirs");
+      }
+    }
+    EXPECT_EQ(ContentOf(target), "the link's target");
+    EXPECT_EQ(ContentOf(other), "another file");
+    EXPECT_FALSE(fs::exists(folder.Path() / "nowhere"));
+  }
+}
+
+// The new file takes the replaced one's permission bits, less every set-id and sticky bit.
+TEST(FilePlacement, AReplacedFilePassesOnItsPermissionsButNoSetIdBits) {
+  TTempFolder folder("placement-modes");
+  for (const mode_t mode : {0640u, 04755u, 02750u, 07777u}) {
+    SCOPED_TRACE(mode);
+    const fs::path old = folder.Path() / "old";
+    PutFile(old, "old");
+    ASSERT_EQ(::chmod(old.c_str(), mode), 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(old.c_str(), &status), 0);
+    TPartFile part;
+    ASSERT_EQ(TPartFile::Create([&](uint32_t) { return (folder.Path() / ".old.part").string(); }, 0600, part), 0);
+    TakePermissions(part.Descriptor(), status);
+    ASSERT_EQ(::fstat(part.Descriptor(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode & 0777);
+    EXPECT_TRUE(part.Remove());
+  }
+}
+
+// A sweep removes the files of its kind whose writer is gone, and nothing else: not a file a
+// writer of this process or another still holds, not a link or a folder of such a name, not a
+// name of another kind.
+TEST(FilePlacement, ASweepRemovesOnlyWhatADeadWriterLeft) {
+  TTempFolder folder("placement-sweep");
+  const auto leftover = [](std::string_view Name) {
+    return Name.starts_with(".x.") && Name.ends_with(".part") && IsLowerHex(Name.substr(3, 8), 8) && Name.size() == 16;
+  };
+  const auto nameFor = [&](const std::string& Hex) {
+    return [&folder, Hex](uint32_t) { return (folder.Path() / (".x." + Hex + ".part")).string(); };
+  };
+  // Dead: its writer let go without removing it (as a killed process's lock goes).
+  TPartFile dead;
+  ASSERT_EQ(TPartFile::Create(nameFor("0000dead"), 0600, dead), 0);
+  dead.Unlock();
+  TPartFile live;
+  ASSERT_EQ(TPartFile::Create(nameFor("00001ive"), 0600, live), 0) << "not hex: made, but never swept";
+  TPartFile held;
+  ASSERT_EQ(TPartFile::Create(nameFor("0000a11e"), 0600, held), 0);
+  const int written = held.TakeDescriptor();  // the writer's descriptor went to its owner…
+  ::close(written);                           // …who closed it: the lock is still held
+  fs::create_symlink(folder.Path() / "target", folder.Path() / ".x.0000beef.part");
+  PutFile(folder.Path() / "target", "a link's target");
+  fs::create_directory(folder.Path() / ".x.0000f01d.part");
+  PutFile(folder.Path() / "x.0000dead.part", "not hidden: another kind");
+  PutFile(folder.Path() / ".x.0000dead.part.mpg", "another kind");
+
+  // Another process holds one too, until the pipe closes.
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(release[1]);
+    TPartFile theirs;
+    const int made = TPartFile::Create(nameFor("00c0ffee"), 0600, theirs);
+    char byte = made == 0 ? 1 : 0;
+    (void)!::write(ready[1], &byte, 1);
+    (void)!::read(release[0], &byte, 1);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 1);
+
+  EXPECT_EQ(RemoveLeftovers(folder.Path().string(), leftover), 1);
+  EXPECT_EQ(EntriesOf(folder.Path()),
+            (std::set<std::string>{".x.00001ive.part", ".x.0000a11e.part", ".x.0000beef.part", ".x.0000f01d.part",
+                                   ".x.00c0ffee.part", ".x.0000dead.part.mpg", "target", "x.0000dead.part"}));
+  EXPECT_TRUE(held.StillNamed());
+
+  // The other process ends (killed or not, its lock goes with it), and this writer lets go.
+  ::close(release[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  held.Unlock();
+  EXPECT_EQ(RemoveLeftovers(folder.Path().string(), leftover), 2);
+  EXPECT_FALSE(fs::exists(folder.Path() / ".x.00c0ffee.part"));
+  EXPECT_FALSE(fs::exists(folder.Path() / ".x.0000a11e.part"));
+  EXPECT_TRUE(fs::is_symlink(folder.Path() / ".x.0000beef.part"));
+  EXPECT_EQ(ContentOf(folder.Path() / "target"), "a link's target");
+  ::close(ready[0]);
+}
+
+// A new file a sweep takes for a leftover before its writer has locked it is not written: the
+// writer makes another.
+TEST(FilePlacement, AWriterNeverKeepsAFileASweepHasTaken) {
+  TTempFolder folder("placement-race");
+  int tries = 0;
+  std::string first;
+  TPartFile part;
+  const int made = TPartFile::Create(
+      [&](uint32_t Unique) {
+        return (folder.Path() / (".f." + std::to_string(++tries) + "." + std::to_string(Unique))).string();
+      },
+      0600, part, [&](const char* Path, int Flags, mode_t Mode) {
+        const int fd = ::open(Path, Flags, Mode);
+        // A sweep finds the first file between its making and its lock, and removes it.
+        if (first.empty()) {
+          first = Path;
+          EXPECT_EQ(RemoveLeftovers(folder.Path().string(), [](std::string_view) { return true; }), 1);
+        }
+        return fd;
+      });
+  ASSERT_EQ(made, 0);
+  EXPECT_EQ(tries, 2);
+  EXPECT_NE(part.Name(), first);
+  EXPECT_TRUE(part.StillNamed());
+  EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{fs::path(part.Name()).filename().string()});
+}
+
+}  // namespace
