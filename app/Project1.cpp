@@ -38,7 +38,7 @@ void CreateConverterWindows(TApplication& App, const TMainWindowSetup& Setup, TC
 }
 
 int RunConverter() {
-  ReturnLargeBlocksWhenFreed();
+  SetAllocatorLimits();
   std::unique_ptr<TX11Display> display = TX11Display::Open();
   if (!display) {
     const char* name = std::getenv("DISPLAY");

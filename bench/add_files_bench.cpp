@@ -109,7 +109,7 @@ void Clear(TApplication& AApp, TForm1& AMain) {
 
 int main(int argc, char** argv) {
   // The allocator's limits the program sets at its start.
-  ReturnLargeBlocksWhenFreed();
+  SetAllocatorLimits();
   const int largest = argc > 1 ? std::clamp(std::atoi(argv[1]), 100, 500) : 500;
   std::unique_ptr<TX11Display> display = TX11Display::Open();
   if (!display) {
