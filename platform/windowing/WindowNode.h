@@ -100,7 +100,9 @@ bool ReallyVisible(HWND h);
 // clipped by the ancestors' client areas and regions, minus the visible siblings above h and
 // above each ancestor; minus h's visible children when ClipChildren.
 Region VisibleRegion(HWND h, bool ClientOnly, bool ClipChildren);
-// Makes sure a top-level's back buffer matches its size (content kept at the top-left).
+// Makes sure a top-level's back buffer matches its size (content kept at the top-left). Called
+// when a shown top-level changes size or shows, and before painting; a hidden one keeps the
+// buffer it had (none before its first paint or show).
 void EnsureBackBuffer(TWindowNode& top);
 
 // Marks part of a window (window coordinates) as needing paint; children overlapping it follow
