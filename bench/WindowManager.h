@@ -1,0 +1,128 @@
+#pragma once
+// A window manager on the benchmark's X server, as a user's desktop has one: openbox is started
+// there for the benchmark's run when no manager owns the screen, and stopped at its end. Windows
+// then go through what a desktop adds (reparenting, placement, configure and expose traffic).
+
+// Xlib's names the program's own headers use too are renamed here; include this header after
+// them (Xlib's macros, None, Bool, True ..., stay defined).
+#define Display XDisplay
+#define Screen XScreen
+#define Time XTime
+#include <X11/Xlib.h>
+#undef Time
+#undef Screen
+#undef Display
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "tests/support/RunProgram.h"
+
+extern char** environ;
+
+namespace benchwm {
+
+class TWindowManager {
+ public:
+  TWindowManager(const TWindowManager&) = delete;
+  TWindowManager& operator=(const TWindowManager&) = delete;
+
+  // Starts openbox on DISPLAY unless a manager runs there already (then it is used as it is).
+  // Describe() says which; a server without a manager that could not get one runs the benchmark
+  // all the same, and says so.
+  TWindowManager() {
+    XDisplay* probe = XOpenDisplay(nullptr);
+    if (!probe) {
+      state_ = "no X server";
+      return;
+    }
+    const Atom selection = XInternAtom(probe, "WM_S0", False);
+    if (XGetSelectionOwner(probe, selection) != 0) {
+      state_ = "the window manager that runs on the X server";
+    } else {
+      Start(probe, selection);
+    }
+    XCloseDisplay(probe);
+  }
+
+  ~TWindowManager() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
+
+  [[nodiscard]] const std::string& Describe() const { return state_; }
+
+ private:
+  void Start(XDisplay* AProbe, Atom ASelection) {
+    const std::string openbox = test_programs::FindProgram("openbox");
+    if (openbox.empty()) {
+      state_ = "NO window manager (openbox is not installed)";
+      return;
+    }
+    // Its own home: the user's openbox settings play no part.
+    home_ = "/tmp/bench-wm-" + std::to_string(::getpid());
+    std::vector<std::string> env{"HOME=" + home_};
+    for (char** entry = environ; *entry; ++entry)
+      if (std::string_view(*entry).substr(0, 5) != "HOME=") env.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args{openbox, "--sm-disable"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
+      pid_ = 0;
+      state_ = "NO window manager (openbox did not start)";
+      return;
+    }
+    // The manager owns its selection before it manages anything, and a window mapped while it
+    // starts may be passed over: map small windows until one is taken (it gets WM_STATE). The
+    // manager says nothing when it takes a window, so this looks now and then.
+    const Atom wmState = XInternAtom(AProbe, "WM_STATE", False);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool managed = false;
+    while (!managed && std::chrono::steady_clock::now() < deadline) {
+      if (XGetSelectionOwner(AProbe, ASelection) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      const Window canary = XCreateSimpleWindow(AProbe, DefaultRootWindow(AProbe), 0, 0, 10, 10, 0, 0, 0);
+      XMapWindow(AProbe, canary);
+      XSync(AProbe, False);
+      for (int poll = 0; poll < 20 && !managed; ++poll) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(AProbe, canary, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data);
+        if (data) XFree(data);
+        managed = count > 0;
+      }
+      XDestroyWindow(AProbe, canary);
+      XSync(AProbe, False);
+    }
+    state_ = managed ? "openbox, started for this run" : "openbox started but manages NO window";
+  }
+
+  pid_t pid_ = 0;
+  std::string home_;
+  std::string state_;
+};
+
+}  // namespace benchwm
