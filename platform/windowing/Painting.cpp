@@ -230,6 +230,7 @@ BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const TRect* lpRect, cons
     if (lpClipRect) area = Region(area).Intersected(*lpClipRect).Bounds();
     HWND top = TopOf(hWnd);
     TWindowNode* tn = Node(top);
+    if (tn && ReallyVisible(hWnd)) EnsureBackBuffer(*tn);  // the pixels moved are in its size
     if (tn && tn->back && ReallyVisible(hWnd)) {
       // Move the pixels that stay visible; invalidate what is uncovered.
       TPoint o = TopOrigin(hWnd);

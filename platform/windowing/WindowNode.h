@@ -101,8 +101,8 @@ bool ReallyVisible(HWND h);
 // above each ancestor; minus h's visible children when ClipChildren.
 Region VisibleRegion(HWND h, bool ClientOnly, bool ClipChildren);
 // Makes sure a top-level's back buffer matches its size (content kept at the top-left). Called
-// when a shown top-level changes size or shows, and before painting; a hidden one keeps the
-// buffer it had (none before its first paint or show).
+// before the buffer is painted or its pixels moved, not at each size change: a window has no
+// buffer before its first paint, and one of its last painted size until the next.
 void EnsureBackBuffer(TWindowNode& top);
 
 // Marks part of a window (window coordinates) as needing paint; children overlapping it follow

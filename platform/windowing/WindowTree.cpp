@@ -544,9 +544,8 @@ bool ApplyPlacement(HWND hWnd, const WINDOWPOS& pos, const TPlacementChange& c, 
   const bool reordered = !(pos.flags & SWP_NOZORDER) && ApplyZOrder(hWnd, *n, pos.hwndInsertAfter);
   n->rect = c.newRect;
   n->client = c.newClient;
-  // A hidden window's size may change many times before it is shown (a form laid out and skinned
-  // at start): its buffer is made when it shows or is first painted, at the size it has then.
-  if (!n->parent && ReallyVisible(hWnd)) EnsureBackBuffer(*n);
+  // A form's size may change many times before its first paint (laid out and skinned at start,
+  // its frame asked anew as it shows): its buffer follows its size when it is painted.
   InvalidatePlacement(hWnd, *n, pos, c, reordered, visibleBefore, oldScreen, wake);
   return true;
 }

@@ -430,31 +430,37 @@ TEST_F(WindowTreeTest, ScrollWindowMovesThePixelsAndInvalidatesWhatIsUncovered) 
   EXPECT_EQ(ScreenAt({50, 35}), kBlue) << "moved part kept";
 }
 
-// A form is laid out and skinned before it shows, its size changing many times: a hidden
-// top-level's buffer is made when it shows (or is first painted), at the size it has then, and
-// follows the size of a shown one.
-TEST_F(WindowTreeTest, AHiddenTopLevelGetsItsBackBufferWhenItShows) {
+// A form is laid out and skinned before it shows, and its size changes again as it shows: a
+// top-level's buffer follows its size when it is painted, not at each change.
+TEST_F(WindowTreeTest, ATopLevelsBackBufferFollowsItsSizeWhenItIsPainted) {
   const auto bufferSize = [](HWND h) {
     const std::shared_ptr<PixelSurface> back = CopyBackBuffer(h);
     return back ? TPoint{back->Width(), back->Height()} : TPoint{0, 0};
   };
   HWND form = Make(WS_POPUP, Bounds(10, 10, 100, 80), nullptr, kGreen);
   for (int width = 101; width <= 140; ++width) SetWindowPos(form, nullptr, 0, 0, width, 80, SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_EQ(bufferSize(form), (TPoint{0, 0})) << "no buffer while hidden";
   ShowWindow(form, SW_SHOWNOACTIVATE);
-  EXPECT_EQ(bufferSize(form), (TPoint{140, 80})) << "made at show, at the settled size";
+  SetWindowPos(form, nullptr, 0, 0, 139, 80, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(form, nullptr, 0, 0, 140, 80, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(bufferSize(form), (TPoint{0, 0})) << "none before the first paint";
   Pump();
+  EXPECT_EQ(bufferSize(form), (TPoint{140, 80})) << "made at the first paint, at the size then";
   EXPECT_EQ(ScreenAt({10 + 139, 10 + 79}), kGreen) << "painted whole";
   SetWindowPos(form, nullptr, 0, 0, 90, 60, SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_EQ(bufferSize(form), (TPoint{90, 60})) << "a shown window's buffer follows its size";
-  ShowWindow(form, SW_HIDE);
-  SetWindowPos(form, nullptr, 0, 0, 120, 70, SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_EQ(bufferSize(form), (TPoint{90, 60})) << "a hidden window keeps what it had";
+  Pump();
+  EXPECT_EQ(bufferSize(form), (TPoint{90, 60})) << "follows the size at the next paint";
 
   HWND unseen = Make(WS_POPUP, Bounds(0, 0, 30, 20));
   HDC dc = GetDC(unseen);
   ReleaseDC(unseen, dc);
-  EXPECT_EQ(bufferSize(unseen), (TPoint{30, 20})) << "made at the first paint of a hidden window";
+  EXPECT_EQ(bufferSize(unseen), (TPoint{30, 20})) << "a hidden window painted through a DC";
+
+  // Scrolling moves pixels within the buffer: it takes the window's size first.
+  HWND grown = Make(WS_POPUP | WS_VISIBLE, Bounds(200, 0, 40, 40), nullptr, kBlue);
+  Pump();
+  SetWindowPos(grown, nullptr, 0, 0, 80, 120, SWP_NOMOVE | SWP_NOZORDER);
+  ScrollWindow(grown, 0, 30, nullptr, nullptr);
+  EXPECT_EQ(bufferSize(grown), (TPoint{80, 120}));
 }
 
 TEST_F(WindowTreeTest, TenThousandWindowsComeAndGoWithoutLeaks) {
