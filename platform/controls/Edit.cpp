@@ -5,6 +5,7 @@
 
 #include "platform/x11/Clipbrd.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/windowing/Caret.h"
 #include "platform/windowing/Input.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/Painting.h"
@@ -52,6 +53,11 @@ class TMeasureDC {
     if (dc_ && !s.empty()) GetTextExtentPoint32(dc_, s, &sz);
     return sz.cx;
   }
+  [[nodiscard]] int LineHeight() const {
+    TEXTMETRIC tm{};
+    if (dc_) GetTextMetrics(dc_, &tm);
+    return tm.tmHeight;
+  }
 
  private:
   HDC dc_ = nullptr;
@@ -83,6 +89,8 @@ int TCustomEdit::TGeometry::OffsetOf(int Index) const {
   TMeasureDC dc(e_.Font());
   return dc.Width(t.substr(0, Utf8ByteOffset(t, Index)));
 }
+
+int TCustomEdit::TGeometry::LineHeight() const { return TMeasureDC(e_.Font()).LineHeight(); }
 
 int TCustomEdit::TGeometry::TextOrigin() const {
   TRect r = FormatRect();
@@ -232,6 +240,7 @@ void TCustomEdit::SetPasswordChar(char32_t Value) {
   if (password_char_ == Value) return;
   password_char_ = Value;
   geometry_.ResetScroll();
+  PlaceCaret();
   if (HandleAllocated()) Invalidate();
 }
 
@@ -305,6 +314,7 @@ void TCustomEdit::CMTextChanged(TMessage& M) {
 
 void TCustomEdit::CMFontChanged(TMessage& M) {
   TWinControl::CMFontChanged(M);
+  if (blink_.Focused()) TakeCaret();  // a caret of the new line height
   if (HandleAllocated()) Invalidate();
 }
 
@@ -340,6 +350,7 @@ void TCustomEdit::WindowTextSet(TMessage& M) {
   if (!setting_text_) text_ = M.LParam ? std::string(reinterpret_cast<const char*>(M.LParam)) : std::string();
   anchor_ = caret_ = 0;
   geometry_.ResetScroll();
+  PlaceCaret();
   undo_.Reset();
   Invalidate();
   TellChanged();
@@ -348,7 +359,25 @@ void TCustomEdit::WindowTextSet(TMessage& M) {
 
 void TCustomEdit::FocusChanged(bool Focused) {
   blink_.SetFocused(Focused, handle_);
+  if (Focused) TakeCaret();
+  else DestroyCaret();
   Invalidate();
+}
+
+void TCustomEdit::TakeCaret() {
+  CreateCaret(handle_, nullptr, 1, geometry_.LineHeight());
+  PlaceCaret();
+}
+
+void TCustomEdit::PlaceCaret() {
+  if (blink_.Focused() && HandleAllocated()) SetCaretPos(CaretX(), geometry_.FormatRect().Top);
+}
+
+void TCustomEdit::FollowCaret() {
+  geometry_.ScrollIntoView(caret_);
+  blink_.Restart(handle_);
+  PlaceCaret();
+  if (HandleAllocated()) Invalidate();
 }
 
 bool TCustomEdit::BlinkCaret(WPARAM Id) {
@@ -377,6 +406,7 @@ void TCustomEdit::AnswerSetSel(int Start, int End) {
 void TCustomEdit::AnswerSetRect(const TRect* Rect, bool Redraw) {
   geometry_.SetFormatRect(Rect);
   geometry_.ScrollIntoView(caret_);
+  PlaceCaret();
   if (Redraw) Invalidate();
 }
 
@@ -428,6 +458,7 @@ bool TCustomEdit::HandleNative(TMessage& M) {
     case EM_SETRECTNP: AnswerSetRect(reinterpret_cast<const TRect*>(M.LParam), M.Msg == EM_SETRECT); return true;
     case EM_SETMARGINS:
       geometry_.SetMargins(M.WParam, M.LParam);
+      PlaceCaret();
       Invalidate();
       return true;
     case EM_GETMARGINS: M.Result = geometry_.Margins(); return true;
@@ -623,9 +654,7 @@ void TCustomEdit::ApplyEdit(std::string NewText, int Caret, bool SaveUndo, bool 
     caption_sync_ = false;
   }
   anchor_ = caret_ = std::clamp(Caret, 0, Length());
-  geometry_.ScrollIntoView(caret_);
-  blink_.Restart(handle_);
-  if (HandleAllocated()) Invalidate();
+  FollowCaret();
   if (changed) TellChanged();
 }
 
@@ -634,9 +663,7 @@ void TCustomEdit::SetSelection(int Anchor, int Caret) {
   anchor_ = std::clamp(Anchor, 0, n);
   caret_ = std::clamp(Caret, 0, n);
   undo_.EndTyping();
-  geometry_.ScrollIntoView(caret_);
-  blink_.Restart(handle_);
-  if (HandleAllocated()) Invalidate();
+  FollowCaret();
 }
 
 void TCustomEdit::TellChanged() {

@@ -153,6 +153,8 @@ class TCustomEdit : public TWinControl {
     [[nodiscard]] int OffsetOf(int Index) const;
     // Client x where the text starts (alignment, scroll).
     [[nodiscard]] int TextOrigin() const;
+    // The height of a line of text in the edit's font.
+    [[nodiscard]] int LineHeight() const;
     // The boundary between characters nearest to ClientX.
     [[nodiscard]] int IndexAt(int ClientX) const;
     // Scrolls just enough to show the character boundary Caret.
@@ -187,6 +189,15 @@ class TCustomEdit : public TWinControl {
   // WM_SETTEXT: text given to the window (the framework's Text or a direct message).
   void WindowTextSet(TMessage& M);
   void FocusChanged(bool Focused);
+  // The system caret (Caret.h) follows the edit's own while it has the focus, so an input
+  // method opens at it: made a line high on the focus (TakeCaret), placed at the caret's top
+  // whenever the caret, the text's scroll or the formatting rectangle change (PlaceCaret), and
+  // destroyed when the focus goes.
+  void TakeCaret();
+  void PlaceCaret();
+  // The caret moved or the text around it changed: it comes into view, shows afresh and the
+  // system caret follows.
+  void FollowCaret();
   // The window's timer Id fired: true when it was the caret's blink.
   [[nodiscard]] bool BlinkCaret(WPARAM Id);
   // EM_GETSEL: the selection's ends (into the DWORDs given) and, packed in 16 bits each, as the

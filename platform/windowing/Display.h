@@ -49,6 +49,10 @@ class TDisplay {
   virtual void WindowActivated(HWND hTop) { (void)hTop; }
   // A window's title text changed (a display shows the titles of its top-levels).
   virtual void WindowTextChanged(HWND hWnd) { (void)hWnd; }
+  // The calling thread's caret (Caret.h) was made, moved or destroyed; hWnd is its window. A
+  // display with an input method keeps the method's spot at the caret
+  // (detail::CaretInTopLevel). GUI thread.
+  virtual void CaretChanged(HWND hWnd) { (void)hWnd; }
 
   // Rings the display's bell (MessageBeep). GUI thread.
   virtual void Beep() {}

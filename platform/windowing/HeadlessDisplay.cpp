@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/graphics/Gdi.h"
+#include "platform/windowing/Caret.h"
 #include "platform/windowing/LayeredWindow.h"
+#include "platform/windowing/WindowTree.h"
 
 THeadlessDisplay::THeadlessDisplay(TSize ScreenSize)
     : screen_{0, 0, ScreenSize.cx, ScreenSize.cy}, work_{0, 0, ScreenSize.cx, ScreenSize.cy - 40} {}
@@ -21,6 +23,17 @@ TPoint THeadlessDisplay::CursorPos() const {
 void THeadlessDisplay::SetCursorPos(TPoint Pos) {
   std::lock_guard lock(lock_);
   cursor_ = Pos;
+}
+
+void THeadlessDisplay::CaretChanged(HWND) {
+  HWND top = nullptr;
+  TRect caret, topRect;
+  if (!detail::CaretInTopLevel(top, caret) || !GetWindowRect(top, &topRect)) {
+    caret_spot_ = TCaretSpot{};
+    return;
+  }
+  caret_spot_ = TCaretSpot{top, TRect{caret.Left + topRect.Left, caret.Top + topRect.Top, caret.Right + topRect.Left,
+                                      caret.Bottom + topRect.Top}};
 }
 
 void THeadlessDisplay::SetCursorShape(HCURSOR Cursor) {

@@ -65,6 +65,15 @@ class THeadlessDisplay : public TDisplay {
   // The fake notification area.
   [[nodiscard]] THeadlessTray& Tray() { return tray_; }
 
+  // Where an input method's windows would open: the caret as the display was last told of it
+  // (its screen rectangle and its top-level; an empty record once the caret is gone). GUI thread.
+  struct TCaretSpot {
+    HWND top = nullptr;
+    TRect rect;  // screen coordinates
+  };
+  void CaretChanged(HWND hWnd) override;
+  [[nodiscard]] TCaretSpot CaretSpot() const { return caret_spot_; }
+
   // Screen size and work area (the work area is kept inside the screen).
   void SetScreenSize(TSize Size);
   void SetWorkArea(const TRect& Work);
@@ -94,6 +103,7 @@ class THeadlessDisplay : public TDisplay {
   HCURSOR shape_ = nullptr;
   std::atomic<int> beeps_{0};
   THeadlessTray tray_{*this};
+  TCaretSpot caret_spot_;
 };
 
 // The headless display in force, or nullptr when another display is installed.

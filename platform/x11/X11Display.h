@@ -18,7 +18,8 @@
 // - A layered click-through window (WS_EX_LAYERED | WS_EX_TRANSPARENT) has an empty input
 //   shape: presses go to whatever lies beneath.
 // - Keys pass an input method (XIM, locale from the environment) and text is read with
-//   Xutf8LookupString; without one keys are read plainly.
+//   Xutf8LookupString; without one keys are read plainly. Where the method offers it, its
+//   windows open at the caret (over-the-spot: the spot follows the thread's caret, Caret.h).
 // - Changed rectangles reach the server through shared memory (MIT-SHM) where the server
 //   offers it, else with XPutImage.
 // - The notification area is the desktop's system tray (X11Tray.h).
@@ -69,6 +70,8 @@ class TX11Display : public TDisplay, public TEventSource {
   [[nodiscard]] std::uintptr_t NativeChildWindow(HWND hWnd) override;
   void WindowActivated(HWND hTop) override;
   void WindowTextChanged(HWND hWnd) override;
+  // The input method's spot follows the caret.
+  void CaretChanged(HWND hWnd) override;
   // The server's bell at its own volume (XBell).
   void Beep() override;
   [[nodiscard]] TNotificationArea* NotificationArea() override;
@@ -89,6 +92,11 @@ class TX11Display : public TDisplay, public TEventSource {
   [[nodiscard]] bool SharedMemoryInUse() const;
   // True while an input method is open.
   [[nodiscard]] bool HasInputMethod() const;
+  // True while the open input method is asked for over-the-spot input (it offers it): each
+  // window's context is told where the caret is, so the method's windows open there (a window
+  // whose context of that style cannot be made falls back to the root style). False when the
+  // method places its windows itself.
+  [[nodiscard]] bool InputMethodFollowsCaret() const;
 
  private:
   using Impl = x11_detail::TDisplayState;  // X11DisplayState.h

@@ -73,6 +73,9 @@ struct TXTop {
   std::optional<Region> shape;  // last bounding shape given
   bool shape_known = false;
   XIC ic = nullptr;
+  bool ic_follows_caret = false;  // the context takes the caret's place (over-the-spot)
+  bool spot_given = false;        // `spot` was given to the context
+  XPoint spot{};                  // the input method's spot, window coordinates
   // Shared-memory picture of the window (MIT-SHM).
   XImage* shm_image = nullptr;
   XShmSegmentInfo shm{};
@@ -109,7 +112,9 @@ struct TDisplayState {
   Cursor cursor = 0;
   // Input (X11Input.cpp) and focus.
   XIM im = nullptr;
-  XIMStyle im_style = 0;
+  XIMStyle im_style = 0;       // asked for first: over-the-spot where the method offers it
+  XIMStyle im_root_style = 0;  // asked for when a context of im_style cannot be made
+  XFontSet im_fontset = nullptr;  // over-the-spot contexts draw their text with it
   Time last_time = CurrentTime;       // time of the last user event
   unsigned long focus_serial = 0;     // serial of our last focus request
   bool focus_check = false;           // a FocusOut waits to be judged
@@ -139,6 +144,9 @@ void DestroyTopWindow(TDisplayState& m, TXTop& t);
 void ChooseInputLocale();
 void OpenInputMethod(TDisplayState& m);
 void EnsureInputContext(TDisplayState& m, TXTop& t);
+// Puts the input method's spot of the caret's top-level at the caret (Caret.h), when that
+// top-level's context takes a spot and the caret moved since it was last given. GUI thread.
+void FollowCaret(TDisplayState& m);
 // Tells the input router which modifier keys are down by the server's key map (32 bytes, a bit
 // per key code) and whether Caps Lock is on.
 void SyncModifiers(const TDisplayState& m, const char keys[32], bool capsLock);

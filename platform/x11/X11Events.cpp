@@ -307,6 +307,8 @@ void DrainWakePipe(const TDisplayState& m) {
 // Events that belong to no top-level of ours: the input method's (a composing key never reaches
 // the program), the tray's, and news of the keyboard. True when the event was one of them.
 bool HandledBeforeWindows(TDisplayState& m, XEvent& e) {
+  // The method may open its windows for this key: at the caret, wherever its window moved since.
+  if (e.type == KeyPress) FollowCaret(m);
   if (XFilterEvent(&e, None)) return true;
   if (m.tray && m.tray->HandleEvent(&e)) return true;
   if (e.type == MappingNotify) {

@@ -1,15 +1,18 @@
 // Keys of the X11 display: key events become the router's virtual keys and typed text, through
 // the input method (XIM, locale from the environment) where one runs, read plainly otherwise;
-// the modifier keys follow the server's key map whenever the focus comes back.
+// the modifier keys follow the server's key map whenever the focus comes back. The method's
+// windows open at the caret where it offers over-the-spot input.
 #include "platform/x11/X11Display.h"
 
 #include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "platform/core/Utf8.h"
+#include "platform/windowing/Caret.h"
 #include "platform/windowing/Input.h"
 #include "platform/x11/X11DisplayState.h"
 
@@ -127,21 +130,43 @@ TKeyRead ReadPlainKey(XKeyEvent& key, bool press) {
   return read;
 }
 
-// Finds the first of the wanted input styles the method supports (0 for none).
-XIMStyle ChooseInputStyle(XIM im) {
-  XIMStyles* styles = nullptr;
-  if (XGetIMValues(im, XNQueryInputStyle, &styles, nullptr) != nullptr || !styles) return 0;
-  const XIMStyle wanted[] = {XIMPreeditNothing | XIMStatusNothing, XIMPreeditNothing | XIMStatusNone,
-                             XIMPreeditNone | XIMStatusNone};
-  XIMStyle chosen = 0;
-  for (XIMStyle w : wanted) {
-    for (unsigned short i = 0; i < styles->count_styles && !chosen; ++i) {
-      if (styles->supported_styles[i] == w) chosen = w;
+// The first of Wanted (best first) that the method supports; 0 for none.
+XIMStyle FirstSupportedStyle(const XIMStyles& Styles, std::initializer_list<XIMStyle> Wanted) {
+  for (XIMStyle w : Wanted) {
+    for (unsigned short i = 0; i < Styles.count_styles; ++i) {
+      if (Styles.supported_styles[i] == w) return w;
     }
-    if (chosen) break;
   }
+  return 0;
+}
+
+// The font set of over-the-spot contexts (the method may draw the text being composed at the
+// spot with it); any font the server has will do, nullptr when it has none.
+XFontSet MakeSpotFontSet(XDisplay* dpy) {
+  char** missing = nullptr;
+  int missingCount = 0;
+  char* fallback = nullptr;
+  XFontSet set = XCreateFontSet(dpy, "-*-*-medium-r-normal--16-*-*-*-*-*-*-*,-*-*-*-*-*-*-*-*-*-*-*-*-*-*", &missing,
+                                &missingCount, &fallback);
+  if (missing) XFreeStringList(missing);
+  return set;
+}
+
+// Chooses the styles to ask for: over-the-spot (the method's windows at the caret the program
+// tells) where the method offers it and a font set can be made, and the root-window style (the
+// method places its windows itself) for when that is not offered or a context of it cannot be
+// made. False when the method offers neither.
+bool ChooseInputStyles(TDisplayState& m) {
+  XIMStyles* styles = nullptr;
+  if (XGetIMValues(m.im, XNQueryInputStyle, &styles, nullptr) != nullptr || !styles) return false;
+  m.im_root_style = FirstSupportedStyle(
+      *styles, {XIMPreeditNothing | XIMStatusNothing, XIMPreeditNothing | XIMStatusNone, XIMPreeditNone | XIMStatusNone});
+  const XIMStyle spot =
+      FirstSupportedStyle(*styles, {XIMPreeditPosition | XIMStatusNothing, XIMPreeditPosition | XIMStatusNone});
   XFree(styles);
-  return chosen;
+  if (spot && !m.im_fontset) m.im_fontset = MakeSpotFontSet(m.dpy);
+  m.im_style = spot && m.im_fontset ? spot : m.im_root_style;
+  return m.im_style != 0;
 }
 
 // The input method going away takes its contexts with it; keys are read plainly from then on.
@@ -186,8 +211,7 @@ void OpenInputMethod(TDisplayState& m) {
     m.im = XOpenIM(m.dpy, nullptr, nullptr, nullptr);
   }
   if (!m.im) return;
-  m.im_style = ChooseInputStyle(m.im);
-  if (!m.im_style) {
+  if (!ChooseInputStyles(m)) {
     XCloseIM(m.im);
     m.im = nullptr;
     return;
@@ -197,13 +221,44 @@ void OpenInputMethod(TDisplayState& m) {
 
 void EnsureInputContext(TDisplayState& m, TXTop& t) {
   if (t.ic || !m.im || !t.window) return;
-  t.ic = XCreateIC(m.im, XNInputStyle, m.im_style, XNClientWindow, t.window, XNFocusWindow, t.window, nullptr);
+  if (m.im_style & XIMPreeditPosition) {
+    XPoint origin{0, 0};
+    XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &origin, XNFontSet, m.im_fontset, nullptr);
+    t.ic = XCreateIC(m.im, XNInputStyle, m.im_style, XNClientWindow, t.window, XNFocusWindow, t.window,
+                     XNPreeditAttributes, preedit, nullptr);
+    XFree(preedit);
+  }
+  t.ic_follows_caret = t.ic != nullptr;
+  t.spot_given = false;
+  if (!t.ic && m.im_root_style) {
+    t.ic = XCreateIC(m.im, XNInputStyle, m.im_root_style, XNClientWindow, t.window, XNFocusWindow, t.window, nullptr);
+  }
   if (!t.ic) return;
   long filter = 0;
   if (!XGetICValues(t.ic, XNFilterEvents, &filter, nullptr) && filter) {
     XWindowAttributes attrs;
     if (XGetWindowAttributes(m.dpy, t.window, &attrs)) XSelectInput(m.dpy, t.window, attrs.your_event_mask | filter);
   }
+}
+
+void FollowCaret(TDisplayState& m) {
+  HWND top = nullptr;
+  TRect caret;
+  if (!detail::CaretInTopLevel(top, caret)) return;
+  std::lock_guard guard(m.lock);
+  auto it = m.tops.find(top);
+  if (it == m.tops.end() || !it->second.ic || !it->second.ic_follows_caret) return;
+  TXTop& t = it->second;
+  // The spot is where the text's baseline starts; the caret's foot is close enough, and the
+  // method's candidates open just below it.
+  const auto coordinate = [](int v) { return static_cast<short>(std::clamp(v, -32768, 32767)); };
+  const XPoint spot{coordinate(caret.Left), coordinate(caret.Bottom)};
+  if (t.spot_given && spot.x == t.spot.x && spot.y == t.spot.y) return;
+  XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+  XSetICValues(t.ic, XNPreeditAttributes, preedit, nullptr);
+  XFree(preedit);
+  t.spot = spot;
+  t.spot_given = true;
 }
 
 // Keys pressed or released while the focus was elsewhere (a shortcut the window manager took)
@@ -258,3 +313,10 @@ bool TX11Display::HasInputMethod() const {
   std::lock_guard lock(impl_->lock);
   return impl_->im != nullptr;
 }
+
+bool TX11Display::InputMethodFollowsCaret() const {
+  std::lock_guard lock(impl_->lock);
+  return impl_->im != nullptr && (impl_->im_style & XIMPreeditPosition) != 0;
+}
+
+void TX11Display::CaretChanged(HWND) { FollowCaret(*impl_); }

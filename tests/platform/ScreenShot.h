@@ -3,6 +3,7 @@
 // whole screen is the costly part, so a test reading many pixels takes one shot and reads it;
 // a shot does not follow later changes: take a new one after the screen changes.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -24,3 +25,17 @@ class TScreenShot {
  private:
   std::shared_ptr<PixelSurface> shot_;
 };
+
+// The smallest rectangle of Area holding every pixel that differs between two shots (what
+// changed, a blinking caret say); empty when none does.
+inline TRect DifferingRect(const TScreenShot& A, const TScreenShot& B, const TRect& Area) {
+  TRect found{Area.Right, Area.Bottom, Area.Left, Area.Top};
+  for (int y = Area.Top; y < Area.Bottom; ++y) {
+    for (int x = Area.Left; x < Area.Right; ++x) {
+      if (A.At({x, y}) == B.At({x, y})) continue;
+      found = TRect{std::min(found.Left, x), std::min(found.Top, y), std::max(found.Right, x + 1),
+                    std::max(found.Bottom, y + 1)};
+    }
+  }
+  return found.Left < found.Right ? found : TRect{};
+}

@@ -1,12 +1,14 @@
 // Skinned edits: the inner edit's read-only guard, dialog keys and skinned context menu, the
 // numeric edit's filter and events, the skinned edit's sizes, frame, buttons, hover and focus
-// looks, and the board of edit states rendered headless.
+// looks, the system caret on the drawn one, and the board of edit states rendered headless.
 
 #include "lib/controls/vlSkinBoxCtrlsEdit.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/lib/FixtureSkin.h"
@@ -57,6 +59,23 @@ class SkinEditsTest : public SkinnedControlsWorld {
     form->Show();
     e->SetFocus();
     Run();
+    return e;
+  }
+
+  // A skinned edit on a form at (0, 0) with an image button at its left end (and its right end
+  // when asked), shown.
+  TvlSkinEdit* MakeImageEdit(bool RightButtonToo) {
+    TForm* form = MakeForm(TRect{0, 0, 400, 200});
+    auto* images = new TImageList(form);
+    skinned_edits_board::FillImages(images);
+    auto* e = new TvlSkinEdit(form);
+    e->SetParent(form);
+    e->SetBounds(20, 20, 240, 24);
+    e->SetSkinData(&skin);
+    e->SetImages(images);
+    e->SetLeftImageIndex(0);
+    if (RightButtonToo) e->SetRightImageIndex(1);
+    form->Show();
     return e;
   }
 
@@ -539,17 +558,7 @@ TEST_F(SkinEditsTest, EditButtonClicksOnReleaseOverItAndADragOutCancelsThePress)
 }
 
 TEST_F(SkinEditsTest, ImageButtonsNarrowTheTextAndClick) {
-  TForm* form = MakeForm(TRect{0, 0, 400, 200});
-  auto* images = new TImageList(form);
-  skinned_edits_board::FillImages(images);
-  auto* e = new TvlSkinEdit(form);
-  e->SetParent(form);
-  e->SetBounds(20, 20, 240, 24);
-  e->SetSkinData(&skin);
-  e->SetImages(images);
-  e->SetLeftImageIndex(0);
-  e->SetRightImageIndex(1);
-  form->Show();
+  TvlSkinEdit* e = MakeImageEdit(true);
   Pump();
   TRect text{};
   SendMessage(e->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
@@ -570,6 +579,34 @@ TEST_F(SkinEditsTest, ImageButtonsNarrowTheTextAndClick) {
   EXPECT_EQ(left, 1);
   EXPECT_EQ(right, 1);
   EXPECT_TRUE(e->Focused());
+}
+
+// The skinned edit holds the system caret, which an input method opens at, where it draws its
+// caret: inside its skin frame, in the text area its image button narrows, as the caret moves.
+TEST_F(SkinEditsTest, TheSystemCaretStandsOnTheDrawnCaret) {
+  TScopedTestClock clock;
+  TvlSkinEdit* e = MakeImageEdit(false);
+  e->SetFocus();
+  Run();
+  TRect area;
+  GetWindowRect(e->Handle(), &area);
+  for (const auto& [what, act] : std::vector<std::pair<const char*, std::function<void()>>>{
+           {"the focus", [] {}},
+           {"typed Chinese", [&] { display->Text("视频输出"); }},
+           {"home", [&] { Key(VK_HOME); }},
+           {"one to the right", [&] { Key(VK_RIGHT); }}}) {
+    SCOPED_TRACE(what);
+    act();
+    Run();
+    ASSERT_TRUE(e->CaretShown());
+    const TScreenShot on = ScreenShot();
+    clock.Advance(530);  // the blink's off phase
+    const TRect drawn = DifferingRect(on, ScreenShot(), area);
+    ASSERT_FALSE(drawn.IsEmpty()) << "no caret drawn";
+    EXPECT_EQ(display->CaretSpot().rect, drawn);
+    clock.Advance(530);  // on again
+    Run();
+  }
 }
 
 TEST_F(SkinEditsTest, DisabledEditDrawsItsTextWhereTheEnabledOneDoesInTheDisabledColour) {

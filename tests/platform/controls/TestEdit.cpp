@@ -10,6 +10,7 @@
 #include "platform/x11/Clipbrd.h"
 #include "platform/core/Clock.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/windowing/Caret.h"
 #include "platform/windowing/ScrollBars.h"
 #include "tests/platform/FormFixture.h"
 #include "tests/platform/Watchdog.h"
@@ -47,6 +48,13 @@ class EditTest : public FormWorld {
   void Type(const std::string& s) {
     display->Text(s);
     Pump();
+  }
+  // The rectangle of Area the edit's blinking caret covers on the screen: the pixels that change
+  // between its two phases (the caret must be in its on phase); empty when none do.
+  TRect DrawnCaret(const TRect& Area, TScopedTestClock& Clock) {
+    const TScreenShot on = ScreenShot();
+    Clock.Advance(530);  // the blink's off phase
+    return DifferingRect(on, ScreenShot(), Area);
   }
   TForm* form = nullptr;
   TEdit* edit = nullptr;
@@ -191,6 +199,56 @@ TEST_F(EditTest, CaretBlinksOnTheClockWhileFocused) {
   form->SetFocus();
   Pump();
   EXPECT_FALSE(edit->CaretShown());
+}
+
+// The system caret, which an input method opens at, stands where the edit draws its caret
+// through typing, keys, clicks, a scrolled long text, margins, text set by the program, a
+// formatting rectangle and a new font, and goes with the focus.
+TEST_F(EditTest, TheSystemCaretStandsOnTheDrawnCaret) {
+  TScopedTestClock clock;
+  TWatchdog dog("system caret", 15000);
+  const TRect area = Bounds(100 + 10, 100 + 10, 200, 24);
+  struct TStep {
+    const char* what;
+    std::function<void()> act;
+  };
+  const std::vector<TStep> steps = {
+      {"the focus", [&] { form->SetFocus(); edit->SetFocus(); }},
+      {"typed Chinese and Latin", [&] { Type("中文ab"); }},
+      {"home, then right", [&] { Key(VK_HOME); Key(VK_RIGHT); }},
+      {"a click between characters", [&] { display->Click(edit->ClientToScreen({edit->CaretX() + 30, 8})); }},
+      {"the end of a text longer than the edit", [&] { Type(std::string(40, 'w')); Key(VK_END); }},
+      {"home of the scrolled text", [&] { Key(VK_HOME); }},
+      {"a left margin", [&] { SendMessage(edit->Handle(), EM_SETMARGINS, EC_LEFTMARGIN, MAKELPARAM(9, 0)); }},
+      {"text set by the program, the caret at its start", [&] { Key(VK_END); edit->SetText("新的文字"); }},
+      {"a formatting rectangle", [&] {
+         Key(VK_END);
+         TRect r = Rect(30, 3, 180, 21);
+         SendMessage(edit->Handle(), EM_SETRECT, 0, reinterpret_cast<LPARAM>(&r));
+       }},
+      {"a taller font (in the whole client area again)", [&] {
+         SendMessage(edit->Handle(), EM_SETRECT, 0, 0);
+         edit->Font()->SetHeight(-18);
+         Key(VK_RIGHT);
+       }},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    Pump();
+    ASSERT_TRUE(edit->CaretShown());
+    const TRect drawn = DrawnCaret(area, clock);
+    ASSERT_FALSE(drawn.IsEmpty()) << "no caret drawn";
+    EXPECT_EQ(display->CaretSpot().top, form->Handle());
+    EXPECT_EQ(display->CaretSpot().rect, drawn);
+    clock.Advance(530);  // the on phase again, for the next step's first shot
+    Pump();
+  }
+  form->SetFocus();
+  Pump();
+  EXPECT_EQ(display->CaretSpot().top, nullptr) << "the caret goes with the focus";
+  TPoint p;
+  EXPECT_FALSE(GetCaretPos(&p));
 }
 
 // An edit whose colour answer asks for no background, as an edit drawn over a skinned frame does.

@@ -794,9 +794,13 @@ class X11KeyboardTest : public X11DesktopTest {
   ASSERT_TRUE(ShowFocusedForm()) << "the form did not get the focus"
 
 // Every key gives its character once, made by the input method from the key and its modifiers
-// (the key message makes none), and the key's own virtual-key code, whatever the modifiers.
+// (the key message makes none), and the key's own virtual-key code, whatever the modifiers; a
+// method that offers no over-the-spot input is asked for its root style.
 TEST_F(X11KeyboardTest, EachKeyTypesItsCharacterOnce) {
   BEGIN_WITH_FORM_OR_SKIP();
+  // Xlib's own method offers no over-the-spot input: the display falls back to the root style.
+  EXPECT_TRUE(x->HasInputMethod());
+  EXPECT_FALSE(x->InputMethodFollowsCaret());
   const KeyCode zhong = MapSpareKey(probe, 0x01004E2D /* 中 */);
   ASSERT_NE(zhong, 0);
   x->Sync();  // the keyboard map change, made by the other client, reaches the display

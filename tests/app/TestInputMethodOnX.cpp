@@ -1,0 +1,222 @@
+// Chinese typed as a user types it, through a real input method (fcitx5 with its pinyin engine
+// over XIM) on an X server of the test's own: in each of the converter's text fields — the job
+// list's rename editor, the open dialog's file-name box and the folder picker's path field — the
+// method's candidate window opens at the caret, and the chosen words arrive in the field. Where
+// fcitx5 cannot run the test is skipped.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/SkinnedDialogs.h"
+#include "app/Unit1.h"
+#include "lib/controls/vlSkinBoxCtrlsEdit.h"
+#include "lib/dialogs/vlSkinOpenDialog.h"
+#include "lib/dialogs/vlSkinSelectDirectoryDialog.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/windowing/MessageQueue.h"
+#include "platform/x11/X11Display.h"
+#include "tests/PollUntil.h"
+#include "tests/Src/MediaFixtures.h"
+#include "tests/app/MainWindowWorld.h"
+#include "tests/support/InputMethodServer.h"
+#include "tests/support/ModalWaker.h"
+#include "tests/support/PrivateXServer.h"
+#include "tests/support/RunProgram.h"
+
+// Xlib (InputMethodServer.h brought it, with its names kept out of the way) named here as well,
+// so that this file is compiled alone: its names clash with the program's.
+#include <X11/Xlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using skinned_test_form::Pump;
+
+// The program's skinned dialogs, but the first add answers Files without showing the dialog.
+class TDialogsAddingFirst : public TSkinnedDialogs {
+ public:
+  bool OpenFiles(TOpenDialogState& Dialog) override {
+    if (Files.empty()) return TSkinnedDialogs::OpenFiles(Dialog);
+    Dialog.FileName = Files.front();
+    Dialog.Files = Files;
+    Files.clear();
+    return true;
+  }
+  std::vector<std::string> Files;
+};
+
+// Where a field's caret stands on the screen: its x, and the top and height of its line.
+TRect CaretOnScreen(TCustomEdit* Field) {
+  TRect format;
+  SendMessage(Field->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Field->Font()->Handle());
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const TPoint at = Field->ClientToScreen(TPoint{Field->CaretX(), format.Top});
+  return Bounds(at.X, at.Y, 1, tm.tmHeight);
+}
+
+class InputMethodOnXTest : public main_window::MainWindowWorld {
+ protected:
+  // Runs Act with the process's display on a private X server where fcitx5 serves XIM, the
+  // display's input method being fcitx5; skips where fcitx5 cannot run.
+  void WithInputMethod(const std::function<void()>& Act) {
+    if (test_programs::FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+    test_x_server::TPrivateXServer server(1280, 1024);
+    if (server.Name().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    name = server.Name();
+    probe = XOpenDisplay(name.c_str());
+    ASSERT_NE(probe, nullptr);
+    test_input_method::TInputMethodServer method;
+    if (const std::string why = method.Start(name, probe); !why.empty()) {
+      XCloseDisplay(probe);
+      GTEST_SKIP() << why;
+    }
+    const char* before = std::getenv("XMODIFIERS");
+    const std::string modifiers = before ? before : "";
+    ::setenv("XMODIFIERS", test_input_method::kModifiers, 1);
+    auto opened = TX11Display::Open(name.c_str());
+    if (before) ::setenv("XMODIFIERS", modifiers.c_str(), 1);
+    else ::unsetenv("XMODIFIERS");
+    ASSERT_NE(opened, nullptr);
+    x11 = opened.get();
+    std::unique_ptr<TDisplay> previous = SetDisplay(std::move(opened));
+    SetThreadEventSource(x11);
+    EXPECT_TRUE(x11->InputMethodFollowsCaret()) << "fcitx5 offers over-the-spot input";
+    Act();
+    Close();
+    SetThreadEventSource(nullptr);
+    SetDisplay(std::move(previous));
+    x11 = nullptr;
+    method.Stop();
+    XCloseDisplay(probe);
+    probe = nullptr;
+  }
+
+  template <typename F>
+  static bool PumpUntil(F&& Condition) {
+    return test_wait::PollUntil(Condition, [] { Pump(); });
+  }
+  void Run(std::vector<std::string> Args) {
+    EXPECT_EQ(test_programs::RunOn(name, std::move(Args)), 0) << "xdotool failed";
+    x11->Sync();
+    Pump();
+  }
+  // True once the server's keyboard focus is in Form's window (keys typed now reach it).
+  bool KeyboardIn(TCustomForm* Form) {
+    return PumpUntil([&] {
+      Window focus = 0;
+      int revert = 0;
+      XGetInputFocus(probe, &focus, &revert);
+      return focus != 0 && focus == static_cast<Window>(x11->TopLevelWindow(Form->Handle()));
+    });
+  }
+
+  // Types "nihao" into the focused Field at the end of its text, checks that the candidate
+  // window opens within a line of the caret, then chooses the first candidate (Space), which
+  // must arrive in the field.
+  void TypeChineseAt(TCustomEdit* Field, TCustomForm* Form) {
+    ASSERT_TRUE(PumpUntil([&] { return Field->Focused(); }));
+    ASSERT_TRUE(KeyboardIn(Form));
+    Run({"xdotool", "key", "End"});
+    const std::string before = Field->Text();
+    Run({"xdotool", "type", "--delay", "1", "nihao"});
+    ASSERT_TRUE(PumpUntil([&] { return !test_input_method::CandidateWindow(probe).IsEmpty(); }))
+        << "fcitx5 showed no candidates";
+    const TRect candidates = test_input_method::CandidateWindow(probe);
+    const TRect caret = CaretOnScreen(Field);
+    const int line = caret.Height();
+    std::ostringstream figures;
+    figures << "caret at (" << caret.Left << ", " << caret.Top << ") - (" << caret.Right << ", " << caret.Bottom
+            << "), candidates at (" << candidates.Left << ", " << candidates.Top << ") " << candidates.Width() << " x "
+            << candidates.Height();
+    EXPECT_LE(std::abs(candidates.Left - caret.Left), line) << figures.str();
+    EXPECT_GE(candidates.Top, caret.Top) << figures.str();
+    EXPECT_LE(candidates.Top, caret.Bottom + line) << figures.str();
+    Run({"xdotool", "key", "space"});
+    EXPECT_TRUE(PumpUntil([&] { return Field->Text() == before + "你好"; })) << Field->Text();
+  }
+
+  // Runs Show, which shows a modal dialog of class Form and returns once it is closed: when the
+  // dialog is the active form, Act runs on it once, and then the dialog is cancelled.
+  template <class Form>
+  void OnModal(const std::function<void()>& Show, const std::function<void(Form*)>& Act) {
+    TModalWaker waker(std::chrono::milliseconds(50));
+    waker.Wake(main->Handle());
+    bool acted = false;
+    Application()->OnIdle = [&](TObject*, bool& Done) {
+      Done = true;
+      auto* form = dynamic_cast<Form*>(Screen()->ActiveForm());
+      if (!form || acted) return;
+      acted = true;
+      Act(form);
+      form->SetModalResult(mrCancel);
+    };
+    Show();
+    Application()->OnIdle = nullptr;
+    waker.Stop();
+    Pump();
+    EXPECT_TRUE(acted) << "the dialog never became the active form";
+  }
+
+  std::string name;
+  XDisplay* probe = nullptr;
+  TX11Display* x11 = nullptr;
+};
+
+TEST_F(InputMethodOnXTest, CandidatesOpenAtTheCaretOfEachField) {
+  WithInputMethod([&] {
+    TDialogsAddingFirst real;
+    setup.Dialogs = &real;
+    StartWithFolders();
+    real.Files.push_back((clips / "clip.mp4").string());
+    fs::copy_file(fixtures::Container("av.mp4"), real.Files.back());
+    main->SetBounds(0, 0, main->Width(), main->Height());
+    main->Show();
+    main->Button8Click();
+    WaitForAdd();
+    ASSERT_EQ(main->Jobs().Count(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return main->Active(); }));
+    {
+      SCOPED_TRACE("the job list's rename editor");
+      main->SelectRow(0);
+      main->vlSkinButton21Click();
+      TypeChineseAt(main->edt, main);
+      Run({"xdotool", "key", "Escape"});
+      // The key comes back from the method in its own time: the editor is closed by it before
+      // a dialog could take it.
+      EXPECT_TRUE(PumpUntil([&] { return !main->edt->Visible(); }));
+    }
+    {
+      SCOPED_TRACE("the open dialog's file-name box");
+      OnModal<TvlOpenDlgForm>([&] { main->btnAddClick(); },
+                              [&](TvlOpenDlgForm* form) {
+                                form->FileNameEdit->SetFocus();
+                                // The box moves with the dialog's bottom while it has the caret.
+                                const int top = form->FileNameEdit->ClientToScreen(TPoint{0, 0}).Y;
+                                form->SetBounds(form->Left(), form->Top(), form->Width() + 80, form->Height() + 60);
+                                Pump();
+                                ASSERT_EQ(form->FileNameEdit->ClientToScreen(TPoint{0, 0}).Y, top + 60);
+                                TypeChineseAt(form->FileNameEdit, form);
+                              });
+    }
+    {
+      SCOPED_TRACE("the folder picker's path field");
+      OnModal<TvlSelDirDlgForm>([&] { main->vlSkinButton5Click(); },
+                                [&](TvlSelDirDlgForm* form) {
+                                  form->DirEdit->SetFocus();
+                                  TypeChineseAt(form->DirEdit, form);
+                                });
+    }
+  });
+}
+
+}  // namespace
