@@ -37,6 +37,7 @@
 #include <X11/keysym.h>
 #undef Region
 #undef Display
+#include "tests/support/WindowManager.h"
 
 extern char** environ;
 
@@ -87,31 +88,9 @@ class TPrivateServer {
     wm_ = Spawn({openbox, "--sm-disable"}, nullptr, envp.data());
     Atom wmS0 = XInternAtom(probe_, "WM_S0", False);
     if (!WaitFor([&] { return XGetSelectionOwner(probe_, wmS0) != 0; })) return "the window manager did not start";
-    // The manager owns its selection before it manages anything, and a window mapped while it
-    // starts may be passed over: map small windows until one is taken (it gets WM_STATE).
-    Atom wmState = XInternAtom(probe_, "WM_STATE", False);
-    // The watchdog only ends a start a fault makes endless; a loaded machine takes more canaries.
-    bool managed = false;
+    // The watchdog only ends a start a fault makes endless.
     const auto watchdog = std::chrono::steady_clock::now() + test_wait::kWatchdog;
-    while (!managed && std::chrono::steady_clock::now() < watchdog) {
-      Window canary = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 10, 10, 0, 0, 0);
-      XMapWindow(probe_, canary);
-      XSync(probe_, False);
-      for (int poll = 0; poll < 20 && !managed; ++poll) {
-        // The manager says nothing when it takes a window: look for WM_STATE now and then.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        Atom type = 0;
-        int format;
-        unsigned long count = 0, after;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(probe_, canary, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data);
-        if (data) XFree(data);
-        managed = count > 0;
-      }
-      XDestroyWindow(probe_, canary);
-      XSync(probe_, False);
-    }
-    return managed ? std::string{} : "the window manager manages nothing";
+    return test_wm::ManagesWindows(probe_, watchdog) ? std::string{} : "the window manager manages nothing";
   }
 
   [[nodiscard]] const std::string& Name() const { return name_; }

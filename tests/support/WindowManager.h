@@ -1,8 +1,9 @@
 #pragma once
-// A window manager on the benchmark's X server, as a user's desktop has one: openbox is started
-// there for the benchmark's run when no manager owns the screen, and stopped at its end. Windows
-// then go through what a desktop adds (reparenting, placement, configure and expose traffic).
-
+// A window manager on an X server, as a user's desktop has one. ManagesWindows waits until the
+// manager takes windows; TWindowManager starts openbox on the process's display for a run when
+// no manager owns the screen, and stops it at its end, so windows go through what a desktop adds
+// (reparenting, placement, configure and expose traffic).
+//
 // Xlib's names the program's own headers use too are renamed here; include this header after
 // them (Xlib's macros, None, Bool, True ..., stay defined).
 #define Display XDisplay
@@ -30,7 +31,34 @@
 
 extern char** environ;
 
-namespace benchwm {
+namespace test_wm {
+
+// Whether the manager owning ADisplay's screen takes a window by ADeadline. It owns its
+// selection before it manages anything, and a window mapped while it starts may be passed over:
+// small windows are mapped until one is taken (it gets WM_STATE). The manager says nothing when it
+// takes a window, so this looks now and then; a loaded machine takes more canaries.
+inline bool ManagesWindows(XDisplay* ADisplay, std::chrono::steady_clock::time_point ADeadline) {
+  const Atom wmState = XInternAtom(ADisplay, "WM_STATE", False);
+  bool managed = false;
+  while (!managed && std::chrono::steady_clock::now() < ADeadline) {
+    const Window canary = XCreateSimpleWindow(ADisplay, DefaultRootWindow(ADisplay), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(ADisplay, canary);
+    XSync(ADisplay, False);
+    for (int poll = 0; poll < 20 && !managed; ++poll) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(ADisplay, canary, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data);
+      if (data) XFree(data);
+      managed = count > 0;
+    }
+    XDestroyWindow(ADisplay, canary);
+    XSync(ADisplay, False);
+  }
+  return managed;
+}
 
 class TWindowManager {
  public:
@@ -90,33 +118,10 @@ class TWindowManager {
       state_ = "NO window manager (openbox did not start)";
       return;
     }
-    // The manager owns its selection before it manages anything, and a window mapped while it
-    // starts may be passed over: map small windows until one is taken (it gets WM_STATE). The
-    // manager says nothing when it takes a window, so this looks now and then.
-    const Atom wmState = XInternAtom(AProbe, "WM_STATE", False);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool managed = false;
-    while (!managed && std::chrono::steady_clock::now() < deadline) {
-      if (XGetSelectionOwner(AProbe, ASelection) == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        continue;
-      }
-      const Window canary = XCreateSimpleWindow(AProbe, DefaultRootWindow(AProbe), 0, 0, 10, 10, 0, 0, 0);
-      XMapWindow(AProbe, canary);
-      XSync(AProbe, False);
-      for (int poll = 0; poll < 20 && !managed; ++poll) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(AProbe, canary, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data);
-        if (data) XFree(data);
-        managed = count > 0;
-      }
-      XDestroyWindow(AProbe, canary);
-      XSync(AProbe, False);
-    }
+    while (XGetSelectionOwner(AProbe, ASelection) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool managed = ManagesWindows(AProbe, deadline);
     state_ = managed ? "openbox, started for this run" : "openbox started but manages NO window";
   }
 
@@ -125,4 +130,4 @@ class TWindowManager {
   std::string state_;
 };
 
-}  // namespace benchwm
+}  // namespace test_wm
