@@ -48,7 +48,13 @@ void TConversionControl::Start() {
   const TConversionSettings settings = settings_ ? settings_() : TConversionSettings{};
   if (settings.Priority) convexa_.SetThreadPriority(*settings.Priority);
   failures_.clear();
-  for (int row = 0; row < jobs_.Count(); ++row) jobs_.SetHint(row, std::string());
+  converted_ = 0;
+  // A new batch starts from nothing: no reason and no progress of the last run stays on a row
+  // (a row that fails before writing anything would keep the last run's figures).
+  for (int row = 0; row < jobs_.Count(); ++row) {
+    jobs_.SetHint(row, std::string());
+    for (TJobSubItem item : {jsProgress, jsFramesPerSecond, jsCurrentTime, jsConvertedSize}) SetText(row, item, "");
+  }
   (void)RebuildTasks();  // the rows it skips show "失败" and join the batch's message
   Enable(ccAdd, false);
   LockEditing();
@@ -211,9 +217,10 @@ void TConversionControl::ConvexaTerminate(const TTerminateInfo& Info) {
   }
   const std::optional<int> row = RowOfTask(Info.TaskIndex);
   if (!row) return;
-  if (Info.Finished)
+  if (Info.Finished) {
     SetText(*row, jsProgress, "100%");
-  else if (!Info.Exception)
+    ++converted_;
+  } else if (!Info.Exception)
     // Only a stop ends a task neither finished nor failed: the user's own doing, no error.
     SetText(*row, jsProgress, kStoppedText);
   if (Info.Exception) RowFailed(*row, Info.ExceptionMsg);
@@ -245,8 +252,10 @@ void TConversionControl::BatchEnded() {
     Warn(FailureMessage(BatchFailureHeading(static_cast<int>(failures_.size())), failures_));
     failures_.clear();
   }
-  // The after-run action follows a batch that ran to its end, never one the user stopped.
-  if (stoppedByUser) return;
+  // The after-run action follows a batch that ran to its end and converted something: never one
+  // the user stopped, nor one in which every file failed (no power-off right after the failure
+  // box, no folder of nothing).
+  if (stoppedByUser || converted_ == 0) return;
   RunAfterRunAction(settings_ ? settings_().AfterRun : TAfterRunAction::arNothing);
 }
 

@@ -7,7 +7,8 @@
 //   Start ─> priority, tasks rebuilt from the rows, commands off, Convexa.Start(thread count)
 //   progress (posted, per task) ─> the task's row: percent, frames per second, time, size
 //   task end (posted) ─> "100%" / "已停止" / a warning with the failure's text
-//   batch end (-1) ─> commands back, editing unlocked, after-run action unless the user stopped
+//   batch end (-1) ─> commands back, editing unlocked, after-run action when a file converted
+//                     and the user did not stop
 //
 // The window owns the component, the job list, the output folder and this control, and binds
 // the small interfaces below to its controls. The control binds the component's OnProgress and
@@ -93,9 +94,10 @@ class TConversionControl {
   TConversionControl(const TConversionControl&) = delete;
   TConversionControl& operator=(const TConversionControl&) = delete;
 
-  // btnStartClick: the thread priority, the rows' failure hints cleared, the tasks rebuilt, the
-  // commands of a running batch, and the batch started with the thread count (1 when the text is
-  // no count of at least 1). A row that got no task shows "失败" at once and is listed in the
+  // btnStartClick: the thread priority, the rows' failure hints and progress columns (progress,
+  // frames per second, time, converted size) cleared, the tasks rebuilt, the commands of a
+  // running batch, and the batch started with the thread count (1 when the text is no count of
+  // at least 1). A row that got no task shows "失败" at once and is listed in the
   // batch's message. Nothing while a batch runs or is paused.
   // Raises what ClearTasks raises, before anything changed.
   void Start();
@@ -125,7 +127,8 @@ class TConversionControl {
   // ConvexaTerminate, on the GUI thread: a task's end ("100%" when it finished, "已停止" when it
   // was stopped; "失败" and its reason as the row's hint when it failed) or the batch end
   // (TaskIndex -1), which shows one warning listing every row that failed or got no task, each
-  // with its reason in words, the libraries' texts after them. Records outside a batch, and a
+  // with its reason in words, the libraries' texts after them, and then runs the after-run action
+  // when at least one task finished and the user did not stop. Records outside a batch, and a
   // second batch end, are dropped.
   void ConvexaTerminate(const TTerminateInfo& Info);
   // Button20Click, Button25Click, Button29Click by choice; arNothing does nothing. A folder that
@@ -166,6 +169,7 @@ class TConversionControl {
   bool stopping_ = false;                   // inside Stop's wait
   std::vector<std::string> held_warnings_;  // failures reported inside Stop's wait
   std::vector<TFileFailure> failures_;      // the rows of this batch that failed, in order
+  int converted_ = 0;                       // the tasks of this batch that finished
   std::shared_ptr<TRelay> relay_;           // shared with the component's event handlers
 };
 

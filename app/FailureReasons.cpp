@@ -87,25 +87,38 @@ std::string FailureAdvice(const std::string& Reason) {
 }
 
 std::string OutputNote(const std::string& LibraryText) {
-  // The converter's words for a failed run that deleted what it had written.
-  return Has(LibraryText, "the incomplete output file") && Has(LibraryText, " deleted") ? kOutputDeletedNote
-                                                                                         : std::string();
+  // The converter's words for a failed run that deleted what it had written, and for the file
+  // the run would have replaced, which it left as it was.
+  if (!Has(LibraryText, "the incomplete output file") || !Has(LibraryText, " deleted")) return {};
+  const bool olderKept = Has(LibraryText, "already under th") && Has(LibraryText, " unchanged");
+  return olderKept ? std::string(kOutputDeletedNote) + kOlderFileKeptNote : std::string(kOutputDeletedNote);
 }
+
+std::string ListedNames(const std::vector<std::string>& Lines) {
+  std::string text;
+  const int listed = std::min(static_cast<int>(Lines.size()), kListedFiles);
+  for (int i = 0; i < listed; ++i) text += "\n" + Lines[static_cast<std::size_t>(i)];
+  if (static_cast<int>(Lines.size()) > listed) text += "\n" + MoreFilesLine(static_cast<int>(Lines.size()) - listed);
+  return text;
+}
+
+std::string MoreFilesLine(int Count) { return "另有 " + std::to_string(Count) + " 个文件…"; }
 
 std::string FailureMessage(const std::string& Heading, const std::vector<TFileFailure>& Failures,
                            const std::string& AfterList) {
-  std::string message = Heading;
-  std::vector<std::string> advice, details;
+  std::vector<std::string> lines, advice, details;
   const auto once = [](std::vector<std::string>& List, const std::string& Text) {
     if (!Text.empty() && std::find(List.begin(), List.end(), Text) == List.end()) List.push_back(Text);
   };
   for (const TFileFailure& failure : Failures) {
     GCC12_STRING_COPY_WARNINGS_OFF
-    message += "\n" + ExtractFileName(failure.File) + "：" + failure.Reason + OutputNote(failure.Detail);
+    lines.push_back(ExtractFileName(failure.File) + "：" + failure.Reason + OutputNote(failure.Detail));
     GCC12_STRING_COPY_WARNINGS_ON
+    // Every kind of reason gets its advice; the libraries' texts are those of the files listed.
     once(advice, FailureAdvice(failure.Reason));
-    once(details, failure.Detail);
+    if (static_cast<int>(lines.size()) <= kListedFiles) once(details, failure.Detail);
   }
+  std::string message = Heading + ListedNames(lines);
   if (!AfterList.empty()) message += "\n" + AfterList;
   message += "\n";
   for (const std::string& line : advice) message += "\n" + line;

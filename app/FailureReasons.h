@@ -25,13 +25,23 @@ struct TFileFailure {
 [[nodiscard]] std::string FailureAdvice(const std::string& Reason);
 
 // What became of the output of a failed conversion, as the end of its line: kOutputDeletedNote
-// when the library text says the incomplete file was deleted, else nothing.
+// when the library text says the incomplete file was deleted (followed by kOlderFileKeptNote
+// when it says the file already under the output's name is unchanged), else nothing.
 [[nodiscard]] std::string OutputNote(const std::string& LibraryText);
 
+// A message lists at most this many files, so that its box fits the screen; the others are
+// counted (MoreFilesLine).
+inline constexpr int kListedFiles = 10;
+// The lines of a list of files, each after a line break: the first kListedFiles, then
+// MoreFilesLine of the rest.
+[[nodiscard]] std::string ListedNames(const std::vector<std::string>& Lines);
+// "另有 N 个文件…"
+[[nodiscard]] std::string MoreFilesLine(int Count);
+
 // The message of an add or a batch: Heading, one line per file ("name：reason" and its
-// OutputNote), the advice of
-// each kind of reason once, then "详细信息：" and the libraries' texts, each once.
-// AfterList, when given, is a line of its own after the files.
+// OutputNote; ListedNames), the advice of each kind of reason once (of every file, listed or
+// not), then "详细信息：" and the libraries' texts of the files listed, each once. AfterList,
+// when given, is a line of its own after the files.
 [[nodiscard]] std::string FailureMessage(const std::string& Heading, const std::vector<TFileFailure>& Failures,
                                          const std::string& AfterList = {});
 
@@ -54,6 +64,9 @@ inline constexpr const char* kOutputIsFolderReason = "输出目录中有一个�
 inline constexpr const char* kOutputMovedReason = "转换期间输出文件被移走或替换，没有放到输出目录中";
 // The end of a failed file's line when its incomplete output was deleted.
 inline constexpr const char* kOutputDeletedNote = "，未完成的输出文件已删除";
+// After kOutputDeletedNote when a file was already under the output's name: the failed run left
+// it as it was.
+inline constexpr const char* kOlderFileKeptNote = "，原有的同名文件保持不变";
 // Prefixes of the reasons that name a folder or a codec.
 inline constexpr const char* kOutputNotWritableReason = "输出目录不可写: ";
 inline constexpr const char* kOutputMissingReason = "输出目录不存在: ";

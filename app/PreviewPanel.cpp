@@ -78,7 +78,7 @@ TPreviewPanel::TPreviewPanel(const TPreviewPanelControls& Controls, std::string 
       snapshot_(Controls.SnapshotButton),
       settings_(Controls.SettingsButton),
       player_(std::make_unique<TFFPlayer>(nullptr)),
-      snapshots_(std::move(OptionsFile), TSnapshotHooks{hooks_.ChooseSnapshotFolder, hooks_.Log},
+      snapshots_(std::move(OptionsFile), TSnapshotHooks{hooks_.ChooseSnapshotFolder, hooks_.Log, hooks_.ShowError},
                  std::move(DefaultFolder)),
       library_folder_(LibraryFolder.empty() ? GetExePath() + "LibAV" : std::move(LibraryFolder)) {
   player_->OnFileOpen = [this](TObject*, int64_t ADuration, int AFrameWidth, int AFrameHeight, int& AScreenWidth,
@@ -135,7 +135,7 @@ void TPreviewPanel::BindControls() {
       {mute_.Get(), "静音", "VL_PREVIEW_SOUND", [this] { Mute(); }},
       {unmute_.Get(), "静音", "VL_PREVIEW_MUTED", [this] { Unmute(); }},
       {snapshot_.Get(), "快照", "VL_PREVIEW_SNAPSHOT",
-       [this] { snapshots_.TakeSnapshot(player_->CurrentFrame(), file_name_); }},
+       [this] { snapshots_.SnapshotCommand(player_->CurrentFrame(), file_name_); }},
       {settings_.Get(), "设置", "VL_PREVIEW_SETTINGS", [this] { snapshots_.MarkPictureType(); }},
   };
   for (const TButtonBinding& b : buttons) {

@@ -56,6 +56,8 @@ struct TPreviewPanelHooks {
   std::function<void()> FocusJobList;
   // The folder dialog shared with the output folder; nothing when cancelled.
   std::function<std::optional<std::string>()> ChooseSnapshotFolder;
+  // Shows why a snapshot command failed (the skinned warning box).
+  std::function<void(const std::string&)> ShowError;
 };
 
 // The player settings of the controls outside the client area (as their form data has them).

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/Exceptions.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/controls/Controls.h"
 #include "platform/shell/DesktopOpener.h"
@@ -129,6 +130,26 @@ std::string NextSnapshotFileName(const std::string& Folder, const std::string& M
   }
 }
 
+std::string SnapshotFailedText(const std::string& Detail) {
+  const auto has = [&](const char* Words) { return Detail.find(Words) != std::string::npos; };
+  constexpr const char* kChooseFolder = "点击“设置”→“设置快照目录”选择";
+  std::string reason, advice;
+  if (has("No space left on device") || has("Disk quota exceeded")) {
+    reason = "磁盘空间不足";
+    advice = std::string("请清理磁盘空间，或") + kChooseFolder + "其他目录，然后再试一次。";
+  } else if (has("Permission denied") || has("Read-only file system") || has("Operation not permitted")) {
+    reason = "快照目录不可写";
+    advice = std::string("请") + kChooseFolder + "一个可以写入的目录，然后再试一次。";
+  } else if (has("No such file or directory") || has("Not a directory")) {
+    reason = "快照目录不存在，也无法创建";
+    advice = std::string("请") + kChooseFolder + "一个已有的目录，然后再试一次。";
+  } else {
+    reason = "保存图片时出错";
+    advice = std::string("请") + kChooseFolder + "其他目录，或在“快照保存类型”中换一种类型，然后再试一次。";
+  }
+  return "无法保存快照：" + reason + "。\n" + advice + "\n\n详细信息：\n" + Detail;
+}
+
 void SaveSnapshotPicture(TBitmap& Picture, TSnapshotType Type, const std::string& FileName) {
   std::unique_ptr<TGraphic> image;
   switch (Type) {
@@ -168,12 +189,13 @@ void TSnapshots::BuildMenu() {
     return i;
   };
   TMenuItem* root = menu_->Items();
-  open_folder_item_ = item(root, "打开快照目录", [this] { OpenSnapshotFolder(); });
-  choose_folder_item_ = item(root, "设置快照目录", [this] { ChooseSnapshotFolder(); });
+  open_folder_item_ = item(root, "打开快照目录", [this] { Telling([this] { OpenSnapshotFolder(); }); });
+  choose_folder_item_ = item(root, "设置快照目录", [this] { Telling([this] { ChooseSnapshotFolder(); }); });
   item(root, cLineCaption, nullptr);
   TMenuItem* types = item(root, "快照保存类型", nullptr);
   for (const TTypeInfo& info : kTypes) {
-    TMenuItem* i = item(types, info.Caption, [this, type = info.Type] { ChoosePictureType(type); });
+    TMenuItem* i =
+        item(types, info.Caption, [this, type = info.Type] { Telling([this, type] { ChoosePictureType(type); }); });
     i->SetRadioItem(true);
     i->SetGroupIndex(1);
     type_items_[static_cast<int>(info.Type)] = i;
@@ -197,6 +219,20 @@ std::optional<std::string> TSnapshots::TakeSnapshot(TBitmap* Shown, const std::s
   std::string file = NextSnapshotFileName(folder, MovieFile, type);
   SaveSnapshotPicture(picture, type, file);
   return file;
+}
+
+void TSnapshots::SnapshotCommand(TBitmap* Shown, const std::string& MovieFile) {
+  Telling([&] { (void)TakeSnapshot(Shown, MovieFile); }, SnapshotFailedText);
+}
+
+void TSnapshots::Telling(const std::function<void()>& Command,
+                         const std::function<std::string(const std::string&)>& Text) {
+  if (!hooks_.ShowError) return Command();
+  try {
+    Command();
+  } catch (const Exception& E) {
+    hooks_.ShowError(Text ? Text(E.Message) : E.Message);
+  }
 }
 
 void TSnapshots::PopupMenuAtCursor(TControl* Opener) {

@@ -92,7 +92,14 @@ struct TSnapshotHooks {
   std::function<std::optional<std::string>()> ChooseFolder;
   // A line for the window's log.
   std::function<void(const std::string&)> Log;
+  // Shows a command's failure (the skinned warning box); without it the failure is raised.
+  std::function<void(const std::string&)> ShowError;
 };
+
+// What the user reads when a snapshot could not be saved: the reason in Chinese (a full disk, a
+// folder that cannot be written or made), what to do next, then "详细信息：" and Detail, the
+// file's own error.
+[[nodiscard]] std::string SnapshotFailedText(const std::string& Detail);
 
 class TSnapshots {
  public:
@@ -106,6 +113,8 @@ class TSnapshots {
   // saves it under the next free name for MovieFile. Answers the file written, or nothing when
   // there was no picture. Raises the file's error when the folder cannot take it.
   std::optional<std::string> TakeSnapshot(TBitmap* Shown, const std::string& MovieFile);
+  // The "快照" button: TakeSnapshot, a failure told through ShowError (SnapshotFailedText).
+  void SnapshotCommand(TBitmap* Shown, const std::string& MovieFile);
   // vlSkinButton23MouseDown: pops the menu up at the mouse cursor, skinned by the form skinner
   // of Opener's form (the left button only; the caller filters). Returns at once; the chosen
   // command runs once the menu has closed.
@@ -118,6 +127,8 @@ class TSnapshots {
   void ChooseSnapshotFolder();
   // BMP1Click ... PNG1Click: writes "Picture" and marks the item.
   void ChoosePictureType(TSnapshotType Type);
+  // The menu's commands raise what the options file raises (in Chinese); the menu's items tell
+  // it through ShowError instead.
 
   [[nodiscard]] const TSnapshotOptions& Options() const { return options_; }
   // vlSkinPopupMenu2 and its items.
@@ -129,6 +140,10 @@ class TSnapshots {
  private:
   void BuildMenu();
   void Mark(TSnapshotType Type);
+  // Runs Command; what it raises goes to ShowError (as Text makes it of the message) when there
+  // is one, and is raised on otherwise.
+  void Telling(const std::function<void()>& Command,
+               const std::function<std::string(const std::string&)>& Text = {});
 
   TSnapshotOptions options_;
   TSnapshotHooks hooks_;

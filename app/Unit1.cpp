@@ -249,6 +249,7 @@ void TForm1::BuildPreview() {
     if (!setup_.Dialogs->SelectFolder(vlSkinSelectDirectoryDialog2)) return std::nullopt;
     return vlSkinSelectDirectoryDialog2.Directory;
   };
+  hooks.ShowError = [this](const std::string& Text) { ShowWarning(Text); };
   preview_ = std::make_unique<TPreviewPanel>(controls, setup_.Folders.OptionFile(), std::move(hooks),
                                              setup_.Folders.LibraryFolder(), setup_.Folders.DefaultSnapshotFolder());
   FFPlayer = &preview_->Player();

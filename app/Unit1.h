@@ -326,7 +326,8 @@ class TForm1 : public TForm, private IConversionView {
   void RowsChanged();
   // The input column shows file names: wide enough for the widest, within bounds.
   void FitInputColumn();
-  // The hint over a row: its input's full path, for as long as the pointer stays on the row.
+  // The hint over a row, for as long as the pointer stays on the row: why its conversion failed
+  // when it did, else its input's full path.
   bool JobRowHint(THintInfo& Info);
   void FocusJobList();
   void ShowJobMessage(const std::string& Text);
@@ -387,7 +388,8 @@ class TForm1 : public TForm, private IConversionView {
   bool rename_telling_ = false;    // a message about a bad name is up
 };
 
-// The question asked before a batch replaces the existing output files Names.
+// The question asked before a batch replaces the existing output files Names (the first
+// kListedFiles named, the others counted).
 [[nodiscard]] std::string OverwriteQuestion(const std::vector<std::string>& Names);
 
 // The files of a folder (GetFilenames; ExtMask "*.*" for all): regular files only, sub-folders

@@ -91,9 +91,7 @@ bool TForm1::PrepareOutputNames() {
 }
 
 std::string OverwriteQuestion(const std::vector<std::string>& Names) {
-  std::string text = "以下 " + std::to_string(Names.size()) + " 个输出文件已经存在：";
-  for (const std::string& name : Names) text += "\n" + name;
-  return text +
+  return "以下 " + std::to_string(Names.size()) + " 个输出文件已经存在：" + ListedNames(Names) +
          "\n\n开始转换会覆盖这些文件。要覆盖吗？\n选择“否”则不开始转换，您可以先重命名输出文件、选择其他输出目录，"
          "或在“选项”中选择“自动重命名输出文件”。";
 }

@@ -123,7 +123,9 @@ void TForm1::FitInputColumn() {
 bool TForm1::JobRowHint(THintInfo& Info) {
   const int row = lvFiles->IndexAt(Info.CursorPos);
   if (row < 0 || row >= jobs_.Count()) return false;
-  Info.HintStr = jobs_.Row(row).Caption;
+  // A failed row tells why (the reason ListMouseMove brought up); any other its input's path.
+  const TJobRow& job = jobs_.Row(row);
+  Info.HintStr = job.Hint.empty() ? job.Caption : job.Hint;
   Info.CursorRect = lvFiles->ItemRect(row, TDisplayCode::drBounds);
   return true;
 }

@@ -1,7 +1,10 @@
 #include "app/Unit5.h"
 
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "lib/forms/Velmora.h"
 #include "lib/controls/vlSkinCtrls.h"
@@ -36,6 +39,16 @@ TvlSkinCheckRadioBox* MakeBox(TComponent* Owner, TWinControl* Parent, const TRec
   return box;
 }
 
+// The value of the checked box of a group ("0" for the first), empty when none is checked.
+std::string CheckedIndex(std::initializer_list<TvlSkinCheckRadioBox*> Boxes) {
+  int i = 0;
+  for (TvlSkinCheckRadioBox* box : Boxes) {
+    if (box->Checked()) return std::to_string(i);
+    ++i;
+  }
+  return {};
+}
+
 }  // namespace
 
 int ThreadCountFromOption(const std::string& Value) {
@@ -56,6 +69,9 @@ TForm5::TForm5(TComponent* AOwner, TOptionFile Options, TvlSkinData* MainSkin, T
   vlVelmora1->SetMaxMenuItemsInWindow(8);
   BuildControls(MainSkin, ToolSkin);
   OnCreate = [this](TObject*) { FormCreate(); };
+  // Another instance of the program may have saved its options since: the window shows the file
+  // as it is now each time it opens.
+  OnShow = [this](TObject*) { FormCreate(); };
 }
 
 TForm5::~TForm5() { vlSkinComboBox2.reset(); }
@@ -110,57 +126,67 @@ void TForm5::FormCreate() {
   }
 }
 
+// The keys of the section in the order they are read, each with the value the controls hold.
+std::vector<std::pair<std::string, std::string>> TForm5::ControlValues() const {
+  return {{"Thread_Count", vlSkinComboBox2->Text()},
+          {kAfterDone.Key, CheckedIndex({vlSkinCheckRadioBox1, vlSkinCheckRadioBox2, vlSkinCheckRadioBox4, vlSkinCheckRadioBox5})},
+          {kThreadPriority.Key,
+           CheckedIndex({vlSkinCheckRadioBox9, vlSkinCheckRadioBox10, vlSkinCheckRadioBox11, vlSkinCheckRadioBox12})},
+          {kOverwriteFile.Key, CheckedIndex({vlSkinCheckRadioBox3, vlSkinCheckRadioBox6})},
+          {"Show_Preview", vlSkinCheckRadioBox8->Checked() ? "1" : "0"}};
+}
+
 void TForm5::Button1Click() {
-  const auto read = [this](const char* Key) { return options_.Read(kSection, Key); };
+  // A key the user changed here and did not save (取消) keeps its control: the choice stays in
+  // force for the run, as 取消 leaves it. Every other key shows what the file holds now, which
+  // another instance of the program may have changed meanwhile.
+  std::set<std::string> unsaved;
+  for (const auto& [key, value] : ControlValues())
+    if (const auto last = read_.find(key); last != read_.end() && value != last->second) unsaved.insert(key);
+  const auto take = [&](const std::string& Key) { return !unsaved.contains(Key); };
+  const auto value = [this](const char* Key) { return options_.Read(kSection, Key); };
   // The count the user chose last time; a value that is no count of the list (missing, "0",
   // text, out of range) falls back to "1", which is written back in its place.
-  const std::string stored = read("Thread_Count");
+  const std::string stored = value("Thread_Count");
   const int count = ThreadCountFromOption(stored);
-  vlSkinComboBox2->SetItemIndex(count - 1);
+  if (take("Thread_Count")) vlSkinComboBox2->SetItemIndex(count - 1);
   if (stored != std::to_string(count)) options_.Write(kSection, "Thread_Count", std::to_string(count));
+  read_["Thread_Count"] = std::to_string(count);
 
   // Each choice key checks the box of its value; a missing or unknown value is written back as
   // the default, whose box is then checked.
   const auto choose = [&](const TChoiceKey& Key, std::initializer_list<TvlSkinCheckRadioBox*> Boxes) {
-    std::string value = read(Key.Key);
+    const std::string text = value(Key.Key);
     int index = -1;
     for (int i = 0; i < static_cast<int>(Boxes.size()); ++i)
-      if (value == std::to_string(i)) index = i;
+      if (text == std::to_string(i)) index = i;
     if (index < 0) {
       options_.Write(kSection, Key.Key, Key.Default);
       index = std::stoi(Key.Default);
     }
-    Boxes.begin()[index]->SetChecked(true);
+    if (take(Key.Key)) Boxes.begin()[index]->SetChecked(true);
+    read_[Key.Key] = std::to_string(index);
   };
   choose(kAfterDone, {vlSkinCheckRadioBox1, vlSkinCheckRadioBox2, vlSkinCheckRadioBox4, vlSkinCheckRadioBox5});
   choose(kThreadPriority, {vlSkinCheckRadioBox9, vlSkinCheckRadioBox10, vlSkinCheckRadioBox11, vlSkinCheckRadioBox12});
   choose(kOverwriteFile, {vlSkinCheckRadioBox3, vlSkinCheckRadioBox6});
 
-  const std::string preview = read("Show_Preview");
+  const std::string preview = value("Show_Preview");
   if (preview != "0" && preview != "1") options_.Write(kSection, "Show_Preview", "0");
   // The box's click event switches the converter's preview, whatever the state.
-  vlSkinCheckRadioBox8->SetChecked(preview == "1");
+  if (take("Show_Preview")) vlSkinCheckRadioBox8->SetChecked(preview == "1");
+  read_["Show_Preview"] = preview == "1" ? "1" : "0";
 }
 
 void TForm5::Button2Click() {
-  const auto valueOf = [](std::initializer_list<TvlSkinCheckRadioBox*> Boxes) -> std::string {
-    int i = 0;
-    for (TvlSkinCheckRadioBox* box : Boxes) {
-      if (box->Checked()) return std::to_string(i);
-      ++i;
-    }
-    return std::string();
-  };
-  options_.Write(kSection, "Thread_Count", vlSkinComboBox2->Text());
-  if (const std::string v = valueOf({vlSkinCheckRadioBox1, vlSkinCheckRadioBox2, vlSkinCheckRadioBox4, vlSkinCheckRadioBox5});
-      !v.empty())
-    options_.Write(kSection, "After_Done", v);
-  options_.Write(kSection, "Show_Preview", vlSkinCheckRadioBox8->Checked() ? "1" : "0");
-  if (const std::string v = valueOf({vlSkinCheckRadioBox9, vlSkinCheckRadioBox10, vlSkinCheckRadioBox11, vlSkinCheckRadioBox12});
-      !v.empty())
-    options_.Write(kSection, "Thread_Priority", v);
-  if (const std::string v = valueOf({vlSkinCheckRadioBox3, vlSkinCheckRadioBox6}); !v.empty())
-    options_.Write(kSection, "Overwrite_File", v);
+  // Only what the user changed here is written: a key another instance wrote meanwhile, and the
+  // user left alone, keeps that instance's value.
+  for (const auto& [key, value] : ControlValues()) {
+    const auto last = read_.find(key);
+    if (value.empty() || (last != read_.end() && value == last->second)) continue;
+    options_.Write(kSection, key, value);
+    read_[key] = value;
+  }
 }
 
 void TForm5::vlSkinButton6Click() {

@@ -5,16 +5,22 @@
 // (the main window reads them when a batch starts or ends and when it names an output file);
 // section [Options] of "option.ini" carries them from one run to the next:
 //
-//   creation ─> every key read into the controls (missing or unknown values get their default,
-//               which is written back)
-//   OK ───────> the controls written into the section, then the window closes
+//   creation, and each time the window opens ─> every key read into the controls (missing or
+//               unknown values get their default, which is written back); a key changed here and
+//               not saved keeps its control
+//   OK ───────> the keys the user changed since the window read them are written (a key another
+//               instance of the program saved meanwhile stays as that one wrote it), then the
+//               window closes
 //   Cancel ───> the window closes; nothing is written, the changed controls stay in force
 //
 // Created once at start-up and shown modally from the main window. GUI thread only.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/ConversionControl.h"
 #include "app/ConverterDialogs.h"
@@ -64,10 +70,12 @@ class TForm5 : public TForm {
   // ---- Operations ----
   void FormCreate();
   // Reads [Options] into the controls (Thread_Count, After_Done, Thread_Priority,
-  // Overwrite_File, Show_Preview); raises "Unable to write to ..." when a default cannot be
-  // written back, the later keys then unread.
+  // Overwrite_File, Show_Preview), except a key whose control the user changed since the last
+  // read and did not save; raises "Unable to write to ..." when a default cannot be written back,
+  // the later keys then unread.
   void Button1Click();
-  // Writes the controls into [Options]; raises when the file refuses.
+  // Writes into [Options] the keys whose controls differ from what the last read found (or the
+  // last write wrote); raises when the file refuses.
   void Button2Click();
   void vlSkinButton6Click();  // OK
   void vlSkinButton1Click();  // Cancel
@@ -80,8 +88,13 @@ class TForm5 : public TForm {
 
  private:
   void BuildControls(TvlSkinData* MainSkin, TvlSkinData* ToolSkin);
+  // Each key of the section with the value its controls stand for, in the order of the reads.
+  [[nodiscard]] std::vector<std::pair<std::string, std::string>> ControlValues() const;
 
   TOptionFile options_;
+  // The value of each key as the last read found it (or the last write wrote it); a key not yet
+  // read is not there.
+  std::map<std::string, std::string> read_;
   std::function<void(bool)> set_preview_;
   IConverterDialogs& dialogs_;
 };

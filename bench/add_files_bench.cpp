@@ -47,7 +47,7 @@
 #include "platform/x11/X11Display.h"
 #include "tests/app/MemoryConversionView.h"
 // Last: it brings Xlib's macros.
-#include "tests/support/WindowManager.h"
+#include "bench/DesktopWindowManager.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   // The allocator's limits the program sets at its start.
   SetAllocatorLimits();
   const int largest = argc > 1 ? std::clamp(std::atoi(argv[1]), 100, 500) : 500;
-  const test_wm::TWindowManager manager;
+  const benchwm::TDesktopWindowManager manager;
   std::unique_ptr<TX11Display> display = TX11Display::Open();
   if (!display) {
     std::printf("no X display (run under xvfb-run)\n");

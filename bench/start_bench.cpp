@@ -31,7 +31,7 @@
 
 #include "bench/BatchBenchSupport.h"
 // Last: Xlib, with its names the program's own headers use too renamed.
-#include "tests/support/WindowManager.h"
+#include "bench/DesktopWindowManager.h"
 #define Display XDisplay
 #define Region X11Region
 #include <X11/Xatom.h>
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
     std::printf("FAILED: cannot copy the program %s\n", built.c_str());
     return 1;
   }
-  const test_wm::TWindowManager manager;
+  const benchwm::TDesktopWindowManager manager;
   TWatcher watcher;
   if (!watcher.Ready()) {
     std::printf("no X display (run under xvfb-run)\n");

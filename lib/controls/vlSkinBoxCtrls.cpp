@@ -325,6 +325,33 @@ int TvlSkinCustomListBox::GetItemWidth(int Index, TCanvas* Canvas) {
   return Canvas->TextWidth(Items()->Strings(Index));
 }
 
+int TvlSkinCustomListBox::WidthToShowItems() {
+  GetSkinData();
+  // The inner list follows the control's size once the window is told of it: a list not shown
+  // yet is laid out here, so its frame is what the showing will give it.
+  AdjustListBox();
+  // Measured in the font the rows are painted with, on a bitmap of its own.
+  TBitmap measure;
+  PrepareBitmap(&measure, 1, 1);
+  TCanvas* c = measure.Canvas();
+  const bool skinned = Skinned();
+  if (skinned) {
+    ApplyElementFont(c->Font(), SkinData(), FontName, FontStyle, FontHeight, FontColor, DefaultFont(), UseSkinFont());
+  } else {
+    c->Font()->Assign(Font());
+    ApplySkinCharset(c->Font(), SkinData(), DefaultFont());
+  }
+  int widest = 0;
+  for (int i = 0; i < Items()->Count(); ++i) widest = std::max(widest, GetItemWidth(i, c));
+  // A row of width w gives its text w less the element's margins around its text rectangle (2 px
+  // each side without a skin), less the picture and 2 px, less 4 px kept clear (the painting's
+  // rule, beyond which the text ends in an ellipsis).
+  const int margins = skinned ? SItemRect.Width() - ItemTextRect.Width() : 4;
+  const int picture = FImages ? FImages->Width() + 2 : 0;
+  const int row = widest + margins + picture + 4;
+  return Width() - ListBox->ClientWidth() + row;
+}
+
 void TvlSkinCustomListBox::ListBoxMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (OnListBoxMouseDown) OnListBoxMouseDown(this, Button, Shift, X, Y);
 }

@@ -177,6 +177,9 @@ class TvlSkinCustomListBox : public TvlSkinCustomControl {
 
   // Height for AItemsCount rows.
   [[nodiscard]] int CalcHeight(int AItemsCount);
+  // The width at which every item shows whole (GetItemWidth in the rows' font, with the rows'
+  // picture and margins), the scroll bar and frame as they stand now included.
+  [[nodiscard]] int WidthToShowItems();
   // Keeps the skinned bars in step with the inner list.
   void UpDateScrollBar();
   // Places the bars and the inner list.
@@ -366,8 +369,11 @@ class TvlPopupListBox : public TvlSkinListBox {
   // Hides the list; a running fade stops.
   void Hide();
   // The screen point a list of ListHeight opens at for Box: below it, or above it when it
-  // would pass the bottom of the work area of the box's monitor.
-  [[nodiscard]] static TPoint DropDownOrigin(TControl* Box, int ListHeight);
+  // would pass the bottom of the work area of the box's monitor; a list of ListWidth that would
+  // pass the work area's right edge moves left, never past its left edge.
+  [[nodiscard]] static TPoint DropDownOrigin(TControl* Box, int ListHeight, int ListWidth = 0);
+  // The work area of the monitor of Box (the desktop's when the monitor's cannot be read).
+  [[nodiscard]] static TRect DropDownWorkArea(TControl* Box);
   // Highlights the item under a point of the inner list (hot tracking).
   void HotTrackItem(int X, int Y);
 

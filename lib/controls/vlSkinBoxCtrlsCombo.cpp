@@ -434,7 +434,11 @@ void TvlSkinCustomComboBox::DropDown() {
   FListBox->SetSkinData(SkinData());
   FListBox->SetWidth(ListBoxWidth != 0 ? ListBoxWidth : Width());
   FListBox->SetRowCount(std::min(Items()->Count(), FDropDownCount));
-  const TPoint p = TvlPopupListBox::DropDownOrigin(this, FListBox->Height());
+  // The list is as wide as its longest item, so no choice is cut to "宽屏视频16:9模…"; no wider
+  // than the work area, and never narrower than the box.
+  const int whole = std::min(FListBox->WidthToShowItems(), TvlPopupListBox::DropDownWorkArea(this).Width());
+  if (whole > FListBox->Width()) FListBox->SetWidth(whole);
+  const TPoint p = TvlPopupListBox::DropDownOrigin(this, FListBox->Height(), FListBox->Width());
   if (FEdit) FEdit->SetFocus();
   FOldItemIndex = FListBox->ItemIndex();
   if (FOldItemIndex == 0 && Items()->Count() > 1) {

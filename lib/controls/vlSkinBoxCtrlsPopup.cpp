@@ -124,15 +124,22 @@ void TvlPopupListBox::Show(TPoint Origin) { FDropDown.Show(dynamic_cast<TvlDropD
 
 void TvlPopupListBox::Hide() { FDropDown.Hide(); }
 
-TPoint TvlPopupListBox::DropDownOrigin(TControl* Box, int ListHeight) {
+TRect TvlPopupListBox::DropDownWorkArea(TControl* Box) {
   TWinControl* parent = Box->Parent();
-  TPoint p = parent ? parent->ClientToScreen(TPoint{Box->Left(), Box->Top() + Box->Height()})
-                    : Box->ClientToScreen(TPoint{0, Box->Height()});
   // The desktop's work area stands when the monitor's own cannot be read.
   TRect work{};
   GetDesktopWorkArea(true, work);
   GetMonitorWorkArea(parent && parent->HandleAllocated() ? parent->Handle() : nullptr, true, work);
+  return work;
+}
+
+TPoint TvlPopupListBox::DropDownOrigin(TControl* Box, int ListHeight, int ListWidth) {
+  TWinControl* parent = Box->Parent();
+  TPoint p = parent ? parent->ClientToScreen(TPoint{Box->Left(), Box->Top() + Box->Height()})
+                    : Box->ClientToScreen(TPoint{0, Box->Height()});
+  const TRect work = DropDownWorkArea(Box);
   if (p.Y + ListHeight > work.Bottom) p.Y -= Box->Height() + ListHeight;
+  if (p.X + ListWidth > work.Right) p.X = std::max<int>(work.Left, work.Right - ListWidth);
   return p;
 }
 

@@ -1,6 +1,7 @@
 #include "lib/dialogs/vlMessages.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "lib/forms/Velmora.h"
 #include "lib/data/vlDataSkinControls.h"
@@ -28,6 +29,8 @@ constexpr int kLabelLeft = 50, kLabelTop = 15, kPictureLeft = 5, kIconSize = 32;
 constexpr int kMaxMessageWidth = 440;
 // What the frame, the buttons and the margins around a wrapped text take on the screen.
 constexpr int kTallTextMargin = 160;
+// The last line of a text cut to fit the screen.
+constexpr const char* kCutText = "…";
 
 struct TButtonKind {
   TMsgDlgBtn Button;
@@ -214,8 +217,31 @@ TvlSkinStdLabel* TvlSkinMessage::AddMessageLabel(TvlMessageForm* form, const std
       label->SetWordWrap(true);
     }
   }
+  FitLabelToScreen(label, Msg);
   form->Message = label;
   return label;
+}
+
+// A text taller than the screen leaves room for, even at the widest lines, keeps as many of its
+// first lines as fit and ends in a line "…": the box, its caption and its buttons stay on the
+// screen.
+void TvlSkinMessage::FitLabelToScreen(TvlSkinStdLabel* label, const std::string& Msg) {
+  const int tallest = Screen()->WorkAreaHeight() - kTallTextMargin;
+  if (label->Height() <= tallest) return;
+  std::vector<std::size_t> ends;  // where each line ends
+  for (std::size_t at = Msg.find('\n'); at != std::string::npos; at = Msg.find('\n', at + 1)) ends.push_back(at);
+  ends.push_back(Msg.size());
+  const auto firstLines = [&](std::size_t Count) {
+    return Count == 0 ? std::string(kCutText) : Msg.substr(0, ends[Count - 1]) + "\n" + kCutText;
+  };
+  // The most lines that fit, found by halving.
+  std::size_t fits = 0, over = ends.size();
+  while (over - fits > 1) {
+    const std::size_t middle = (fits + over) / 2;
+    label->SetCaption(firstLines(middle));
+    (label->Height() <= tallest ? fits : over) = middle;
+  }
+  label->SetCaption(firstLines(fits));
 }
 
 // The "show again" check box above the buttons; the form grows to hold it.

@@ -130,6 +130,7 @@ class TvlSkinMessage : public TComponent {
   [[nodiscard]] int ButtonHeight() const;
   // Steps of CreateMessageForm.
   TvlSkinStdLabel* AddMessageLabel(TvlMessageForm* Form, const std::string& Msg);
+  static void FitLabelToScreen(TvlSkinStdLabel* Label, const std::string& Msg);
   void AddShowAgainBox(TvlMessageForm* Form, int ButtonHeight);
   void AddButtons(TvlMessageForm* Form, const TRequest& Request, int ButtonHeight, int RowWidth);
   int Execute(const TRequest& Request);

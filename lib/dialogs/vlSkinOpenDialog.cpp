@@ -51,6 +51,25 @@ std::string Extension(const std::string& Path) {
 
 bool Contains(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
 
+// The names of a text of names in double quotes ("a.mp4" "b.avi", blanks between and around
+// them); empty when Typed is not such a text (an unquoted name, a quote left open, text outside
+// the quotes, an empty pair).
+std::vector<std::string> QuotedNames(const std::string& Typed) {
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  const auto blanks = [&] {
+    while (at < Typed.size() && (Typed[at] == ' ' || Typed[at] == '\t')) ++at;
+  };
+  for (blanks(); at < Typed.size(); blanks()) {
+    if (Typed[at] != '"') return {};
+    const std::size_t close = Typed.find('"', at + 1);
+    if (close == std::string::npos || close == at + 1) return {};
+    names.push_back(Typed.substr(at + 1, close - at - 1));
+    at = close + 1;
+  }
+  return names;
+}
+
 // A speed button of the tool bar with the program's picture Glyph (none when the program has
 // no such picture).
 TvlSkinSpeedButton* MakeToolButton(TvlOpenDlgForm* Form, TvlSkinSpeedButton* Button, TWinControl* Parent, int Width,
@@ -335,8 +354,41 @@ bool TvlOpenDlgForm::ConfirmOverwrite() {
                              TMsgDlgButtons{TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}, 0) == mrOk;
 }
 
+void TvlOpenDlgForm::Tell(const std::string& Text) {
+  auto message = std::make_unique<TvlSkinMessage>(this);
+  message->SetSkinData(VMR->SkinData());
+  message->SetCtrlSkinData(FCtrlSD);
+  message->MessageDlg(Text, TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbOK}, 0);
+}
+
+void TvlOpenDlgForm::OpenTypedNames(const std::vector<std::string>& Names) {
+  if (Names.size() > 1 && !FileListView->MultiSelect()) {
+    Tell("这里只能打开一个文件。请只输入一个文件名，或在列表中选择一个文件。");
+    return;
+  }
+  std::vector<std::string> files;
+  for (const std::string& name : Names) {
+    const std::string file = CompletedName(TypedPath(name));
+    if (CheckFileExists && !FileExists(file)) {
+      Tell("找不到文件“" + name + "”（在“" + FolderPrefix() + "”中）。请检查文件名后再试一次；几个文件名各用一对英文引号括起来，"
+           "中间用空格隔开，例如 \"a.mp4\" \"b.avi\"。");
+      return;
+    }
+    files.push_back(file);
+  }
+  TypedFiles = std::move(files);
+  FileName = TypedFiles.front();
+  SetModalResult(mrOk);
+}
+
 void TvlOpenDlgForm::OpenButtonClick(TObject*) {
   const std::string typed = FileNameEdit->Text();
+  if (!FSaveMode) {
+    if (const std::vector<std::string> names = QuotedNames(typed); !names.empty()) {
+      OpenTypedNames(names);
+      return;
+    }
+  }
   // A typed path names the file itself, whatever the list has selected.
   const std::string selected = Contains(typed, "/") ? std::string() : FileListView->GetSelectedFile();
   std::string candidate;
@@ -643,7 +695,11 @@ void TvlSkinOpenDialog::KeepResults(TvlOpenDlgForm* form, bool accepted) {
     if (FSaveMode) FFileName = form->CompletedName(FFileName);
     list->GetSelectedFiles(FFiles.get());
     // A file opened by its typed path is the one file chosen: the rows selected meanwhile
-    // are not (a typed name selects no row).
+    // are not (a typed name selects no row). Names typed in quotes are the files chosen.
     if (FFiles->IndexOf(FFileName) < 0) FFiles->Clear();
+    if (!form->TypedFiles.empty()) {
+      FFiles->Clear();
+      for (const std::string& file : form->TypedFiles) FFiles->Add(file);
+    }
   }
 }

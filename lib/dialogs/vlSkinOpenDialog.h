@@ -39,7 +39,8 @@ class TvlOpenDlgForm : public TForm {
   ~TvlOpenDlgForm() override;
 
   // The Open (Save) button: checks the typed or selected name and, when it is acceptable,
-  // sets FileName and the modal result OK; otherwise the dialog stays open.
+  // sets FileName and the modal result OK; otherwise the dialog stays open. In open mode names
+  // typed in quotes ("a.mp4" "b.avi") are taken together (OpenTypedNames).
   void OpenButtonClick(TObject* Sender);
   // Enter in the edit: a name with "*" becomes the list's mask, a path of an existing folder is
   // opened, anything else goes to the Open button.
@@ -85,6 +86,8 @@ class TvlOpenDlgForm : public TForm {
   bool OverwritePromt = false;
   bool CheckFileExists = true;
   std::string FileName;
+  // The files of names typed in quotes, in the order typed; empty when none were typed.
+  std::vector<std::string> TypedFiles;
   TNotifyEvent OnFolderChange;
 
   TvlVelmora* VMR = nullptr;
@@ -129,6 +132,13 @@ class TvlOpenDlgForm : public TForm {
  private:
   // Asks the overwrite question; true when the answer is OK.
   bool ConfirmOverwrite();
+  // Shows Text in the skinned message box (a warning with 确定).
+  void Tell(const std::string& Text);
+  // Open mode, names typed in quotes: each one's file (completed, below the folder prefix unless
+  // a full path) becomes TypedFiles and the first one FileName, and the dialog closes with OK;
+  // a name whose file is not there (with CheckFileExists), or several names where one file is
+  // asked for, are told in the message box and the dialog stays open.
+  void OpenTypedNames(const std::vector<std::string>& Names);
   void SetViewStyle(TViewStyle Style, TMenuItem* Item);
 
   bool FSaveMode = false;

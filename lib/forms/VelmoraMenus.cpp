@@ -102,6 +102,7 @@ void TvlVelmoraMenus::UnhookAppMessages() {
 void TvlVelmoraMenus::AppMessageHook(MSG& Msg, bool& Handled) {
   if (Msg.message == WM_KEYDOWN) {
     const auto key = static_cast<WORD>(Msg.wParam);
+    DropCharacterOfKey(Msg);
     Msg.message = 0;
     Handled = true;
     KeyDown(key);
@@ -110,6 +111,16 @@ void TvlVelmoraMenus::AppMessageHook(MSG& Msg, bool& Handled) {
     Msg.message = 0;
     Handled = true;
   }
+}
+
+void TvlVelmoraMenus::DropCharacterOfKey(const MSG& Key) {
+  // The display posts a key's character right behind the key. Left in the queue it would reach
+  // the focused control once the key had closed the menu: Escape or Enter in a dialog's edit
+  // would then press its cancel or default button as well.
+  MSG next;
+  if (!PeekMessage(&next, nullptr, 0, 0, PM_NOREMOVE) || next.hwnd != Key.hwnd) return;
+  if (next.message == WM_CHAR || next.message == WM_SYSCHAR)
+    PeekMessage(&next, next.hwnd, next.message, next.message, PM_REMOVE);
 }
 
 // ---- Opening and closing ---------------------------------------------------------------------------

@@ -130,6 +130,9 @@ class TvlVelmoraMenus {
 
  private:
   void AppMessageHook(MSG& Msg, bool& Handled);
+  // Takes the character the display posted right behind Key (a key down a menu takes) out of
+  // the queue, so it reaches no control.
+  static void DropCharacterOfKey(const MSG& Key);
   // The steps of KeyDown.
   bool HandedToMainForm(WORD Key);
   [[nodiscard]] bool IsTopPopupLevel() const;

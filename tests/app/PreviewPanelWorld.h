@@ -41,10 +41,12 @@ struct TWindowSide {
   bool row_selected = true;
   int focus_calls = 0;
   std::optional<std::string> chosen_folder;
+  std::vector<std::string> errors;  // what ShowError showed
 
   TPreviewPanelHooks Hooks() {
     return TPreviewPanelHooks{[this](const std::string& Line) { log.push_back(Line); }, [this] { return row_selected; },
-                              [this] { ++focus_calls; }, [this] { return chosen_folder; }};
+                              [this] { ++focus_calls; }, [this] { return chosen_folder; },
+                              [this](const std::string& Text) { errors.push_back(Text); }};
   }
   [[nodiscard]] bool Logged(const std::string& Line) const {
     return std::find(log.begin(), log.end(), Line) != log.end();

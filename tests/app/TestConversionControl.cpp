@@ -498,7 +498,12 @@ TEST_F(ConversionControlTest, AStartRightAfterAStopIsNotEndedByTheStoppedBatch) 
   EXPECT_TRUE(actions.calls.empty()) << "a stopped batch runs no after-run action";
 }
 
-TEST_F(ConversionControlTest, TheAfterRunActionRunsOnceAtTheBatchEnd) {
+// The action chosen for the batch end runs once, after a batch that converted at least one file:
+// never after one in which every file failed (no power-off right after the failure box), nor
+// after one that had nothing to convert.
+TEST_F(ConversionControlTest, TheAfterRunActionRunsOnceAfterABatchThatConvertedAFile) {
+  TWatchdog watchdog("after-run actions", 120000);
+  ASSERT_GE(presets->AddJob(fixtures::Mp4(), 100), 0);
   struct Case {
     TAfterRunAction action;
     std::vector<std::string> calls;
@@ -513,9 +518,13 @@ TEST_F(ConversionControlTest, TheAfterRunActionRunsOnceAtTheBatchEnd) {
     SCOPED_TRACE(static_cast<int>(c.action));
     actions.calls.clear();
     settings.AfterRun = c.action;
-    // An empty list: the component reports the batch end at once, from a thread of its own.
     control->Start();
-    ASSERT_TRUE(RunToEnd(10000));
+    // The start takes the last run's figures off the row (its news comes by posting, later): a
+    // row that stops before writing anything keeps none of them.
+    for (TJobSubItem item : {jsProgress, jsFramesPerSecond, jsCurrentTime, jsConvertedSize})
+      EXPECT_EQ(Column(0, item), "") << static_cast<int>(item);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Column(0, jsProgress), "100%");
     control->ConvexaTerminate({-1, true, false, ""});  // a second end changes nothing
     EXPECT_EQ(actions.calls, c.calls);
   }
@@ -524,13 +533,39 @@ TEST_F(ConversionControlTest, TheAfterRunActionRunsOnceAtTheBatchEnd) {
   actions.openerMissing = true;
   settings.AfterRun = TAfterRunAction::arOpenFolder;
   control->Start();
-  ASSERT_TRUE(RunToEnd(10000));
+  ASSERT_TRUE(RunToEnd());
   ASSERT_EQ(view.warnings.size(), 1u);
   EXPECT_EQ(view.warnings[0], "无法打开“" + dir.string() +
                                   "”：此系统没有可以打开它的程序。\n请先安装 xdg-utils（在终端运行 sudo apt-get install "
                                   "xdg-utils），然后再试一次。\n\n详细信息：\nno desktop opener could be started (tried xdg-open, "
                                   "gio open)");
   actions.openerMissing = false;
+  view.warnings.clear();
+
+  // Every file failed: the failure box, and no action after it. One converted beside a failed
+  // one: the action runs.
+  settings.AfterRun = TAfterRunAction::arShutDown;
+  jobs().Clear();
+  ASSERT_GE(presets->AddJob(fixtures::Mp4(), 112), 0);  // AMR: the libraries have no such encoder
+  ASSERT_GE(presets->AddJob(fixtures::Mp4(), 112), 0);
+  actions.calls.clear();
+  control->Start();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(view.warnings.size(), 1u);
+  EXPECT_TRUE(actions.calls.empty()) << "nothing converted: no shut-down";
+  ASSERT_GE(presets->AddJob(fixtures::Mp4(), 100), 0);
+  control->Start();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(view.warnings.size(), 2u);
+  EXPECT_EQ(actions.calls, std::vector<std::string>{"shut down"}) << "one file converted";
+
+  // An empty list: the component reports the batch end at once, from a thread of its own; there
+  // was nothing to convert, so nothing follows.
+  jobs().Clear();
+  actions.calls.clear();
+  control->Start();
+  ASSERT_TRUE(RunToEnd(10000));
+  EXPECT_TRUE(actions.calls.empty());
   // The priority box checked in the options window is the workers' priority; none keeps it.
   settings.Priority = TThreadPriority::tpLowest;
   control->Start();

@@ -43,6 +43,7 @@
 #include "tests/PollUntil.h"
 #include "tests/Src/MediaFixtures.h"
 #include "tests/app/MainWindowWorld.h"
+#include "tests/app/ModalDriver.h"
 #include "tests/lib/SkinnedFolderDialog.h"
 #include "tests/lib/SkinnedMessageDialog.h"
 #include "tests/lib/SkinnedTestForm.h"
@@ -67,59 +68,6 @@ std::vector<std::string> ClickOn(const TControl* Control) {
   const std::vector<std::string> at = CentreOf(Control);
   return {"xdotool", "mousemove", at[0], at[1], "click", "1"};
 }
-
-// Runs a modal dialog of type Form on the X server: Act runs once, when the dialog is the active
-// form (it sends the real input); Finished is asked at every idle turn after that and cancels the
-// dialog when it holds, as does a deadline. A thread wakes the modal loop now and then so a
-// dialog that waits for input that never comes ends the test rather than hanging it.
-template <typename Form>
-class TModalDriver {
- public:
-  TModalDriver(std::function<void(Form*)> Act, std::function<bool(Form*)> Finished)
-      : act_(std::move(Act)), finished_(std::move(Finished)) {}
-
-  // Runs Execute (which shows the dialog and returns when it closes) with the driver at work.
-  void Run(const std::function<void()>& Execute) {
-    TModalWaker waker(std::chrono::milliseconds(50));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    Application()->OnIdle = [&](TObject*, bool& Done) {
-      Done = true;
-      TCustomForm* active = Screen()->ActiveForm();
-      if (!active || active->ModalResult() != mrNone) return;
-      auto* form = dynamic_cast<Form*>(active);
-      if (!form) {
-        // A message box the dialog put up: closed at the deadline like the dialog itself.
-        if (std::chrono::steady_clock::now() > deadline) {
-          timedOut_ = true;
-          active->SetModalResult(mrCancel);
-        }
-        return;
-      }
-      if (!acted_) {
-        acted_ = true;
-        waker.Wake(form->Handle());
-        act_(form);
-        return;
-      }
-      if ((finished_ && finished_(form)) || std::chrono::steady_clock::now() > deadline) {
-        timedOut_ = !(finished_ && finished_(form));
-        form->SetModalResult(mrCancel);
-      }
-    };
-    Execute();
-    Application()->OnIdle = nullptr;
-    waker.Stop();
-    Pump();
-  }
-  [[nodiscard]] bool Acted() const { return acted_; }
-  [[nodiscard]] bool TimedOut() const { return timedOut_; }
-
- private:
-  std::function<void(Form*)> act_;
-  std::function<bool(Form*)> finished_;
-  bool acted_ = false;
-  bool timedOut_ = false;
-};
 
 class DialogsOnXTest : public ::testing::Test {
  protected:

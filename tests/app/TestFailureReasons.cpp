@@ -96,6 +96,12 @@ TEST(FailureReasonsTest, AFailedFilesLineSaysItsIncompleteOutputWasDeleted) {
   EXPECT_EQ(OutputNote(deleted), "，未完成的输出文件已删除");
   EXPECT_EQ(OutputNote("Could not finish writing output file #0 '/dev/full': No space left on device"), "");
   EXPECT_EQ(OutputNote("Conversion stopped: the output file '/out/a.avi' is incomplete"), "");
+  // A file the user let replace that the failed run spared: said in Chinese, not only in the detail.
+  EXPECT_EQ(OutputNote(deleted + " (the file already under that name is unchanged)"),
+            "，未完成的输出文件已删除，原有的同名文件保持不变");
+  EXPECT_EQ(OutputNote("Could not write: No space left on device; the incomplete output files '/out/a.avi', "
+                       "'/out/a.mp3' were deleted (the files already under those names are unchanged)"),
+            "，未完成的输出文件已删除，原有的同名文件保持不变");
   const std::vector<TFileFailure> failures = {
       {"/clips/a.mp4", kDiskFullReason, deleted},
       {"/clips/b.mp4", kDiskFullReason, "Could not write to output file #0: No space left on device"},
@@ -109,6 +115,34 @@ TEST(FailureReasonsTest, AFailedFilesLineSaysItsIncompleteOutputWasDeleted) {
             "\n"
             "详细信息：\n" +
                 deleted + "\nCould not write to output file #0: No space left on device");
+}
+
+// A long list names its first files and counts the others, so its box fits the screen: the advice
+// of every kind of reason still comes (also of a file not named), the libraries' texts of the
+// files named.
+TEST(FailureReasonsTest, ALongListNamesTheFirstFilesAndCountsTheOthers) {
+  std::vector<TFileFailure> failures;
+  for (int i = 0; i < 86; ++i)
+    failures.push_back({"/clips/f" + std::to_string(i) + ".txt", kNotMediaReason,
+                        "/clips/f" + std::to_string(i) + ".txt: Invalid data found when processing input"});
+  failures.push_back({"/clips/empty.mp4", kEmptyFileReason, "/clips/empty.mp4: End of file"});
+  failures.push_back({"/clips/z.mp4", "此系统的 FFmpeg 没有 AMR-NB 编码器", "Unknown encoder 'libopencore_amrnb'"});
+  std::string expected = "以下 88 个文件没有添加到列表：\n";
+  for (int i = 0; i < kListedFiles; ++i) expected += "f" + std::to_string(i) + ".txt：不是可识别的视频或音频文件\n";
+  expected += "另有 78 个文件…\n另有 3 个文件因此没有添加，解决上面的问题后请重新添加。\n\n"
+              "请选择可以播放的视频或音频文件。\n请为这些文件选择其他输出格式，或安装带有该编码器的 FFmpeg。\n\n详细信息：";
+  for (int i = 0; i < kListedFiles; ++i)
+    expected += "\n/clips/f" + std::to_string(i) + ".txt: Invalid data found when processing input";
+  EXPECT_EQ(FailureMessage(AddFailureHeading(88), failures, UntriedFilesLine(3)), expected);
+
+  std::vector<std::string> names;
+  for (int i = 0; i < kListedFiles; ++i) names.push_back("n" + std::to_string(i));
+  std::string all;
+  for (const std::string& name : names) all += "\n" + name;
+  EXPECT_EQ(ListedNames(names), all) << "as many as it lists: no count";
+  names.push_back("last");
+  EXPECT_EQ(ListedNames(names), all + "\n另有 1 个文件…");
+  EXPECT_EQ(ListedNames({}), "");
 }
 
 // Every reason comes with what to do next; a reason the table does not know gets the general one.

@@ -1,8 +1,9 @@
 // The converter's lists driven as a person drives them, with real input through an X server of
 // the test's own (xdotool): the job list's wheel, bar arrows, track and held arrows; the keys of
 // the job list and of an open drop-down; a chooser refilled by a preset; the arrows of the open
-// dialog's details view and of the folder picker's tree; long rows ending in an ellipsis. Each
-// case skips when Xvfb or xdotool is not installed.
+// dialog's details view and of the folder picker's tree; lists as wide as their longest entry,
+// rows longer than the screen ending in an ellipsis. Each case skips when Xvfb or xdotool is not
+// installed.
 
 #include <gtest/gtest.h>
 
@@ -390,61 +391,90 @@ TEST_F(ListsOnXTest, AnOpenChooserAnswersItsKeys) {
   });
 }
 
-// A row of an open list whose text is wider than the row ends in an ellipsis: the last columns
-// of its text are three dots on the base line, not a glyph cut at the edge.
-TEST_F(ListsOnXTest, AListRowTooLongForItsRoomEndsInAnEllipsis) {
+// What the server shows of a row of an open list: where its text ends and whether it ends in an
+// ellipsis (columns of ink only in a thin band on the text's base line).
+struct TRowInk {
+  int last = -1;                  // the rightmost column with ink
+  int textTop = 0, textBottom = -1;
+  int dotsTop = 0, dotsBottom = -1, dotColumns = 0;  // of the last 8 columns up to `last`
+  int width = 0;
+  [[nodiscard]] bool EndsInDots() const { return dotsBottom - dotsTop <= 3 && dotsTop >= textBottom - 4 && dotColumns < 8; }
+};
+TRowInk InkOfRow(TXInput& X, TvlPopupListBox* List, int Row) {
+  const TRect item = List->ItemRect(Row);
+  const TPoint origin = List->ListBox->ClientToScreen(TPoint{item.Left, item.Top});
+  const int w = item.Width(), h = item.Height();
+  const std::vector<std::uint32_t> pixels = X.Grab(TRect{origin.X, origin.Y, origin.X + w, origin.Y + h});
+  // The row's background is the colour of its left edge; text is what differs from it clearly.
+  const std::uint32_t background = pixels[static_cast<std::size_t>(h / 2) * w];
+  const auto ink = [&](int At, int Y) {
+    const std::uint32_t p = pixels[static_cast<std::size_t>(Y) * w + At];
+    int d = 0;
+    for (int shift : {0, 8, 16}) d += std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((background >> shift) & 0xFF));
+    return d > 120;
+  };
+  TRowInk r;
+  r.width = w;
+  r.textTop = h;
+  for (int At = 0; At < w; ++At)
+    for (int Y = 0; Y < h; ++Y)
+      if (ink(At, Y)) {
+        r.last = At;
+        r.textTop = std::min(r.textTop, Y);
+        r.textBottom = std::max(r.textBottom, Y);
+      }
+  r.dotsTop = h;
+  for (int At = std::max(0, r.last - 7); At <= r.last; ++At) {
+    bool any = false;
+    for (int Y = 0; Y < h; ++Y)
+      if (ink(At, Y)) {
+        any = true;
+        r.dotsTop = std::min(r.dotsTop, Y);
+        r.dotsBottom = std::max(r.dotsBottom, Y);
+      }
+    r.dotColumns += any;
+  }
+  return r;
+}
+
+// A drop-down list is as wide as its longest entry: a chooser narrower than "宽屏视频37:20模式"
+// opens a list that shows every entry whole. An entry longer than the screen is wide makes the
+// list as wide as the work area, placed on it, and that row ends in an ellipsis on its base line
+// instead of a cut glyph.
+TEST_F(ListsOnXTest, AListIsAsWideAsItsLongestEntryWithinTheScreen) {
   OnMainWindow([&](TXInput& x) {
-    TvlSkinComboBox* box = main->vlSkinComboBox4->Control();
+    TvlSkinComboBox* box = main->vlSkinComboBox4->Control();  // 视频缩放
     TvlPopupListBox* list = box->ListBox();
     const int row = box->Items()->IndexOf("宽屏视频37:20模式");
     ASSERT_GE(row, 0);
-    // A narrow chooser: its list is as wide as the box.
     box->SetWidth(80);
     x.Settle();
     OpenByClick(x, box);
+    EXPECT_GT(list->Width(), box->Width());
+    EXPECT_LE(list->WidthToShowItems(), list->Width()) << "every entry fits";
     ASSERT_NE(row, list->ItemIndex()) << "a row drawn without the highlight";
-    const TRect item = list->ItemRect(row);
-    TBitmap measure;
-    measure.Canvas()->Font()->Assign(list->ListBoxFont());
-    ASSERT_GT(measure.Canvas()->TextWidth("宽屏视频37:20模式"), item.Width() - 4) << "the row is too narrow for it";
+    const TRowInk whole = InkOfRow(x, list, row);
+    ASSERT_GT(whole.last, 0);
+    EXPECT_GE(whole.textBottom - whole.textTop, 8) << "the glyphs are full height";
+    EXPECT_FALSE(whole.EndsInDots()) << "the entry shows whole";
+    EXPECT_LT(whole.last, whole.width - 4) << "with room to spare at the right";
+    ASSERT_TRUE(x.Key("Escape"));
+    ASSERT_TRUE(x.Until([&] { return !box->IsPopupVisible(); }));
 
-    const TPoint origin = list->ListBox->ClientToScreen(TPoint{item.Left, item.Top});
-    const int w = item.Width(), h = item.Height();
-    const std::vector<std::uint32_t> pixels = x.Grab(TRect{origin.X, origin.Y, origin.X + w, origin.Y + h});
-    // The row's background is the colour of its left edge; text is what differs from it clearly.
-    const std::uint32_t background = pixels[static_cast<std::size_t>(h / 2) * w];
-    const auto ink = [&](int X, int Y) {
-      const std::uint32_t p = pixels[static_cast<std::size_t>(Y) * w + X];
-      int d = 0;
-      for (int shift : {0, 8, 16}) d += std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((background >> shift) & 0xFF));
-      return d > 120;
-    };
-    int last = -1, textTop = h, textBottom = -1;
-    for (int X = 0; X < w; ++X)
-      for (int Y = 0; Y < h; ++Y)
-        if (ink(X, Y)) {
-          last = X;
-          textTop = std::min(textTop, Y);
-          textBottom = std::max(textBottom, Y);
-        }
-    ASSERT_GT(last, w / 2) << "the text runs across the row";
-    EXPECT_LT(last, w - 1) << "the text keeps clear of the row's right edge";
-    // The ellipsis: its columns hold ink only in a thin band at the bottom of the text.
-    int dotsTop = h, dotsBottom = -1, dotColumns = 0;
-    for (int X = last - 7; X <= last; ++X) {
-      bool any = false;
-      for (int Y = 0; Y < h; ++Y)
-        if (ink(X, Y)) {
-          any = true;
-          dotsTop = std::min(dotsTop, Y);
-          dotsBottom = std::max(dotsBottom, Y);
-        }
-      dotColumns += any;
-    }
-    EXPECT_GE(textBottom - textTop, 8) << "the glyphs are full height";
-    EXPECT_LE(dotsBottom - dotsTop, 3) << "the row ends in dots on the base line, not a cut glyph";
-    EXPECT_GE(dotsTop, textBottom - 4);
-    EXPECT_LT(dotColumns, 8) << "dots with gaps between them";
+    std::string endless;
+    while (endless.size() < 1200) endless += "一个非常非常长的缩放模式名称";
+    box->Items()->Add(endless);
+    OpenByClick(x, box);
+    const TRect work = Screen()->WorkAreaRect();
+    const TRect placed = list->BoundsRect();
+    EXPECT_EQ(placed.Width(), work.Width()) << "as wide as the work area, no wider";
+    EXPECT_GE(placed.Left, work.Left);
+    EXPECT_LE(placed.Right, work.Right);
+    const TRowInk cut = InkOfRow(x, list, box->Items()->Count() - 1);
+    ASSERT_GT(cut.last, cut.width / 2) << "the text runs across the row";
+    EXPECT_LT(cut.last, cut.width - 1) << "the text keeps clear of the row's right edge";
+    EXPECT_GE(cut.textBottom - cut.textTop, 8) << "the glyphs are full height";
+    EXPECT_TRUE(cut.EndsInDots()) << "the row ends in dots on the base line, not a cut glyph";
     ASSERT_TRUE(x.Key("Escape"));
   });
 }

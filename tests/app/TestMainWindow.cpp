@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "app/OptionFile.h"
 #include "lib/forms/Velmora.h"
@@ -590,6 +591,66 @@ TEST_F(MainWindowTest, OptionsKeptByOkAndNotByCancel) {
   EXPECT_TRUE(options->OverwriteOutput());
   EXPECT_EQ(options->vlSkinComboBox2->Text(), "6") << "the stored count is taken back";
   EXPECT_EQ(options->ConversionSettings().ThreadCount, "6");
+}
+
+// Two instances of the program share "option.ini": each options window reads the file again when
+// it opens and writes back only what the user changed in it, so neither undoes the other's
+// choice. A choice left by 取消 stays in force (and shown) in its own instance.
+TEST_F(MainWindowTest, TwoInstancesKeepEachOthersOptions) {
+  Start();
+  main->Show();
+  TForm5* first = windows.Form5;
+  // The second instance's options window, on the same file (owned here: the application
+  // already has a Form5).
+  std::unique_ptr<TForm5> second(CreateForm<TForm5>(nullptr, TOptionFile(OptionFile()), main->vlSkinData1,
+                                                    main->vlSkinData2, [](bool) {}, dialogs));
+  // Opens Window modally as its command does, runs Seen, checks Boxes and clicks Button (确定 or
+  // 取消).
+  const auto use = [&](TForm5* Window, std::vector<TvlSkinCheckRadioBox*> Boxes, TvlSkinButton* Button,
+                       const std::function<void()>& Seen = {}) {
+    bool shown = false;
+    Screen()->OnActiveFormChange = [&](TObject*) {
+      if (shown || Screen()->ActiveForm() != Window) return;
+      shown = true;
+      if (Seen) Seen();
+      for (TvlSkinCheckRadioBox* box : Boxes) box->SetChecked(true);
+      Button->Click();
+    };
+    Window->ShowModal();
+    Screen()->OnActiveFormChange = nullptr;
+    EXPECT_TRUE(shown);
+  };
+
+  use(first, {first->vlSkinCheckRadioBox4}, first->vlSkinButton6);  // 播放提示音乐, 确定
+  EXPECT_EQ(Stored("Options", "After_Done"), "2");
+  EXPECT_FALSE(second->vlSkinCheckRadioBox4->Checked()) << "not yet opened since";
+  // While the second window is open, the first instance saves the live preview.
+  bool soundShown = false;
+  use(second.get(), {second->vlSkinCheckRadioBox3}, second->vlSkinButton6,  // 直接覆盖输出文件, 确定
+      [&] {
+        soundShown = second->vlSkinCheckRadioBox4->Checked();
+        first->vlSkinCheckRadioBox8->SetChecked(true);
+        first->Button2Click();
+      });
+  EXPECT_TRUE(soundShown) << "the second window showed the first one's choice when it opened";
+  EXPECT_EQ(Stored("Options", "After_Done"), "2") << "the second instance did not undo it";
+  EXPECT_EQ(Stored("Options", "Show_Preview"), "1") << "nor what the first saved while it was open";
+  EXPECT_EQ(Stored("Options", "Overwrite_File"), "0");
+
+  // 较低优先级进行 and 取消 in the first; the second saves the idle priority meanwhile. The first
+  // shows its own choice again when it opens, and the second's overwrite choice.
+  use(first, {first->vlSkinCheckRadioBox11}, first->vlSkinButton1);
+  use(second.get(), {second->vlSkinCheckRadioBox9}, second->vlSkinButton6);
+  EXPECT_EQ(Stored("Options", "Thread_Priority"), "0");
+  use(first, {}, first->vlSkinButton1);
+  EXPECT_TRUE(first->OverwriteOutput()) << "the other instance's saved choice";
+  EXPECT_TRUE(first->vlSkinCheckRadioBox4->Checked());
+  EXPECT_EQ(first->ConversionSettings().Priority, TThreadPriority::tpLower) << "its own unsaved choice stays in force";
+  use(first, {}, first->vlSkinButton6);
+  EXPECT_EQ(Stored("Options", "Thread_Priority"), "2") << "shown, and saved by 确定";
+  for (const auto& [key, value] : {std::pair{"After_Done", "2"}, std::pair{"Overwrite_File", "0"},
+                                   std::pair{"Thread_Count", "1"}, std::pair{"Show_Preview", "1"}})
+    EXPECT_EQ(Stored("Options", key), value) << key;
 }
 
 // A stored thread count that is no count of the list starts the run at one file at a time; only

@@ -319,7 +319,8 @@ TEST_F(MainWindowConversionTest, AFailingPresetGivesExactlyOneMessageBox) {
   hover(1);
   hover(0);
   EXPECT_EQ(main->lvFiles->Hint(), "此系统的 FFmpeg 没有 AMR-NB 编码器");
-  EXPECT_TRUE(Application()->HintShowing());
+  ASSERT_TRUE(Application()->HintShowing());
+  EXPECT_EQ(Application()->HintWindow()->Caption(), "此系统的 FFmpeg 没有 AMR-NB 编码器") << "the reason, not the path";
   hover(1);
   EXPECT_EQ(main->lvFiles->Hint(), "");
   EXPECT_FALSE(Application()->HintShowing());
@@ -332,6 +333,37 @@ TEST_F(MainWindowConversionTest, AFailingPresetGivesExactlyOneMessageBox) {
   main->N7->Click();
   EXPECT_EQ(main->Jobs().Row(0).Hint, "");
   ASSERT_TRUE(RunToEnd());
+}
+
+// 自动关闭计算机 follows only a batch that converted something: a batch whose every file failed
+// shows its failure box and leaves the machine running; one file converted beside a failed one
+// is a batch that did its work. A new start clears the last run's progress columns.
+TEST_F(MainWindowConversionTest, NoShutDownAfterABatchInWhichEveryFileFailed) {
+  TWatchdog watchdog("shut-down after failures", 120000);
+  ChooseAfterRun(windows.Form5->vlSkinCheckRadioBox2);  // 自动关闭计算机
+  // A row given a preset whose encoder the libraries lack (the add itself would refuse it).
+  const auto addFailing = [this] {
+    ASSERT_NO_FATAL_FAILURE(Add(Copy(fixtures::Mp4(), "phone.mp4"), kMp3Preset));
+    main->SelectRow(main->Jobs().Count() - 1);
+    preset_jobs::ChoosePreset(*main->vlSkinOfficeComboBox2, *main->vlSkinOfficeComboBox1, kAmrPreset);
+  };
+  ASSERT_NO_FATAL_FAILURE(addFailing());
+  main->N7->Click();
+  ASSERT_TRUE(RunToEnd());
+  Pump(200);
+  EXPECT_EQ(Warnings().size(), 1u) << testing::PrintToString(dialogs.messages);
+  EXPECT_EQ(Shown(0, jsProgress), "失败");
+  EXPECT_TRUE(actions.calls.empty()) << "nothing converted: the machine stays on";
+
+  main->vlSkinButton8->Click();  // 清空
+  ASSERT_NO_FATAL_FAILURE(addFailing());
+  ASSERT_NO_FATAL_FAILURE(Add(Copy(fixtures::Mp4(), "song.mp4"), kMp3Preset));
+  main->N7->Click();
+  ASSERT_TRUE(RunToEnd());
+  Pump(200);
+  EXPECT_EQ(Warnings().size(), 2u);
+  EXPECT_EQ(Shown(1, jsProgress), "100%");
+  EXPECT_EQ(actions.calls, std::vector<std::string>{"shut down"});
 }
 
 // With 自动重命名输出文件 a start never replaces a file that is there: the row takes the next free
@@ -388,7 +420,8 @@ TEST_F(MainWindowConversionTest, AStartNeverReplacesAFileUnlessTheUserSaysSo) {
 }
 
 // A file the user agreed to replace is replaced only by a whole conversion: on a full disk the
-// row fails, says its incomplete file was deleted, and the user's file is as it was.
+// row fails, says in Chinese that its incomplete file was deleted and the user's file is as it
+// was, and it is.
 TEST_F(MainWindowConversionTest, AFileTheUserLetReplaceStaysWhenTheConversionOverItFails) {
   TWatchdog watchdog("replacing on a full disk", 120000);
   TSmallDisk disk("window-full-disk", 32);
@@ -404,7 +437,12 @@ TEST_F(MainWindowConversionTest, AFileTheUserLetReplaceStaysWhenTheConversionOve
   main->N7->Click();
   ASSERT_TRUE(RunToEnd());
   EXPECT_EQ(Column(0, jsProgress), "失败");
-  EXPECT_EQ(main->Jobs().Row(0).Hint, "磁盘空间不足，未完成的输出文件已删除");
+  // In Chinese, not only in the libraries' words: the user's own file is as it was.
+  EXPECT_EQ(main->Jobs().Row(0).Hint, "磁盘空间不足，未完成的输出文件已删除，原有的同名文件保持不变");
+  const std::vector<std::string> warnings = Warnings();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("\none.mp4：磁盘空间不足，未完成的输出文件已删除，原有的同名文件保持不变\n"), std::string::npos)
+      << warnings[0];
   std::ifstream in(Output(0));
   std::string text;
   std::getline(in, text);

@@ -21,6 +21,7 @@
 #include "tests/app/MainWindowWorld.h"
 #include "tests/app/PreviewPanelWorld.h"
 #include "tests/platform/ScreenShot.h"
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
@@ -218,6 +219,26 @@ TEST_F(MainWindowPreviewTest, SnapshotsInEveryTypeGoIntoTheSnapshotFolderAndHold
   main->vlSkinButton8->Click();  // 清空
   main->vlSkinButton22->Click();
   EXPECT_FALSE(fs::exists(chosen / "holiday_3.png"));
+}
+
+// A snapshot into a folder on a full disk: the skinned warning box of the window, saying why in
+// Chinese and what to do, the file's own words after it; nothing is left on the disk.
+TEST_F(MainWindowPreviewTest, ASnapshotIntoAFullFolderSaysWhyInTheWindowsBox) {
+  TSmallDisk disk("snapshot-full-disk", 64);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  WriteOptions("[OutPath]\nOutPath=" + (root / "out").string() + "\n[SnapShot]\nDir=" + disk.Path().string() +
+               "\nPicture=PNG\n");
+  ASSERT_TRUE(AddAndWaitPaused({Clip("holiday.mp4")}));
+  disk.Fill();
+  dialogs.messages.clear();
+  main->vlSkinButton22->Click();  // 快照
+  ASSERT_EQ(dialogs.messages.size(), 1u) << "one box, not the application's error box";
+  EXPECT_TRUE(dialogs.messages[0].starts_with(std::string(kApplicationTitle) +
+                                              "|无法保存快照：磁盘空间不足。\n请清理磁盘空间，或点击“设置”→“设置快照目录”"
+                                              "选择其他目录，然后再试一次。\n\n详细信息：\n"))
+      << dialogs.messages[0];
+  EXPECT_NE(dialogs.messages[0].find("No space left on device"), std::string::npos) << dialogs.messages[0];
+  EXPECT_FALSE(fs::exists(disk.Path() / "holiday_1.png"));
 }
 
 // ---- The conversion's preview window -------------------------------------------------------------

@@ -35,10 +35,11 @@ class SnapshotsTest : public ::testing::Test {
   [[nodiscard]] std::string Stored(const char* Key) const {
     return TIniFile(options).ReadString("SnapShot", Key, "(none)");
   }
-  TSnapshots Make(std::optional<std::string> Chosen = std::nullopt) {
-    return TSnapshots(options,
-                      TSnapshotHooks{[Chosen] { return Chosen; }, [this](const std::string& L) { log.push_back(L); }},
-                      fallback);
+  // Told: the commands' failures go to errors (as the window's box shows them), else they raise.
+  TSnapshots Make(std::optional<std::string> Chosen = std::nullopt, bool Told = false) {
+    TSnapshotHooks hooks{[Chosen] { return Chosen; }, [this](const std::string& L) { log.push_back(L); }, {}};
+    if (Told) hooks.ShowError = [this](const std::string& Text) { errors.push_back(Text); };
+    return TSnapshots(options, std::move(hooks), fallback);
   }
   // A small picture of four flat quarters.
   static std::unique_ptr<TBitmap> Picture() {
@@ -60,6 +61,7 @@ class SnapshotsTest : public ::testing::Test {
   std::string options;
   std::string fallback;
   std::vector<std::string> log;
+  std::vector<std::string> errors;
 };
 
 TEST_F(SnapshotsTest, FolderAndTypeComeFromTheOptionsFileOrTheirDefaults) {
@@ -263,6 +265,41 @@ TEST_F(SnapshotsTest, FilesThatRefuseToBeWrittenNeitherCrashNorLoseTheSnapshot) 
   EXPECT_THROW(blocked.TakeSnapshot(picture.get(), "clip.mp4"), Exception);
   EXPECT_EQ(Stored("Dir"), (scratch / "blocker" / "snaps").string());
   EXPECT_FALSE(fs::exists(fallback + "/clip_2.bmp"));
+
+  // Through the 快照 button and the menu the window's box says why, in Chinese.
+  TSnapshots told = Make(std::nullopt, true);
+  told.SnapshotCommand(picture.get(), "clip.mp4");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with("无法保存快照：快照目录不存在，也无法创建。\n请点击“设置”→“设置快照目录”选择一个已有的"
+                                    "目录，然后再试一次。\n\n详细信息：\nCannot create file"))
+      << errors[0];
+  EXPECT_NE(errors[0].find("Not a directory"), std::string::npos) << errors[0];
+  options = (scratch / "no-such-folder" / "option.ini").string();
+  TSnapshots refusing = Make(std::nullopt, true);
+  refusing.TypeItem(TSnapshotType::stPNG)->Click();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[1].rfind("无法保存设置文件“" + options + "”", 0), 0u) << errors[1];
+}
+
+// Why a snapshot was not saved, from the file's own error: the reason, then what to do.
+TEST(SnapshotFailedTextTest, EachCauseHasItsReasonAndAdvice) {
+  const struct {
+    const char* detail;
+    const char* start;
+  } cases[] = {
+      {"Cannot create file \"/f/a_1.png\". No space left on device",
+       "无法保存快照：磁盘空间不足。\n请清理磁盘空间，或点击“设置”→“设置快照目录”选择其他目录，然后再试一次。"},
+      {"Cannot create file \"/f/a_1.png\". Permission denied",
+       "无法保存快照：快照目录不可写。\n请点击“设置”→“设置快照目录”选择一个可以写入的目录，然后再试一次。"},
+      {"Cannot create file \"/f/a_1.png\". No such file or directory",
+       "无法保存快照：快照目录不存在，也无法创建。\n请点击“设置”→“设置快照目录”选择一个已有的目录，然后再试一次。"},
+      {"GIF encoder failed",
+       "无法保存快照：保存图片时出错。\n请点击“设置”→“设置快照目录”选择其他目录，或在“快照保存类型”中换一种类型，然后再试一次。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.detail);
+    EXPECT_EQ(SnapshotFailedText(c.detail), std::string(c.start) + "\n\n详细信息：\n" + c.detail);
+  }
 }
 
 }  // namespace

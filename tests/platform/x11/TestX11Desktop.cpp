@@ -8,6 +8,7 @@
 #include "tests/platform/WindowFixture.h"
 #include "tests/PollUntil.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/WindowManager.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,7 +22,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include <thread>
 
 #include "platform/windowing/NotifyIcon.h"
 #include "platform/graphics/Icon.h"
@@ -37,7 +37,6 @@
 #include <X11/keysym.h>
 #undef Region
 #undef Display
-#include "tests/support/WindowManager.h"
 
 extern char** environ;
 
@@ -51,7 +50,7 @@ using test_programs::RunOn;
 class TPrivateServer {
  public:
   ~TPrivateServer() {
-    Stop(wm_);
+    wm_.reset();
     Stop(server_);
   }
 
@@ -79,18 +78,8 @@ class TPrivateServer {
     probe_ = XOpenDisplay(name_.c_str());
     if (!probe_) return "the private server does not answer";
     if (!WithWindowManager) return {};
-    std::string openbox = FindProgram("openbox");
-    if (openbox.empty()) return "no window manager (openbox) is installed";
-    std::vector<std::string> env{"DISPLAY=" + name_, "HOME=" + ::testing::TempDir(), "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    wm_ = Spawn({openbox, "--sm-disable"}, nullptr, envp.data());
-    Atom wmS0 = XInternAtom(probe_, "WM_S0", False);
-    if (!WaitFor([&] { return XGetSelectionOwner(probe_, wmS0) != 0; })) return "the window manager did not start";
-    // The watchdog only ends a start a fault makes endless.
-    const auto watchdog = std::chrono::steady_clock::now() + test_wait::kWatchdog;
-    return test_wm::ManagesWindows(probe_, watchdog) ? std::string{} : "the window manager manages nothing";
+    wm_ = std::make_unique<test_x_server::TWindowManager>(name_);
+    return wm_->Why();
   }
 
   [[nodiscard]] const std::string& Name() const { return name_; }
@@ -131,7 +120,8 @@ class TPrivateServer {
     pid = 0;
   }
 
-  pid_t server_ = 0, wm_ = 0;
+  pid_t server_ = 0;
+  std::unique_ptr<test_x_server::TWindowManager> wm_;
   std::string name_;
   XDisplay* probe_ = nullptr;
 };
