@@ -50,7 +50,7 @@ TDisplayLossEnding::TDisplayLossEnding(TForm1& Main) {
 TDisplayLossEnding::~TDisplayLossEnding() { TX11Display::SetConnectionLostEnding({}); }
 
 int RunConverter() {
-  ReturnLargeBlocksWhenFreed();
+  SetAllocatorLimits();
   std::unique_ptr<TX11Display> display = TX11Display::Open();
   if (!display) {
     const char* name = std::getenv("DISPLAY");

@@ -26,11 +26,34 @@ inline bool LoadConverterLibraries() {
   return false;
 }
 
+// The machine's 1-minute load average as the system prints it ("?" when it cannot be read): the
+// benchmarks print it beside their figures, which a busy machine makes slower.
+inline std::string LoadAverage() {
+  std::FILE* file = std::fopen("/proc/loadavg", "r");
+  if (!file) return "?";
+  char one[32] = "?";
+  if (std::fscanf(file, "%31s", one) != 1) one[0] = '?', one[1] = 0;
+  std::fclose(file);
+  return one;
+}
+
 // A fresh folder of this run under the system's temporary folder.
 inline std::filesystem::path ScratchFolder(const std::string& AName) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / (AName + "-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+// ACount copies, in ADir, of ASource (named clip0.mp4, clip1.mp4 ...).
+inline std::vector<std::string> CopiesOf(const std::string& ASource, const std::filesystem::path& ADir, int ACount) {
+  std::vector<std::string> clips;
+  std::filesystem::create_directories(ADir);
+  for (int i = 0; i < ACount; ++i) {
+    const std::filesystem::path target = ADir / ("clip" + std::to_string(i) + ".mp4");
+    std::filesystem::copy_file(ASource, target, std::filesystem::copy_options::overwrite_existing);
+    clips.push_back(target.string());
+  }
+  return clips;
 }
 
 // ACount copies, in ADir, of a clip of ASeconds seconds: 320x240 at 25 pictures a second
@@ -41,14 +64,19 @@ inline std::vector<std::string> MakeClips(const std::filesystem::path& ADir, int
       ASeconds == 5 ? std::string("bench-clip.mp4") : "bench-clip-" + seconds + "s.mp4",
       "-f lavfi -i testsrc=size=320x240:rate=25:duration=" + seconds +
           " -f lavfi -i sine=frequency=440:duration=" + seconds + " -c:v mpeg4 -b:v 600k -c:a aac -f mp4");
-  std::vector<std::string> clips;
-  std::filesystem::create_directories(ADir);
-  for (int i = 0; i < ACount; ++i) {
-    const std::filesystem::path target = ADir / ("clip" + std::to_string(i) + ".mp4");
-    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
-    clips.push_back(target.string());
-  }
-  return clips;
+  return CopiesOf(source, ADir, ACount);
+}
+
+// ACount copies, in ADir, of a camera-like clip of ASeconds seconds: 1280x720 H.264 at 25
+// pictures a second with a 440 Hz tone (AAC). Converting one takes seconds, so a tool's process
+// start-up is a small part of its run.
+inline std::vector<std::string> MakeHdClips(const std::filesystem::path& ADir, int ACount, int ASeconds) {
+  const std::string seconds = std::to_string(ASeconds);
+  const std::string source = fixtures::Make(
+      "bench-clip-720p-" + seconds + "s.mp4", "-f lavfi -i testsrc2=size=1280x720:rate=25:duration=" + seconds +
+                                                  " -f lavfi -i sine=frequency=440:duration=" + seconds +
+                                                  " -c:v libx264 -preset veryfast -c:a aac -f mp4");
+  return CopiesOf(source, ADir, ACount);
 }
 
 // Runs the shell commands with at most AParallel of them at a time (each a process of its own, as

@@ -1,16 +1,21 @@
 // Adding a folder of clips to the job list through the shown main window's own path (添加整个目录:
-// the folder chooser answers with the folder), for 100 and 500 files, in a fresh window and again
-// after ten add/清空 cycles of 500 files: the wall time until the add has ended and the window has
-// handled everything it queued (repaints included), and the longest wait between two moments the
-// list grew (how long the window went without showing progress). Beside it, measured in the same
-// run on the same files: opening and probing each file once in this process, the least an add
-// must do (the floor). Also each of the ten cycles' times, and the resident size and the log's
-// lines after each add, which must not grow with the session. Runs with the memory settings the program sets at its start. Aims: 500
-// files in 2 s or less, fresh and after the cycles alike; rows showing at least every few hundred
-// milliseconds. Prints figures; it checks nothing. Build without the sanitizers (scripts/bench
-// does); run under xvfb-run.
+// the folder chooser answers with the folder), for 100 and 500 files, on a desktop with a window
+// manager (openbox, started for the run when none runs), in a fresh window and again after ten
+// add/清空 cycles of 500 files: the wall time until the add has ended and the window has handled
+// everything it queued (repaints included), the process's processor time over it, and the longest
+// wait between two moments the list grew (how long the window went without showing progress).
+// Beside it, measured in the same run on the same files: opening and probing each file once, the
+// least an add must do (the floor), in a process of its own with the allocator as the system sets
+// it up (none of the program's limits). Also each of the ten cycles' times, and the resident size
+// and the log's lines after each add, which must not grow with the session. The window runs with
+// the memory settings the program sets at its start. Aims: 500 files in 1 s or less, fresh and
+// after the cycles alike; rows showing at least every few hundred milliseconds. Prints figures;
+// it checks nothing, but fails on a figure that cannot be (an add or floor of no time, files not
+// listed). Build without the sanitizers (scripts/bench does); run under xvfb-run.
 //
 // Usage: bench_add_files_bench [largest count]   (default 500)
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +46,8 @@
 #include "platform/windowing/Window.h"
 #include "platform/x11/X11Display.h"
 #include "tests/app/MemoryConversionView.h"
+// Last: it brings Xlib's macros.
+#include "bench/DesktopWindowManager.h"
 
 namespace {
 
@@ -58,7 +65,14 @@ void Settle(TApplication& AApp) {
   for (int round = 0; round < 3; ++round) AApp.ProcessMessages();
 }
 
-// The floor: each file opened and probed once, in this process.
+// This process's processor time (all threads), seconds.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Each file opened and probed once, in this process; seconds.
 double ProbeAll(const std::vector<std::string>& AFiles) {
   TAVProbe probe(nullptr);
   const auto start = Clock::now();
@@ -68,8 +82,35 @@ double ProbeAll(const std::vector<std::string>& AFiles) {
   return Seconds(start);
 }
 
+// The floor of each folder (every file of it probed, the better of two runs, the prober's
+// libraries loaded first), printed one a line: run as "--floor FOLDER..." in a process that sets
+// no allocator limits.
+int PrintFloors(int argc, char** argv) {
+  if (!FFLoader().Load(ProbeLibraries)) return 1;
+  for (int i = 2; i < argc; ++i) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(argv[i])) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    if (i == 2 && !files.empty()) ProbeAll({files.front()});
+    std::printf("%.6f\n", std::min(ProbeAll(files), ProbeAll(files)));
+  }
+  return 0;
+}
+
+// The floors of the folders, from a process of this program's own; empty when it fails.
+std::vector<double> Floors(const std::vector<fs::path>& AFolders) {
+  std::string command = fixtures::Quoted(fs::read_symlink("/proc/self/exe").string()) + " --floor";
+  for (const fs::path& folder : AFolders) command.append(1, ' ').append(fixtures::Quoted(folder.string()));
+  std::vector<double> floors;
+  for (const std::string& line : fixtures::Lines(fixtures::Run(command + " 2>/dev/null")))
+    if (!line.empty()) floors.push_back(std::stod(line));
+  if (floors.size() != AFolders.size()) floors.clear();
+  return floors;
+}
+
 struct TAddFigures {
   double Seconds = 0;
+  double Processor = 0;  // seconds of the process's processor time
   double LongestWait = 0;  // between the click (or a growth of the list) and the next growth
   int Rows = 0;
 };
@@ -88,6 +129,7 @@ TAddFigures AddFolder(TApplication& AApp, TForm1& AMain, TBenchDialogs& ADialogs
     figures.LongestWait = std::max(figures.LongestWait, std::chrono::duration<double>(Clock::now() - grown).count());
     grown = Clock::now();
   };
+  const double processor = ProcessSeconds();
   AMain.N21->Click();
   noteGrowth();
   while (AMain.Adding()) {
@@ -96,6 +138,7 @@ TAddFigures AddFolder(TApplication& AApp, TForm1& AMain, TBenchDialogs& ADialogs
   }
   Settle(AApp);
   figures.Seconds = Seconds(start);
+  figures.Processor = ProcessSeconds() - processor;
   figures.Rows = AMain.Jobs().Count();
   return figures;
 }
@@ -108,9 +151,11 @@ void Clear(TApplication& AApp, TForm1& AMain) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--floor") return PrintFloors(argc, argv);
   // The allocator's limits the program sets at its start.
-  ReturnLargeBlocksWhenFreed();
+  SetAllocatorLimits();
   const int largest = argc > 1 ? std::clamp(std::atoi(argv[1]), 100, 500) : 500;
+  const benchwm::TDesktopWindowManager manager;
   std::unique_ptr<TX11Display> display = TX11Display::Open();
   if (!display) {
     std::printf("no X display (run under xvfb-run)\n");
@@ -127,12 +172,16 @@ int main(int argc, char** argv) {
   for (int count : {100, 500})
     if (count <= largest) counts.push_back(count);
   if (counts.back() != largest) counts.push_back(largest);
-  std::vector<std::vector<std::string>> clips;
-  for (int count : counts) clips.push_back(batchbench::MakeClips(root / ("clips" + std::to_string(count)), count, 1));
+  std::vector<fs::path> folders;
+  for (int count : counts) {
+    folders.push_back(root / ("clips" + std::to_string(count)));
+    batchbench::MakeClips(folders.back(), count, 1);
+  }
   const fs::path warmUp = root / "warm-up";
   batchbench::MakeClips(warmUp, 1, 1);
   std::ofstream(root / "program" / "option.ini") << "[OutPath]\nOutPath=" << (root / "out").string() << "\n";
-  std::printf("cores this process may run on: %d\n", ProcessorCores());
+  std::printf("cores this process may run on: %d; window manager: %s\n", ProcessorCores(), manager.Describe().c_str());
+  std::string failure;
   {
     TBenchDialogs dialogs;
     memory_conversion::TMemoryAfterRunActions actions;
@@ -153,31 +202,33 @@ int main(int argc, char** argv) {
     Clear(app, *main);
     ReturnFreedMemory();
 
-    // The floor at its best: the prober's libraries loaded first, the better of two runs.
-    ProbeAll({clips.front().front()});
-    std::vector<double> floors;
-    for (const std::vector<std::string>& files : clips) floors.push_back(std::min(ProbeAll(files), ProbeAll(files)));
-    std::printf("%-22s %6s %8s %10s %11s %9s %11s %10s\n", "window", "files", "add s", "floor s", "add/floor",
-                "longest", "RSS MiB", "log lines");
+    std::printf("add = 添加整个目录 until the window is idle; floor = every file probed in a process without the\n"
+                "program's allocator limits (best of 2, measured just before); load = 1-minute load average\n");
+    std::printf("%-17s %6s %6s %8s %8s %9s %10s %9s %9s %10s\n", "window", "files", "load", "add s", "add cpu",
+                "floor s", "add/floor", "longest", "RSS MiB", "log lines");
     const auto measure = [&](const char* When) {
-      for (std::size_t i = 0; i < counts.size(); ++i) {
+      const std::vector<double> floors = Floors(folders);
+      if (floors.empty()) failure = "the floor's process gave no figures";
+      for (std::size_t i = 0; i < counts.size() && failure.empty(); ++i) {
         Clear(app, *main);
-        const TAddFigures add = AddFolder(app, *main, dialogs, clips[i].front().substr(0, clips[i].front().rfind('/')));
-        std::printf("%-22s %6d %8.3f %10.3f %10.2fx %7.0fms %11.1f %10d%s\n", When, counts[i], add.Seconds, floors[i],
-                    add.Seconds / floors[i], add.LongestWait * 1e3, MiB(ResidentBytes()), main->mmoLog->Lines()->Count(),
-                    add.Rows == counts[i] ? "" : "  (not every file listed)");
+        const std::string load = batchbench::LoadAverage();
+        const TAddFigures add = AddFolder(app, *main, dialogs, folders[i]);
+        std::printf("%-17s %6d %6s %8.3f %8.3f %9.3f %9.2fx %7.0fms %9.1f %10d\n", When, counts[i], load.c_str(),
+                    add.Seconds, add.Processor, floors[i], add.Seconds / floors[i], add.LongestWait * 1e3,
+                    MiB(ResidentBytes()), main->mmoLog->Lines()->Count());
+        if (add.Rows != counts[i]) failure = "not every file was listed";
+        if (add.Seconds <= 0 || floors[i] <= 0) failure = "a time of zero or less";
       }
     };
     measure("fresh");
-    const fs::path biggest = clips.back().front().substr(0, clips.back().front().rfind('/'));
     std::printf("ten add/清空 cycles of %d files, add s:", counts.back());
-    for (int cycle = 0; cycle < 10; ++cycle) {
+    for (int cycle = 0; cycle < 10 && failure.empty(); ++cycle) {
       Clear(app, *main);
-      std::printf(" %.3f", AddFolder(app, *main, dialogs, biggest).Seconds);
+      std::printf(" %.3f", AddFolder(app, *main, dialogs, folders.back()).Seconds);
       std::fflush(stdout);
     }
     std::printf("\n");
-    measure("after ten cycles");
+    if (failure.empty()) measure("after ten cycles");
     Clear(app, *main);
     bool canClose = false;
     main->FormCloseQuery(canClose);
@@ -190,5 +241,9 @@ int main(int argc, char** argv) {
   SetDisplay(std::move(headless));
   std::error_code ec;
   fs::remove_all(root, ec);
+  if (!failure.empty()) {
+    std::printf("FAILED: %s\n", failure.c_str());
+    return 1;
+  }
   return 0;
 }

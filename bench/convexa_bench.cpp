@@ -1,10 +1,12 @@
-// Speed of batch conversion through the converter component: a batch of 8 clips of 15 s converted
-// with 1, 2, 4 and 8 tasks at once, each beside the same number of ffmpeg command-line processes
-// running in parallel at their defaults (as a user would start them). The comparison leads with
-// the tool's time less its processes' start-ups (measured apart in the same run: the component,
-// inside a started program, loads nothing per clip); the tool's wall time follows.
-// Prints throughput per thread count; it checks nothing. Build without the sanitizers for
-// meaningful numbers.
+// Speed of batch conversion through the converter component: a batch of 8 camera-like clips
+// (720p H.264 with sound, 15 s) converted to MPEG-4/MP2 AVI with 1, 2, 4 and 8 tasks at once, each
+// beside the same number of ffmpeg command-line processes running in parallel at their defaults
+// (as a user would start them). Converting a clip takes seconds, so the tool's process start-ups
+// are a small part of its time; the comparison leads with the tool's time less its start-ups
+// (measured apart in the same run: the component, inside a started program, loads nothing per
+// clip), and the tool's wall time follows. Prints throughput per thread count; it checks nothing
+// but the figures' possibility (start-ups that are not a small part of the tool's time fail the
+// run). Build without the sanitizers for meaningful numbers.
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +20,7 @@
 #include "Src/Convexa.h"
 #include "Src/FFUtils.h"
 #include "bench/BatchBenchSupport.h"
+#include "platform/core/Memory.h"
 #include "tests/support/PumpMessages.h"
 
 namespace {
@@ -26,7 +29,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int ClipCount = 8;
-// Long enough that the conversion, not the tool's start-up, makes most of its time.
+// Long and large enough that the conversion, not the tool's start-up, makes most of its time.
 constexpr int ClipSeconds = 15;
 
 double Seconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
@@ -87,20 +90,22 @@ double RunToolParallel(const std::vector<std::string>& AClips, const fs::path& A
 }  // namespace
 
 int main() {
+  SetAllocatorLimits();  // as the program does first
   if (!batchbench::LoadConverterLibraries()) return 1;
   const fs::path dir = batchbench::ScratchFolder("convexa-bench");
-  const std::vector<std::string> clips = batchbench::MakeClips(dir, ClipCount, ClipSeconds);
+  const std::vector<std::string> clips = batchbench::MakeHdClips(dir, ClipCount, ClipSeconds);
   // Warm-up: caches and lazily initialised tables.
   (void)RunBatch({clips[0]}, dir, 1);
   const double startup = batchbench::ToolStartSeconds();
-  std::printf("Batch of %d clips of %d s (320x240, 25 fps, with sound) to MPEG-4/MP2 AVI; %d cores\n", ClipCount,
-              ClipSeconds, ProcessorCores());
+  std::printf("Batch of %d clips of %d s (1280x720 H.264, 25 fps, with sound) to MPEG-4/MP2 AVI; %d cores\n",
+              ClipCount, ClipSeconds, ProcessorCores());
   std::printf("  ffmpeg process start-up and end alone: %.3f s\n", startup);
   double one = 0;
   for (int threads : {1, 2, 4, 8}) {
     // The best of three runs: the machine may be shared. The tool's processes alternate with the
     // component's runs, so a cold cache favours neither.
     double seconds = -1, parallel = 1e9;
+    const std::string load = batchbench::LoadAverage();
     for (int run = 0; run < 3; ++run) {
       const double s = RunBatch(clips, dir, threads);
       if (s > 0 && (seconds < 0 || s < seconds)) seconds = s;
@@ -110,10 +115,15 @@ int main() {
     // Each of the tool's processes starts once per clip; `threads` of them start side by side.
     const double rounds = (ClipCount + threads - 1) / threads;
     const double converting = parallel - rounds * startup;
+    if (startup <= 0 || rounds * startup * 4 > parallel) {
+      std::printf("IMPOSSIBLE FIGURE: the tool's start-ups (%.3f s) are not a small part of its time (%.3f s)\n",
+                  rounds * startup, parallel);
+      return 1;
+    }
     const double throughput = ClipCount / seconds;
     if (threads == 1) one = throughput;
-    std::printf("  component, %d task%s at once:  %7.3f s  %6.2f clips/s", threads, threads == 1 ? " " : "s", seconds,
-                throughput);
+    std::printf("  component, %d task%s at once:  %7.3f s  %6.2f clips/s  (load %s before the runs)", threads,
+                threads == 1 ? " " : "s", seconds, throughput, load.c_str());
     if (threads > 1) std::printf("  (%.2f x one task; %.2f of linear)", throughput / one, throughput / (one * threads));
     std::printf("\n    %d parallel ffmpeg less start-ups: %7.3f s  component/ffmpeg %.2f\n", threads, converting,
                 seconds / converting);

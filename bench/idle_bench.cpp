@@ -166,7 +166,7 @@ TIdle Idle(const char* ALabel, TApplication& AApp, HWND AWake, double ASeconds) 
 
 int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
-  ReturnLargeBlocksWhenFreed();  // as the program does first
+  SetAllocatorLimits();  // as the program does first
   std::unique_ptr<TX11Display> display = TX11Display::Open();
   if (!display) {
     std::printf("no X display (run under xvfb-run)\n");

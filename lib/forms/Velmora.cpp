@@ -273,7 +273,13 @@ bool TvlVelmora::GetFormActive() const {
 
 void TvlVelmora::RefreshFrameSize() {
   const int w = FForm->Width();
+  // At a form's show this runs with the form visible: a paint at the in-between width would be
+  // thrown away at once (a whole paint of a window not seen yet), so only the real width paints.
+  const TWeak<TvlVelmora> alive(this);
+  FPassingSize = true;
   FForm->SetWidth(w - 1 < GetMinWidth() ? w + 1 : w - 1);
+  if (!alive) return;
+  FPassingSize = false;
   FForm->SetWidth(w);
 }
 

@@ -499,7 +499,8 @@ class TvlVelmora final : public TComponent,
 
   // True in PreviewMode; the kept activation state for MDI forms; else the form's own.
   [[nodiscard]] bool GetFormActive() const override;
-  // Re-sends the size and frame messages by changing the width by one pixel and back.
+  // Re-sends the size and frame messages by changing the width by one pixel and back; the form
+  // is painted at its real width only.
   void RefreshFrameSize() override;
   // Facts about the form and requests the skinner's parts share.
   void SendNCPaint() override;
@@ -653,6 +654,9 @@ class TvlVelmora final : public TComponent,
   std::unique_ptr<TvlVelmoraBorderLayer> FBorder;
   bool FSkinSupport = false;   // a non-empty skin is in use
   bool FStopPainting = false;  // between SkinChangeBegin and SkinChanged of the form's container
+  // While RefreshFrameSize passes through its in-between width: the layout's repaints only
+  // invalidate, and the return to the real width paints the form once.
+  bool FPassingSize = false;
   bool FHaveShadow = false;
   bool FFormActive = false;  // the activation kept from WM_NCACTIVATE (MDI forms go by it)
   // Platform facts taken once.

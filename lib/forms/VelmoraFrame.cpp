@@ -368,7 +368,10 @@ void TvlVelmora::UpdateSkinLayout() {
   UpdateFormRegion();
   if (!FFrame.RegionSet() && FSkinnableForm && HasBorder()) SendNCPaint();
   if (FSkinSupport && FSD->StretchEffect) {
-    RepaintForm();
+    if (FPassingSize)
+      FForm->Invalidate();
+    else
+      RepaintForm();
     for (int i = 0; i < FForm->ControlCount(); ++i)
       if (auto* w = dynamic_cast<TWinControl*>(FForm->Controls(i))) w->Perform(WM_vlParentMoved, 0, 0);
   }

@@ -83,14 +83,18 @@ void TCustomMemo::CreateWnd() {
 }
 
 int TCustomMemo::LineHeight() const {
+  const HFONT font = Font()->Handle();
+  if (font == measured_font_) return line_height_;
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) return 16;
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  HGDIOBJ old = SelectObject(dc, font);
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);
   SelectObject(dc, old);
   DeleteDC(dc);
-  return std::max(1, static_cast<int>(tm.tmHeight));
+  measured_font_ = font;
+  line_height_ = std::max(1, static_cast<int>(tm.tmHeight));
+  return line_height_;
 }
 
 int TCustomMemo::LinesShown() const { return std::max(1, (ClientHeight() - 2) / LineHeight()); }

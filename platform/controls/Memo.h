@@ -66,6 +66,8 @@ class TCustomMemo : public TWinControl {
   void Paint(HDC DC);
   void UpdateScrollBar();
   void ScrollCaretIntoView();
+  // The height of a line in the memo's font, measured once per font: a log memo asks for it at
+  // every line it takes.
   [[nodiscard]] int LineHeight() const;
 
   std::unique_ptr<TStringList> lines_;
@@ -77,6 +79,8 @@ class TCustomMemo : public TWinControl {
   bool own_edit_ = false;  // the lines change because the user typed (the caret is placed already)
   bool syncing_text_ = false;
   int text_lines_ = -1;  // the lines the control's text was made of; -1: the text is not made of them
+  mutable HFONT measured_font_ = nullptr;  // the font LineHeight last measured, and its answer
+  mutable int line_height_ = 16;
 };
 
 class TMemo : public TCustomMemo {

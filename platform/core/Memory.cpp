@@ -22,11 +22,15 @@ void ReturnFreedMemory() {
 #endif
 }
 
-void ReturnLargeBlocksWhenFreed() {
+void SetAllocatorLimits() {
 #if defined(__GLIBC__)
-  // Setting either limit fixes both: the allocator stops adjusting them.
-  ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-  ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+  // Setting either limit fixes both: the allocator stops adjusting them. 32 MiB is the largest
+  // block a heap may serve. A smaller mapping limit taxed every probe: each of its codec contexts
+  // and read buffers got pages of their own, which the system maps and zeroes page by page and
+  // takes back at the close. The trimming limit is above what one open frees at the top of the heap
+  // it uses, so an add of many files keeps its pages; it bounds what a worker's heap keeps.
+  ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
   // Every thread that allocates while the others' heaps are busy gets a heap of its own (up to
   // eight per core), and what such a heap keeps at its top when its thread ends stays resident:
   // handing back (ReturnFreedMemory) reaches only the main heap's top. A batch's decoder and

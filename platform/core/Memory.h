@@ -13,11 +13,14 @@
 // walks the heaps, so it is not for tight loops.
 void ReturnFreedMemory();
 
-// Sets the allocator's limits for a program whose large blocks (pictures, codec buffers) come and
-// go with its tasks: a block of 256 KiB or more gets pages of its own, which go back to the system
-// when it is freed, and a heap gives back what is free at its top above 128 KiB. Left alone, the
-// allocator raises both limits each time it frees a large block, so the heaps of the worker
-// threads keep what their tasks once needed for the rest of the process's life (handing back,
-// above, does not reach the top of a worker's heap). The threads share at most four heaps, so few
-// such tops are left when they end. Call once at the start of the program, before any thread.
-void ReturnLargeBlocksWhenFreed();
+// Sets the allocator's limits for a program whose blocks of up to a few MiB (a probe's codec
+// contexts and read buffers, pictures, codec buffers) come and go with each file and task: every
+// block under 32 MiB comes from the heaps, so the next open reuses the pages the last one freed
+// instead of having the system hand out and zero fresh ones, and a heap gives back what is free at
+// its top above 1 MiB. Left alone, the allocator raises its trimming limit each time it frees a
+// very large block, so the heaps of the worker threads would keep what their tasks once needed for
+// the rest of the process's life (handing back, above, does not reach the top of a worker's heap).
+// The threads share at most four heaps, so few such tops are left when they end. What a heap keeps
+// below its top goes back when a piece of work ends (ReturnFreedMemory). Call once at the start of
+// the program, before any thread.
+void SetAllocatorLimits();

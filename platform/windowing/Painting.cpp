@@ -230,7 +230,9 @@ BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const TRect* lpRect, cons
     if (lpClipRect) area = Region(area).Intersected(*lpClipRect).Bounds();
     HWND top = TopOf(hWnd);
     TWindowNode* tn = Node(top);
-    if (tn && tn->back && ReallyVisible(hWnd)) {
+    const bool shown = tn && ReallyVisible(hWnd);
+    if (shown) EnsureBackBuffer(*tn);  // the pixels moved are in its size
+    if (shown && tn->back) {
       // Move the pixels that stay visible; invalidate what is uncovered.
       TPoint o = TopOrigin(hWnd);
       o.X += n->client.Left;

@@ -100,7 +100,9 @@ bool ReallyVisible(HWND h);
 // clipped by the ancestors' client areas and regions, minus the visible siblings above h and
 // above each ancestor; minus h's visible children when ClipChildren.
 Region VisibleRegion(HWND h, bool ClientOnly, bool ClipChildren);
-// Makes sure a top-level's back buffer matches its size (content kept at the top-left).
+// Makes sure a top-level's back buffer matches its size (content kept at the top-left). Called
+// before the buffer is painted or its pixels moved, not at each size change: a window has no
+// buffer before its first paint, and one of its last painted size until the next.
 void EnsureBackBuffer(TWindowNode& top);
 
 // Marks part of a window (window coordinates) as needing paint; children overlapping it follow

@@ -491,31 +491,42 @@ void SettleGeometry(HWND hWnd, WINDOWPOS& pos, TPlacementChange& c) {
   c.hide = (pos.flags & SWP_HIDEWINDOW) && c.wasVisible;
 }
 
+// The shown windows of a z-order list, in its order.
+std::vector<HWND> ShownInOrder(const std::vector<HWND>& Order) {
+  std::vector<HWND> shown;
+  for (HWND h : Order)
+    if (StyleVisible(h)) shown.push_back(h);
+  return shown;
+}
+
 // Moves the window in its siblings' order; a top-level window joins or leaves the topmost
-// ones. Called with the tree locked.
-void ApplyZOrder(HWND hWnd, const TWindowNode& n, HWND After) {
+// ones. Whether that changed the order of the shown windows: a window asked to go where it
+// already is among them (a shown window activated over hidden forms) changes nothing on the
+// screen. Its owner keeps it among its owned windows. Called with the tree locked.
+bool ApplyZOrder(HWND hWnd, const TWindowNode& n, HWND After) {
   if (!n.parent && After == HWND_TOPMOST) {
     SetWindowLongPtr(hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(ExStyleOf(hWnd) | WS_EX_TOPMOST));
   } else if (!n.parent && After == HWND_NOTOPMOST) {
     SetWindowLongPtr(hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(ExStyleOf(hWnd) & ~WS_EX_TOPMOST));
   }
-  if (After != hWnd) {
-    Unlink(hWnd);
-    LinkAfter(hWnd, After);
-  }
+  if (After == hWnd) return false;
+  std::vector<HWND>& order = n.parent ? Node(n.parent)->children : TopLevels();
+  const std::vector<HWND> shownBefore = ShownInOrder(order);
+  EraseFromList(order, hWnd);
+  LinkAfter(hWnd, After);
+  return ShownInOrder(order) != shownBefore;
 }
 
 // Marks for repainting the screen the window left and the window where it now is (a move of a
 // child repaints it whole; a top-level's buffer moves with it). Called with the tree locked.
 void InvalidatePlacement(HWND hWnd, const TWindowNode& n, const WINDOWPOS& pos, const TPlacementChange& c,
-                         bool VisibleBefore, const Region& OldScreen, std::vector<DWORD>& wake) {
+                         bool Reordered, bool VisibleBefore, const Region& OldScreen, std::vector<DWORD>& wake) {
   if (pos.flags & SWP_NOREDRAW) return;
   bool visibleAfter = ReallyVisible(hWnd);
   bool geometry = c.moved || c.sized || (pos.flags & SWP_FRAMECHANGED);
-  bool zChanged = !(pos.flags & SWP_NOZORDER);
-  if (VisibleBefore && (c.hide || geometry || zChanged)) InvalidateScreenArea(OldScreen, wake);
-  if (visibleAfter && (c.show || geometry || zChanged)) {
-    bool whole = c.show || c.sized || (pos.flags & SWP_FRAMECHANGED) || (c.moved && n.parent) || zChanged;
+  if (VisibleBefore && (c.hide || geometry || Reordered)) InvalidateScreenArea(OldScreen, wake);
+  if (visibleAfter && (c.show || geometry || Reordered)) {
+    bool whole = c.show || c.sized || (pos.flags & SWP_FRAMECHANGED) || (c.moved && n.parent) || Reordered;
     if (whole) InvalidateNode(hWnd, Region(TRect{0, 0, c.newRect.Width(), c.newRect.Height()}), true, true, wake);
   }
 }
@@ -530,11 +541,12 @@ bool ApplyPlacement(HWND hWnd, const WINDOWPOS& pos, const TPlacementChange& c, 
   Region oldScreen(Bounds(so.X, so.Y, c.oldRect.Width(), c.oldRect.Height()));
   if (n->window_region && visibleBefore) oldScreen = n->window_region->Offsetted(so.X, so.Y);
   if (c.hide) SetWindowLongPtr(hWnd, GWL_STYLE, static_cast<LONG_PTR>(StyleOf(hWnd) & ~WS_VISIBLE));
-  if (!(pos.flags & SWP_NOZORDER)) ApplyZOrder(hWnd, *n, pos.hwndInsertAfter);
+  const bool reordered = !(pos.flags & SWP_NOZORDER) && ApplyZOrder(hWnd, *n, pos.hwndInsertAfter);
   n->rect = c.newRect;
   n->client = c.newClient;
-  if (!n->parent) EnsureBackBuffer(*n);
-  InvalidatePlacement(hWnd, *n, pos, c, visibleBefore, oldScreen, wake);
+  // A form's size may change many times before its first paint (laid out and skinned at start,
+  // its frame asked anew as it shows): its buffer follows its size when it is painted.
+  InvalidatePlacement(hWnd, *n, pos, c, reordered, visibleBefore, oldScreen, wake);
   return true;
 }
 

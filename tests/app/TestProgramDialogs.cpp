@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "app/MainWindowControls.h"
 #include "app/SkinnedDialogs.h"
@@ -12,6 +13,7 @@
 #include "lib/controls/vlSkinCtrlsButtons.h"
 #include "lib/dialogs/vlSkinSelectDirectoryDialog.h"
 #include "platform/controls/Forms.h"
+#include "platform/windowing/Window.h"
 #include "tests/app/MainWindowWorld.h"
 
 namespace {
@@ -24,13 +26,18 @@ class ProgramDialogsTest : public MainWindowWorld {
     MainWindowWorld::SetUp();
     Start();
     shown.SetSkinData(main->vlSkinData1);
+    later = AllocateHWnd([this](TMessage& M) {
+      if (M.Msg == WM_APP && act) std::exchange(act, nullptr)();
+    });
   }
   void TearDown() override {
     Screen()->OnActiveFormChange = nullptr;
+    DeallocateHWnd(later);
     MainWindowWorld::TearDown();
   }
 
-  // Calls Act once on the first active window of type T while Show runs.
+  // Calls Act once on the first active window of type T while Show runs, when its activation has
+  // ended (its frame shows it active), as a user answers it.
   template <class T>
   void AnswerWith(const std::function<void(T*)>& Act) {
     acted = false;
@@ -38,12 +45,15 @@ class ProgramDialogsTest : public MainWindowWorld {
       auto* form = dynamic_cast<T*>(Screen()->ActiveForm());
       if (!form || acted) return;
       acted = true;
-      Act(form);
+      act = [Act, form] { Act(form); };
+      PostMessage(later, WM_APP, 0, 0);
     };
   }
 
   TSkinnedDialogs shown;
   bool acted = false;
+  HWND later = nullptr;       // runs act from the dialog's loop, once the activation has ended
+  std::function<void()> act;  // the answer waiting for its turn
 };
 
 TEST_F(ProgramDialogsTest, TheFolderPickerOpensAtTheFolderAndAnswersOkAndCancel) {

@@ -11,53 +11,20 @@
 
 #include "tests/PollUntil.h"
 #include "tests/support/RunProgram.h"
-
-#define Region X11Region
-#define Display XDisplay
-#define Screen XScreen
-#define Time X11Time
-#include <X11/Xlib.h>
-#undef Region
-#undef Display
-#undef Screen
-#undef Time
+#include "tests/support/WindowManagerWait.h"
 
 namespace test_x_server {
 
 namespace {
 
-// The manager owns its selection before it manages anything, and a window mapped while it
-// starts may be passed over: small windows are mapped until one is taken (it gets WM_STATE).
+// The manager first owns its selection; then it takes windows (tests/support/WindowManagerWait.h).
 std::string WaitUntilManaging(XDisplay* Probe) {
-  const Atom selection = XInternAtom(Probe, "WM_S0", False), wmState = XInternAtom(Probe, "WM_STATE", False);
-  if (!test_wait::PollUntil([&] { return XGetSelectionOwner(Probe, selection) != 0; }))
+  if (!test_wait::PollUntil([&] { return XGetSelectionOwner(Probe, XInternAtom(Probe, "WM_S0", False)) != 0; }))
     return "the window manager did not start";
-  const auto managed = [&](Window W) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(Probe, W, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data);
-    if (data) XFree(data);
-    return count > 0;
-  };
-  // The watchdog only ends a start a fault makes endless; a loaded machine takes more canaries.
-  const auto watchdog = std::chrono::steady_clock::now() + test_wait::kWatchdog;
-  while (std::chrono::steady_clock::now() < watchdog) {
-    const Window canary = XCreateSimpleWindow(Probe, DefaultRootWindow(Probe), 0, 0, 10, 10, 0, 0, 0);
-    XMapWindow(Probe, canary);
-    XSync(Probe, False);
-    bool taken = false;
-    for (int poll = 0; poll < 20 && !taken; ++poll) {
-      // The manager says nothing when it takes a window: WM_STATE is looked for now and then.
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      taken = managed(canary);
-    }
-    XDestroyWindow(Probe, canary);
-    XSync(Probe, False);
-    if (taken) return {};
-  }
-  return "the window manager manages nothing";
+  // The watchdog only ends a start a fault makes endless.
+  return test_wm::TakesWindows(Probe, std::chrono::steady_clock::now() + test_wait::kWatchdog)
+             ? std::string{}
+             : "the window manager manages nothing";
 }
 
 }  // namespace

@@ -113,6 +113,21 @@ TEST_F(VelmoraTest, ClientAreaAndRegionFollowTheFrameAndTheFormSize) {
   EXPECT_TRUE(InWindowRegion(plain->Form()->Handle(), {299, 199}));
 }
 
+// A form's show asks its frame anew through a width one pixel narrower and back; with a
+// stretching skin the layout repaints the form at each size, and the in-between one is never
+// meant to be seen: the form is painted once, at its real width.
+TEST_F(VelmoraTest, TheShowPaintsTheFormAtItsRealWidthOnly) {
+  TvlSkinData skin(nullptr);
+  fixture_skin::Load(skin);
+  skin.StretchEffect = true;
+  TvlVelmora* v = MakeSkinnedForm(TRect{100, 80, 400, 280}, &skin);
+  std::vector<int> paintedWidths;
+  v->Form()->OnPaint = [&](TObject*) { paintedWidths.push_back(v->Form()->Width()); };
+  v->Form()->Show();
+  Pump();
+  EXPECT_EQ(paintedWidths, std::vector<int>{300});
+}
+
 TEST_F(VelmoraTest, AFormWithoutBorderOrNotSkinnableHasNoRegion) {
   TvlSkinData skin(nullptr);
   fixture_skin::Load(skin);

@@ -317,6 +317,8 @@ TEST_F(EditTest, MemoAppendsLinesScrollsAndSplitsOnReturn) {
     EXPECT_EQ(memo->TopLine(), c.top);
     EXPECT_EQ(GetScrollPos(h, SB_VERT), c.top);
   }
+  memo->Font()->SetHeight(memo->Font()->Height() * 2);
+  EXPECT_LT(memo->LinesShown(), shown) << "a larger font shows fewer lines";
   memo->SetText("中文\r\nab");
   EXPECT_EQ(memo->Lines()->Count(), 2);
   memo->SetFocus();

@@ -359,6 +359,9 @@ TEST_F(WindowTreeTest, DestroyingAWindowTakesItsChildrenAndOwnedWindowsAsTheyAre
   HWND movedAway = Make(WS_CHILD, Bounds(0, 0, 5, 5), form);
   HWND movedIn = Make(WS_CHILD, Bounds(0, 0, 5, 5), other);
   HWND ownerChanged = Make(WS_POPUP, Bounds(0, 0, 5, 5), form);
+  HWND raised = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 10, 10), form);
+  SetWindowPos(raised, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(raised, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetParent(movedAway, other);
   SetParent(movedIn, form);
   SetWindowLongPtr(ownerChanged, GWL_HWNDPARENT, reinterpret_cast<LONG_PTR>(other));
@@ -366,12 +369,13 @@ TEST_F(WindowTreeTest, DestroyingAWindowTakesItsChildrenAndOwnedWindowsAsTheyAre
   log.clear();
 
   DestroyWindow(form);
-  for (HWND h : {form, first, second, grandchild, border, movedIn}) EXPECT_FALSE(IsWindow(h));
+  for (HWND h : {form, first, second, grandchild, border, movedIn, raised}) EXPECT_FALSE(IsWindow(h));
   for (HWND h : {other, movedAway, ownerChanged}) EXPECT_TRUE(IsWindow(h));
   EXPECT_EQ(GetWindow(other, GW_CHILD), movedAway);
 
   // The window hears WM_DESTROY first and WM_NCDESTROY last; children go bottom first (the
-  // order they were made in), each with its own children, then the owned windows.
+  // order they were made in), each with its own children, then the owned windows, newest first
+  // (a change of their place in the z-order keeps them owned).
   std::vector<std::pair<HWND, UINT>> order;
   for (const TLoggedMessage& m : log) {
     if (m.msg == WM_DESTROY || m.msg == WM_NCDESTROY) order.emplace_back(m.hwnd, m.msg);
@@ -380,8 +384,30 @@ TEST_F(WindowTreeTest, DestroyingAWindowTakesItsChildrenAndOwnedWindowsAsTheyAre
       {form, WM_DESTROY},     {first, WM_DESTROY},       {first, WM_NCDESTROY},
       {second, WM_DESTROY},   {grandchild, WM_DESTROY},  {grandchild, WM_NCDESTROY},
       {second, WM_NCDESTROY}, {movedIn, WM_DESTROY},     {movedIn, WM_NCDESTROY},
-      {border, WM_DESTROY},   {border, WM_NCDESTROY},    {form, WM_NCDESTROY}};
+      {raised, WM_DESTROY},   {raised, WM_NCDESTROY},    {border, WM_DESTROY},
+      {border, WM_NCDESTROY}, {form, WM_NCDESTROY}};
   EXPECT_EQ(order, expected);
+}
+
+// Raising a window repaints what it uncovers; asking for the place a window already has among
+// the shown ones (a shown window activated over hidden forms made after it) repaints nothing.
+TEST_F(WindowTreeTest, OnlyAChangeOfTheZOrderRepaints) {
+  HWND lower = Make(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 100, 100), nullptr, kRed);
+  HWND upper = Make(WS_POPUP | WS_VISIBLE, Bounds(50, 0, 100, 100), nullptr, kBlue);
+  HWND child = Make(WS_CHILD | WS_VISIBLE, Bounds(0, 0, 20, 20), upper, kGreen);
+  Make(WS_POPUP, Bounds(0, 0, 200, 200));  // hidden, above them all
+  Make(WS_CHILD, Bounds(0, 0, 20, 20), upper);  // hidden, above the child
+  Pump();
+  TRect u;
+  const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(upper, HWND_TOP, 0, 0, 0, 0, keep);
+  SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, keep);
+  for (HWND h : {lower, upper, child}) EXPECT_FALSE(GetUpdateRect(h, &u, FALSE)) << "nothing moved in the order";
+  SetWindowPos(lower, HWND_TOP, 0, 0, 0, 0, keep);
+  ASSERT_TRUE(GetUpdateRect(lower, &u, FALSE)) << "raised over the other";
+  EXPECT_TRUE(u.Contains(TPoint{75, 50}));
+  Pump();
+  EXPECT_EQ(ScreenAt({75, 50}), kRed);
 }
 
 TEST_F(WindowTreeTest, ScrollWindowMovesThePixelsAndInvalidatesWhatIsUncovered) {
@@ -402,6 +428,39 @@ TEST_F(WindowTreeTest, ScrollWindowMovesThePixelsAndInvalidatesWhatIsUncovered) 
   Pump();
   EXPECT_EQ(ScreenAt({50, 5}), kGreen) << "uncovered part repainted";
   EXPECT_EQ(ScreenAt({50, 35}), kBlue) << "moved part kept";
+}
+
+// A form is laid out and skinned before it shows, and its size changes again as it shows: a
+// top-level's buffer follows its size when it is painted, not at each change.
+TEST_F(WindowTreeTest, ATopLevelsBackBufferFollowsItsSizeWhenItIsPainted) {
+  const auto bufferSize = [](HWND h) {
+    const std::shared_ptr<PixelSurface> back = CopyBackBuffer(h);
+    return back ? TPoint{back->Width(), back->Height()} : TPoint{0, 0};
+  };
+  HWND form = Make(WS_POPUP, Bounds(10, 10, 100, 80), nullptr, kGreen);
+  for (int width = 101; width <= 140; ++width) SetWindowPos(form, nullptr, 0, 0, width, 80, SWP_NOMOVE | SWP_NOZORDER);
+  ShowWindow(form, SW_SHOWNOACTIVATE);
+  SetWindowPos(form, nullptr, 0, 0, 139, 80, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(form, nullptr, 0, 0, 140, 80, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(bufferSize(form), (TPoint{0, 0})) << "none before the first paint";
+  Pump();
+  EXPECT_EQ(bufferSize(form), (TPoint{140, 80})) << "made at the first paint, at the size then";
+  EXPECT_EQ(ScreenAt({10 + 139, 10 + 79}), kGreen) << "painted whole";
+  SetWindowPos(form, nullptr, 0, 0, 90, 60, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  EXPECT_EQ(bufferSize(form), (TPoint{90, 60})) << "follows the size at the next paint";
+
+  HWND unseen = Make(WS_POPUP, Bounds(0, 0, 30, 20));
+  HDC dc = GetDC(unseen);
+  ReleaseDC(unseen, dc);
+  EXPECT_EQ(bufferSize(unseen), (TPoint{30, 20})) << "a hidden window painted through a DC";
+
+  // Scrolling moves pixels within the buffer: it takes the window's size first.
+  HWND grown = Make(WS_POPUP | WS_VISIBLE, Bounds(200, 0, 40, 40), nullptr, kBlue);
+  Pump();
+  SetWindowPos(grown, nullptr, 0, 0, 80, 120, SWP_NOMOVE | SWP_NOZORDER);
+  ScrollWindow(grown, 0, 30, nullptr, nullptr);
+  EXPECT_EQ(bufferSize(grown), (TPoint{80, 120}));
 }
 
 TEST_F(WindowTreeTest, TenThousandWindowsComeAndGoWithoutLeaks) {

@@ -2,7 +2,9 @@
 // allocators keep freed memory themselves, so this program is built without them
 // (tests/CMakeLists.txt), each case in a process of its own.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -50,27 +52,57 @@ TEST(MemoryTest, FreedSmallBlocksOfAFinishedThreadGoBackToTheSystem) {
   worker.join();
 }
 
-// A worker that freed one very large block and then works with large ones: once the limits are
-// fixed, what it frees goes back to the system at once. Left alone, the allocator would take the
-// very large block as the size worth keeping and hold the later blocks in the worker's heap.
-TEST(MemoryTest, LargeBlocksOfAWorkerGoBackWhenFreed) {
-  ReturnLargeBlocksWhenFreed();
+// A worker that freed one very large block and then worked with large ones, as a batch's task
+// does: once the limits are set, what it freed goes back when the work has ended. Left alone, the
+// allocator would take the very large block as the size worth keeping and hold the later blocks
+// at the top of the worker's heap, which handing back does not reach.
+TEST(MemoryTest, WhatAWorkerFreedGoesBackWhenTheWorkEnds) {
+  SetAllocatorLimits();
   const auto touched = [](std::size_t ASize) {
     std::unique_ptr<char[]> block(new char[ASize]);
     std::memset(block.get(), 1, ASize);
     return block;
   };
   const std::size_t before = ResidentBytes();
-  std::size_t held = 0;
   std::thread worker([&] {
     touched(24 * MiB).reset();
     std::vector<std::unique_ptr<char[]>> blocks;
     for (int i = 0; i < 40; ++i) blocks.push_back(touched(MiB));
     blocks.clear();
-    held = ResidentBytes();
   });
   worker.join();
-  EXPECT_LE(held, before + 16 * MiB) << "before " << before / MiB << " MiB, after " << held / MiB << " MiB";
+  ReturnFreedMemory();
+  const std::size_t after = ResidentBytes();
+  EXPECT_LE(after, before + 8 * MiB) << "before " << before / MiB << " MiB, after " << after / MiB << " MiB";
+}
+
+// Opening a file again and again, as an add of many files does: the blocks one open makes and
+// frees (codec contexts and read buffers of up to some hundreds of KiB, zeroed) are the next
+// one's, so the system hands out no fresh pages after the first open. With blocks of 256 KiB and
+// more on pages of their own, each open faulted in some 200 pages of them anew.
+TEST(MemoryTest, RepeatedOpensReuseTheirPages) {
+  SetAllocatorLimits();
+  const auto minorFaults = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+  };
+  const auto open = [] {
+    std::vector<void*> blocks;
+    for (std::size_t size : {600 * 1024, 64 * 1024, 256 * 1024, 1024}) {
+      void* block = std::aligned_alloc(64, size);
+      std::memset(block, 0, size);
+      blocks.push_back(block);
+    }
+    for (void* block : blocks) std::free(block);
+  };
+  // The first opens' pages are new, and aligned blocks split the heap's free space for a few
+  // more before the opens find it laid out as they need it.
+  for (int i = 0; i < 20; ++i) open();
+  constexpr int kOpens = 50;
+  const long before = minorFaults();
+  for (int i = 0; i < kOpens; ++i) open();
+  EXPECT_LT(minorFaults() - before, kOpens) << "pages faulted in by " << kOpens << " opens";
 }
 
 }  // namespace
