@@ -25,6 +25,10 @@
 // record (TaskIndex -1) after every task's own record has been handled. Stop(true) and the
 // destructor wait for every worker: nothing is delivered once the component is gone.
 //
+// A progress or preview handler on the GUI thread that raises fails its task; a terminate handler
+// that raises, in either mode, hands its exception to the application's exception handling
+// (Application()->HandleException) and the batch goes on.
+//
 // Locks: no handler is ever called with a lock of the component's (or of an engine's) held. Each
 // delivery hands its handler a record of its own, so handlers that run on workers may run at the
 // same time for different tasks. Whatever thread a handler runs on, it may call Stop, Pause,
@@ -405,8 +409,9 @@ class TCustomConvexa : public TFFBaseComponent {
   // (not its own, called from a handler on a worker, nor one that is itself waiting in a Stop);
   // on the GUI thread the wait serves the calls other threads need from it (never posted
   // messages, timers or input), and every terminate record is delivered by the time it returns
-  // (but the end-of-batch record, when Stop is called from a task's terminate handler: it follows
-  // once that handler has returned). Elsewhere the records follow on the GUI thread.
+  // (but the end-of-batch record, when Stop is called while a task's end is being delivered, from
+  // its terminate handler or from the progress handler that delivery hands the task's last report
+  // to: it follows once that delivery is over). Elsewhere the records follow on the GUI thread.
   void Stop(bool AWaitFor);
 
   TCustomHookEvent OnCustomHook;
@@ -481,8 +486,9 @@ class TCustomConvexa : public TFFBaseComponent {
   TLiveness FNews;  // revoked first by the destructor, before anything news needs goes
 
   // Thread mode: the terminate records for the GUI thread, and two marks of their delivery there
-  // (GUI thread only): the task records whose handlers are running now, and an end-of-batch
-  // record held back meanwhile (a delivery inside such a handler's wait found it first in line).
+  // (GUI thread only): the task records taken and not yet handled (their last progress and their
+  // end handler running now), and an end-of-batch record held back meanwhile (a delivery inside
+  // such a handler's wait found it first in line).
   TNewsQueue<TTerminateInfo> FTerminateNews;
   // Set first thing by the destructor (from then on no handler is called and no task is started);
   // shared, so that a delivery made without queuing (no liveness token held) sees it after a
@@ -491,7 +497,7 @@ class TCustomConvexa : public TFFBaseComponent {
   int FTaskEndsDelivering = 0;
   bool FBatchEndHeldBack = false;
   // Under FTerminateLock: records made on the GUI thread itself wait for no queued delivery; the
-  // Start that made them delivers them before it returns.
+  // Start or Stop that made them delivers them before it returns.
   bool FTerminatesDue = false;
   // Thread mode: hands AInfo to the GUI thread (the caller holds the batch lock).
   void PostTerminate(TTerminateInfo AInfo);
@@ -502,6 +508,10 @@ class TCustomConvexa : public TFFBaseComponent {
   // GUI thread: delivers the terminate records not yet delivered at once (Stop(true), ClearTasks
   // and the end of a Start that made records on the GUI thread itself).
   void DeliverPendingTerminates();
+  // GUI thread: delivers the records made on this thread, which no queued delivery carries (a
+  // task refused or given no thread as Start starts it, a task whose termination notice no thread
+  // could carry); with AAll every record not yet delivered.
+  void DeliverTerminatesMadeHere(bool AAll);
 };
 
 // The published component.

@@ -8,6 +8,7 @@
 #include "Src/FFUtils.h"
 #include "Src/FileIdentity.h"
 #include "Src/UnicodeProtocol.h"
+#include "platform/controls/Application.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/core/SysUtils.h"
 
@@ -26,10 +27,38 @@ std::string ExceptionMessage(const std::exception_ptr& AError) {
   }
 }
 
-// Delivers a terminate record on the calling thread, with no lock held. AHandler is a copy: the
-// handler may free the component, and with it OnTerminate.
-void DeliverDirectly(const TTerminateEvent AHandler, TObject* ASender, const TTerminateInfo& AInfo) {
-  if (AHandler) AHandler(ASender, AInfo);
+// A handler the component called raised: the exception goes to the application's exception
+// handling, as one raised by a handler the message loop calls does, and the delivery goes on.
+// ASender is the component, nullptr when the handler freed it (AGone).
+void PassToApplication(TObject* ASender, const std::atomic<bool>& AGone) {
+  Application()->HandleException(AGone ? nullptr : ASender);
+}
+
+// Delivers a terminate record on the calling thread, with no lock held; the same in both modes,
+// whatever the handler raises (PassToApplication). AHandler is a copy: the handler may free the
+// component, and with it OnTerminate.
+void DeliverDirectly(const TTerminateEvent AHandler, TObject* ASender, const TTerminateInfo& AInfo,
+                     const std::atomic<bool>& AGone) {
+  if (!AHandler) return;
+  try {
+    AHandler(ASender, AInfo);
+  } catch (...) {
+    PassToApplication(ASender, AGone);
+  }
+}
+
+// A handler of task AInfo.TaskIndex's posted news that raised after the worker's last event
+// (kept in AFailures) fails the task all the same, unless its run failed already (the first cause
+// counts).
+void TakeHandlerFailure(TTerminateInfo& AInfo, THandlerFailures& AFailures) {
+  if (AInfo.Exception) return;
+  try {
+    AFailures.Raise(AInfo.TaskIndex);
+  } catch (...) {
+    AInfo.Finished = false;
+    AInfo.Exception = true;
+    AInfo.ExceptionMsg = ExceptionMessage(std::current_exception());
+  }
 }
 
 // The terminate record of task ATaskIndex, which has ended (the caller holds the batch lock).
@@ -39,17 +68,7 @@ TTerminateInfo TerminateRecord(const TFFmpeg& ATask, int ATaskIndex, THandlerFai
   info.Finished = ATask.Finished();
   info.Exception = ATask.FatalException();
   info.ExceptionMsg = ATask.FatalMessage();
-  // A handler of this task's posted news that raised after the worker's last event still fails
-  // the task.
-  if (!info.Exception) {
-    try {
-      AFailures.Raise(ATaskIndex);
-    } catch (...) {
-      info.Finished = false;
-      info.Exception = true;
-      info.ExceptionMsg = ExceptionMessage(std::current_exception());
-    }
-  }
+  TakeHandlerFailure(info, AFailures);
   return info;
 }
 
@@ -187,14 +206,9 @@ void TCustomConvexa::Start(int AThreadCount) {
       }
     }
   }
-  // Records this thread made (a task refused at its start, an empty batch's end) while it is the
-  // GUI thread: no queued delivery carries them.
-  bool due = false;
-  {
-    std::lock_guard<TCriticalSection> guard(FTerminateLock);
-    due = std::exchange(FTerminatesDue, false);
-  }
-  if (due) DeliverPendingTerminates();
+  // Records this thread made (a task refused at its start or given no thread, an empty batch's
+  // end) while it is the GUI thread.
+  if (GetCurrentThreadId() == MainThreadID()) DeliverTerminatesMadeHere(false);
 }
 
 void TCustomConvexa::StartNextTask(bool ASuccessor) {
@@ -213,12 +227,13 @@ void TCustomConvexa::StartNextTask(bool ASuccessor) {
     task->ReportInterval = static_cast<int64_t>(FProgressInterval) * 1000;
     task->DetachProbes();
     if (FThreadMode) {
-      if (TThread* worker = task->StartConvert(true, FThreadPriority)) {
-        // The worker waits to be resumed: its share is set before it opens anything.
+      if (task->StartConvert(true, FThreadPriority)) {
+        // The worker waits to be resumed: its share is set before it opens anything. One the
+        // system cannot give ends the task as failed from inside ResumeWorker.
         FRunningTasks.insert(index);
         DivideCores(FFFmpegList, FRunningTasks, FStartingTasks, FQueuedAfter);
         if (FBatchPaused) task->Pause();
-        worker->Resume();
+        (void)task->ResumeWorker();
       }
       return;
     }
@@ -250,7 +265,9 @@ void TCustomConvexa::Stop(bool AWaitFor) {
     FBatchPaused = false;
   }
   FFFmpegList.CancelAll(AWaitFor);
-  if (AWaitFor && GetCurrentThreadId() == MainThreadID()) DeliverPendingTerminates();
+  // Records this thread made (a task whose notice no thread could carry) wait for no queued
+  // delivery either.
+  if (GetCurrentThreadId() == MainThreadID()) DeliverTerminatesMadeHere(AWaitFor);
 }
 
 // ---- events ----
@@ -289,7 +306,7 @@ void TCustomConvexa::DoTerminate(TObject* Sender) {
   const std::shared_ptr<std::atomic<bool>> gone = FGone;
   for (const TTerminateInfo& info : direct) {
     if (*gone) return;
-    DeliverDirectly(OnTerminate, this, info);
+    DeliverDirectly(OnTerminate, this, info, *gone);
   }
 }
 
@@ -319,33 +336,43 @@ void TCustomConvexa::DeliverTerminateNews(const TLiveness::TAlive& AAlive) {
       return;
     }
     if (info.TaskIndex < 0) {
-      try {
-        DeliverDirectly(OnTerminate, this, info);
-      } catch (...) {
-        if (!alive()) throw;
-      }
+      DeliverDirectly(OnTerminate, this, info, *gone);
       continue;
     }
+    // From here on this task's end is being delivered, its progress handler included: a delivery
+    // inside either handler's wait (Stop(true)) holds the batch's end back until both returned.
+    ++FTaskEndsDelivering;
     // The task's progress not yet delivered goes first: no progress comes after its end.
     TProgressInfo last;
     if (FProgressNews.TakeIndex(info.TaskIndex, last)) {
       try {
         FireProgress(last);
       } catch (...) {
-        if (!alive()) throw;
+        if (!alive()) {
+          PassToApplication(this, *gone);
+          return;
+        }
+        FHandlerFailures.Keep(info.TaskIndex);
       }
       if (!alive()) return;
     }
-    ++FTaskEndsDelivering;
-    try {
-      DeliverDirectly(OnTerminate, this, info);
-    } catch (...) {
-      if (!alive()) throw;
-    }
+    // A handler of the task's news that raised once the record was made (the report handed on
+    // above, or one delivered on its own meanwhile) fails the task as well.
+    TakeHandlerFailure(info, FHandlerFailures);
+    DeliverDirectly(OnTerminate, this, info, *gone);
     if (!alive()) return;
     // The batch's end held back meanwhile goes on in this delivery.
     if (--FTaskEndsDelivering == 0 && std::exchange(FBatchEndHeldBack, false)) ++budget;
   }
+}
+
+void TCustomConvexa::DeliverTerminatesMadeHere(bool AAll) {
+  bool due = false;
+  {
+    std::lock_guard<TCriticalSection> guard(FTerminateLock);
+    due = std::exchange(FTerminatesDue, false);
+  }
+  if (due || AAll) DeliverPendingTerminates();
 }
 
 void TCustomConvexa::DeliverPendingTerminates() {
@@ -364,7 +391,8 @@ void TCustomConvexa::DoAllTerminated() {
       return;
     }
   }
-  DeliverDirectly(OnTerminate, this, end);
+  const std::shared_ptr<std::atomic<bool>> gone = FGone;  // the handler may free the component
+  DeliverDirectly(OnTerminate, this, end, *gone);
 }
 
 void TCustomConvexa::DoProgress(TObject* Sender, int AFileIndex, int AFrameNumber, int AFPS, float AQuality,

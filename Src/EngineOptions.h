@@ -154,3 +154,11 @@ struct TEngineOptions {
   bool FJoinMode = false;          // the output takes every input in turn
   int64_t FTotalOutputDuration = -1;  // microseconds; -1 unknown
 };
+
+// Gives the fields AFields of AOptions back to the values a new TEngineOptions holds, the ones
+// the engine's InitDefaults goes back to: a reset of some fields never keeps values of its own.
+template <typename... TFields>
+void ResetToDefaults(TEngineOptions& AOptions, TFields TEngineOptions::*... AFields) {
+  const TEngineOptions defaults;
+  ((AOptions.*AFields = defaults.*AFields), ...);
+}

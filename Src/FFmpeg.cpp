@@ -59,6 +59,15 @@ class TConvertThread : public TThread {
   std::function<void()> FFreeOwner;
 };
 
+// Marks the termination notice of a task that never started given, on whatever thread gave it.
+struct TNoticeGiven {
+  TRunSignals& Signals;
+  ~TNoticeGiven() {
+    Signals.NotifyThreads.fetch_sub(1);
+    Signals.TermEvent.SetEvent();
+  }
+};
+
 // Notifies the termination of a task that never started; owned by its engine like the worker.
 class TDoTerminateThread : public TThread {
  public:
@@ -68,13 +77,7 @@ class TDoTerminateThread : public TThread {
  protected:
   void Execute() override {
     FSignals->NotifyThreadId = GetCurrentThreadId();
-    struct TEnd {
-      TRunSignals& Signals;
-      ~TEnd() {
-        Signals.NotifyThreads.fetch_sub(1);
-        Signals.TermEvent.SetEvent();
-      }
-    } end{*FSignals};
+    const TNoticeGiven given{*FSignals};
     FNotify();
   }
 
@@ -223,6 +226,40 @@ TThread* TCustomFFmpeg::StartConvert(bool AUseThread, TThreadPriority APriority)
   return FThread;
 }
 
+bool TCustomFFmpeg::ResumeWorker() {
+  std::string shortage;
+  {
+    // Under the lock: a Stop meanwhile sees the worker either started or not yet.
+    std::lock_guard<std::mutex> guard(FThreadLock);
+    if (!FThread) return false;
+    if (!FThread->Suspended()) return true;
+    try {
+      FThread->Start();
+      return true;
+    } catch (const EThread&) {
+      return true;  // its owner started it meanwhile (a thread object starts once)
+    } catch (const std::exception& e) {  // no thread to be had (std::system_error), no memory
+      shortage = e.what();
+    }
+  }
+  EndWithoutWorker(WorkerStartFailureText + (": " + shortage));
+  return false;
+}
+
+void TCustomFFmpeg::EndWithoutWorker(const std::string& AReason) {
+  {
+    // Nothing may wait for a worker that never ran: its object goes and the stop event is set.
+    TOwnedThread never;
+    std::lock_guard<std::mutex> guard(FThreadLock);
+    never = std::move(FWorker);
+    FThread = nullptr;
+    FSignals->StopEvent.SetEvent();
+  }
+  FreeResources();
+  FFailure.GuardedStep(this, [&] { throw FFmpegException(AReason); });
+  DoTerminate();
+}
+
 void TCustomFFmpeg::WaitWhilePaused() {
   // Sleeps until the gate opens: Resume, Stop and FreeWhenRunEnds open it, and a gate that is
   // asked to close once a stop was asked stays open.
@@ -250,14 +287,16 @@ void TCustomFFmpeg::Stop(bool AWaitFor) {
     std::lock_guard<std::mutex> guard(FThreadLock);
     if (!FWorker) return;
     if (FThread) {
-      // The worker must see the request: open the pause gate and start a worker never resumed.
+      // The worker must see the request: open the pause gate.
       FPaused = false;
       FPauseGate.SetEvent();
-      FThread->Resume();
     }
     // The worker itself (a handler of one of its events) cannot wait for its own end.
     if (FWorker->ThreadID() == GetCurrentThreadId()) return;
   }
+  // A worker never resumed runs to see the request (its run ends at its start); one that cannot
+  // be started ends the run here, as failed, and there is nothing to wait for.
+  (void)ResumeWorker();
   if (!AWaitFor || !FSignals->WaitForWorker()) return;
   TOwnedThread worker;
   {
@@ -301,7 +340,22 @@ void TCustomFFmpeg::Cancel(bool AWaitFor) {
     FNotifier.reset(new TDoTerminateThread(FSignals, [this] { DoTerminate(); }));
     started = FNotifier.get();
   }
-  started->Start();
+  try {
+    started->Start();
+  } catch (const std::exception&) {
+    // No thread to be had: the notice is given on this thread instead, and nothing waits for it.
+    {
+      TOwnedThread never;
+      std::lock_guard<std::mutex> guard(FThreadLock);
+      never = std::move(FNotifier);
+    }
+    // Held here: the handler may free the engine.
+    const std::shared_ptr<TRunSignals> signals = FSignals;
+    signals->NotifyThreadId = GetCurrentThreadId();
+    const TNoticeGiven given{*signals};
+    DoTerminate();
+    return;
+  }
   if (!AWaitFor) return;
   (void)WaitServingCalls(FSignals->TermEvent);
   TOwnedThread notifier;
@@ -475,22 +529,13 @@ void TCustomFFmpeg::FreeResources() {
   FreeFFOptions(FOptions);
   FOutputs.ReleaseAll();
   FInputs.CloseAll();
-  TEngineOptions& o = FJobOptions;
-  o.Finput_files_ts_offset.clear();
-  o.Finput_codecs.clear();
-  o.Foutput_codecs.clear();
-  o.Fintra_matrix.clear();
-  o.Finter_matrix.clear();
-  o.Fvstats_filename.clear();
-  o.Fvideo_codec_name.clear();
-  o.Faudio_codec_name.clear();
-  o.Fsubtitle_codec_name.clear();
-  o.Fvideo_standard.clear();
-  o.Fvideo_rc_override_string.clear();
-  o.Fvideo_language.clear();
-  o.Faudio_language.clear();
-  o.Fsubtitle_language.clear();
-  o.Fsubtitle_codec_tag = 0;
+  // What the opened files made of the options, and the matrices, names and texts a run used: back
+  // to their defaults.
+  using O = TEngineOptions;
+  ResetToDefaults(FJobOptions, &O::Finput_files_ts_offset, &O::Finput_codecs, &O::Foutput_codecs, &O::Fintra_matrix,
+                  &O::Finter_matrix, &O::Fvstats_filename, &O::Fvideo_codec_name, &O::Faudio_codec_name,
+                  &O::Fsubtitle_codec_name, &O::Fvideo_standard, &O::Fvideo_rc_override_string, &O::Fvideo_language,
+                  &O::Faudio_language, &O::Fsubtitle_language, &O::Fsubtitle_codec_tag);
   FFirstHook.Release();
   ResetRGBConvertContext(*FHookContext);
   ResetPostContext();

@@ -175,10 +175,15 @@ class TCustomFFmpeg : public TObject {
   // ---- run control (FFmpeg.cpp) ----
 
   // Starts the run. With AUseThread the worker is created suspended and answered (the caller
-  // resumes it; the engine owns it and joins it); otherwise the run happens in the caller's thread and
-  // the answer is nullptr. nullptr without starting when the job ran or is running already, or
-  // when it has no output or no input (the job then terminates as failed).
+  // starts it with ResumeWorker; the engine owns it and joins it); otherwise the run happens in the
+  // caller's thread and the answer is nullptr. nullptr without starting when the job ran or is
+  // running already, or when it has no output or no input (the job then terminates as failed).
   TThread* StartConvert(bool AUseThread, TThreadPriority APriority = TThreadPriority::tpNormal);
+  // Starts the worker StartConvert made; true when it runs (or ran). When the system gives no
+  // thread, the run ends here without one, as failed (FatalMessage: WorkerStartFailureText, ": "
+  // and the system's reason), OnTerminate is called on this thread, and nothing (Stop, the
+  // destructor) waits for a worker; false then, and when there is no worker.
+  bool ResumeWorker();
   // Asks a running conversion to stop; with AWaitFor waits for its worker and joins it (on the
   // GUI thread the wait serves the calls other threads make into it, never posted messages,
   // timers or input). The run finishes its outputs (trailers written) so that what was converted
@@ -439,7 +444,15 @@ class TCustomFFmpeg : public TObject {
   [[nodiscard]] TOutputFileSetup& OutputFile(int AIndex) const { return FOutputs.File(AIndex); }
   // The job's outputs (a transcode driven step by step puts its files in place through them).
   [[nodiscard]] TEngineOutputs& Outputs() { return FOutputs; }
-  [[nodiscard]] TFFOptions& Options() { return FOptions; }
+  // The libraries' generic option blocks as the options set them; the option calls above change
+  // them.
+  [[nodiscard]] const TFFOptions& Options() const { return FOptions; }
+  // The value generic codec option AName has for streams of AType ("g", "b", "bf"): as an option
+  // set it, else the libraries' default; 0 when there is no such block or option.
+  [[nodiscard]] int64_t CodecOptionValue(AVMediaType AType, const char* AName) const;
+  // The scaler flags pictures are scaled with: "sws_flags" when an option set it, else the job's
+  // own (bicubic unless "sws_flags" came as a job option).
+  [[nodiscard]] int64_t ScalerFlags() const;
   // The option fields as the handlers and the opened files left them (the run reads them so).
   [[nodiscard]] const TEngineOptions& JobOptions() const { return FJobOptions; }
   // The figures of the last run.
@@ -489,6 +502,8 @@ class TCustomFFmpeg : public TObject {
   // FreeResources).
   virtual void Transcode();
   void RunConversion();
+  // Ends a run whose worker never ran as failed with AReason: nothing waits for that worker.
+  void EndWithoutWorker(const std::string& AReason);
   void DoTerminate();
   void LogMessage(int ALevel, const std::string& AText);
 
@@ -562,6 +577,10 @@ class TCustomFFmpeg : public TObject {
   // The events a worker signals as its very last action; its threads hold a reference of their own.
   std::shared_ptr<TRunSignals> FSignals = std::make_shared<TRunSignals>();
 };
+
+// The failure of a run whose worker thread the system could not give (ResumeWorker), before ": "
+// and the system's reason ("Resource temporarily unavailable").
+inline constexpr const char* WorkerStartFailureText = "Cannot start the conversion thread";
 
 // The lock around every post-hook set change (shared by all engines).
 TCriticalSection& PostHookLock();

@@ -122,9 +122,7 @@ void TCustomFFmpeg::ConfigureVideoFilters(const AVCodecContext* ADecoder, AVRati
                                        nullptr, AGraph.graph) < 0)
     fail("Cannot create the video filter output");
 
-  int64_t swsFlags = FJobOptions.Fsws_flags;
-  if (FOptions.sws_opts) av::av_opt_get_int(FOptions.sws_opts, "sws_flags", 0, &swsFlags);
-  AGraph.graph->scale_sws_opts = av::av_strdup(Printf("flags=0x%X", static_cast<unsigned>(swsFlags)).c_str());
+  AGraph.graph->scale_sws_opts = av::av_strdup(Printf("flags=0x%X", static_cast<unsigned>(ScalerFlags())).c_str());
 
   std::string description =
       VideoFilterDescription(ADecoder->width, ADecoder->height, AEncoder->width, AEncoder->height, AGraph.upright,

@@ -132,15 +132,20 @@ void AVLogCallback(void* AContext, int ALevel, const char* AFormat, va_list AArg
   const bool logged = ALevel <= LibraryLogLevel().load();
   const bool captured = ALevel <= AV_LOG_ERROR && CurrentCapture() != nullptr;
   if (!logged && !captured) return;
-  const std::string piece = FormatVarArgs(AFormat, AArgs);
-  if (captured) TLibraryErrorCapture::Take(piece);
-  if (!logged) return;
-  const DWORD thread = GetCurrentThreadId();
-  // The prefix only counts when a new line begins; it is cheap enough to make every time.
-  const std::string prefix = AContext && LogList().Pending(thread).empty() ? ContextPrefix(AContext) : std::string();
-  std::vector<std::string> lines;
-  LogList().Append(thread, prefix, piece, lines);
-  for (const std::string& line : lines) GetLogger()->LogLibraryLine(thread, ALevel, line);
+  try {
+    const std::string piece = FormatVarArgs(AFormat, AArgs);
+    if (captured) TLibraryErrorCapture::Take(piece);
+    if (!logged) return;
+    const DWORD thread = GetCurrentThreadId();
+    // The prefix only counts when a new line begins; it is cheap enough to make every time.
+    const std::string prefix = AContext && LogList().Pending(thread).empty() ? ContextPrefix(AContext) : std::string();
+    std::vector<std::string> lines;
+    LogList().Append(thread, prefix, piece, lines);
+    for (const std::string& line : lines) GetLogger()->LogLibraryLine(thread, ALevel, line);
+  } catch (...) {
+    // Called from inside the libraries: no exception may go through their frames (no memory for
+    // the line under an address-space limit, a handler that raised). The line is dropped.
+  }
 }
 
 // ---- TFFLogger ----
@@ -164,6 +169,12 @@ TFFLogger::~TFFLogger() {
   // Library lines must no longer reach a logger that is gone.
   if (av::av_log_set_callback && av::av_log_default_callback) av::av_log_set_callback(av::av_log_default_callback);
   singleton.Current = nullptr;
+}
+
+TFFLogger* CurrentLogger() {
+  TLoggerSingleton& singleton = Singleton();
+  std::lock_guard guard(singleton.Lock);
+  return singleton.Current;
 }
 
 TFFLogger* GetLogger() {

@@ -128,6 +128,9 @@ class TFFLogger : public TFFBaseComponent {
 
 // The current logger; creates one without owner when there is none.
 TFFLogger* GetLogger();
+// The current logger, nullptr when none exists yet (a component that would place its own asks
+// first: only one may exist).
+[[nodiscard]] TFFLogger* CurrentLogger();
 
 // The library log callback (exposed for tests; installed by InstallAVLogCallback).
 void AVLogCallback(void* AContext, int ALevel, const char* AFormat, va_list AArgs);

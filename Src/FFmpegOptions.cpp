@@ -520,6 +520,19 @@ void TCustomFFmpeg::ParseOption(const std::string& AName, const std::string& AVa
 
 // ---- generic options ----
 
+int64_t TCustomFFmpeg::CodecOptionValue(AVMediaType AType, const char* AName) const {
+  int64_t value = 0;
+  if (AType < 0 || AType >= AVMEDIA_TYPE_NB || !FOptions.avcodec_opts[AType]) return 0;
+  if (av::av_opt_get_int(FOptions.avcodec_opts[AType], AName, 0, &value) < 0) return 0;
+  return value;
+}
+
+int64_t TCustomFFmpeg::ScalerFlags() const {
+  int64_t flags = FJobOptions.Fsws_flags;
+  if (FOptions.sws_opts) av::av_opt_get_int(FOptions.sws_opts, "sws_flags", 0, &flags);
+  return flags;
+}
+
 bool TCustomFFmpeg::OptDefault(const std::string& AName, const std::string& AValue) {
   return UseFallbackOption(FOptions, FPrivateOptions, FJobOptions, AName, AValue) == TFallbackUse::Applied;
 }

@@ -128,8 +128,14 @@ bool TPacketLoop::HandlePacket(int AFile, const AVFormatContext& AInput) {
   TAVInputStream& ist = *T.ist_table[istIndex];
   ++T.packets_read;
   ApplyInputTimestampOffset(AFile, ist);
-  if ((AInput.iformat->flags & AVFMT_TS_DISCONT) && pkt->dts != AV_NOPTS_VALUE && ist.next_pts != AV_NOPTS_VALUE)
-    MendDiscontinuity(AFile, ist);
+  if (!O.Fcopy_ts) {
+    if (!(AInput.iformat->flags & AVFMT_TS_DISCONT))
+      DropImplausibleTimestamps(AFile, ist);
+    else if (pkt->dts != AV_NOPTS_VALUE && ist.next_pts != NoTimestamp)
+      MendDiscontinuity(AFile, ist);
+  }
+  if (pkt->dts != AV_NOPTS_VALUE)
+    T.files[AFile].last_ts = av::av_rescale_q(pkt->dts, ist.st->time_base, AVRational{1, AV_TIME_BASE});
   if (O.Frecording_time != INT64_MAX && pkt->pts != AV_NOPTS_VALUE &&
       av::av_compare_ts(pkt->pts, ist.st->time_base, O.Frecording_time + O.Fstart_time, AVRational{1, AV_TIME_BASE}) >= 0) {
     ist.is_past_recording_time = true;
@@ -161,15 +167,11 @@ void TPacketLoop::ApplyInputTimestampOffset(int AFile, const TAVInputStream& AIs
 }
 
 void TPacketLoop::MendDiscontinuity(int AFile, const TAVInputStream& AIst) {
-  // A container whose timestamps may jump: a jump beyond the threshold moves the input's offset
-  // so that its timestamps go on where they were.
   AVPacket* pkt = read_pkt;
   const AVRational tb = AIst.st->time_base;
   const int64_t pktDts = av::av_rescale_q(pkt->dts, tb, AVRational{1, AV_TIME_BASE});
   const int64_t delta = pktDts - AIst.next_pts;
-  if ((std::llabs(delta) <= static_cast<int64_t>(O.Fdts_delta_threshold * 1000000) && pktDts + 1 >= AIst.pts) ||
-      O.Fcopy_ts)
-    return;
+  if (std::llabs(delta) <= static_cast<int64_t>(O.Fdts_delta_threshold * 1000000) && pktDts + 1 >= AIst.pts) return;
   const bool known = AFile < static_cast<int>(T.ts_offset.size());
   if (known) T.ts_offset[AFile] -= delta;
   if (O.Fverbose > 2)
@@ -178,6 +180,27 @@ void TPacketLoop::MendDiscontinuity(int AFile, const TAVInputStream& AIst) {
   const int64_t deltaTb = av::av_rescale_q(delta, AVRational{1, AV_TIME_BASE}, tb);
   pkt->dts -= deltaTb;
   if (pkt->pts != AV_NOPTS_VALUE) pkt->pts -= deltaTb;
+}
+
+void TPacketLoop::DropImplausibleTimestamps(int AFile, const TAVInputStream& AIst) {
+  // As the command-line tool's default dts_error_threshold: no stream of a file that declares no
+  // jumps moves this far from one packet to the next.
+  constexpr int64_t kImplausible = int64_t{30} * 3600 * AV_TIME_BASE;
+  const int64_t reference = AIst.next_pts != NoTimestamp ? AIst.next_pts : T.files[AFile].last_ts;
+  if (reference == NoTimestamp) return;
+  AVPacket* pkt = read_pkt;
+  const AVRational tb = AIst.st->time_base;
+  const auto implausible = [&](int64_t ATime) {
+    return ATime != AV_NOPTS_VALUE &&
+           std::llabs(av::av_rescale_q(ATime, tb, AVRational{1, AV_TIME_BASE}) - reference) > kImplausible;
+  };
+  const bool dts = implausible(pkt->dts), pts = implausible(pkt->pts);
+  if (!dts && !pts) return;
+  if (O.Fverbose >= 0)
+    T.Log(TLogLevel::llWarning, Printf("Timestamp %lld of stream #%d.%d is implausible: dropped",
+                                       static_cast<long long>(dts ? pkt->dts : pkt->pts), AIst.file_index, AIst.index));
+  if (dts) pkt->dts = AV_NOPTS_VALUE;
+  if (pts) pkt->pts = AV_NOPTS_VALUE;
 }
 
 void TPacketLoop::ReportIfDue(int AFile) {

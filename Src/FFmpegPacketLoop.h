@@ -46,7 +46,15 @@ class TPacketLoop {
   // it could not be decoded (and the option to stop on errors is off).
   bool HandlePacket(int AFile, const AVFormatContext& AInput);
   void ApplyInputTimestampOffset(int AFile, const TAVInputStream& AIst);
+  // A container whose timestamps may jump (AVFMT_TS_DISCONT): a packet whose dts jumps beyond the
+  // threshold from where its stream was moves the input's offset so that its timestamps go on
+  // from there.
   void MendDiscontinuity(int AFile, const TAVInputStream& AIst);
+  // A container that declares no jumps: a timestamp more than 30 hours from where its stream (or,
+  // for a stream's first packet, the file) was is damaged and dropped, and the stream's own
+  // reckoning stands in for it, as in the command-line tool. A damaged first tag would otherwise
+  // start its stream hours after the others, and the output would be hours long.
+  void DropImplausibleTimestamps(int AFile, const TAVInputStream& AIst);
   void ReportIfDue(int AFile);
   void DrainDecoders();
   void CloseOutputs(const std::vector<int>& ATrailers);

@@ -40,6 +40,7 @@ struct TAVInputFile {
   int eof_reached = 0;
   int ist_index = 0;   // index of its first stream in the input stream table
   int nb_streams = 0;  // streams at set-up; later ones are ignored
+  int64_t last_ts = NoTimestamp;  // microseconds: the corrected dts of the last packet read
 };
 
 // One stream of an input file.

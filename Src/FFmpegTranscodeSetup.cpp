@@ -328,8 +328,12 @@ void TTranscoder::OpenDecoders() {
     }
     if (result < 0) {
       DumpStreamMapping();
-      const std::string text = Printf("Error while opening decoder for input stream #%d.%d (%s)", ist.file_index,
-                                        ist.index, MediaTypeName(ist.st->codecpar->codec_type).c_str());
+      // With the libraries' reason ("Cannot allocate memory" when its buffers or threads could not
+      // be had), as for an encoder.
+      const std::string text =
+          AVErrorText(Printf("Error while opening decoder for input stream #%d.%d (%s)", ist.file_index, ist.index,
+                             MediaTypeName(ist.st->codecpar->codec_type).c_str()),
+                      result);
       Log(TLogLevel::llError, text);
       throw FFmpegException(text);
     }

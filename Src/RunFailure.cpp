@@ -1,7 +1,9 @@
 #include "Src/RunFailure.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <new>
 
 #include "Src/FFMediaUtils.h"
 #include "Src/FFmpegLogger.h"
@@ -9,14 +11,23 @@
 #include "platform/core/Exceptions.h"
 
 void TRunFailure::GuardedStep(TObject* ASender, const std::function<void()>& AStep) {
+  std::string message;
   try {
     AStep();
+    return;
   } catch (const Exception& e) {
-    GetLogger()->Log(ASender, TLogLevel::llQuiet, e.Message);
-    std::lock_guard<std::mutex> guard(FLock);
-    FFailed = true;
-    FMessage = e.Message;
+    message = e.Message;
+  } catch (const std::bad_alloc&) {
+    // Memory the step could not have (codec buffers under an address-space limit): the run fails
+    // and still ends, with its termination notice, like any other failed step.
+    message = OutOfMemoryText;
+  } catch (const std::exception& e) {
+    message = e.what();  // a thread the step could not start, among others
   }
+  GetLogger()->Log(ASender, TLogLevel::llQuiet, message);
+  std::lock_guard<std::mutex> guard(FLock);
+  FFailed = true;
+  FMessage = message;
 }
 
 void TRunFailure::Clear() {

@@ -13,8 +13,9 @@
 
 class TRunFailure {
  public:
-  // Runs AStep, turning an Exception it raises into the failure (logged at llQuiet as ASender's);
-  // the last one counts.
+  // Runs AStep, turning an exception it raises (Exception, or a standard one: no memory,
+  // OutOfMemoryText; no thread) into the failure (logged at llQuiet as ASender's); the last one
+  // counts.
   void GuardedStep(TObject* ASender, const std::function<void()>& AStep);
   // No failure and no message.
   void Clear();

@@ -61,6 +61,11 @@ std::string FailureReason(const std::string& Text, const std::string& OutputFold
   if (Has(Text, "No such file or directory"))
     return output ? kOutputMissingReason + OutputFolder : std::string(kInputGoneReason);
   if (Has(Text, "No space left on device") || Has(Text, "Disk quota exceeded")) return kDiskFullReason;
+  // No memory for the codecs' buffers, no thread for the conversion (an address-space limit, a
+  // machine that is full).
+  if (Has(Text, "Cannot allocate memory") || Has(Text, "Not enough memory") ||
+      Has(Text, "Resource temporarily unavailable") || Has(Text, "Cannot start the conversion thread"))
+    return kResourceReason;
   // A folder under the output's name when the task was made (one put there while it ran keeps the
   // name, and the output takes the next).
   if (!input && Has(Text, "Is a directory")) return kOutputIsFolderReason;
@@ -83,6 +88,8 @@ std::string FailureAdvice(const std::string& Reason) {
   if (Reason == kInputGoneReason) return "请确认文件还在原来的位置，清空列表后重新添加。";
   if (Reason == kInputUnreadableReason) return "请检查文件的读取权限后重新添加。";
   if (Reason == kDiskFullReason) return "请清理磁盘空间或选择其他输出目录，然后再试一次。";
+  if (Reason == kResourceReason)
+    return "请关闭其他程序，或在“选项”中减少“同时进行转换的文件个数”，然后再试一次。";
   if (Reason == kSameAsInputReason) return "请给输出文件改名或选择其他输出目录，然后再试一次。";
   if (Reason == kOutputIsFolderReason) return "请把这个文件夹改名或移走，或给输出文件改名，然后再试一次。";
   if (Reason == kOutputMovedReason) return "请在转换期间不要移动或改动输出目录中的文件，然后再试一次。";

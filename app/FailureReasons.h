@@ -58,6 +58,7 @@ inline constexpr const char* kInputGoneReason = "文件不存在或已被移走"
 inline constexpr const char* kInputChangedReason = "文件在添加到列表后被修改过";
 inline constexpr const char* kInputUnreadableReason = "没有读取该文件的权限";
 inline constexpr const char* kDiskFullReason = "磁盘空间不足";
+inline constexpr const char* kResourceReason = "系统资源不足（内存或线程不够）";
 inline constexpr const char* kGeneralReason = "转换时出错";
 inline constexpr const char* kSameAsInputReason = "输出文件与输入文件相同，不能覆盖输入文件";
 inline constexpr const char* kOutputIsFolderReason = "输出目录中有一个与输出文件同名的文件夹";

@@ -121,11 +121,8 @@ static_assert(std::size(kOpenDialogFilter) == 43);
 // The logger of the window: its own, or the one of the process when another part made it first
 // (only one may exist).
 TFFLogger* MakeLogger(TComponent* Owner) {
-  try {
-    return new TFFLogger(Owner);
-  } catch (const EAssertionFailed&) {
-    return GetLogger();
-  }
+  if (TFFLogger* existing = CurrentLogger()) return existing;
+  return new TFFLogger(Owner);
 }
 
 // The log's line for a skin that could not be loaded (Skin names it), with the library's reason

@@ -1,10 +1,16 @@
 // Speed of the drawing layer on a window-sized 32-bit surface (803 x 540): fills, blits,
-// alpha blending and short Chinese captions, each reported as milliseconds per frame.
+// alpha blending and short Chinese captions, each reported as milliseconds per frame. The fill,
+// the blit and the per-pixel blend are measured beside the same work done by plain loops over the
+// same pixels in the same run (std::fill, std::memcpy, the premultiplied "over" per pixel): what
+// the layer's own bookkeeping (device contexts, clipping, selected objects) costs on top. The
+// captions and the window repaint have no such reference: their target is a fixed one.
 //
 // Usage: bench_graphics_bench [frames]   (default 200)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -85,6 +91,20 @@ int main(int argc, char** argv) {
   const double alphaConstant = Measure(frames, [&](int) {
     AlphaBlend(target.dc, 0, 0, kWidth, kHeight, source.dc, 0, 0, kWidth, kHeight, constant);
   });
+  // The references: the same pixels written by plain loops.
+  const std::size_t pixelCount = static_cast<std::size_t>(kWidth) * kHeight;
+  const double fillLoop = Measure(frames, [&](int) { std::fill(target.pixels, target.pixels + pixelCount, 0x00D4D0C8u); });
+  const double blitLoop =
+      Measure(frames, [&](int) { std::memcpy(target.pixels, source.pixels, pixelCount * sizeof(std::uint32_t)); });
+  const double alphaLoop = Measure(frames, [&](int) {
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+      const std::uint32_t s = source.pixels[i], d = target.pixels[i], keep = 255 - (s >> 24);
+      std::uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8)
+        out |= std::min<std::uint32_t>(255, ((s >> shift) & 255) + (((d >> shift) & 255) * keep + 127) / 255) << shift;
+      target.pixels[i] = out;
+    }
+  });
   auto drawCaptions = [&](int count, int seed) {
     for (int i = 0; i < count; ++i) {
       const int x = (i * 97 + seed * 13) % (kWidth - 80);
@@ -104,13 +124,14 @@ int main(int argc, char** argv) {
   });
 
   std::printf("graphics bench, %d x %d 32-bit surface, %d frames\n", kWidth, kHeight, frames);
-  std::printf("  fill (FillRect)                      %8.3f ms/frame\n", fill);
-  std::printf("  blit (BitBlt SRCCOPY)                %8.3f ms/frame\n", blit);
+  std::printf("  fill (FillRect)                      %8.3f ms/frame (plain loop, same run: %.3f)\n", fill, fillLoop);
+  std::printf("  blit (BitBlt SRCCOPY)                %8.3f ms/frame (memcpy, same run: %.3f)\n", blit, blitLoop);
   std::printf("  stretch (StretchBlt 2x)              %8.3f ms/frame\n", stretch);
-  std::printf("  alpha blend, per-pixel alpha         %8.3f ms/frame\n", alpha);
+  std::printf("  alpha blend, per-pixel alpha         %8.3f ms/frame (plain loop, same run: %.3f)\n", alpha, alphaLoop);
   std::printf("  alpha blend, constant alpha          %8.3f ms/frame\n", alphaConstant);
   std::printf("  1,000 Chinese captions (DrawText)    %8.3f ms/frame\n", text);
-  std::printf("  window repaint (fill, blit, blend, 60 captions) %8.3f ms/frame (target: well under 8)\n", window);
+  std::printf("  window repaint (fill, blit, blend, 60 captions) %8.3f ms/frame (fixed target, no same-run "
+              "reference: well under 8)\n", window);
   DeleteObject(brush);
   SelectObject(target.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);

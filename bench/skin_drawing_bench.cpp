@@ -1,5 +1,7 @@
 // Speed of the skin drawing core: a 400 x 300 nine-part frame, a 20-step morph between two
-// 100 x 30 button images and a radius-8 blur over 200 x 50. Prints the mean time of each.
+// 100 x 30 button images and a radius-8 blur over 200 x 50. Prints the mean time of each. No
+// reference is measured in the same run (there is no other implementation of these skin steps at
+// hand): the whole frame stands against a fixed target.
 
 #include <chrono>
 #include <cstdio>
@@ -80,7 +82,8 @@ int main() {
 
   std::printf("nine-part frame 400x300, tiled edges:      %8.1f us\n", tiled);
   std::printf("nine-part frame 400x300, stretched edges:  %8.1f us\n", stretched);
-  std::printf("whole skinned frame (compose+assign+draw): %8.1f us (target < 2000 us)\n", whole);
+  std::printf("whole skinned frame (compose+assign+draw): %8.1f us (fixed target, no same-run reference: < 2000 us)\n",
+              whole);
   std::printf("20-step morph of 100x30 button images:     %8.1f us\n", morph);
   std::printf("blur radius 8 over 200x50:                 %8.1f us\n", blur);
   return 0;

@@ -1,5 +1,6 @@
 // Loading a compressed skin of realistic size (8 pictures of a few hundred kilobytes, about 2,000
-// description lines) and looking up 10,000 element names. Target: the load under 20 ms.
+// description lines) and looking up 10,000 element names. Target: the load under 20 ms, a fixed
+// one: no reference is measured in the same run (there is no other reader of this skin format).
 
 #include <algorithm>
 #include <chrono>
@@ -64,7 +65,8 @@ int main() {
     loads.push_back(Milliseconds(Clock::now() - start));
   }
   std::sort(loads.begin(), loads.end());
-  std::printf("load: median %.2f ms, best %.2f ms (target < 20 ms)\n", loads[loads.size() / 2], loads.front());
+  std::printf("load: median %.2f ms, best %.2f ms (fixed target, no same-run reference: < 20 ms)\n",
+              loads[loads.size() / 2], loads.front());
 
   const auto start = Clock::now();
   long found = 0;

@@ -30,6 +30,9 @@ TApplication* Application() {
 }
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), previous_(g_current.load()) {
+  // The controls layer starts with its application: from here on the window layer's menu-handle
+  // calls reach the controls' menus.
+  detail::RegisterMenuHandles();
   // The program's file name without its extension, until the program sets its own title.
   std::string exe = ExeName();
   title_ = exe.substr(exe.rfind('/') + 1);

@@ -15,11 +15,6 @@
 #include "platform/core/Utf8.h"
 
 namespace {
-// The window layer's menu-handle calls reach the controls' menus through a registration, made by
-// something every program with controls links and runs before its first menu call: the
-// initialisation of the unit of TControl itself. A registration in a unit of its own would be
-// left out by the linker, as nothing refers to that unit.
-[[maybe_unused]] const bool g_menu_handles_registered = (detail::RegisterMenuHandles(), true);
 
 int MouseX(LPARAM l) { return static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l))); }
 int MouseY(LPARAM l) { return static_cast<short>(HIWORD(static_cast<std::uintptr_t>(l))); }

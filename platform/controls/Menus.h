@@ -306,8 +306,8 @@ void CancelPlainPopup();
 [[nodiscard]] TRect PlainPopupItemRect(const TMenuItem* Item);
 // Registers the menus behind the window layer's menu handles (MenuHandles.cpp): handles name
 // trees of TMenuItem, and the plain popup window shows them. Until then the window layer's menu
-// handle calls fail quietly. Every program with controls does it before main (Application.cpp);
-// calling it again changes nothing.
+// handle calls fail quietly. The application object does it when it is made (the program's own,
+// or the one Application() makes on first use); calling it again changes nothing.
 void RegisterMenuHandles();
 // The menu handle naming Item's children, or nullptr when it has none (MenuHandles.cpp).
 [[nodiscard]] HMENU FindMenuHandle(const TMenuItem* Item);

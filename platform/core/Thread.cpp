@@ -3,11 +3,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <system_error>
 
 #include "platform/core/Exceptions.h"
 
@@ -65,6 +67,16 @@ int NiceOf(TThreadPriority p) {
 
 void ApplyPriority(DWORD tid, TThreadPriority p) {
   if (tid != 0) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(tid), NiceOf(p));
+}
+
+// Thread starts still to be refused as if the system had no thread to give (detail::RefuseThreadStarts).
+std::atomic<int> g_refused_starts{0};
+
+bool StartRefused() {
+  int left = g_refused_starts.load();
+  while (left > 0 && !g_refused_starts.compare_exchange_weak(left, left - 1)) {
+  }
+  return left > 0;
 }
 
 }  // namespace
@@ -131,6 +143,7 @@ void TThread::Start() {
   if (started_.exchange(true)) throw EThread("Cannot call Start on a running or finished thread");
   // The new thread waits until thread_ is assigned (a self-freeing thread reads it when it
   // deletes itself); Start waits until the thread knows its id, so ThreadID() is valid after.
+  if (StartRefused()) throw std::system_error(EAGAIN, std::generic_category());
   auto go = std::make_shared<TEvent>(true, false);
   auto ready = std::make_shared<TEvent>(true, false);
   thread_ = std::thread([this, go, ready] {
@@ -382,6 +395,8 @@ bool detail::SynchronizePending() {
 void detail::SetSynchronizeWakeHook(void (*Hook)()) { Sync().wake_hook.store(Hook); }
 
 void detail::SetSentMessageServer(void (*Server)()) { Sync().sent_server.store(Server); }
+
+void detail::RefuseThreadStarts(int ACount) { g_refused_starts.store(ACount); }
 
 void detail::PokeMainThread() {
   {

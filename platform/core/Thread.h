@@ -47,7 +47,8 @@ class TThread : public TObject {
   // Starts the thread when it was created with CreateSuspended = false.
   void AfterConstruction();
 
-  // Starts a thread created suspended; raises EThread when it is already running or done.
+  // Starts a thread created suspended; raises EThread when it is already running or done, and
+  // std::system_error when the system gives no thread (the object then stays one that never ran).
   void Start();
   // Starts a thread that never ran; nothing for one that is running.
   void Resume();
@@ -173,4 +174,7 @@ void SetSynchronizeWakeHook(void (*Hook)());
 // called by main-thread waits in this file. PokeMainThread wakes such a wait when one arrives.
 void SetSentMessageServer(void (*Server)());
 void PokeMainThread();
+// For tests: the next ACount thread starts (any thread's) fail as when the system has no thread to
+// give (std::system_error, "Resource temporarily unavailable"); 0 ends it.
+void RefuseThreadStarts(int ACount);
 }  // namespace detail

@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <random>
 #include <mutex>
 #include <set>
 
+#include <sys/resource.h>
+
 #include "ConvexaTestSupport.h"
+#include "platform/controls/Application.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/Watchdog.h"
@@ -70,6 +74,8 @@ class TLoopTask : public TFFmpeg {
   // the test moves HoldAt on or stops the task; AtHold says that it waits there.
   std::atomic<int> HoldAt{-1};
   std::atomic<bool> AtHold{false};
+  bool Quiet = false;        // reports no progress
+  bool FinalReport = false;  // reports once more as the run ends, as the engine's last report does
 
  protected:
   void Transcode() override {
@@ -99,7 +105,7 @@ class TLoopTask : public TFFmpeg {
       if (!FFailWith.empty() && Packets >= 3) throw FFmpegException(FFailWith);
       ++Packets;
       const auto now = std::chrono::steady_clock::now();
-      if (now - last >= std::chrono::microseconds(ReportInterval)) {
+      if (!Quiet && now - last >= std::chrono::microseconds(ReportInterval)) {
         last = now;
         // Copies: a handler may free the task's owner, and with it the events (the engine's
         // transcoder calls its events the same way).
@@ -110,6 +116,8 @@ class TLoopTask : public TFFmpeg {
       if (FPacketLimit > 0 && Packets >= FPacketLimit) break;
       std::this_thread::sleep_for(1ms);  // the time a packet takes
     }
+    if (const TProgressEvent progress = OnProgress; FinalReport && progress)
+      progress(this, -1, Packets, 25, 2.0f, 100.0f, Packets * 1000, Packets * 40000, FPacketLimit * 40000);
     FFinished = !FBroken;
   }
 
@@ -724,6 +732,8 @@ TEST_F(THandlerSiteTest, FreeingTheComponentFromAnyHandler) {
     ASSERT_TRUE(PumpUntil([&] { return actReturned.load(); }, 15000));
     ASSERT_TRUE(PumpUntil([&] { return log.RunningNow() == 0; }, 15000)) << "a task still runs";
     const size_t delivered = RecordCount();
+    // A record delivered after the component went would come within this while; a slow machine
+    // can only hide that, never fail a sound end.
     PumpUntil([] { return false; }, 100);
     EXPECT_EQ(RecordCount(), delivered);
   }
@@ -754,7 +764,6 @@ TEST_F(ConvexaBatch, ASlowProgressHandlerHoldsNoWorkerAndSeesTheNewestRecord) {
   AddTasks(1);
   convexa->Start(1);
   ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 2; }, 15000));
-  PumpUntil([] { return false; }, 50);
   EXPECT_TRUE(workerWentOn.load()) << "the worker stood still while the handler ran";
   std::lock_guard<std::mutex> guard(recordLock);
   ASSERT_GE(progress.size(), 2u);
@@ -834,6 +843,255 @@ TEST_F(ConvexaBatch, TheBatchEndWaitsForATaskEndHandlerStillRunning) {
   EXPECT_EQ(seen.back(), -1);
 }
 
+// A component that counts the terminate records its tasks have handed over.
+class TCountingConvexa : public TTestConvexa {
+ public:
+  using TTestConvexa::TTestConvexa;
+  std::atomic<int> RecordsMade{0};
+
+ protected:
+  void DoTerminate(TObject* Sender) override {
+    TTestConvexa::DoTerminate(Sender);
+    ++RecordsMade;
+  }
+};
+
+// The delivery that takes a task's end record hands the task's pending progress on first. A
+// progress handler that stops the batch there (Stop(true) delivers every record on its way) must
+// still see the batch's end come after that task's own end; one that raises fails the task, as a
+// progress handler raising after its task's last event does. The interleaving is made exactly:
+// task 1 ends first, which queues the delivery of the end records; then task 0 reports and ends,
+// so that this delivery takes task 0's record with its report still pending and the batch's end
+// already behind it.
+TEST_F(ConvexaBatch, TheReportHandedOnAheadOfATasksEndMayStopOrRaise) {
+  TWatchdog watchdog("the report ahead of a task's end", 20000);
+  struct TCase {
+    const char* Name;
+    bool Raises;  // else it stops the batch
+  };
+  for (const TCase& c : {TCase{"a stop", false}, TCase{"an exception", true}}) {
+    SCOPED_TRACE(c.Name);
+    auto counting = std::make_unique<TCountingConvexa>(nullptr);
+    TCountingConvexa* self = counting.get();
+    convexa = std::move(counting);
+    created = 0;
+    convexa->Factory = [this](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+      const int id = created++;
+      auto task = std::make_unique<TLoopTask>(AMaxFiles, log, id, id == 0 ? 5 : 1, "");
+      task->Quiet = id == 1;        // its end is the first news the GUI thread gets
+      task->FinalReport = id == 0;  // its report is pending when its end is taken
+      task->HoldAt = id == 0 ? 0 : -1;
+      return task;
+    };
+    std::vector<TTerminateInfo> seen;  // GUI thread only, as delivered
+    bool reported = false;
+    convexa->OnProgress = [&](TObject*, PProgressInfo AInfo) {
+      if (AInfo->TaskIndex != 0 || std::exchange(reported, true)) return;
+      if (c.Raises) throw Exception("report refused");
+      self->Stop(true);
+    };
+    convexa->OnTerminate = [&](TObject*, const TTerminateInfo& AInfo) { seen.push_back(AInfo); };
+    AddTasks(2);
+    convexa->Start(2);
+    // The GUI thread serves nothing until every record is made.
+    ASSERT_TRUE(test_wait::PollUntil([&] { return self->RecordsMade == 1; }));
+    Task(0)->HoldAt = -1;
+    ASSERT_TRUE(test_wait::PollUntil([&] { return self->RecordsMade == 2 && convexa->Terminated(); }));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 3; }));
+    EXPECT_TRUE(reported) << "task 0's report came ahead of its end";
+    std::vector<int> order;
+    for (const TTerminateInfo& info : seen) order.push_back(info.TaskIndex);
+    EXPECT_EQ(order, (std::vector<int>{1, 0, -1}));
+    EXPECT_EQ(seen[1].Exception, c.Raises);
+    EXPECT_EQ(seen[1].Finished, !c.Raises);
+    EXPECT_EQ(seen[1].ExceptionMsg, c.Raises ? "report refused" : "");
+  }
+}
+
+// A task's last report whose handler raises only after the task's end record was made (the
+// report's own delivery runs first, the record is already on its way): the task still fails with
+// the handler's exception.
+TEST_F(ConvexaBatch, AReportRaisingAfterTheEndRecordWasMadeStillFailsTheTask) {
+  TWatchdog watchdog("a report raising after the end record was made", 20000);
+  auto counting = std::make_unique<TCountingConvexa>(nullptr);
+  TCountingConvexa* self = counting.get();
+  convexa = std::move(counting);
+  convexa->Factory = [this](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+    auto task = std::make_unique<TLoopTask>(AMaxFiles, log, created++, 5, "");
+    task->FinalReport = true;
+    return task;
+  };
+  convexa->OnProgress = [](TObject*, PProgressInfo) { throw Exception("report refused"); };
+  convexa->OnTerminate = [this](TObject*, const TTerminateInfo& AInfo) {
+    std::lock_guard<std::mutex> guard(recordLock);
+    records.push_back(AInfo);
+  };
+  AddTasks(1);
+  convexa->Start(1);
+  // The GUI thread serves nothing until the record is made.
+  ASSERT_TRUE(test_wait::PollUntil([&] { return self->RecordsMade == 1 && convexa->Terminated(); }));
+  ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 2; }));
+  const TTerminateInfo record = Records().front();
+  EXPECT_EQ(record.TaskIndex, 0);
+  EXPECT_TRUE(record.Exception);
+  EXPECT_FALSE(record.Finished);
+  EXPECT_EQ(record.ExceptionMsg, "report refused");
+}
+
+// A terminate handler that raises, in either mode: its exception reaches the application's
+// exception handling (with the component as sender) as that of any handler the message loop calls,
+// and the batch goes on to its end; without threads Start returns normally.
+TEST_F(ConvexaBatch, ATerminateHandlersExceptionReachesTheApplicationInBothModes) {
+  TWatchdog watchdog("terminate handler exceptions", 20000);
+  TApplication application(nullptr);
+  std::vector<std::pair<TObject*, std::string>> reported;
+  application.OnException = [&](TObject* Sender, const Exception& E) {
+    EXPECT_EQ(GetCurrentThreadId(), MainThreadID());
+    reported.emplace_back(Sender, E.Message);
+  };
+  PacketLimit = 5;
+  convexa->OnTerminate = [this](TObject*, const TTerminateInfo& AInfo) {
+    {
+      std::lock_guard<std::mutex> guard(recordLock);
+      records.push_back(AInfo);
+    }
+    if (AInfo.TaskIndex == 1) throw Exception("record refused");
+    if (AInfo.TaskIndex == -1) throw std::runtime_error("end refused");
+  };
+  for (int threads : {2, 0}) {
+    SCOPED_TRACE(threads);
+    convexa->ClearTasks();
+    {
+      std::lock_guard<std::mutex> guard(recordLock);
+      records.clear();
+    }
+    reported.clear();
+    AddTasks(3);
+    convexa->Start(threads);
+    ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 4; }));
+    EXPECT_EQ(Records().back().TaskIndex, -1);
+    EXPECT_EQ(ByTask(Records()).size(), 3u);
+    TObject* component = convexa.get();
+    EXPECT_EQ(reported, (std::vector<std::pair<TObject*, std::string>>{{component, "record refused"},
+                                                                        {component, "end refused"}}));
+  }
+}
+
+// A task whose worker the system cannot give fails with the reason, wherever it is started (by
+// Start on the GUI thread, or on a worker in the place of a task that ended); a never-started
+// task whose termination notice no thread can carry is told on the thread that stops it. The batch
+// goes on and ends with its record, and nothing waits for a worker that was never made.
+TEST_F(ConvexaBatch, ATaskGivenNoThreadFailsAndTheBatchGoesOn) {
+  TWatchdog watchdog("tasks given no thread", 30000);
+  const std::string noThread = std::string(WorkerStartFailureText) + ": Resource temporarily unavailable";
+  enum class TWhen { AsStartStartsIt, InAnEndedTasksPlace, NoticesOfAStop };
+  struct TCase {
+    const char* Name;
+    TWhen When;
+    int AtOnce;
+    std::vector<std::string> Failures;  // per task: the failure, empty for none
+  };
+  const TCase cases[] = {
+      {"as Start starts it", TWhen::AsStartStartsIt, 2, {noThread, "", ""}},
+      {"in an ended task's place", TWhen::InAnEndedTasksPlace, 1, {"", noThread, ""}},
+      {"the notices of a stop", TWhen::NoticesOfAStop, 1, {"", "", ""}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    convexa = std::make_unique<TTestConvexa>(nullptr);
+    created = 0;
+    convexa->Factory = [this, &c](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+      const int id = created++;
+      const bool stopped = c.When == TWhen::NoticesOfAStop;
+      auto task = std::make_unique<TLoopTask>(AMaxFiles, log, id, stopped ? -1 : 5, "");
+      if (id == 0 && c.When == TWhen::InAnEndedTasksPlace) task->HoldAt = 0;
+      return task;
+    };
+    convexa->OnTerminate = [this](TObject*, const TTerminateInfo& AInfo) {
+      std::lock_guard<std::mutex> guard(recordLock);
+      records.push_back(AInfo);
+    };
+    {
+      std::lock_guard<std::mutex> guard(recordLock);
+      records.clear();
+    }
+    AddTasks(3);
+    if (c.When == TWhen::AsStartStartsIt) detail::RefuseThreadStarts(1);
+    convexa->Start(c.AtOnce);
+    if (c.When == TWhen::InAnEndedTasksPlace) {
+      // Task 0 waits at its first packet: its successor starts once the refusal is in place.
+      ASSERT_TRUE(PumpUntil([&] { return Task(0)->AtHold.load(); }));
+      detail::RefuseThreadStarts(1);
+      Task(0)->HoldAt = -1;
+    }
+    if (c.When == TWhen::NoticesOfAStop) {
+      ASSERT_TRUE(PumpUntil([&] { return Task(0)->Packets > 0; }));
+      detail::RefuseThreadStarts(2);
+      convexa->Stop(true);
+      EXPECT_EQ(RecordCount(), 4u) << "Stop(true) returned with every record delivered";
+    }
+    ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 4; }));
+    detail::RefuseThreadStarts(0);
+    const auto all = Records();
+    EXPECT_EQ(all.back().TaskIndex, -1);
+    const auto byTask = ByTask(all);
+    ASSERT_EQ(byTask.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(byTask.at(i).Exception, !c.Failures[i].empty());
+      if (!c.Failures[i].empty()) {
+        EXPECT_EQ(byTask.at(i).ExceptionMsg, c.Failures[i]);
+      }
+      EXPECT_FALSE(Task(i)->Converting());
+    }
+    // Nothing of the refused task is left to wait for.
+    convexa->Stop(true);
+    convexa->ClearTasks();
+  }
+}
+
+// The process's address space in bytes, as "ulimit -v" counts it.
+rlim_t AddressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+  return 0;
+}
+
+// A real address-space limit (RLIMIT_AS, which "ulimit -v" sets) that leaves no room for a
+// worker's stack: the tasks fail with the system's reason as Start starts them, the batch ends
+// with its record, and a stop has no worker to wait for. It runs in a process of its own
+// (tests/own-process.txt): a stack kept from a thread that ended would start a thread unasked.
+// (ThreadSanitizer's own bookkeeping needs the room a thread's start takes: there the injected
+// refusal above stands for this case.)
+TEST_F(ConvexaBatch, UnderAnAddressSpaceLimitTasksFailAndTheBatchEnds) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer cannot start under an address-space limit";
+#endif
+  TWatchdog watchdog("an address-space limit", 20000);
+  AddTasks(2);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+  const rlim_t used = AddressSpaceInUse();
+  ASSERT_GT(used, 0u);
+  // Room for the component's small allocations, none for a thread's stack (8 MiB).
+  const rlimit tight{used + (2 << 20), before.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  convexa->Start(2);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+  ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 3; }));
+  const auto all = Records();
+  EXPECT_EQ(all.back().TaskIndex, -1);
+  for (const auto& [index, info] : ByTask(all)) {
+    SCOPED_TRACE(index);
+    EXPECT_TRUE(info.Exception);
+    EXPECT_EQ(info.ExceptionMsg, std::string(WorkerStartFailureText) + ": Resource temporarily unavailable");
+  }
+  EXPECT_EQ(log.Find(true, 0), -1) << "no task ran";
+  convexa->Stop(true);
+}
+
 TEST_F(ConvexaBatch, DestroyingTheComponentStopsItsTasksAndDeliversNothingAfterwards) {
   TWatchdog watchdog("destruction", 20000);
   PacketLimit = -1;
@@ -893,6 +1151,8 @@ TEST_F(ConvexaBatch, ATaskStartedWhilePausedStartsPaused) {
   convexa->Start(1);
   convexa->Pause();
   ASSERT_TRUE(PumpUntil([&] { return Task(1)->Converting(); }));
+  // A task that ran in spite of the pause would make packets within this while (one a
+  // millisecond); a slow machine can only hide that, never fail a sound gate.
   PumpUntil([] { return false; }, 100);
   EXPECT_EQ(Task(1)->Packets, 0) << "the new task ran in a paused batch";
   convexa->Resume();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdarg>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -158,6 +159,7 @@ TEST_F(LoggerTest, OptLogLevelTakesNamesAndNumbers) {
 
 TEST_F(LoggerTest, SecondLoggerIsRefused) {
   EXPECT_THROW(TFFLogger second(nullptr), EAssertionFailed);
+  EXPECT_EQ(CurrentLogger(), logger_) << "a component that would place its own asks first";
   EXPECT_EQ(GetLogger(), logger_);
 }
 
@@ -246,6 +248,17 @@ TEST(LoggerLibrary, RealLibraryLinesReachTheLoggerUnlessInstallIsOff) {
   av::av_log(&context, AV_LOG_ERROR, "through the library %d\n", 7);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], PrefixOf(context) + "through the library 7");
+
+  // A line that cannot be handed on (no memory for it, as under an address-space limit) is
+  // dropped: no exception goes through the library's frames, and the next line still comes.
+  bool refuse = true;
+  logger->OnLog = [&](TObject*, DWORD, TLogLevel, const std::string& AText) {
+    if (std::exchange(refuse, false)) throw std::bad_alloc();
+    lines.push_back(AText);
+  };
+  av::av_log(nullptr, AV_LOG_ERROR, "dropped\n");
+  av::av_log(nullptr, AV_LOG_ERROR, "kept\n");
+  EXPECT_EQ(lines.back(), "kept");
 }
 
 }  // namespace

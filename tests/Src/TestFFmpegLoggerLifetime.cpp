@@ -18,7 +18,9 @@ namespace {
 TEST(LoggerLifetime, PlacedLoggerGoesSafelyWhileLinesAreQueued) {
   // As the main window does: the logger is placed before any library is loaded.
   auto form = std::make_unique<TComponent>(nullptr);
+  EXPECT_EQ(CurrentLogger(), nullptr) << "asking makes none";
   auto* logger = new TFFLogger(form.get());  // owned by the form
+  EXPECT_EQ(CurrentLogger(), logger);
   int delivered = 0;
   logger->OnLog = [&](TObject*, DWORD, TLogLevel, const std::string&) { ++delivered; };
   ASSERT_TRUE(FFLoader().Load(TLibrary::avUtil)) << FFLoader().LastErrMsg();
@@ -32,6 +34,7 @@ TEST(LoggerLifetime, PlacedLoggerGoesSafelyWhileLinesAreQueued) {
 
   // The library no longer reaches the framework's callback, so nothing made a new logger.
   av::av_log(nullptr, AV_LOG_ERROR, "to the library's own output\n");
+  EXPECT_EQ(CurrentLogger(), nullptr);
   {
     // A logger made while the library stays loaded takes its lines from then on, instead of
     // leaving them to the library's own output (standard error).

@@ -306,18 +306,15 @@ TEST_F(EngineOptions, DispatcherRules) {
 }
 
 TEST_F(EngineOptions, BitRatesGoToTheVideoOrAudioDefaults) {
-  int64_t value = 0;
   Parse("b", "64");
-  ASSERT_GE(av::av_opt_get_int(engine->Options().avcodec_opts[AVMEDIA_TYPE_VIDEO], "b", 0, &value), 0);
-  EXPECT_EQ(value, 64);
+  EXPECT_EQ(engine->CodecOptionValue(AVMEDIA_TYPE_VIDEO, "b"), 64);
   Parse("ab", "128000");
-  ASSERT_GE(av::av_opt_get_int(engine->Options().avcodec_opts[AVMEDIA_TYPE_AUDIO], "b", 0, &value), 0);
-  EXPECT_EQ(value, 128000);
+  EXPECT_EQ(engine->CodecOptionValue(AVMEDIA_TYPE_AUDIO, "b"), 128000);
   EXPECT_FALSE(engine->OptBitrate("b", ""));
   EXPECT_FALSE(engine->OptDefault("b", "lots"));
   EXPECT_TRUE(engine->SetIntOption("g", 33));
-  ASSERT_GE(av::av_opt_get_int(engine->Options().avcodec_opts[AVMEDIA_TYPE_VIDEO], "g", 0, &value), 0);
-  EXPECT_EQ(value, 33);
+  EXPECT_EQ(engine->CodecOptionValue(AVMEDIA_TYPE_VIDEO, "g"), 33);
+  EXPECT_EQ(engine->CodecOptionValue(AVMEDIA_TYPE_VIDEO, "no such option"), 0);
 }
 
 // The engine's own log lines, caught on the logging thread.

@@ -559,9 +559,7 @@ TEST_F(EngineFiles, TargetNormsAndTheirSettings) {
     EXPECT_EQ(engine->JobOptions().Fframe_rate.den, c.RateDen);
     EXPECT_EQ(engine->JobOptions().Faudio_channels, c.Channels);
     EXPECT_FLOAT_EQ(engine->JobOptions().Fframe_aspect_ratio, c.Aspect);
-    int64_t gop = 0;
-    av::av_opt_get_int(engine->Options().avcodec_opts[AVMEDIA_TYPE_VIDEO], "g", 0, &gop);
-    EXPECT_EQ(gop, c.Gop);
+    EXPECT_EQ(engine->CodecOptionValue(AVMEDIA_TYPE_VIDEO, "g"), c.Gop);
   }
   engine->Reset();
   engine->OptTarget("dv50", "pal", "pal");
@@ -631,14 +629,12 @@ TEST_F(EngineFiles, PrivateEncoderBlocksAndScalerSettingsAreMadeWhenUsed) {
     av::av_free(text);
   }
 
+  EXPECT_EQ(engine->ScalerFlags(), SWS_BICUBIC) << "the job's own until an option sets them";
   EXPECT_TRUE(engine->OptDefault("sws_flags", "bilinear"));
   ASSERT_NE(engine->Options().sws_opts, nullptr);
-  int64_t flags = 0;
-  ASSERT_GE(av::av_opt_get_int(engine->Options().sws_opts, "sws_flags", 0, &flags), 0);
-  EXPECT_EQ(flags, SWS_BILINEAR);
+  EXPECT_EQ(engine->ScalerFlags(), SWS_BILINEAR);
   EXPECT_TRUE(engine->OptDefault("sws_dither", "none")) << "the scaler settings are made once";
-  ASSERT_GE(av::av_opt_get_int(engine->Options().sws_opts, "sws_flags", 0, &flags), 0);
-  EXPECT_EQ(flags, SWS_BILINEAR);
+  EXPECT_EQ(engine->ScalerFlags(), SWS_BILINEAR);
 }
 
 TEST_F(EngineFiles, OldPresetKeysBecomeTheEncodersOptions) {
@@ -680,11 +676,8 @@ TEST_F(EngineFiles, PresetLookupAndFiles) {
   const std::string good = Out("good.ffpreset");
   std::ofstream(good, std::ios::binary) << "g=48\r\nacodec=copy\r\n  bf=2  \r\n\r\n";
   Parse("fpre", good);
-  int64_t value = 0;
-  av::av_opt_get_int(engine->Options().avcodec_opts[AVMEDIA_TYPE_VIDEO], "g", 0, &value);
-  EXPECT_EQ(value, 48);
-  av::av_opt_get_int(engine->Options().avcodec_opts[AVMEDIA_TYPE_VIDEO], "bf", 0, &value);
-  EXPECT_EQ(value, 2);
+  EXPECT_EQ(engine->CodecOptionValue(AVMEDIA_TYPE_VIDEO, "g"), 48);
+  EXPECT_EQ(engine->CodecOptionValue(AVMEDIA_TYPE_VIDEO, "bf"), 2);
   EXPECT_EQ(engine->JobOptions().Faudio_stream_copy, 1);
 
   const std::string bad = Out("bad.ffpreset");

@@ -454,4 +454,42 @@ TEST_F(Transcode, DamagedInputsEndWithATextAndNeverCrash) {
   }
 }
 
+// An FLV file whose first video tag says about 37 hours, the rest of it a valid two-second clip.
+// The container declares no timestamp jumps, so a timestamp that far from the others is damage:
+// it is dropped, the pictures keep their own pace from the sound's start, and the output is two
+// seconds of picture and sound (not minutes of a repeated picture after a long wait in the
+// muxer's queue).
+TEST_F(Transcode, ADamagedTimestampFarFromTheOthersIsDropped) {
+  const std::string valid =
+      fixtures::Make("jump-source.flv", std::string(fixtures::TestSource()) + "-c:v flv " + fixtures::Gop() +
+                                            "-c:a libmp3lame -ar 44100 -f flv");
+  const std::string input = Out("jump.flv");
+  fs::copy_file(valid, input);
+  {
+    // The tags follow the 9-byte header and the first 4-byte tag size: type, 3 bytes of size, 3
+    // bytes of milliseconds and one more above them, 3 bytes of stream id, the data, its size.
+    std::fstream file(input, std::ios::binary | std::ios::in | std::ios::out);
+    std::vector<unsigned char> tag(11);
+    for (std::streamoff at = 13;; at += 11 + ((tag[1] << 16) | (tag[2] << 8) | tag[3]) + 4) {
+      file.seekg(at);
+      ASSERT_TRUE(file.read(reinterpret_cast<char*>(tag.data()), 11)) << "no video tag";
+      if (tag[0] != 9) continue;
+      const uint32_t ms = 37u * 3600 * 1000;
+      const char stamp[4] = {static_cast<char>(ms >> 16), static_cast<char>(ms >> 8), static_cast<char>(ms),
+                             static_cast<char>(ms >> 24)};
+      file.seekp(at + 4);
+      file.write(stamp, 4);
+      break;
+    }
+  }
+  auto engine = enginetest::NewEngine();
+  const std::string out = Out("jump.mpg");
+  const TJobResult result =
+      RunJob(*engine, {input}, {{"vcodec", "mpeg1video"}, {"acodec", "mp2"}, {"ar", "44100"}, {"s", "160x120"}}, out);
+  ASSERT_TRUE(result.Finished) << result.Error;
+  EXPECT_NEAR(DecodedDuration(out, "v:0"), 2.0, 0.2);
+  EXPECT_NEAR(DecodedDuration(out, "a:0"), 2.0, 0.2);
+  EXPECT_LT(fs::file_size(out), 400u * 1024) << "no repeated pictures";
+}
+
 }  // namespace

@@ -604,6 +604,8 @@ TEST_F(ConversionControlTest, AFailureReportedWhileAStopWaitsIsShownAfterTheWait
   ASSERT_TRUE(PumpUntil([this] { return Held(1); }, 60000));
   control->Stop();
   ASSERT_TRUE(RunToEnd());
+  // The batch's end has shown its warning: a second one would come within this while. A slow
+  // machine can only hide that, never fail a sound stop.
   Pump(200);
   ASSERT_EQ(view.warnings.size(), 1u);
   EXPECT_NE(view.warnings[0].find("：转换时出错\n"), std::string::npos) << view.warnings[0];

@@ -47,6 +47,12 @@ TEST(FailureReasonsTest, LibraryTextsBecomeReasonsInWords) {
       {"Unknown encoder 'libx264'", "此系统的 FFmpeg 没有 H.264 编码器"},
       {"Unknown encoder 'wmav9'", "此系统的 FFmpeg 没有 WMAV9 编码器"},
       {"Unknown decoder 'rv60'", "此系统的 FFmpeg 没有 RV60 解码器"},
+      {"Cannot start the conversion thread: Resource temporarily unavailable", kResourceReason},
+      {"Not enough memory", kResourceReason},
+      {"Error while opening decoder for input stream #0.0 (Video): Resource temporarily unavailable", kResourceReason},
+      {"Error while opening encoder for output stream #0.0 (Video) - maybe incorrect parameters such as bit_rate, "
+       "rate, width or height: Cannot allocate memory",
+       kResourceReason},
       {"something nobody foresaw", kGeneralReason},
   };
   for (const auto& c : cases) {
@@ -162,6 +168,7 @@ TEST(FailureReasonsTest, EachReasonHasItsAdvice) {
       {kSameAsInputReason, "请给输出文件改名或选择其他输出目录，然后再试一次。"},
       {kOutputIsFolderReason, "请把这个文件夹改名或移走，或给输出文件改名，然后再试一次。"},
       {kOutputMovedReason, "请在转换期间不要移动或改动输出目录中的文件，然后再试一次。"},
+      {kResourceReason, "请关闭其他程序，或在“选项”中减少“同时进行转换的文件个数”，然后再试一次。"},
       {kOutputPathTooLongReason, "请点击“浏览...”选择一个路径较短的输出目录，或把输出文件改一个短一些的名称，然后再试一次。"},
       {kGeneralReason, "请查看下面的详细信息，或换一种输出格式再试。"},
   };

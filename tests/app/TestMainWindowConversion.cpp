@@ -16,6 +16,7 @@
 #include "lib/controls/vlSkinCtrlsViews.h"
 #include "Src/FileIdentity.h"
 #include "platform/controls/Application.h"
+#include "platform/core/Thread.h"
 #include "platform/windowing/Painting.h"
 #include "tests/Src/ConvexaTestSupport.h"
 #include "tests/Src/InputHold.h"
@@ -91,6 +92,10 @@ class MainWindowConversionTest : public MainWindowWorld {
     return PumpUntil([this] { return State() == TConversionState::csEnded; }, LimitMs);
   }
   static void Pump(int Ms) { (void)PumpUntil([] { return false; }, Ms); }
+  // After RunToEnd, whose end of the batch has shown its box and run its action: a second box,
+  // action or repaint would come within this while. A slow machine can only hide such a fault,
+  // never fail a sound batch.
+  static void OutwaitLateNews() { Pump(200); }
 
   // The text the list view shows in a row's column.
   [[nodiscard]] std::string Shown(int Row, TJobSubItem Item) {
@@ -161,7 +166,7 @@ TEST_F(MainWindowConversionTest, ThreePresetsAtTwoThreadsReachTheEnd) {
   ASSERT_TRUE(RunToEnd());
 
   EXPECT_TRUE(Warnings().empty()) << testing::PrintToString(dialogs.messages);
-  Pump(200);
+  OutwaitLateNews();
   EXPECT_EQ(actions.calls, std::vector<std::string>{"open " + output.string()}) << "once, at the batch end";
   for (int row = 0; row < 3; ++row) {
     SCOPED_TRACE(jobs[row].Preset);
@@ -247,7 +252,7 @@ TEST_F(MainWindowConversionTest, PauseResumeAndStopFromTheToolBar) {
   EXPECT_FALSE(main->N7->Enabled());
   EXPECT_TRUE(main->vlSkinOfficeComboBox1->Enabled()) << "editing unlocked";
   ASSERT_TRUE(RunToEnd());
-  Pump(200);
+  OutwaitLateNews();
   EXPECT_TRUE(actions.calls.empty()) << "no after-run action after the user's stop";
   EXPECT_TRUE(Warnings().empty()) << testing::PrintToString(dialogs.messages);
   for (int row = 0; row < 3; ++row) EXPECT_EQ(Shown(row, jsProgress), "已停止") << row;
@@ -273,7 +278,7 @@ TEST_F(MainWindowConversionTest, DeleteAfterTheBatchKeepsRowsAndTasksAndSaysToCl
   main->lvFiles->SetFocus();
   display->KeyDown(VK_DELETE);
   display->KeyUp(VK_DELETE);
-  Pump(100);
+  ASSERT_TRUE(PumpUntil([this] { return !dialogs.messages.empty(); }));
   EXPECT_EQ(Names(), names);
   EXPECT_EQ(main->Convexa->TasksCount(), 2);
   ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -298,7 +303,7 @@ TEST_F(MainWindowConversionTest, AFailingPresetGivesExactlyOneMessageBox) {
   ChooseThreads(2);
   main->N7->Click();
   ASSERT_TRUE(RunToEnd());
-  Pump(200);
+  OutwaitLateNews();
   const std::vector<std::string> warnings = Warnings();
   ASSERT_EQ(warnings.size(), 1u) << testing::PrintToString(dialogs.messages);
   EXPECT_TRUE(warnings[0].starts_with(std::string(kApplicationTitle) +
@@ -335,6 +340,30 @@ TEST_F(MainWindowConversionTest, AFailingPresetGivesExactlyOneMessageBox) {
   ASSERT_TRUE(RunToEnd());
 }
 
+// A task whose thread the system cannot give (refused here as under a tight "ulimit -v") fails its
+// row with the reason in Chinese and what to do, the next row converts, and the window is idle
+// again: the batch has ended, stop and pause are off and editing is back.
+TEST_F(MainWindowConversionTest, ARowGivenNoThreadFailsAndTheWindowIsIdleAgain) {
+  TWatchdog watchdog("a row given no thread", 60000);
+  ASSERT_NO_FATAL_FAILURE(Add(Copy(fixtures::Mp4(), "first.mp4"), kMp3Preset));
+  ASSERT_NO_FATAL_FAILURE(Add(Copy(fixtures::Mp4(), "second.mp4"), kMp3Preset));
+  ChooseThreads(1);
+  detail::RefuseThreadStarts(1);  // the first row's worker is the first thread the start makes
+  main->N7->Click();
+  detail::RefuseThreadStarts(0);
+  ASSERT_TRUE(RunToEnd());
+  ASSERT_TRUE(PumpUntil([this] { return !Warnings().empty(); }));
+  EXPECT_TRUE(Warnings()[0].starts_with(std::string(kApplicationTitle) +
+                                        "|以下 1 个文件转换失败：\nfirst.mp4：系统资源不足（内存或线程不够）\n\n"
+                                        "请关闭其他程序，或在“选项”中减少“同时进行转换的文件个数”，然后再试一次。"))
+      << Warnings()[0];
+  EXPECT_EQ(Shown(0, jsProgress), "失败");
+  EXPECT_EQ(Shown(1, jsProgress), "100%");
+  EXPECT_FALSE(main->vlSkinButton10->Enabled() || main->vlSkinButton11->Enabled() || main->N8->Enabled() ||
+               main->N10->Enabled());
+  EXPECT_TRUE(main->N14->Enabled() && main->vlSkinOfficeComboBox1->Enabled());
+}
+
 // 自动关闭计算机 follows only a batch that converted something: a batch whose every file failed
 // shows its failure box and leaves the machine running; one file converted beside a failed one
 // is a batch that did its work. A new start clears the last run's progress columns.
@@ -350,7 +379,7 @@ TEST_F(MainWindowConversionTest, NoShutDownAfterABatchInWhichEveryFileFailed) {
   ASSERT_NO_FATAL_FAILURE(addFailing());
   main->N7->Click();
   ASSERT_TRUE(RunToEnd());
-  Pump(200);
+  OutwaitLateNews();
   EXPECT_EQ(Warnings().size(), 1u) << testing::PrintToString(dialogs.messages);
   EXPECT_EQ(Shown(0, jsProgress), "失败");
   EXPECT_TRUE(actions.calls.empty()) << "nothing converted: the machine stays on";
@@ -360,7 +389,7 @@ TEST_F(MainWindowConversionTest, NoShutDownAfterABatchInWhichEveryFileFailed) {
   ASSERT_NO_FATAL_FAILURE(Add(Copy(fixtures::Mp4(), "song.mp4"), kMp3Preset));
   main->N7->Click();
   ASSERT_TRUE(RunToEnd());
-  Pump(200);
+  OutwaitLateNews();
   EXPECT_EQ(Warnings().size(), 2u);
   EXPECT_EQ(Shown(1, jsProgress), "100%");
   EXPECT_EQ(actions.calls, std::vector<std::string>{"shut down"});
@@ -555,7 +584,7 @@ TEST_F(MainWindowConversionTest, OpeningTheFolderWithoutAnOpenerSaysWhatToInstal
   dialogs.messages.clear();
   main->N7->Click();
   ASSERT_TRUE(RunToEnd());
-  Pump(200);
+  OutwaitLateNews();
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{expected}) << "after the batch, too";
 }
 
@@ -577,7 +606,7 @@ TEST_F(MainWindowConversionTest, AGoneInputIsSkippedAndReportedAndNoDurationShow
   };
   main->N7->Click();
   ASSERT_TRUE(RunToEnd());
-  Pump(200);
+  OutwaitLateNews();
   main->Jobs().OnChange = inner;
 
   EXPECT_EQ(main->Convexa->TasksCount(), 1);
@@ -626,7 +655,7 @@ TEST_F(MainWindowConversionTest, TheListRepaintsOnlyChangedRowsAndLooksFinishedW
   EXPECT_TRUE(ListUpdateRect().IsEmpty()) << "the same news repaints nothing";
   Progress(7, 1000000, 60000000, 1, 1);  // a task the batch does not have
   main->Convexa->OnTerminate(main->Convexa, TTerminateInfo{9, false, true, "no such task"});
-  Pump(100);
+  OutwaitLateNews();
   EXPECT_TRUE(ListUpdateRect().IsEmpty());
   EXPECT_TRUE(Warnings().empty());
 

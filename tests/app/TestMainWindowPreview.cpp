@@ -157,6 +157,8 @@ TEST_F(MainWindowPreviewTest, TheListsLastRowAClearAndAClickOnNoRowStopThePrevie
     EXPECT_EQ(Player().PlayState(), TPlayState::psStop);
     EXPECT_FALSE(main->Preview().VideoScreen()->Visible());
     EXPECT_EQ(Slider().Value(), 0);
+    // A position report still on its way would move the slider within this while; a slow machine
+    // can only hide that, never fail a sound stop.
     WaitUntil([] { return false; }, 100);
     EXPECT_EQ(Slider().Value(), 0) << "nothing moves the slider afterwards";
     if (main->Jobs().Count() > 0) main->vlSkinButton8->Click();

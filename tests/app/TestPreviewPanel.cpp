@@ -156,6 +156,8 @@ TEST_F(PreviewPanelTest, TheSliderTracksPlaybackAndStaysWhereItIsHeld) {
   EXPECT_TRUE(on.panel->SliderHeld());
   EXPECT_TRUE(WaitUntil([&] { return player.Paused() && on.window.Logged("预览：暂停"); }));
   on.Slider().SetValue(30);
+  // The player reports its position every few milliseconds: a report that moved a held slider
+  // would land within this while. A slow machine can only hide that, never fail a sound hold.
   WaitUntil([] { return false; }, 300);
   EXPECT_EQ(on.Slider().Value(), 30) << "position reports moved a held slider";
 }

@@ -17,6 +17,7 @@ namespace {
 class ShellContextMenu : public ::testing::Test {
  protected:
   void SetUp() override {
+    (void)Application();  // the controls layer starts with the application: menu handles work from here
     SHGetDesktopFolder(desktop);
     previousOpener = SetDesktopOpener([this](const std::string& target, std::string&) {
       opened.push_back(target);

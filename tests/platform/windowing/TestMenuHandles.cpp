@@ -1,5 +1,6 @@
 // The menu-handle calls as a program without controls meets them: no menus are registered with
 // the window layer, so every call answers its failure and a window has no system menu to show.
+// A program with controls registers them when its application object is made.
 
 #include <gtest/gtest.h>
 
@@ -9,26 +10,34 @@
 
 #include "tests/platform/Watchdog.h"
 #include "tests/platform/WindowFixture.h"
+#include "platform/controls/Application.h"
 #include "platform/windowing/MenuHandles.h"
 #include "platform/windowing/SystemMenu.h"
 
 namespace {
 
-// A menu made while the controls' menus are registered, then none registered for the case.
+// A menu made while the controls' menus are registered (by an application made for it), then
+// none registered for the case; whatever was registered before comes back afterwards.
 class NoMenusRegistered : public WindowWorld {
  protected:
   void SetUp() override {
     WindowWorld::SetUp();
-    menu_ = CreatePopupMenu();
-    AppendMenu(menu_, MF_STRING, 7, "&Seven");
+    before_ = detail::SetMenuHandles(nullptr);
+    {
+      TApplication application(nullptr);
+      menu_ = CreatePopupMenu();
+      AppendMenu(menu_, MF_STRING, 7, "&Seven");
+    }
     registered_ = detail::SetMenuHandles(nullptr);
   }
   void TearDown() override {
     detail::SetMenuHandles(registered_);
     DestroyMenu(menu_);
+    detail::SetMenuHandles(before_);
     WindowWorld::TearDown();
   }
 
+  TMenuHandles* before_ = nullptr;
   TMenuHandles* registered_ = nullptr;
   HMENU menu_ = nullptr;
 };
@@ -36,7 +45,7 @@ class NoMenusRegistered : public WindowWorld {
 }  // namespace
 
 TEST_F(NoMenusRegistered, EveryCallAnswersItsFailure) {
-  ASSERT_NE(registered_, nullptr) << "a program with controls has its menus registered before main";
+  ASSERT_NE(registered_, nullptr) << "the application registered the controls' menus when it was made";
   ASSERT_NE(menu_, nullptr);
   char text[8] = "x";
   HWND owner = Make(WS_OVERLAPPEDWINDOW, {10, 10, 200, 100});
