@@ -110,7 +110,9 @@ std::string ListedNames(const std::vector<std::string>& Lines) {
   std::string text;
   const int listed = std::min(static_cast<int>(Lines.size()), kListedFiles);
   for (int i = 0; i < listed; ++i) text += "\n" + Lines[static_cast<std::size_t>(i)];
+  GCC12_STRING_COPY_WARNINGS_OFF
   if (static_cast<int>(Lines.size()) > listed) text += "\n" + MoreFilesLine(static_cast<int>(Lines.size()) - listed);
+  GCC12_STRING_COPY_WARNINGS_ON
   return text;
 }
 

@@ -11,6 +11,7 @@
 #include "lib/controls/vlSkinCtrlsButtons.h"
 #include "lib/controls/vlSkinCtrlsCheckRadio.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/StringCopyWarnings.h"
 #include "platform/core/SysUtils.h"
 
 namespace {
@@ -175,7 +176,9 @@ void TForm5::Button1Click() {
   if (preview != "0" && preview != "1") options_.Write(kSection, "Show_Preview", "0");
   // The box's click event switches the converter's preview, whatever the state.
   if (take("Show_Preview")) vlSkinCheckRadioBox8->SetChecked(preview == "1");
+  GCC12_STRING_COPY_WARNINGS_OFF
   read_["Show_Preview"] = preview == "1" ? "1" : "0";
+  GCC12_STRING_COPY_WARNINGS_ON
 }
 
 void TForm5::Button2Click() {
