@@ -46,6 +46,7 @@
 #include "platform/windowing/Window.h"
 #include "platform/x11/X11Display.h"
 #include "tests/app/MemoryConversionView.h"
+#include "tests/app/MainWindowSetupUnder.h"
 // Last: it brings Xlib's macros.
 #include "bench/DesktopWindowManager.h"
 
@@ -187,11 +188,7 @@ int main(int argc, char** argv) {
     memory_conversion::TMemoryAfterRunActions actions;
     TApplication app(nullptr);
     app.Initialize();
-    TMainWindowSetup setup;
-    setup.Folders.Program = (root / "program").string() + "/";
-    setup.Folders.Home = (root / "home").string();
-    setup.Dialogs = &dialogs;
-    setup.AfterRun = &actions;
+    const TMainWindowSetup setup = main_window::SetupUnder(root, dialogs, actions);
     TConverterWindows windows;
     CreateConverterWindows(app, setup, windows);
     TForm1* main = windows.Form1;

@@ -39,6 +39,7 @@
 #include "platform/x11/X11Display.h"
 #include "Src/FFPlay.h"
 #include "tests/app/MemoryConversionView.h"
+#include "tests/app/MainWindowSetupUnder.h"
 
 namespace {
 
@@ -191,11 +192,7 @@ int main() {
     memory_conversion::TMemoryAfterRunActions actions;
     TApplication app(nullptr);
     app.Initialize();
-    TMainWindowSetup setup;
-    setup.Folders.Program = (root / "program").string() + "/";
-    setup.Folders.Home = (root / "home").string();
-    setup.Dialogs = &dialogs;
-    setup.AfterRun = &actions;
+    const TMainWindowSetup setup = main_window::SetupUnder(root, dialogs, actions);
     TConverterWindows windows;
     CreateConverterWindows(app, setup, windows);
     TForm1* main = windows.Form1;

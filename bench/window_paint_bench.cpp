@@ -37,6 +37,7 @@
 #include "platform/windowing/Window.h"
 #include "platform/x11/X11Display.h"
 #include "tests/app/MemoryConversionView.h"
+#include "tests/app/MainWindowSetupUnder.h"
 
 namespace {
 
@@ -57,11 +58,7 @@ TFigures Run(const char* AName, int AFrames, TX11Display* AX, const fs::path& AR
   memory_conversion::TMemoryAfterRunActions actions;
   TApplication app(nullptr);
   app.Initialize();
-  TMainWindowSetup setup;
-  setup.Folders.Program = (ARoot / "program").string() + "/";
-  setup.Folders.Home = (ARoot / "home").string();
-  setup.Dialogs = &dialogs;
-  setup.AfterRun = &actions;
+  const TMainWindowSetup setup = main_window::SetupUnder(ARoot, dialogs, actions);
   TConverterWindows windows;
   CreateConverterWindows(app, setup, windows);
   TForm1* main = windows.Form1;

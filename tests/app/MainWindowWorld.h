@@ -29,6 +29,7 @@
 #include "platform/windowing/HeadlessDisplay.h"
 #include "platform/controls/Memo.h"
 #include "tests/PollUntil.h"
+#include "tests/app/MainWindowSetupUnder.h"
 #include "tests/app/MemoryConversionView.h"
 #include "tests/lib/SkinnedTestForm.h"
 
@@ -101,10 +102,7 @@ class MainWindowWorld : public ::testing::Test {
     root = pattern;
     fs::create_directories(root / "program");
     fs::create_directories(root / "home");
-    setup.Folders.Program = (root / "program").string() + "/";
-    setup.Folders.Home = (root / "home").string();
-    setup.Dialogs = &dialogs;
-    setup.AfterRun = &actions;
+    setup = SetupUnder(root, dialogs, actions);
   }
 
   void TearDown() override {

@@ -93,11 +93,7 @@ TEST(MainWindowDisplayLossChild, DISABLED_ConvertsWithThePreviewOpen) {
   memory_conversion::TMemoryAfterRunActions actions;
   TApplication app(nullptr);
   app.Initialize();
-  TMainWindowSetup setup;
-  setup.Folders.Program = (root / "program").string() + "/";
-  setup.Folders.Home = (root / "home").string();
-  setup.Dialogs = &dialogs;
-  setup.AfterRun = &actions;
+  const TMainWindowSetup setup = main_window::SetupUnder(root, dialogs, actions);
   TConverterWindows windows;
   CreateConverterWindows(app, setup, windows);
   const TDisplayLossEnding loss(*windows.Form1);
@@ -129,3 +125,4 @@ TEST(MainWindowDisplayLossChild, DISABLED_ConvertsWithThePreviewOpen) {
 }
 
 }  // namespace
+#include "tests/app/MainWindowSetupUnder.h"

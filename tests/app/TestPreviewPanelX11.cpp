@@ -21,16 +21,7 @@
 #include "tests/app/PreviewPanelWorld.h"
 #include "tests/support/PrivateXServer.h"
 
-#define Region X11Region
-#define Display XDisplay
-#define Screen XScreen
-#define Time XTime
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef Region
-#undef Display
-#undef Screen
-#undef Time
+#include "tests/support/Xlib.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // SDL 1.2's X11 driver keeps the graphics context it made on the play thread past SDL_Quit, out

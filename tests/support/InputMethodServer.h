@@ -24,17 +24,7 @@
 
 // Xlib names types as the platform names functions and classes: its names are kept out of the
 // way (a file that includes this header includes Xlib itself, so it is compiled alone).
-#define Region X11Region
-#define Display XDisplay
-#define Screen XScreen
-#define Time XTime
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef Region
-#undef Display
-#undef Screen
-#undef Time
+#include "tests/support/Xlib.h"
 
 namespace test_input_method {
 

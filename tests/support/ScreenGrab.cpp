@@ -1,16 +1,6 @@
 #include "tests/support/ScreenGrab.h"
 
-#define Region X11Region
-#define Display XDisplay
-#define Screen XScreen
-#define Time X11Time
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef Region
-#undef Display
-#undef Screen
-#undef Time
+#include "tests/support/Xlib.h"
 
 namespace test_x_server {
 
