@@ -5,7 +5,6 @@
 // traffic). Include it after the program's own headers (it brings Xlib).
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/RunProgram.h"
@@ -64,15 +64,8 @@ class TDesktopWindowManager {
     std::vector<std::string> env{"HOME=" + home_};
     for (char** entry = environ; *entry; ++entry)
       if (std::string_view(*entry).substr(0, 5) != "HOME=") env.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args{openbox, "--sm-disable"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
-      pid_ = 0;
+    pid_ = test_programs::Spawn({openbox, "--sm-disable"}, std::move(env));
+    if (pid_ == 0) {
       state_ = "NO window manager (openbox did not start)";
       return;
     }

@@ -1,7 +1,6 @@
 #include "tests/support/WindowManager.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -41,19 +40,10 @@ std::string TWindowManager::Start(const std::string& Display) {
   const std::string openbox = test_programs::FindProgram("openbox");
   if (openbox.empty()) return "no window manager (openbox) is installed";
   // A home of its own: the manager reads and writes its settings there.
-  std::vector<std::string> env{"DISPLAY=" + Display, "HOME=" + std::filesystem::temp_directory_path().string(),
-                               "PATH=/usr/bin:/bin"};
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args{openbox, "--sm-disable"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
-    pid_ = 0;
-    return "openbox did not start";
-  }
+  pid_ = test_programs::Spawn({openbox, "--sm-disable"}, {"DISPLAY=" + Display,
+                                                         "HOME=" + std::filesystem::temp_directory_path().string(),
+                                                         "PATH=/usr/bin:/bin"});
+  if (pid_ == 0) return "openbox did not start";
   XDisplay* probe = XOpenDisplay(Display.c_str());
   if (!probe) return "the X server does not answer";
   const std::string why = WaitUntilManaging(probe);
