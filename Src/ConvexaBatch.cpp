@@ -103,7 +103,8 @@ TTaskWork PlannedWork(const TFFmpeg& ATask) {
       if (!stream->stream_copy && stream->codec) work.Encoder = stream->codec->id;
       work.Width = stream->enc ? stream->enc->width : 0;
       work.Height = stream->enc ? stream->enc->height : 0;
-      if (work.Width <= 0 || work.Height <= 0) work.Width = inputPixels, work.Height = 1;  // the input's size
+      // A size the run takes from the input: the input's.
+      if ((work.Width <= 0 || work.Height <= 0) && inputPixels > 0) work.Width = inputPixels, work.Height = 1;
       if (stream->frame_rate.num > 0 && stream->frame_rate.den > 0) work.Rate = av_q2d(stream->frame_rate);
       streams.push_back(work);
     }

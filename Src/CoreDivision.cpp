@@ -55,7 +55,7 @@ struct TModelTask {
 
 // The cores each task gets: shared in proportion to the tasks' weights, none given more than it
 // can use, what one cannot use going to the others (ARates, parallel to ATasks).
-void ShareCores(double ACores, const std::vector<TModelTask>& ATasks, std::vector<double>& ARates) {
+void ShareModelCores(double ACores, const std::vector<TModelTask>& ATasks, std::vector<double>& ARates) {
   ARates.assign(ATasks.size(), -1);
   double free = ACores;
   for (;;) {
@@ -107,7 +107,9 @@ double ExpectedWork(const std::vector<TStreamWork>& AStreams, double ASeconds) {
     if (stream.Type == AVMEDIA_TYPE_AUDIO) {
       perSecond += AudioSecondCost;
     } else if (stream.Type == AVMEDIA_TYPE_VIDEO) {
-      const double megapixels = std::max(stream.Width, 16) * static_cast<double>(std::max(stream.Height, 16)) / 1e6;
+      // A size not known yet counts as a small picture.
+      const bool sized = stream.Width > 0 && stream.Height > 0;
+      const double megapixels = sized ? stream.Width * static_cast<double>(stream.Height) / 1e6 : 256 / 1e6;
       const double rate = stream.Rate > 0 && stream.Rate < 1000 ? stream.Rate : 25;
       const double encode = stream.Encoder == AV_CODEC_ID_NONE ? 0 : EncoderCostPerMegapixel(stream.Encoder);
       // A copied stream is only read and written again.
@@ -156,7 +158,7 @@ double RunModel(int ACores, int AAtOnce, const std::vector<TTaskWork>& ATasks, c
       for (const TModelTask& task : active) ATail->Left.emplace_back(task.Index, task.Left);
     }
     if (active.empty()) return now;
-    ShareCores(cores, active, rates);
+    ShareModelCores(cores, active, rates);
     double step = -1;
     for (size_t j = 0; j < active.size(); ++j) {
       const double end = active[j].Left / std::max(rates[j], 1e-9);

@@ -18,7 +18,7 @@ extern "C" {
 struct TStreamWork {
   AVMediaType Type = AVMEDIA_TYPE_UNKNOWN;
   AVCodecID Encoder = AV_CODEC_ID_NONE;  // the encoder's codec; NONE for a copied stream
-  int Width = 0, Height = 0;              // pictures: the encoder's size
+  int Width = 0, Height = 0;              // pictures: the encoder's size (0: not known yet)
   double Rate = 25;                       // pictures a second (the encoder's rate)
 };
 

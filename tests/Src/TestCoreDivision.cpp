@@ -74,9 +74,14 @@ TEST(CoreDivision, ExpectedWorkFollowsCodecSizeAndLength) {
   const std::vector<TStreamWork> copied{{AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_NONE, 1280, 720, 25},
                                         {AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_NONE}};
   EXPECT_LT(ExpectedWork(copied, 15), 0.1 * h264);
-  // The encoder's size left to the run (0) still counts as a small picture, not as nothing.
+  // The encoder's size left to the run (0) still counts as a small picture, not as nothing; a
+  // size given as a count of pixels (the input's, width times 1) counts those.
   const std::vector<TStreamWork> unsized{{AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_MPEG4, 0, 0, 25}};
   EXPECT_GT(ExpectedWork(unsized, 15), ExpectedWork({}, 15));
+  EXPECT_LT(ExpectedWork(unsized, 15), avi);
+  const std::vector<TStreamWork> inputSized{{AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_MPEG4, 320 * 240, 1, 25},
+                                            {AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_MP2}};
+  EXPECT_DOUBLE_EQ(ExpectedWork(inputSized, 15), avi);
 }
 
 // The model: tasks share the cores by threads, none using more cores than its threads give, and
