@@ -53,6 +53,7 @@
 
 #include "Src/AVProbe.h"
 #include "Src/ConvexaNews.h"
+#include "Src/CoreDivision.h"
 #include "Src/FFBaseComponent.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg.h"
@@ -195,17 +196,6 @@ struct TTerminateInfo {
 };
 
 using TTerminateEvent = std::function<void(TObject* Sender, const TTerminateInfo& ATerminateInfo)>;
-
-// Divides the cores a batch leaves free among AWaiting tasks that have not opened their codecs
-// yet: ACores less ACommitted (the threads the running tasks opened with), the first ones taking
-// what does not divide evenly; at least two each on four cores or more, else at least one.
-[[nodiscard]] std::vector<int> ShareFreeCores(int ACores, int ACommitted, int AWaiting);
-
-// The cores a task started in another's place counts on, with AQueuedAfter tasks still waiting
-// to start behind it: the tasks running beside it end one by one and only AQueuedAfter come in
-// their place, so it ends up sharing the machine with at most that many new ones (ACores divided
-// by AQueuedAfter + 1, rounded up). The last one takes the whole machine.
-[[nodiscard]] int TailShare(int ACores, int AQueuedAfter);
 
 // One task: an engine object with the probes of its inputs and private copies of the option
 // records each file was opened with (kept for the task's whole life, never read again).
@@ -435,8 +425,7 @@ class TCustomConvexa : public TFFBaseComponent {
   // task started from here on, every task is stopped and freed, every thread joined. Calling it
   // again does nothing.
   void ShutDown();
-  // ASuccessor: started in the place of a task that ended (not by Start).
-  void StartNextTask(bool ASuccessor = false);
+  void StartNextTask();
   void DoAllTerminated();
   // Call the handler, when assigned, with the record (no lock held).
   void FirePreviewBitmap(const TPreviewInfo& AInfo);
@@ -466,10 +455,11 @@ class TCustomConvexa : public TFFBaseComponent {
   int FPendingTasks = 0;    // under FTerminateLock
   bool FBatchPaused = false;  // under FTerminateLock: tasks start paused
   std::set<int> FRunningTasks;  // under FTerminateLock: tasks started on workers, not yet ended
-  int FStartingTasks = 0;       // under FTerminateLock: tasks Start has yet to start
-  // Under FTerminateLock: the tasks started in another's place, with the count still queued behind
-  // each when it started.
-  std::map<int, int> FQueuedAfter;
+  int FAtOnce = 1;              // under FTerminateLock: tasks run at once (Start's thread count)
+  // Under FTerminateLock: each task's expected work and "threads" option, read from its set-up as
+  // the batch starts; the division of the cores (CoreDivision.h) judges by them.
+  std::vector<TTaskWork> FTaskWork;
+  std::vector<int64_t> FTaskDurations;  // under FTerminateLock: each task's media time (-1 unknown)
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FThreadMode{false};
   std::atomic<bool> FWorking{false};

@@ -86,48 +86,62 @@ TTerminateInfo EndBatch(std::atomic<bool>& ATerminated) {
 
 // ---- codec threads ----
 
-std::vector<int> ShareFreeCores(int ACores, int ACommitted, int AWaiting) {
-  std::vector<int> shares;
-  if (AWaiting <= 0) return shares;
-  const int free = std::max(ACores - ACommitted, 0);
-  // Two threads each even at full load on four cores or more: a task that outlasts the others then
-  // runs on two, and the codecs' frame threads cost little when the cores are all busy.
-  const int least = ACores >= 4 ? 2 : 1;
-  for (int i = 0; i < AWaiting; ++i) shares.push_back(std::max(least, free / AWaiting + (i < free % AWaiting ? 1 : 0)));
-  return shares;
-}
-
-int TailShare(int ACores, int AQueuedAfter) {
-  const int tasks = std::max(AQueuedAfter, 0) + 1;
-  return std::max(1, (ACores + tasks - 1) / tasks);
-}
-
 namespace {
 
-// Gives every running task (ARunning) that has not opened its codecs yet its share of the cores
-// the other tasks leave free, counting the AStarting tasks Start is about to start (the caller
-// holds the batch lock). A task started in another's place near the end of the queue (in
-// AQueuedAfter, with the count queued behind it then) takes at least its TailShare: the tasks
-// still running will free their cores, and it would otherwise run out alone on the few it found.
-void DivideCores(const TFFmpegList& ATasks, const std::set<int>& ARunning, int AStarting,
-                 const std::map<int, int>& AQueuedAfter) {
-  const int cores = ProcessorCores();
-  int committed = 0;
-  std::vector<int> waiting;
-  for (const int index : ARunning) {
-    const int threads = ATasks.Items(index)->CodecThreads();
-    if (threads < 0)
-      waiting.push_back(index);
-    else
-      committed += threads == 0 ? cores : threads;  // 0: the libraries take every core
+// What task ATask is expected to cost and the "threads" option it was given, from its set-up
+// (read before its run starts: the run changes the set-up).
+TTaskWork PlannedWork(const TFFmpeg& ATask) {
+  int inputPixels = 0;
+  for (int i = 0; i < ATask.NbInputFiles(); ++i) inputPixels = std::max(inputPixels, ATask.InputVideoPixels(i));
+  std::vector<TStreamWork> streams;
+  for (int k = 0; k < ATask.NbOutputFiles(); ++k) {
+    const TOutputFileSetup& file = ATask.OutputFile(k);
+    if (k > 0 && &file == &ATask.OutputFile(k - 1)) continue;  // join mode names one file again
+    for (const auto& stream : file.streams) {
+      TStreamWork work;
+      work.Type = stream->type;
+      if (!stream->stream_copy && stream->codec) work.Encoder = stream->codec->id;
+      work.Width = stream->enc ? stream->enc->width : 0;
+      work.Height = stream->enc ? stream->enc->height : 0;
+      // A size the run takes from the input: the input's.
+      if ((work.Width <= 0 || work.Height <= 0) && inputPixels > 0) work.Width = inputPixels, work.Height = 1;
+      if (stream->frame_rate.num > 0 && stream->frame_rate.den > 0) work.Rate = av_q2d(stream->frame_rate);
+      streams.push_back(work);
+    }
   }
-  // The tasks about to start count as waiting: the first one started does not take every core.
-  const std::vector<int> shares = ShareFreeCores(cores, committed, static_cast<int>(waiting.size()) + AStarting);
-  for (size_t i = 0; i < waiting.size(); ++i) {
-    const auto successor = AQueuedAfter.find(waiting[i]);
-    const int tail = successor == AQueuedAfter.end() ? 0 : TailShare(cores, successor->second);
-    ATasks.Items(waiting[i])->SetCoreShare(std::max(shares[i], tail));
+  const int64_t duration = ATask.JobOptions().FTotalOutputDuration;
+  TTaskWork planned;
+  planned.Work = ExpectedWork(streams, duration > 0 ? static_cast<double>(duration) / AV_TIME_BASE : -1);
+  planned.Explicit = ATask.JobOptions().Fthread_count;
+  return planned;
+}
+
+// Gives every running task that has not opened its codecs yet its share of the cores
+// (CoreDivision.h), judged from what every task of the batch still has to do: those that ended,
+// those running (with the part they have converted), those queued behind them (the caller holds
+// the batch lock). A task reads its share when it opens its codecs; until then a later division
+// replaces it.
+void ShareCores(const TFFmpegList& ATasks, const std::set<int>& ARunning, int ANext, int APending, int AAtOnce,
+                const std::vector<int64_t>& ADurations, std::vector<TTaskWork>& AWork) {
+  using S = TTaskWork::TState;
+  if (static_cast<int>(AWork.size()) != ATasks.Count() || ADurations.size() != AWork.size()) return;
+  bool opening = false;
+  for (size_t i = 0; i < AWork.size(); ++i) {
+    const int index = static_cast<int>(i);
+    TTaskWork& work = AWork[i];
+    work.State = index >= ANext && index < ANext + APending ? S::Queued : S::Ended;
+    if (!ARunning.count(index)) continue;
+    const TFFmpeg* task = ATasks.Items(index);
+    work.Threads = task->CodecThreads();
+    work.State = work.Threads < 0 ? S::Opening : S::Running;
+    opening = opening || work.State == S::Opening;
+    const int64_t total = ADurations[i];
+    work.Done = total > 0 ? static_cast<double>(task->ConvertedTime()) / static_cast<double>(total) : 0;
   }
+  if (!opening) return;
+  const std::vector<int> shares = DivideCores(ProcessorCores(), AAtOnce, AWork);
+  for (const int index : ARunning)
+    if (AWork[index].State == S::Opening) ATasks.Items(index)->SetCoreShare(shares[index]);
 }
 
 // Before a batch runs: gives every task the batch's inputs as files it must not replace, and
@@ -187,8 +201,13 @@ void TCustomConvexa::Start(int AThreadCount) {
     FThreadMode = AThreadCount > 0;
     FWorking = true;
     FRunningTasks.clear();
-    FQueuedAfter.clear();
-    FStartingTasks = FThreadMode ? std::min(AThreadCount, TasksCount()) : 0;
+    FAtOnce = std::max(AThreadCount, 1);
+    FTaskWork.clear();
+    FTaskDurations.clear();
+    for (int t = 0; FThreadMode && t < TasksCount(); ++t) {
+      FTaskWork.push_back(PlannedWork(*FFFmpegList.Items(t)));
+      FTaskDurations.push_back(FFFmpegList.Items(t)->JobOptions().FTotalOutputDuration);
+    }
   }
   // Nothing to run: the batch ends at once.
   if (TasksCount() == 0) {
@@ -211,7 +230,7 @@ void TCustomConvexa::Start(int AThreadCount) {
   if (GetCurrentThreadId() == MainThreadID()) DeliverTerminatesMadeHere(false);
 }
 
-void TCustomConvexa::StartNextTask(bool ASuccessor) {
+void TCustomConvexa::StartNextTask() {
   TFFmpeg* task = nullptr;
   {
     // Claiming and starting happen under the terminate lock: a task that ends meanwhile starts
@@ -220,9 +239,7 @@ void TCustomConvexa::StartNextTask(bool ASuccessor) {
     std::lock_guard<TCriticalSection> guard(FTerminateLock);
     if (FPendingTasks <= 0 || *FGone) return;
     --FPendingTasks;
-    if (FStartingTasks > 0) --FStartingTasks;
     const int index = FCurrentTask++;
-    if (ASuccessor) FQueuedAfter[index] = FPendingTasks;
     task = FFFmpegList.Items(index);
     task->ReportInterval = static_cast<int64_t>(FProgressInterval) * 1000;
     task->DetachProbes();
@@ -231,7 +248,7 @@ void TCustomConvexa::StartNextTask(bool ASuccessor) {
         // The worker waits to be resumed: its share is set before it opens anything. One the
         // system cannot give ends the task as failed from inside ResumeWorker.
         FRunningTasks.insert(index);
-        DivideCores(FFFmpegList, FRunningTasks, FStartingTasks, FQueuedAfter);
+        ShareCores(FFFmpegList, FRunningTasks, FCurrentTask, FPendingTasks, FAtOnce, FTaskDurations, FTaskWork);
         if (FBatchPaused) task->Pause();
         (void)task->ResumeWorker();
       }
@@ -261,7 +278,6 @@ void TCustomConvexa::Stop(bool AWaitFor) {
     // Taken after any claim under way has started its task.
     std::lock_guard<TCriticalSection> guard(FTerminateLock);
     FPendingTasks = 0;
-    FStartingTasks = 0;
     FBatchPaused = false;
   }
   FFFmpegList.CancelAll(AWaitFor);
@@ -289,7 +305,7 @@ void TCustomConvexa::DoTerminate(TObject* Sender) {
     ++FCompleteTasks;
     FRunningTasks.erase(index);
     if (FPendingTasks > 0) {
-      if (FThreadMode) StartNextTask(true);
+      if (FThreadMode) StartNextTask();
     } else if (FCompleteTasks >= TasksCount() && !FTerminated) {
       TTerminateInfo end = EndBatch(FTerminated);
       if (OnTerminate) {
@@ -300,7 +316,8 @@ void TCustomConvexa::DoTerminate(TObject* Sender) {
       }
     }
     // The cores this task used go to the tasks still opening their codecs.
-    if (FThreadMode) DivideCores(FFFmpegList, FRunningTasks, FStartingTasks, FQueuedAfter);
+    if (FThreadMode)
+      ShareCores(FFFmpegList, FRunningTasks, FCurrentTask, FPendingTasks, FAtOnce, FTaskDurations, FTaskWork);
   }
   // A handler may free the component: the shared mark tells whether it is still there.
   const std::shared_ptr<std::atomic<bool>> gone = FGone;

@@ -44,6 +44,7 @@ struct TInputReopen {
   int64_t StartTime = 0;  // the seek asked for, from the file's own start
   std::vector<AVDiscard> Discards;  // per stream, as the set-up left them
   std::vector<std::pair<AVMediaType, AVCodecID>> Streams;  // what the file held
+  int VideoPixels = 0;  // width times height of its first picture stream taken; 0 without one
   std::optional<TFileStamp> Stamp;  // a local file as it was when opened
 };
 
@@ -91,6 +92,7 @@ class TEngineInputs {
   [[nodiscard]] bool Released() const { return FReleased; }
   // The name input AIndex was opened by, as it was given.
   [[nodiscard]] const std::string& FileName(int AIndex) const { return FReopens.at(AIndex).FileName; }
+  [[nodiscard]] int VideoPixels(int AIndex) const { return FReopens.at(AIndex).VideoPixels; }
 
  private:
   // One input let go of, opened again: refused when the file was changed or replaced since it was

@@ -208,6 +208,7 @@ TThread* TCustomFFmpeg::StartConvert(bool AUseThread, TThreadPriority APriority)
   }
   FConverting = true;
   FCodecThreads = -1;
+  FConvertedTime = 0;
   FBroken = false;
   FFinished = false;
   FTerminated = false;

@@ -222,6 +222,11 @@ class TCustomFFmpeg : public TObject {
   // On the worker, as the run starts: fixes the thread count of this run from the "threads"
   // option and the share of cores.
   int TakeCodecThreads();
+  // The media time the run has converted so far, in microseconds, as its last progress report
+  // gave it (0 before the first one); with FTotalOutputDuration, the part of the run done. Set on
+  // the worker, read on any thread.
+  [[nodiscard]] int64_t ConvertedTime() const { return FConvertedTime.load(); }
+  void NoteConvertedTime(int64_t ATime) { FConvertedTime.store(ATime); }
   // Makes a used or new engine ready for a new set-up (needs the converter libraries loaded).
   void Reset();
   // Keeps the text of a failed set-up step (the first one since Reset): a job that then cannot
@@ -350,6 +355,9 @@ class TCustomFFmpeg : public TObject {
   [[nodiscard]] bool InputFilesUnchanged() const;
   // The name input AIndex was opened by, as it was given, whether it is open or let go of.
   [[nodiscard]] const std::string& InputFileName(int AIndex) const;
+  // Width times height of the first picture stream input AIndex was opened with (0 without one),
+  // whether it is open or let go of.
+  [[nodiscard]] int InputVideoPixels(int AIndex) const { return FInputs.VideoPixels(AIndex); }
   // The encoder (AEncoder) or decoder of kind ACodecType named AName: a codec's own name stands for
   // its default encoder, and an old encoder name for its successor. nullptr for an empty name.
   // Raises FFmpegException naming the codec when there is none (for an encoder a Chinese text the
@@ -562,6 +570,7 @@ class TCustomFFmpeg : public TObject {
   std::atomic<bool> FPaused{false};
   std::atomic<int> FCoreShare{0};      // cores given by the owner; 0 = the whole machine
   std::atomic<int> FCodecThreads{-1};  // the run's codec thread count; -1 = not yet taken
+  std::atomic<int64_t> FConvertedTime{0};  // see ConvertedTime
 
   // ==== Under FThreadLock ====
   // The threads, owned here and joined by Stop(true), Cancel(true) and the destructor. FThread is

@@ -222,7 +222,10 @@ int TCustomFFmpeg::OptInputFile(const std::string& AFileName) {
   if (ic->duration != AV_NOPTS_VALUE && ic->duration > o.FTotalOutputDuration) o.FTotalOutputDuration = ic->duration;
   for (unsigned i = 0; i < ic->nb_streams; ++i) {
     how.Discards.push_back(ic->streams[i]->discard);
-    how.Streams.emplace_back(ic->streams[i]->codecpar->codec_type, ic->streams[i]->codecpar->codec_id);
+    const AVCodecParameters* par = ic->streams[i]->codecpar;
+    how.Streams.emplace_back(par->codec_type, par->codec_id);
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && how.VideoPixels == 0 && ic->streams[i]->discard != AVDISCARD_ALL)
+      how.VideoPixels = std::max(par->width, 0) * std::max(par->height, 0);
   }
   if (!how.ByteStream) how.Stamp = TFileStamp::Of(LocalFileName(AFileName));
 

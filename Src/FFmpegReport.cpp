@@ -145,6 +145,7 @@ void TTranscoder::PrintReport(int AInputFileIndex, bool AIsLast) {
   smallest = std::max(smallest, reported_time);
   reported_time = smallest;
   figures.Time = smallest;
+  E.NoteConvertedTime(static_cast<int64_t>(smallest * 1000000));
   DeliverReport(line, AInputFileIndex, figures, AIsLast);
   if (AIsLast && O.Fverbose >= 0) {
     const int64_t raw = Figures.Faudio_size + Figures.Fvideo_size + Figures.Fextra_size;

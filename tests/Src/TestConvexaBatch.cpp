@@ -109,6 +109,7 @@ class TLoopTask : public TFFmpeg {
         last = now;
         // Copies: a handler may free the task's owner, and with it the events (the engine's
         // transcoder calls its events the same way).
+        NoteConvertedTime(Packets * 40000);  // as the engine's report does
         if (const TProgressEvent progress = OnProgress)
           progress(this, 0, Packets, 25, 2.0f, 100.0f, Packets * 1000, Packets * 40000, FPacketLimit * 40000);
         if (const TPreviewBitmapEvent preview = OnPreviewBitmap) preview(this, &FPicture, Packets, Packets * 40000);
@@ -272,46 +273,50 @@ TEST_F(ConvexaBatch, FiveTasksRunThreeAtATimeInIndexOrder) {
   }
 }
 
-// The cores a batch leaves free go to the tasks that open their codecs: a lone task lets the
-// libraries take the machine, a full batch runs two threads per task (one on fewer than four
-// cores), an explicit option wins, a task that starts later takes at least the cores the running
-// ones are about to free, more the shorter the queue behind it, and the last one to start takes
-// the machine.
-TEST_F(ConvexaBatch, CodecThreadsFollowTheTasksRunning) {
+// The batch hands the division of the cores (CoreDivision.h, tested there) each task's expected
+// work, read from its set-up, and the tasks take their shares as they open their codecs: a lone
+// task or one run at a time lets the libraries take the machine, an explicit option wins, equal
+// tasks started together take equal counts short of the machine, and a long task (720p H.264)
+// opened beside short ones (MPEG-4 at the clip's size) takes the machine while they take the
+// least.
+TEST_F(ConvexaBatch, CodecThreadsFollowTheBatch) {
   TWatchdog watchdog("codec threads of batches", 60000);
   const int cores = ProcessorCores();
+  const int whole = CodecThreadCount(-1, cores, cores);
+  const int least = CodecThreadCount(-1, cores >= 4 ? 2 : 1, cores);
+  constexpr int Any = -2;  // not checked
   struct TCase {
     const char* Name;
-    int Tasks;
+    std::string Kinds;  // per task: 'S' short, 'L' long
     int AtOnce;
-    const char* Options;  // output options of every task
+    const char* Options;  // more output options of every task
+    std::vector<int> Threads;  // taken per task; empty: all equal, short of the whole machine
   };
   const TCase cases[] = {
-      {"one task", 1, 4, ""},
-      {"two at once", 2, 2, ""},
-      {"as many as cores", cores, cores, ""},
-      {"more than cores", cores + 2, cores + 2, ""},
-      {"explicit option", 2, 2, "threads=3"},
-      {"one at a time", 2, 1, ""},
-      {"the last one after a full batch", cores + 1, cores, ""},
-      {"two after a full batch", cores + 2, cores, ""},
-      {"four after a full batch", cores + 4, cores, ""},
+      {"one task", "S", 4, "", {whole}},
+      {"one at a time", "SSS", 1, "", {whole, whole, whole}},
+      {"explicit option", "SS", 2, "threads=3", {3, 3}},
+      {"one long beside short ones", "SLSS", 3, "", {least, whole, least, Any}},
+      {"as many as cores", std::string(cores, 'S'), cores, "", {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    const int tasks = static_cast<int>(c.Kinds.size());
     convexa = std::make_unique<TTestConvexa>(nullptr);
     std::atomic<int> taken{0};
     convexa->Factory = [&, this](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
       auto task = std::make_unique<TLoopTask>(AMaxFiles, log, created++, 20, "");
       task->TakenGate = &taken;
-      task->GateCount = std::min(c.Tasks, c.AtOnce);
+      task->GateCount = std::min(tasks, c.AtOnce);
       return task;
     };
-    for (int i = 0; i < c.Tasks; ++i) {
+    for (int i = 0; i < tasks; ++i) {
       const int index = convexa->AddTask(fixtures::Mp4());
       ASSERT_GE(index, 0) << convexa->LastErrMsg();
+      const std::string options =
+          std::string(c.Kinds[i] == 'L' ? "vcodec=libx264\ns=1280x720" : "vcodec=mpeg4") + "\n" + c.Options;
       GCC12_STRING_COPY_WARNINGS_OFF
-      ASSERT_TRUE(convexa->SetOutputFile(index, (folder / ("t" + std::to_string(i) + ".avi")).string(), c.Options))
+      ASSERT_TRUE(convexa->SetOutputFile(index, (folder / ("t" + std::to_string(i) + ".avi")).string(), options))
           << convexa->LastErrMsg();
       GCC12_STRING_COPY_WARNINGS_ON
     }
@@ -321,60 +326,24 @@ TEST_F(ConvexaBatch, CodecThreadsFollowTheTasksRunning) {
     };
     convexa->Start(c.AtOnce);
     ASSERT_TRUE(PumpUntil([&] { return ended.load(); }, 30000));
-    const std::vector<int> shares = ShareFreeCores(cores, 0, std::min(c.Tasks, c.AtOnce));
-    for (int i = 0; i < c.Tasks; ++i) {
+    for (int i = 0; i < tasks; ++i) {
       SCOPED_TRACE(i);
-      const int taken = Task(i)->Threads;
-      if (*c.Options) {
-        EXPECT_EQ(taken, 3);
-      } else if (i < c.AtOnce) {
-        EXPECT_EQ(taken, CodecThreadCount(-1, shares[i], cores));
-        if (std::min(c.Tasks, c.AtOnce) >= cores && cores > 1) {
-          EXPECT_EQ(taken, cores >= 4 ? 2 : 1);
+      EXPECT_EQ(Task(i)->CodecThreads(), Task(i)->Threads.load());
+      if (c.Threads.empty()) {
+        EXPECT_EQ(Task(i)->Threads.load(), Task(0)->Threads.load());
+        if (cores >= 3) {
+          EXPECT_GE(Task(i)->Threads.load(), least);
+          EXPECT_LT(Task(i)->Threads.load(), cores);
+          EXPECT_NE(Task(i)->Threads.load(), whole);
         }
-      } else if (i == c.Tasks - 1) {
-        // Nothing is left to start after it: it does not run out alone on one thread.
-        EXPECT_EQ(taken, 0);
-      } else {
-        // Started when a task ended: it takes what the running ones leave, and at least its part
-        // of the machine they are about to free, so it does not run out alone on one core.
-        const int tail = TailShare(cores, c.Tasks - 1 - i);
-        EXPECT_TRUE(taken == 0 || (taken >= tail && taken < cores)) << taken << " threads, " << tail << " due";
+      } else if (c.Threads[i] != Any) {
+        EXPECT_EQ(Task(i)->Threads.load(), c.Threads[i]);
       }
     }
-    EXPECT_EQ(Task(0)->CodecThreads(), Task(0)->Threads.load());
   }
 }
 
-TEST(CodecThreadDivision, FreeCoresTailSharesAndExplicitOption) {
-  struct TCase {
-    int Cores, Committed, Waiting;
-    std::vector<int> Shares;
-  };
-  const TCase shares[] = {
-      // Four cores or more: two threads each at least, even at full load.
-      {6, 0, 1, {6}},          {6, 0, 2, {3, 3}},       {6, 0, 4, {2, 2, 2, 2}}, {6, 0, 5, {2, 2, 2, 2, 2}},
-      {6, 0, 6, std::vector<int>(6, 2)}, {6, 0, 8, std::vector<int>(8, 2)}, {6, 3, 1, {3}}, {6, 5, 2, {2, 2}},
-      {6, 12, 1, {2}},         {4, 0, 4, {2, 2, 2, 2}}, {8, 0, 3, {3, 3, 2}},
-      // Fewer cores: one each once they are all taken.
-      {3, 0, 3, {1, 1, 1}},    {3, 0, 2, {2, 1}},       {2, 0, 1, {2}},          {2, 0, 4, {1, 1, 1, 1}},
-      {1, 0, 3, {1, 1, 1}},    {6, 0, 0, {}},
-  };
-  for (const TCase& c : shares) {
-    SCOPED_TRACE(testing::Message() << c.Cores << " cores, " << c.Committed << " taken, " << c.Waiting << " waiting");
-    EXPECT_EQ(ShareFreeCores(c.Cores, c.Committed, c.Waiting), c.Shares);
-  }
-  struct TTail {
-    int Cores, QueuedAfter, Share;
-  };
-  const TTail tails[] = {
-      {4, 0, 4}, {4, 1, 2}, {4, 2, 2}, {4, 3, 1}, {4, 7, 1},  // 8 jobs 4 at a time: 1, 2, 2, 4
-      {6, 1, 3}, {6, 4, 2}, {6, 5, 1}, {2, 0, 2}, {2, 1, 1},  {1, 0, 1}, {8, 2, 3},
-  };
-  for (const TTail& c : tails) {
-    SCOPED_TRACE(testing::Message() << c.Cores << " cores, " << c.QueuedAfter << " queued behind");
-    EXPECT_EQ(TailShare(c.Cores, c.QueuedAfter), c.Share);
-  }
+TEST(CodecThreadDivision, ThreadCountFromShareAndExplicitOption) {
   struct TThreads {
     int Explicit, Share, Cores, Threads;
   };
