@@ -12,8 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
+
+#include "Src/Convexa.h"
 #include "Src/FFmpegLoader.h"
+#include "platform/windowing/MessageQueue.h"
+#include "platform/windowing/Messages.h"
 #include "tests/Src/MediaFixtures.h"
+#include "tests/support/PumpMessages.h"
 
 namespace batchbench {
 
@@ -113,5 +119,37 @@ inline double ToolStartSeconds() {
   std::sort(runs.begin(), runs.end());
   return runs[runs.size() / 2];
 }
+
+// Runs a batch of the component to its end: Run starts it AAtOnce at a time and sleeps on the
+// calling thread's queue until the batch's end record wakes it (it takes no processor time from
+// the conversion meanwhile). Answers how many tasks failed. Set up before the tasks are added:
+// it takes the component's OnTerminate.
+class TBatchRun {
+ public:
+  explicit TBatchRun(TConvexa& AConvexa) : convexa_(AConvexa) {
+    const DWORD waiter = GetCurrentThreadId();
+    convexa_.OnTerminate = [this, waiter](TObject*, const TTerminateInfo& AInfo) {
+      if (AInfo.TaskIndex == -1) {
+        done_ = true;
+        PostThreadMessage(waiter, WM_APP, 0, 0);
+      } else if (!AInfo.Finished) {
+        ++failed_;
+      }
+    };
+  }
+  int Run(int AAtOnce) {
+    convexa_.Start(AAtOnce);
+    while (!done_) {
+      PumpPendingMessages();
+      if (!done_) WaitMessage();
+    }
+    return failed_;
+  }
+
+ private:
+  TConvexa& convexa_;
+  std::atomic<bool> done_{false};
+  std::atomic<int> failed_{0};
+};
 
 }  // namespace batchbench

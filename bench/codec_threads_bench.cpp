@@ -132,19 +132,7 @@ std::string OutputName(const fs::path& ADir, const std::string& ATag, size_t AIn
 // The jobs through the component, AAtOnce at a time; seconds for the whole batch, -1 on failure.
 double RunEngine(const std::vector<TJob>& AJobs, int AAtOnce, const fs::path& ADir, const std::string& ATag) {
   TConvexa convexa(nullptr);
-  std::atomic<bool> done{false};
-  std::atomic<int> failed{0};
-  // The batch's end wakes this thread with a message of its own: it sleeps meanwhile instead of
-  // looking now and then, and takes no processor time from the conversion.
-  const DWORD waiter = GetCurrentThreadId();
-  convexa.OnTerminate = [&](TObject*, const TTerminateInfo& AInfo) {
-    if (AInfo.TaskIndex == -1) {
-      done = true;
-      PostThreadMessage(waiter, WM_APP, 0, 0);
-    } else if (!AInfo.Finished) {
-      ++failed;
-    }
-  };
+  batchbench::TBatchRun run(convexa);
   for (size_t i = 0; i < AJobs.size(); ++i) {
     const int index = convexa.AddTask(AJobs[i].Input);
     TOutputOptions options;
@@ -155,13 +143,9 @@ double RunEngine(const std::vector<TJob>& AJobs, int AAtOnce, const fs::path& AD
     }
   }
   const auto start = Clock::now();
-  convexa.Start(AAtOnce);
-  while (!done) {
-    PumpPendingMessages();
-    if (!done) WaitMessage();
-  }
+  const int failed = run.Run(AAtOnce);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (failed > 0) std::printf("  %d tasks FAILED\n", failed.load());
+  if (failed > 0) std::printf("  %d tasks FAILED\n", failed);
   return seconds;
 }
 

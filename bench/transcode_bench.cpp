@@ -108,16 +108,7 @@ bool ConvertH264WithComponent(const std::string& AInput, const std::string& AOut
   static const int holder = 0;
   if (!FFLoader().Load(ConverterLibraries, &holder)) return false;
   TConvexa convexa(nullptr);
-  std::atomic<bool> done{false}, failed{false};
-  const DWORD waiter = GetCurrentThreadId();
-  convexa.OnTerminate = [&](TObject*, const TTerminateInfo& AInfo) {
-    if (AInfo.TaskIndex == -1) {
-      done = true;
-      PostThreadMessage(waiter, WM_APP, 0, 0);
-    } else if (!AInfo.Finished) {
-      failed = true;
-    }
-  };
+  batchbench::TBatchRun run(convexa);
   const int index = convexa.AddTask(AInput);
   TOutputOptions options;
   options.VideoCodec = "libx264";
@@ -127,12 +118,7 @@ bool ConvertH264WithComponent(const std::string& AInput, const std::string& AOut
     std::fprintf(stderr, "engine: %s\n", convexa.LastErrMsg().c_str());
     return false;
   }
-  convexa.Start(1);
-  while (!done) {
-    PumpPendingMessages();
-    if (!done) WaitMessage();
-  }
-  return !failed;
+  return run.Run(1) == 0;
 }
 
 bool ConvertH264WithTool(const std::string& AInput, const std::string& AOutput) {
