@@ -7,9 +7,9 @@
 //     zero;
 //  2. decoding pictures through the probe (which decodes with threads), opening included, in
 //     frames a second, beside "ffmpeg -f null" at one thread and at its default threads on the
-//     same file (MPEG-4 and VP8, 120 s of 720p: the tool's start-up is a small part of its run),
-//     the tool's process start-up measured apart and taken off; the best of three runs each. The
-//     reference is the faster of the tool's two.
+//     same file (720p, MPEG-4 for 300 s and VP8 for 120 s: the tool's start-up is a small part of
+//     its run), the tool's process start-up measured apart and taken off; the best of three runs
+//     each. The reference is the faster of the tool's two.
 // Prints its figures; it checks nothing but their possibility: a time of zero or less, a tool
 // that did not open every file, or a start-up that is not a small part of what it is taken from
 // fails the benchmark with a line saying so. Build without the sanitizers for meaningful numbers.
@@ -164,9 +164,10 @@ int main() {
   const fs::path dir = fixtures::ScratchFolder("probe-bench");
   TPossible possible;
   BenchProbing(MakeFiles(dir, 1000), possible);
-  // 3000 pictures of 720p: seconds of decoding, beside the tool's start-up of a few hundred ms.
+  // Seconds of 720p decoding, beside the tool's start-up of a few hundred ms: MPEG-4 decodes
+  // several times faster than VP8, so its clip is longer (7500 pictures against 3000).
   BenchDecoding(fixtures::Make(
-      "bench-720p-120s.mp4", "-f lavfi -i testsrc=size=1280x720:rate=25:duration=120 -c:v mpeg4 -q:v 4 -g 50 -f mp4"),
+      "bench-720p-300s.mp4", "-f lavfi -i testsrc=size=1280x720:rate=25:duration=300 -c:v mpeg4 -q:v 4 -g 50 -f mp4"),
       possible);
   BenchDecoding(fixtures::Make("bench-720p-120s-vp8.webm",
                                "-f lavfi -i testsrc=size=1280x720:rate=25:duration=120 -c:v libvpx -b:v 2M "
