@@ -91,24 +91,7 @@ namespace {
 // What task ATask is expected to cost and the "threads" option it was given, from its set-up
 // (read before its run starts: the run changes the set-up).
 TTaskWork PlannedWork(const TFFmpeg& ATask) {
-  int inputPixels = 0;
-  for (int i = 0; i < ATask.NbInputFiles(); ++i) inputPixels = std::max(inputPixels, ATask.InputVideoPixels(i));
-  std::vector<TStreamWork> streams;
-  for (int k = 0; k < ATask.NbOutputFiles(); ++k) {
-    const TOutputFileSetup& file = ATask.OutputFile(k);
-    if (k > 0 && &file == &ATask.OutputFile(k - 1)) continue;  // join mode names one file again
-    for (const auto& stream : file.streams) {
-      TStreamWork work;
-      work.Type = stream->type;
-      if (!stream->stream_copy && stream->codec) work.Encoder = stream->codec->id;
-      work.Width = stream->enc ? stream->enc->width : 0;
-      work.Height = stream->enc ? stream->enc->height : 0;
-      // A size the run takes from the input: the input's.
-      if ((work.Width <= 0 || work.Height <= 0) && inputPixels > 0) work.Width = inputPixels, work.Height = 1;
-      if (stream->frame_rate.num > 0 && stream->frame_rate.den > 0) work.Rate = av_q2d(stream->frame_rate);
-      streams.push_back(work);
-    }
-  }
+  const std::vector<TStreamWork> streams = ATask.PlannedStreamWork();
   const int64_t duration = ATask.JobOptions().FTotalOutputDuration;
   TTaskWork planned;
   planned.Work = ExpectedWork(streams, duration > 0 ? static_cast<double>(duration) / AV_TIME_BASE : -1);

@@ -119,6 +119,24 @@ double ExpectedWork(const std::vector<TStreamWork>& AStreams, double ASeconds) {
   return TaskCost + seconds * perSecond;
 }
 
+int DecodingThreadCount(const std::vector<TStreamWork>& AStreams, int AThreads, int ACores) {
+  if (AThreads == 1) return 1;
+  const int cores = AThreads <= 0 || AThreads >= ACores ? std::max(ACores, 1) : AThreads;
+  double feed = 0, all = 0;
+  for (const TStreamWork& stream : AStreams) {
+    if (stream.Type != AVMEDIA_TYPE_VIDEO || stream.Encoder == AV_CODEC_ID_NONE) continue;
+    const bool sized = stream.Width > 0 && stream.Height > 0;
+    const double pixels = sized ? stream.Width * static_cast<double>(stream.Height) : 0;
+    const double source = stream.SourcePixels > 0 ? stream.SourcePixels : pixels;
+    // Decoding goes by the source's pixels, scaling by the larger picture.
+    const double made = DecodeCostPerMegapixel * std::max(source, pixels);
+    feed += made;
+    all += made + EncoderCostPerMegapixel(stream.Encoder) * pixels;
+  }
+  if (feed <= 0 || all <= 0) return AThreads;
+  return cores * feed / all < 1 ? 1 : AThreads;
+}
+
 namespace {
 
 // The tasks the model runs once nothing is left to start: their indexes and the work each had

@@ -20,6 +20,7 @@ struct TStreamWork {
   AVCodecID Encoder = AV_CODEC_ID_NONE;  // the encoder's codec; NONE for a copied stream
   int Width = 0, Height = 0;              // pictures: the encoder's size (0: not known yet)
   double Rate = 25;                       // pictures a second (the encoder's rate)
+  int SourcePixels = 0;                   // pictures: the decoded picture's pixels (0: as the encoder's)
 };
 
 // The processor seconds one core is expected to spend on a task that writes AStreams for
@@ -28,6 +29,13 @@ struct TStreamWork {
 // a little for opening and closing. Only the proportions between tasks matter. ASeconds <= 0
 // (unknown length) counts as a minute.
 [[nodiscard]] double ExpectedWork(const std::vector<TStreamWork>& AStreams, double ASeconds);
+
+// The threads a task's decoders and filters run when its codecs have AThreads (0: the libraries
+// choose, the whole machine of ACores): one when decoding and scaling its pictures are expected to
+// need less than a core beside its encoders on that many cores (a costly encoder fed by a
+// picture that is cheap to make: more decoding threads would only add their own overhead), else
+// AThreads.
+[[nodiscard]] int DecodingThreadCount(const std::vector<TStreamWork>& AStreams, int AThreads, int ACores);
 
 // One task of a batch as the division sees it.
 struct TTaskWork {

@@ -15,6 +15,7 @@
 #include "Src/FFUtils.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/UnicodeProtocol.h"
+#include "platform/core/Memory.h"
 #include "platform/core/SysUtils.h"
 
 TCriticalSection& PostHookLock() {
@@ -40,6 +41,10 @@ class TConvertThread : public TThread {
 
  protected:
   void Execute() override {
+    // A conversion is throughput work: its codec threads, started from here, inherit the mark,
+    // so several tasks' threads sharing the cores switch less, and the program's window stays
+    // quick beside them.
+    (void)MarkAsThroughputWork();
     FSignals->EnterWorker();
     struct TEnd {
       TRunSignals& Signals;
@@ -49,6 +54,9 @@ class TConvertThread : public TThread {
       }
     } end{*FSignals};
     FRun();
+    // What the run freed goes back to the system now, so the next task of a batch starts from the
+    // memory this one had, not on top of the scraps of all before it.
+    ReturnFreedMemory();
     // Read from the shared signals: a handler may have freed the engine itself meanwhile.
     if (FSignals->FreeOwnerAfterRun.load()) FFreeOwner();
   }
@@ -165,6 +173,7 @@ void TCustomFFmpeg::Reset() {
   FTerminated = false;
   FPaused = false;
   FCodecThreads = -1;
+  FDecodingThreads = -1;
   FPauseGate.SetEvent();
   FJobOptions.FTotalOutputDuration = -1;
   FSetupFailure.clear();
@@ -208,6 +217,7 @@ TThread* TCustomFFmpeg::StartConvert(bool AUseThread, TThreadPriority APriority)
   }
   FConverting = true;
   FCodecThreads = -1;
+  FDecodingThreads = -1;
   FConvertedTime = 0;
   FBroken = false;
   FFinished = false;
@@ -486,9 +496,36 @@ int CodecThreadCount(int AExplicit, int AShare, int ACores) {
 }
 
 int TCustomFFmpeg::TakeCodecThreads() {
-  const int threads = CodecThreadCount(FJobOptions.Fthread_count, FCoreShare.load(), ProcessorCores());
+  const int explicitThreads = FJobOptions.Fthread_count;
+  const int threads = CodecThreadCount(explicitThreads, FCoreShare.load(), ProcessorCores());
+  // An explicit "threads" option holds for the decoders too.
+  FDecodingThreads.store(explicitThreads >= 0 ? threads
+                                              : DecodingThreadCount(PlannedStreamWork(), threads, ProcessorCores()));
   FCodecThreads.store(threads);
   return threads;
+}
+
+std::vector<TStreamWork> TCustomFFmpeg::PlannedStreamWork() const {
+  int inputPixels = 0;
+  for (int i = 0; i < NbInputFiles(); ++i) inputPixels = std::max(inputPixels, InputVideoPixels(i));
+  std::vector<TStreamWork> streams;
+  for (int k = 0; k < NbOutputFiles(); ++k) {
+    const TOutputFileSetup& file = OutputFile(k);
+    if (k > 0 && &file == &OutputFile(k - 1)) continue;  // join mode names one file again
+    for (const auto& stream : file.streams) {
+      TStreamWork work;
+      work.Type = stream->type;
+      if (!stream->stream_copy && stream->codec) work.Encoder = stream->codec->id;
+      work.Width = stream->enc ? stream->enc->width : 0;
+      work.Height = stream->enc ? stream->enc->height : 0;
+      work.SourcePixels = inputPixels;
+      // A size the run takes from the input: the input's.
+      if ((work.Width <= 0 || work.Height <= 0) && inputPixels > 0) work.Width = inputPixels, work.Height = 1;
+      if (stream->frame_rate.num > 0 && stream->frame_rate.den > 0) work.Rate = av_q2d(stream->frame_rate);
+      streams.push_back(work);
+    }
+  }
+  return streams;
 }
 
 // ---- opened codecs ----

@@ -56,6 +56,7 @@ extern "C" {
 #include <vector>
 
 #include "Src/CodecLookup.h"
+#include "Src/CoreDivision.h"
 #include "Src/EngineInputs.h"
 #include "Src/EngineOptions.h"
 #include "Src/EngineOutputs.h"
@@ -219,9 +220,16 @@ class TCustomFFmpeg : public TObject {
   // The thread count the run opened its codecs and filters with (see CodecThreadCount); -1
   // until the run has taken it. Any thread.
   [[nodiscard]] int CodecThreads() const { return FCodecThreads.load(); }
-  // On the worker, as the run starts: fixes the thread count of this run from the "threads"
-  // option and the share of cores.
+  // The thread count the run opened its decoders and filters with: CodecThreads, or one beside a
+  // costly encoder (DecodingThreadCount); -1 until the run has taken it. Any thread.
+  [[nodiscard]] int DecodingThreads() const { return FDecodingThreads.load(); }
+  // On the worker, as the run starts: fixes the thread counts of this run from the "threads"
+  // option, the share of cores and the set-up; answers the codec threads.
   int TakeCodecThreads();
+  // The streams the set-up writes, as far as their cost goes (a size the run will take from the
+  // input counts as the input's). Read it before the run starts or as it starts: the run changes
+  // the set-up.
+  [[nodiscard]] std::vector<TStreamWork> PlannedStreamWork() const;
   // The media time the run has converted so far, in microseconds, as its last progress report
   // gave it (0 before the first one); with FTotalOutputDuration, the part of the run done. Set on
   // the worker, read on any thread.
@@ -570,6 +578,7 @@ class TCustomFFmpeg : public TObject {
   std::atomic<bool> FPaused{false};
   std::atomic<int> FCoreShare{0};      // cores given by the owner; 0 = the whole machine
   std::atomic<int> FCodecThreads{-1};  // the run's codec thread count; -1 = not yet taken
+  std::atomic<int> FDecodingThreads{-1};  // its decoders' and filters'
   std::atomic<int64_t> FConvertedTime{0};  // see ConvertedTime
 
   // ==== Under FThreadLock ====

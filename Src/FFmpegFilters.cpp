@@ -107,8 +107,8 @@ void TCustomFFmpeg::ConfigureVideoFilters(const AVCodecContext* ADecoder, AVRati
   };
   AGraph.graph = av::avfilter_graph_alloc();
   if (!AGraph.graph) fail("Cannot allocate the video filter graph");
-  // The graph (its scaler included) runs the threads the job was given: a job sharing the machine
-  // with others stays within its share.
+  // The graph (its scaler included) runs the decoding threads the job was given: a job sharing
+  // the machine with others stays within its share.
   AGraph.graph->nb_threads = AThreads;  // 0: one per processor
 
   const AVRational sar = ADecoder->sample_aspect_ratio.num ? ADecoder->sample_aspect_ratio : AVRational{0, 1};

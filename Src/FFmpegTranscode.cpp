@@ -65,9 +65,12 @@ void TTranscoder::Run() {
 void TTranscoder::Open() {
   enc_pkt = av::av_packet_alloc();
   if (!enc_pkt) throw FFmpegException(OutOfMemoryText);
-  // Fixed before anything is opened: decoders, filters and encoders all run this many threads.
+  // Fixed before anything is opened, from the set-up as planned: the encoders run this many
+  // threads, the decoders and filters as many or, beside a costly encoder, one.
   threads = E.TakeCodecThreads();
-  Log(TLogLevel::llDebug, Printf("codec threads: %d (0 = chosen per codec)", threads));
+  decoding_threads = E.DecodingThreads();
+  Log(TLogLevel::llDebug,
+      Printf("codec threads: %d, decoding and filters: %d (0 = chosen per codec)", threads, decoding_threads));
   BuildInputStreamTable();
   BuildOutputStreamTable();
   // Decoders first: a text subtitle encoder is opened with its decoder's style header.
@@ -135,7 +138,7 @@ void TTranscoder::BuildInputStreamTable() {
       if (!ist->dec || av::avcodec_parameters_to_context(ist->dec, ist->st->codecpar) < 0)
         throw FFmpegException(OutOfMemoryText);
       ist->dec->pkt_timebase = ist->st->time_base;
-      ist->dec->thread_count = threads;  // 0: the libraries choose
+      ist->dec->thread_count = decoding_threads;  // 0: the libraries choose
       if (O.Frate_emu) ist->start = av::av_gettime();
       ist_table.push_back(std::move(ist));
     }

@@ -268,7 +268,8 @@ class TTranscoder {
   int64_t frames_decoded = 0;  // pictures and sounds decoded, packets copied
   bool reached_start = false;  // one of them at or after the output's start
   AVPacket* enc_pkt = nullptr;  // owned; reused by the encoders
-  int threads = 1;  // codec and filter threads of this run (0 = chosen per codec)
+  int threads = 1;           // codec threads of this run (0 = chosen per codec)
+  int decoding_threads = 1;  // its decoders' and filters' threads (DecodingThreadCount)
   int hook_frame_number = 0;     // pictures through the hooks
   int64_t preview_last_time = 0;  // wall clock of the last post-hook picture
   FILE* vstats_file = nullptr;    // open from the first statistics line to the end of the run

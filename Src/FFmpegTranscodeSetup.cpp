@@ -69,7 +69,7 @@ void TTranscoder::BuildVideoGraph(TAVOutputStream& AOst, TAVInputStream& AIst) {
   // filter graph, built for the decoder's announced picture and again whenever the decoded
   // pictures change size or format, so a size change always has a scaler.
   AVCodecContext* dec = AIst.dec;
-  E.ConfigureVideoFilters(dec, AVRational{1, AV_TIME_BASE}, AOst.enc, AOst.graph, threads);
+  E.ConfigureVideoFilters(dec, AVRational{1, AV_TIME_BASE}, AOst.enc, AOst.graph, decoding_threads);
   AOst.graph_width = dec->width;
   AOst.graph_height = dec->height;
   AOst.graph_format = dec->pix_fmt;

@@ -1,5 +1,6 @@
 #include "platform/core/Thread.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -404,4 +405,11 @@ void detail::PokeMainThread() {
     ++Sync().pokes;
   }
   Sync().changed.notify_all();
+}
+
+bool MarkAsThroughputWork() {
+  sched_param param{};
+  param.sched_priority = 0;
+  // 0: the calling thread alone; the legacy call keeps the thread's nice value.
+  return sched_setscheduler(0, SCHED_BATCH, &param) == 0;
 }

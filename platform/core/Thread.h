@@ -163,6 +163,12 @@ DWORD WaitServingCalls(HANDLE AHandle, DWORD Timeout);
 [[nodiscard]] DWORD MainThreadID();
 // Sleeps the calling thread for real milliseconds; 0 only yields.
 void Sleep(DWORD ms);
+// Tells the system that the calling thread does long processor-bound work whose throughput
+// matters, not its latency (its nice value stays): the scheduler then runs it in longer slices,
+// switches less among such threads when they outnumber the cores, and never lets its wake-up
+// preempt an interactive thread. The threads it starts afterwards inherit this. False when the
+// system refused (the thread runs on as before).
+bool MarkAsThroughputWork();
 
 namespace detail {
 // True while Synchronize or Queue calls wait for the main thread.

@@ -169,3 +169,37 @@ TEST(CoreDivision, DivideCores) {
     EXPECT_EQ(DivideCores(c.Cores, c.AtOnce, c.Tasks), c.Shares);
   }
 }
+
+// Decoding and scaling a picture that is cheap to make for a costly encoder need less than a core
+// beside it on a few cores: one thread, so no decoding threads wait on one another for nothing.
+// Where they need more (a cheap encoder, many cores, a large source to shrink) they keep the codec
+// threads; a single thread stays one.
+TEST(CoreDivision, DecodingRunsOneThreadBesideACostlyEncoder) {
+  auto fromSource = [](std::vector<TStreamWork> AStreams, int AWidth, int AHeight) {
+    for (TStreamWork& stream : AStreams) stream.SourcePixels = AWidth * AHeight;
+    return AStreams;
+  };
+  const std::vector<TStreamWork> copied{{AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_NONE, 1280, 720, 25},
+                                        {AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_AAC}};
+  struct TCase {
+    const char* Name;
+    std::vector<TStreamWork> Streams;
+    int Threads, Cores, Expected;
+  };
+  const TCase cases[] = {
+      {"H.264 from 360p, the whole of 3 cores", fromSource(H264Mp4, 640, 360), 0, 3, 1},
+      {"H.264 from 360p, 2 of 8 cores", fromSource(H264Mp4, 640, 360), 2, 8, 1},
+      {"H.264, the source's size unknown", H264Mp4, 0, 4, 1},
+      {"H.264 from 360p, the whole of 8 cores", fromSource(H264Mp4, 640, 360), 0, 8, 0},
+      {"H.264 shrinking a 4K source", fromSource(H264Mp4, 3840, 2160), 0, 3, 0},
+      {"DVD", fromSource(Dvd, 640, 360), 0, 3, 0},
+      {"MPEG-4, 2 threads", fromSource(Xvid, 640, 360), 2, 8, 2},
+      {"one thread", fromSource(Dvd, 640, 360), 1, 8, 1},
+      {"stream copy", copied, 0, 4, 0},
+      {"sound only", {{AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_MP3}}, 3, 8, 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(DecodingThreadCount(c.Streams, c.Threads, c.Cores), c.Expected);
+  }
+}

@@ -7,8 +7,10 @@
 #include <string>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -639,5 +641,80 @@ TEST_F(EngineRun, ARunFreesTheLibraryObjectsItMade) {
     EXPECT_FALSE(engine->FatalException()) << engine->FatalMessage();
     EXPECT_GT(TLiveLibraryObjects::MadeCount(), 0);
     EXPECT_EQ(TLiveLibraryObjects::Alive(), "");
+  }
+}
+
+namespace {
+
+// The scheduling policy of every thread of the process (by thread id), from /proc.
+std::map<long, int> ThreadPolicies() {
+  std::map<long, int> policies;
+  for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream in(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Fields after the name (which may hold spaces) start at its closing parenthesis; the policy
+    // is the 41st field.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 41 && fields >> field; ++i)
+      if (i == 41) policies[std::stol(entry.path().filename().string())] = std::stoi(field);
+  }
+  return policies;
+}
+
+// A real run that notes, once its codecs are open, the policy of its worker and of every thread
+// started since ABefore was taken.
+class TPolicyNotingEngine : public TCustomFFmpeg {
+ public:
+  using TCustomFFmpeg::TCustomFFmpeg;
+  std::map<long, int> Before;
+  int WorkerPolicy = -1;
+  std::map<long, int> Started;
+
+ protected:
+  void RunPointReached(TRunPoint APoint) override {
+    if (APoint != TRunPoint::rpCodecsOpen) return;
+    WorkerPolicy = sched_getscheduler(0);
+    for (const auto& [thread, policy] : ThreadPolicies())
+      if (!Before.count(thread)) Started[thread] = policy;
+  }
+};
+
+}  // namespace
+
+// A conversion on a worker is throughput work, and so is every codec thread it starts; the
+// program's own threads stay as they were. With a costly encoder on a share of the cores its
+// decoding and filters run one thread, with a cheap one as many as the encoder.
+TEST_F(EngineRun, AConversionsThreadsAreThroughputWorkAndACostlyEncoderDecodesOnOne) {
+  struct TCase {
+    const char* Name;
+    const char* Codec;
+    bool OneDecodingThread;
+  };
+  for (const TCase& c : {TCase{"H.264", "libx264", true}, TCase{"MPEG-4", "mpeg4", false}}) {
+    SCOPED_TRACE(c.Name);
+    auto engine = std::make_unique<TPolicyNotingEngine>(2);
+    engine->Reset();
+    ASSERT_TRUE(engine->OptInputFile(fixtures::Mp4()));
+    engine->ParseOption("vcodec", c.Codec);
+    engine->ParseOption("s", "1280x720");
+    ASSERT_GT(engine->OptOutputFile((folder / (std::string(c.Codec) + ".mkv")).string()), 0);
+    engine->SetCoreShare(2);
+    engine->Before = ThreadPolicies();
+    engine->StartConvert(true)->Start();
+    ASSERT_TRUE(Eventually([&] { return engine->Terminated(); }));
+    engine->Stop(true);
+    EXPECT_FALSE(engine->FatalException()) << engine->FatalMessage();
+    EXPECT_EQ(engine->WorkerPolicy, SCHED_BATCH);
+    ASSERT_FALSE(engine->Started.empty());
+    for (const auto& [thread, policy] : engine->Started) EXPECT_EQ(policy, SCHED_BATCH) << "thread " << thread;
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+    if (c.OneDecodingThread) {
+      EXPECT_EQ(engine->DecodingThreads(), 1);
+    } else if (ProcessorCores() > 1) {  // on one core every count comes to one
+      EXPECT_EQ(engine->DecodingThreads(), engine->CodecThreads());
+    }
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -387,6 +388,29 @@ TEST(Thread, QueuedCallsOfADestroyedThreadAreDropped) {
 TEST(Thread, WaitForARefusesAThreadThatNeverStarted) {
   TLambdaThread thread([](TLambdaThread&) {});
   EXPECT_THROW(thread.WaitFor(), EThread);
+}
+
+// Throughput work runs batch-scheduled, keeps its nice value, and passes both on to the threads
+// it starts; the thread that marked nothing stays as it was.
+TEST(Thread, ThroughputWorkIsPassedOnToTheThreadsItStarts) {
+  int policy = -1, startedPolicy = -1, nice = -100, startedNice = -100;
+  std::thread worker([&] {
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(GetCurrentThreadId()), 5);
+    EXPECT_TRUE(MarkAsThroughputWork());
+    policy = sched_getscheduler(0);
+    nice = getpriority(PRIO_PROCESS, static_cast<id_t>(GetCurrentThreadId()));
+    std::thread started([&] {
+      startedPolicy = sched_getscheduler(0);
+      startedNice = getpriority(PRIO_PROCESS, static_cast<id_t>(GetCurrentThreadId()));
+    });
+    started.join();
+  });
+  worker.join();
+  EXPECT_EQ(policy, SCHED_BATCH);
+  EXPECT_EQ(startedPolicy, SCHED_BATCH);
+  EXPECT_EQ(nice, 5);
+  EXPECT_EQ(startedNice, 5);
+  EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
 }
 
 TEST(Thread, PriorityMapsToTheNiceValue) {
