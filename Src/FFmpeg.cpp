@@ -27,6 +27,32 @@ TCriticalSection& PostHookLock() {
 
 namespace {
 
+// One run among the conversions running in this process. When the last of them ends, what the
+// runs freed goes back to the system: the next task of a batch converting one file at a time
+// starts from the memory this one had, not on top of the scraps of all before it. Beside running
+// tasks the freed pages stay for the next task to reuse, as handing them back would only have the
+// system zero them again.
+class TRunningConversion {
+ public:
+  TRunningConversion() { Running().fetch_add(1); }
+  ~TRunningConversion() { End(); }
+  TRunningConversion(const TRunningConversion&) = delete;
+  TRunningConversion& operator=(const TRunningConversion&) = delete;
+  // Before the run's termination notice: the owner may start the next task on that notice.
+  void End() {
+    if (FEnded) return;
+    FEnded = true;
+    if (Running().fetch_sub(1) == 1) ReturnFreedMemory();
+  }
+
+ private:
+  static std::atomic<int>& Running() {
+    static std::atomic<int> running{0};
+    return running;
+  }
+  bool FEnded = false;
+};
+
 // The worker of one run, owned by its engine and joined by Stop(true), the next start or the
 // engine's end. Its last use of the engine is before it sets the stop event.
 class TConvertThread : public TThread {
@@ -54,9 +80,6 @@ class TConvertThread : public TThread {
       }
     } end{*FSignals};
     FRun();
-    // What the run freed goes back to the system now, so the next task of a batch starts from the
-    // memory this one had, not on top of the scraps of all before it.
-    ReturnFreedMemory();
     // Read from the shared signals: a handler may have freed the engine itself meanwhile.
     if (FSignals->FreeOwnerAfterRun.load()) FFreeOwner();
   }
@@ -385,6 +408,7 @@ void TCustomFFmpeg::WaitForCancel() {
 }
 
 void TCustomFFmpeg::RunConversion() {
+  TRunningConversion running;
   FFinished = false;
   // Inputs let go of until the run are opened again first: one that is gone or changed fails it.
   // A stop asked by then ends the run here, as stopped. It may have cut the libraries' reading of
@@ -419,6 +443,7 @@ void TCustomFFmpeg::RunConversion() {
   if (FFailure.Failed()) FFailure.NoteDeleted(FOutputs.DeleteCreatedFiles());
   FFailure.GuardedStep(this, [this] { FreeResources(); });
   if (FBroken && !FFailure.Failed()) FFailure.NoteStopped(holding);
+  running.End();
   DoTerminate();
 }
 
