@@ -219,7 +219,11 @@ TEST_F(DesktopOnXTest, EscapeInTheOpenDialogsViewMenuClosesTheMenuAlone) {
                        {{Of<TvlOpenDlgForm>(),
                          [&](TCustomForm* Form) {
                            dialog = static_cast<TvlOpenDlgForm*>(Form);
-                           ClickOn(dialog->FileNameEdit);  // the name box has the keyboard
+                           // The name box has the keyboard before the menu opens: the click
+                           // lands only once the manager has placed and focused the dialog.
+                           ASSERT_TRUE(Until([&] { return dialog->Active(); }));
+                           ClickOn(dialog->FileNameEdit);
+                           ASSERT_TRUE(Until([&] { return dialog->FileNameEdit->Focused(); }));
                            ClickOn(dialog->StyleToolButton);
                          }},
                         {[&](TCustomForm*) { return menuShowing(); },
