@@ -62,10 +62,10 @@ bool LookAt(const std::string& Name, TFileId& Id, mode_t& Mode) {
   }
   if (errno != ENOSYS) return false;
 #endif
-  struct stat status {};
-  if (::lstat(Name.c_str(), &status) != 0) return false;
-  Id = *IdOf(status);
-  Mode = status.st_mode;
+  struct stat plain {};
+  if (::lstat(Name.c_str(), &plain) != 0) return false;
+  Id = *IdOf(plain);
+  Mode = plain.st_mode;
   return true;
 }
 
