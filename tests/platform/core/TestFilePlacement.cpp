@@ -170,8 +170,10 @@ TEST(FilePlacement, AFileMadeOrChangedAfterTheAgreementIsKept) {
 }
 
 // A writer that dies between two steps of a replacement, or loses a race for the name on a file
-// system without an exchange, leaves every file whole under some name, and none under a name a
-// sweep of its temporary files takes: a sweep after it removes nothing but what it made.
+// system without an exchange, leaves every file not its own whole under some name, and none under
+// a name a sweep of its temporary files takes: a sweep after it removes nothing but what it made.
+// Its own finished file is kept too once it has left its temporary name; one still under it is a
+// killed run's leftover like any other.
 TEST(FilePlacement, AReplacementCutShortOrRacedLosesNoFile) {
   enum class TIntruder { None, ReplacesTheAgreedFile, TakesTheFreedName };
   const struct {
@@ -181,15 +183,17 @@ TEST(FilePlacement, AReplacementCutShortOrRacedLosesNoFile) {
     TIntruder Intruder;
     const char* DieAt;      // the writer dies after this step (nullptr: it lives)
     int Answer;
+    bool OursKept;
   } cases[] = {
-      {"exchanging: dies once its file is parked", true, nullptr, TIntruder::None, "parked", EINTR},
+      {"exchanging: dies once its file is parked", true, nullptr, TIntruder::None, "parked", EINTR, true},
       {"exchanging: another file came, dies once exchanged", true, "parked", TIntruder::ReplacesTheAgreedFile,
-       "exchanged", EINTR},
-      {"exchanging: another file came", true, "parked", TIntruder::ReplacesTheAgreedFile, nullptr, EEXIST},
-      {"no exchange: dies once the agreed file is aside", false, nullptr, TIntruder::None, "moved aside", EINTR},
-      {"no exchange: dies once placed", false, nullptr, TIntruder::None, "placed", EINTR},
+       "exchanged", EINTR, true},
+      {"exchanging: another file came", true, "parked", TIntruder::ReplacesTheAgreedFile, nullptr, EEXIST, true},
+      {"no exchange: dies once the agreed file is aside", false, nullptr, TIntruder::None, "moved aside", EINTR,
+       false},
+      {"no exchange: dies once placed", false, nullptr, TIntruder::None, "placed", EINTR, true},
       {"no exchange: another writer takes the freed name", false, "moved aside", TIntruder::TakesTheFreedName, nullptr,
-       EEXIST},
+       EEXIST, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -212,7 +216,10 @@ TEST(FilePlacement, AReplacementCutShortOrRacedLosesNoFile) {
     if (c.DieAt)
       (void)RemoveLeftovers(folder.Path().string(), [](std::string_view Name) { return Name.find(".part") != std::string_view::npos; });
     const std::multiset<std::string> contents = ContentsIn(folder.Path());
-    EXPECT_EQ(contents.count("ours"), 1u) << testing::PrintToString(EntriesOf(folder.Path()));
+    EXPECT_EQ(contents.count("ours"), c.OursKept ? 1u : 0u) << testing::PrintToString(EntriesOf(folder.Path()));
+    // The agreed file goes only where another writer replaced it (as it may).
+    EXPECT_EQ(contents.count("agreed"), c.Intruder == TIntruder::ReplacesTheAgreedFile ? 0u : 1u)
+        << testing::PrintToString(EntriesOf(folder.Path()));
     if (c.Intruder != TIntruder::None) {
       EXPECT_EQ(contents.count("theirs"), 1u) << testing::PrintToString(EntriesOf(folder.Path()));
       EXPECT_EQ(ContentOf(final), c.Answer == EEXIST ? "theirs" : "ours");
