@@ -402,6 +402,7 @@ bool TCustomConvexa::SetOutputFile(int ATaskIndex, const std::string& AFileName,
       task->ResetOutputOptions(index);
     }
     task->OptOutputFile(AFileName, AOptions && AOptions->Join);
+    if (AOptions) task->OutputFile(index).name_number = AOptions->NameNumber;
     if (AOptions) detail::ApplyNewStreamOptions(*task, AOptions->ExtOptions, defaults);
   } catch (const Exception& e) {
     // The one place a failure of this output becomes the component's message, and the task's

@@ -95,6 +95,10 @@ struct TStreamInfo {
 // One output of a task. Numbers at -1 (times at NoTimestamp, texts empty) are "not set".
 struct TOutputOptions {
   std::string FileName;  // filled from the operation's file name when empty
+  // The caller numbered the file name itself to keep it apart from other files ("<name>_<n><ext>",
+  // n here; 0: the name as given): should another file take the name while the task runs, the
+  // output takes the next free number after n (see OutputFilePlaced), not a number of its own.
+  int NameNumber = 0;
   std::string FileExt;   // carried for the caller only
   std::string FileFormat;
   int PacketSize = -1;
@@ -376,7 +380,8 @@ class TCustomConvexa : public TFFBaseComponent {
 
   // The name under which task ATaskIndex's run put its (first) local output file: the name it
   // was given, or the next free "<name>_<n><ext>" when another file took that name while the task
-  // ran (an output replaces only what was under its name when SetOutputFile described it). Empty
+  // ran (an output replaces only what was under its name when SetOutputFile described it), its
+  // name part cut to what the file system takes (whole characters). Empty
   // when the run put no file in place (it failed, wrote nothing, or has not ended). Call it once
   // the task's terminate record has arrived.
   [[nodiscard]] std::string OutputFilePlaced(int ATaskIndex) const;

@@ -32,6 +32,9 @@ namespace {
 constexpr size_t kMaxKeptExtension = 32;
 // How many numbered names a finished output tries when its own is taken.
 constexpr int kMaxNumberedNames = 10000;
+// The shortest numbered name tried when the file system refuses longer ones, in bytes: shorter
+// than any temporary name, so the folder takes it.
+constexpr size_t kShortestNumberedName = 16;
 
 // The subtitle codec an output takes when none is named: the format's own (ASS in Matroska), else
 // timed text where the format can store it (MP4, MOV, 3GP, whose muxers name no default).
@@ -81,10 +84,14 @@ const char* EncoderKind(AVMediaType AType) {
   return AType == AVMEDIA_TYPE_VIDEO ? "video" : AType == AVMEDIA_TYPE_AUDIO ? "audio" : "subtitle";
 }
 
+// The program's own mark in the name of an output's temporary file, before its unique part: what
+// tells the file from any a person or another program makes.
+constexpr std::string_view kTemporaryMark = ".qirelo-";
+
 // The temporary file a local output is written to until the run ends: hidden, in the folder of
-// the final name, and ending in the final name's extension so that nothing that looks at a name
-// takes it for something else: ".<stem>.<unique>.part<.ext>". The stem is shortened (on a
-// character boundary) where the whole would not fit a file name.
+// the final name, marked as the program's, and ending in the final name's extension so that
+// nothing that looks at a name takes it for something else: ".<stem>.qirelo-<unique>.part<.ext>".
+// The stem is shortened (on a character boundary) where the whole would not fit a file name.
 std::string TemporaryNameFor(const std::string& AName, uint32_t AUnique) {
   const size_t slash = AName.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string() : AName.substr(0, slash + 1);
@@ -93,19 +100,21 @@ std::string TemporaryNameFor(const std::string& AName, uint32_t AUnique) {
   std::string extension = dot == std::string::npos || dot == 0 ? std::string() : leaf.substr(dot);
   if (extension.size() > kMaxKeptExtension) extension.clear();  // no extension a format is known by
   const std::string stem = leaf.substr(0, leaf.size() - extension.size());
-  const std::string middle = Printf(".%08x.part", static_cast<unsigned>(AUnique));
+  const std::string middle = std::string(kTemporaryMark) + Printf("%08x.part", static_cast<unsigned>(AUnique));
   const size_t room = NAME_MAX - 1 - middle.size() - extension.size();
   return folder + "." + std::string(Utf8Truncate(stem, room)) + middle + extension;
 }
 
 // Whether ALeaf is a name TemporaryNameFor makes (of any output): the leftovers of a run that was
-// killed are found by it.
+// killed are found by it. Names of the form runs made before the mark are not.
 bool IsTemporaryOutputName(std::string_view ALeaf) {
-  // ".", a stem of at least one byte, ".", eight digits, ".part".
+  // ".", a stem of at least one byte, the mark, eight digits, ".part".
   const auto marked = [](std::string_view ACore) {
     if (!ACore.ends_with(".part")) return false;
     ACore.remove_suffix(5);
-    return ACore.size() >= 11 && ACore[ACore.size() - 9] == '.' && IsLowerHex(ACore.substr(ACore.size() - 8), 8);
+    const size_t tail = kTemporaryMark.size() + 8;
+    return ACore.size() >= tail + 2 && ACore.substr(ACore.size() - tail, kTemporaryMark.size()) == kTemporaryMark &&
+           IsLowerHex(ACore.substr(ACore.size() - 8), 8);
   };
   if (!ALeaf.starts_with('.')) return false;
   if (marked(ALeaf)) return true;  // no extension kept
@@ -113,14 +122,32 @@ bool IsTemporaryOutputName(std::string_view ALeaf) {
   return ALeaf.size() - dot <= kMaxKeptExtension && marked(ALeaf.substr(0, dot));
 }
 
+// The longest entry name AFolder's file system takes, in bytes.
+size_t NameLimitOf(const std::string& AFolder) {
+  const long limit = ::pathconf(AFolder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
+}
+
 // The name the finished output AName takes when its own was taken by another file meanwhile:
-// "<name>_<n><ext>", as the window names a new row's output.
-std::string NumberedName(const std::string& AName, int AN) {
+// "<name>_<n><ext>", as the window names a new row's output. A name the caller numbered itself
+// ("<name>_<ANumber><ext>", ANumber > 0) counts on from its number instead: "<name>_<ANumber + n>".
+// The name part is cut (on a character boundary) so that the whole name is at most ALimit bytes.
+std::string NumberedName(const std::string& AName, int AN, int ANumber, size_t ALimit) {
   const size_t slash = AName.find_last_of('/');
   const size_t leaf = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = AName.find_last_of('.');
   const size_t cut = dot == std::string::npos || dot <= leaf ? AName.size() : dot;
-  return AName.substr(0, cut) + "_" + std::to_string(AN) + AName.substr(cut);
+  std::string stem = AName.substr(leaf, cut - leaf);
+  const std::string given = "_" + std::to_string(ANumber);
+  int number = AN;
+  if (ANumber > 0 && stem.size() > given.size() && stem.ends_with(given)) {
+    stem.resize(stem.size() - given.size());
+    number = ANumber + AN;
+  }
+  const std::string extension = AName.substr(cut);
+  const std::string suffix = "_" + std::to_string(number) + extension;
+  const size_t room = ALimit > suffix.size() ? ALimit - suffix.size() : 0;
+  return AName.substr(0, leaf) + std::string(Utf8Truncate(stem, room)) + suffix;
 }
 
 // Makes the locked temporary file of the local output AName, with the permissions of the regular
@@ -374,30 +401,51 @@ bool DeleteCreatedFile(TOutputFileSetup& AFile) {
 // Puts AFile's finished temporary file in place, its bytes on the disk first: under its final
 // name, replacing only the entry that was there when the output was described; when anything else
 // holds the name (a file, a link, a folder, another program's output), under the next free
-// numbered name. Answers the name it took. Raises naming the file when it cannot be placed.
+// numbered name, cut to what the folder's file system takes. A name the file system refuses as
+// too long never costs the finished file: a shorter numbered name is tried, down to one that is
+// shorter than the temporary name the file already has. Answers the name it took. Raises naming
+// the file when it cannot be placed.
 std::string PutInPlace(TOutputFileSetup& AFile, TObject* AOwner) {
   const std::string final = LocalFileName(AFile.file_name);
   if (const int fd = ::open(AFile.part.Name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
     (void)::fsync(fd);
     ::close(fd);
   }
+  const size_t slash = final.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : final.substr(0, slash);
+  size_t limit = NameLimitOf(folder);
+  size_t refused = SIZE_MAX;  // the length of the last name refused as too long
+  bool finalTooLong = false;
   std::string placed;
-  for (int n = 0; placed.empty(); ++n) {
-    const std::string candidate = n == 0 ? final : NumberedName(final, n);
+  for (int n = 0; placed.empty();) {
+    const std::string candidate = n == 0 ? final : NumberedName(final, n, AFile.name_number, limit);
     const int error = PlaceFile(AFile.part.Name(), candidate, n == 0 ? AFile.replaceable : std::nullopt);
-    if (error == 0)
+    const size_t leaf = candidate.size() - (slash == std::string::npos ? 0 : slash + 1);
+    if (error == 0) {
       placed = candidate;
-    else if (error != EEXIST || n == kMaxNumberedNames)
+    } else if (error == ENAMETOOLONG && leaf > kShortestNumberedName && leaf < refused) {
+      // The file system takes shorter names than it says: the same number, a shorter name.
+      refused = leaf;
+      finalTooLong = finalTooLong || n == 0;
+      limit = std::min(limit, leaf) - std::min(limit, leaf) / 4;
+      n = std::max(n, 1);
+    } else if (error != EEXIST || n == kMaxNumberedNames) {
       throw FFmpegException(AVErrorText(Printf("Could not put output file '%s' in place", AFile.file_name.c_str()),
                                         AVERROR(error)));
+    } else {
+      ++n;
+    }
   }
   AFile.created_file = false;
   AFile.part = TPartFile();  // in place: its lock goes
   if (placed == final) return AFile.file_name;
   GetLogger()->Log(AOwner, TLogLevel::llWarning,
-                   Printf("Output file '%s' was taken by another file while the conversion ran; that file is kept "
-                          "and the output was put in place as '%s'",
-                          AFile.file_name.c_str(), placed.c_str()));
+                   finalTooLong ? Printf("Output file '%s' has a name too long for its folder's file system; the "
+                                         "output was put in place as '%s'",
+                                         AFile.file_name.c_str(), placed.c_str())
+                                : Printf("Output file '%s' was taken by another file while the conversion ran; that "
+                                         "file is kept and the output was put in place as '%s'",
+                                         AFile.file_name.c_str(), placed.c_str()));
   return placed;
 }
 
@@ -652,10 +700,15 @@ void TEngineOutputs::OpenAll(const std::vector<AVFormatContext*>& AInputs) {
     // file under the final name as it was, and the job knows the file it made from any other.
     const std::string local = LocalFileName(file.file_name);
     if (!local.empty() && WrittenThroughTemporaryFile(local, file.file_name)) {
-      // What runs killed while they wrote into this folder left there (their locks went with them).
+      // What runs killed while they wrote into this folder left there (their locks went with them):
+      // files of the program's own temporary names, never an input of the batch of such a name.
       const size_t slash = local.find_last_of('/');
       const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : local.substr(0, slash);
-      if (swept.insert(folder).second) (void)RemoveLeftovers(folder, IsTemporaryOutputName);
+      const auto leftover = [&](std::string_view ALeaf) {
+        return IsTemporaryOutputName(ALeaf) &&
+               ProtectedFileText(folder + "/" + std::string(ALeaf), AInputs, FProtected).empty();
+      };
+      if (swept.insert(folder).second) (void)RemoveLeftovers(folder, leftover);
       OpenTemporaryFile(file, local);
       continue;
     }

@@ -86,6 +86,9 @@ struct TOutputFileSetup {
   TPartFile part;                       // the temporary file; Name() empty when there is none
   bool created_file = false;            // this job made the temporary file and has not let go of it
   std::optional<TFileId> replaceable;   // the entry under the final (local) name when described
+  // The caller numbered the final name itself ("<name>_<n><ext>", n here; 0 for a name as given):
+  // a taken name counts on from n rather than taking a number of its own.
+  int name_number = 0;
   bool stream_io = false;               // ctx->pb writes to a registered byte stream
   TOutputFileClaim claim;               // a local file: held while this output may write it
   // Flushes and closes the output's byte stream, whichever kind it is. 0, or the error of a write

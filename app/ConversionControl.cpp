@@ -6,6 +6,7 @@
 
 #include "Src/FFUtils.h"
 #include "app/FailureReasons.h"
+#include "app/PresetParameters.h"
 #include "platform/core/Memory.h"
 #include "platform/core/SysUtils.h"
 
@@ -355,6 +356,7 @@ void RefreshOutputOptions(const TJobRow& Row, TOutputOptions& Options) {
   Options.NormType = norm == "PAL"    ? TOptionNormType::ntPAL
                      : norm == "NTSC" ? TOptionNormType::ntNTSC
                                       : TOptionNormType::ntAuto;
+  Options.NameNumber = OutputNameNumber(Row.Caption, Row[jsOutputName]);
 }
 
 TProgressTexts ProgressTexts(const TProgressInfo& Info) {

@@ -113,3 +113,15 @@ std::string UniqueOutputPath(const std::string& Path, TExistingOutput Existing, 
     if (!taken(candidate)) return candidate;
   }
 }
+
+int OutputNameNumber(std::string_view InputFile, const std::string& OutputName) {
+  const std::string ext = ExtractFileExt(OutputName);
+  const std::string stem = OutputName.substr(0, OutputName.size() - ext.size());
+  const std::string base = ChangeFileExt(ExtractFileName(InputFile), "") + "_";
+  if (!stem.starts_with(base)) return 0;
+  const std::string digits = stem.substr(base.size());
+  if (digits.empty() || digits.size() > 9 || digits[0] == '0' ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return 0;
+  return std::stoi(digits);
+}

@@ -82,3 +82,7 @@ using TOutputTakenByJob = std::function<bool(const std::string& Path)>;
 // file (a folder does not count).
 [[nodiscard]] std::string UniqueOutputPath(const std::string& Path, TExistingOutput Existing,
                                            const TOutputTakenByJob& TakenByJob = {});
+
+// The number UniqueOutputPath gave OutputName, the file name of InputFile's output: n for
+// "<input's name>_<n><ext>" (n > 0, no leading zero), 0 for any other name.
+[[nodiscard]] int OutputNameNumber(std::string_view InputFile, const std::string& OutputName);

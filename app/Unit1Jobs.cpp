@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/FailureReasons.h"
+#include "app/PresetParameters.h"
 #include "app/Unit1.h"
 #include "lib/controls/vlSkinBoxCtrlsEdit.h"
 #include "lib/controls/vlSkinCtrlsButtons.h"
@@ -247,6 +248,7 @@ TForm1::TAddEnd TForm1::AddOneFile(const std::string& File) {
   const int64_t size = probe->FileSize();
   preview_->SetFileName(File);
   TOutputOptions output = chain_->OutputOptionsForNewJob(File);
+  output.NameNumber = OutputNameNumber(File, ExtractFileName(chain_->Fields().Video_OutPutFileName));
   if (!Convexa->SetOutputFile(task, chain_->Fields().Video_OutPutFileName, &output)) {
     const std::string error = Convexa->LastErrMsg();
     Convexa->RemoveTask(task);

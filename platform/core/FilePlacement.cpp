@@ -5,9 +5,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <sys/sysmacros.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <random>
 #include <utility>
+
+#include "platform/core/Utf8.h"
 
 namespace {
 
@@ -26,7 +31,50 @@ int Rename2(const std::string& From, const std::string& To, unsigned Flags) {
 // The file system cannot do what was asked in one step.
 bool Unsupported(int Error) { return Error == EINVAL || Error == ENOSYS || Error == ENOTSUP || Error == EOPNOTSUPP; }
 
-std::optional<TFileId> IdOf(const struct stat& Status) { return TFileId{Status.st_dev, Status.st_ino}; }
+std::optional<TFileId> IdOf(const struct stat& Status) {
+  TFileId id;
+  id.Device = Status.st_dev;
+  id.Inode = Status.st_ino;
+  id.Size = Status.st_size;
+  id.ChangedSeconds = Status.st_ctim.tv_sec;
+  id.ChangedNanoseconds = Status.st_ctim.tv_nsec;
+  return id;
+}
+
+// The entry under Name (a link not followed) and its kind, with its birth time where the system
+// tells it. False (errno set) when there is none.
+bool LookAt(const std::string& Name, TFileId& Id, mode_t& Mode) {
+#ifdef STATX_BTIME
+  struct statx status {};
+  if (::statx(AT_FDCWD, Name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &status) == 0) {
+    Id = TFileId{};
+    Id.Device = makedev(status.stx_dev_major, status.stx_dev_minor);
+    Id.Inode = status.stx_ino;
+    Id.Size = static_cast<int64_t>(status.stx_size);
+    Id.ChangedSeconds = status.stx_ctime.tv_sec;
+    Id.ChangedNanoseconds = status.stx_ctime.tv_nsec;
+    if (status.stx_mask & STATX_BTIME) {
+      Id.BornSeconds = status.stx_btime.tv_sec;
+      Id.BornNanoseconds = status.stx_btime.tv_nsec;
+    }
+    Mode = status.stx_mode;
+    return true;
+  }
+  if (errno != ENOSYS) return false;
+#endif
+  struct stat plain {};
+  if (::lstat(Name.c_str(), &plain) != 0) return false;
+  Id = *IdOf(plain);
+  Mode = plain.st_mode;
+  return true;
+}
+
+// Whether Moved, an entry just renamed (which changes its status change time), is still the agreed
+// one: the same entry, size and birth.
+bool StillAgreed(const TFileId& Moved, const TFileId& Agreed) {
+  return Moved.SameEntry(Agreed) && Moved.Size == Agreed.Size && Moved.BornSeconds == Agreed.BornSeconds &&
+         Moved.BornNanoseconds == Agreed.BornNanoseconds;
+}
 
 // The lock of a file being written: a write lock on its open file description (not the
 // process's), so a writer and a sweeper of one process are told apart like two processes.
@@ -37,31 +85,114 @@ int TryLock(int Descriptor, short Type) {
   return ::fcntl(Descriptor, F_OFD_SETLK, &lock);
 }
 
-// Rename To's current entry, when it is Replaceable, out of the way for From, in one step where
-// the file system can: the two names are exchanged and what came out is looked at; anything but
-// the agreed entry goes back.
-int ReplaceAgreedEntry(const std::string& From, const std::string& To, const TFileId& Replaceable) {
-  if (Rename2(From, To, kRenameExchange) == 0) {
-    struct stat out {};
-    if (::lstat(From.c_str(), &out) == 0 && !S_ISDIR(out.st_mode) && IdOf(out) == Replaceable)
-      return ::unlink(From.c_str()) == 0 || errno == ENOENT ? 0 : errno;
-    // Someone else's: its name back, ours back. Should the names have changed in between, both
-    // files are still there (theirs under From), and nothing is removed.
-    return Rename2(From, To, kRenameExchange) == 0 ? EEXIST : errno;
+// A new empty file of ours under a free parking name beside Final (see PlaceFile), for a rename to
+// replace: made exclusively, so the rename that lands there replaces nothing but it. Empty with
+// errno set when none can be made.
+std::string ReserveParkingName(const std::string& Final) {
+  static std::random_device random;
+  const size_t slash = Final.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : Final.substr(0, slash + 1);
+  const std::string leaf = Final.substr(folder.size());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char unique[16];
+    std::snprintf(unique, sizeof unique, ".%08x", static_cast<unsigned>(random()));
+    std::string name = folder + "." + std::string(Utf8Truncate(leaf, 200)) + unique + ".kept";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST) return {};
   }
-  if (!Unsupported(errno)) return errno;
-  struct stat there {};
-  if (::lstat(To.c_str(), &there) != 0) return errno == ENOENT ? RenameNoReplace(From, To) : errno;
-  if (S_ISDIR(there.st_mode) || IdOf(there) != Replaceable) return EEXIST;
-  return ::rename(From.c_str(), To.c_str()) == 0 ? 0 : errno;
+  errno = EEXIST;
+  return {};
+}
+
+// The writer goes on after Step (a test's seam may end it there).
+bool GoOn(const TPlacementSteps& Steps, std::string_view Step) { return !Steps.Continue || Steps.Continue(Step); }
+
+int Exchange(const TPlacementSteps& Steps, const std::string& A, const std::string& B) {
+  if (Steps.Exchange) return Steps.Exchange(A, B);
+  return Rename2(A, B, kRenameExchange) == 0 ? 0 : errno;
+}
+
+// What a test's simulated death answers.
+constexpr int kDied = EINTR;
+
+// The replacement where the file system cannot exchange two names: what is under To is moved aside
+// to Parked (a file of ours, which it replaces) and looked at there, where no other writer reaches
+// it. Not the agreed entry: it goes back. The agreed one: From takes To only while To is free, so
+// whatever took the name in the moment between is kept and From stays for a free name of its own.
+int ReplaceByMovingAside(const std::string& From, const std::string& To, const TFileId& Agreed,
+                         const std::string& Parked, const TPlacementSteps& Steps) {
+  if (::rename(To.c_str(), Parked.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(Parked.c_str());
+    if (error == ENOENT) return RenameNoReplace(From, To);  // gone meanwhile: the name is free
+    return error == EISDIR || error == ENOTEMPTY || error == EEXIST ? EEXIST : error;  // a folder stays
+  }
+  if (!GoOn(Steps, "moved aside")) return kDied;
+  TFileId out;
+  mode_t mode = 0;
+  if (!LookAt(Parked, out, mode) || S_ISDIR(mode) || !StillAgreed(out, Agreed)) {
+    // Someone else's: back under its name, or, should the name be taken again by now, kept where
+    // it is (never a leftover).
+    (void)RenameNoReplace(Parked, To);
+    return EEXIST;
+  }
+  const int placed = RenameNoReplace(From, To);
+  if (placed != 0) {
+    // Another writer took the name in the moment between: the agreed file goes back when it can.
+    (void)RenameNoReplace(Parked, To);
+    return placed;
+  }
+  if (!GoOn(Steps, "placed")) return kDied;
+  return ::unlink(Parked.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+// Puts From in the place of To's current entry when that is the agreed one (see PlaceFile).
+int ReplaceAgreedEntry(const std::string& From, const std::string& To, const TFileId& Agreed,
+                       const TPlacementSteps& Steps) {
+  TFileId there;
+  mode_t mode = 0;
+  if (!LookAt(To, there, mode)) return errno == ENOENT ? RenameNoReplace(From, To) : errno;
+  if (S_ISDIR(mode) || there != Agreed) return EEXIST;
+  const std::string parked = ReserveParkingName(To);
+  if (parked.empty()) return errno;
+  // The finished file is parked first: what the exchange brings out then lands under the parking
+  // name, never under the temporary one a sweep would take for a leftover.
+  if (::rename(From.c_str(), parked.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(parked.c_str());
+    return error;
+  }
+  if (!GoOn(Steps, "parked")) return kDied;
+  const int exchanged = Exchange(Steps, parked, To);
+  if (exchanged != 0) {
+    // Back to the temporary name (no one else writes under it), and on without the exchange.
+    if (const int back = RenameNoReplace(parked, From); back != 0) return back;
+    if (!Unsupported(exchanged)) return exchanged;
+    const std::string aside = ReserveParkingName(To);
+    return aside.empty() ? errno : ReplaceByMovingAside(From, To, Agreed, aside, Steps);
+  }
+  if (!GoOn(Steps, "exchanged")) return kDied;
+  TFileId out;
+  if (LookAt(parked, out, mode) && !S_ISDIR(mode) && StillAgreed(out, Agreed))
+    return ::unlink(parked.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+  // Someone else's: its name back, ours back. Should the names have changed in between, both
+  // files are still there (theirs under the parking name), and nothing is removed.
+  if (const int error = Exchange(Steps, parked, To); error != 0) return error;
+  const int back = RenameNoReplace(parked, From);
+  return back == 0 ? EEXIST : back;
 }
 
 }  // namespace
 
 std::optional<TFileId> EntryId(const std::string& Name) {
-  struct stat status {};
-  if (Name.empty() || ::lstat(Name.c_str(), &status) != 0) return std::nullopt;
-  return IdOf(status);
+  TFileId id;
+  mode_t mode = 0;
+  if (Name.empty() || !LookAt(Name, id, mode)) return std::nullopt;
+  return id;
 }
 
 int RenameNoReplace(const std::string& From, const std::string& To) {
@@ -88,10 +219,11 @@ int RenameNoReplace(const std::string& From, const std::string& To) {
   return error;
 }
 
-int PlaceFile(const std::string& Temporary, const std::string& Final, const std::optional<TFileId>& Replaceable) {
+int PlaceFile(const std::string& Temporary, const std::string& Final, const std::optional<TFileId>& Replaceable,
+              const TPlacementSteps& Steps) {
   const int placed = RenameNoReplace(Temporary, Final);
   if (placed != EEXIST || !Replaceable) return placed;
-  return ReplaceAgreedEntry(Temporary, Final, *Replaceable);
+  return ReplaceAgreedEntry(Temporary, Final, *Replaceable, Steps);
 }
 
 void TakePermissions(int Descriptor, const struct stat& Replaced) {
@@ -149,7 +281,7 @@ int TPartFile::Create(const std::function<std::string(uint32_t)>& NameFor, mode_
     // file's lock now, or has removed it. Either way the file is not ours to write. (A file
     // system without such locks has no sweeper either: its leftovers are never proven dead.)
     if (TryLock(fd, F_WRLCK) != 0 && (errno == EAGAIN || errno == EACCES)) continue;
-    if (::lstat(file.name_.c_str(), &named) != 0 || IdOf(named) != file.id_) continue;
+    if (::lstat(file.name_.c_str(), &named) != 0 || !IdOf(named)->SameEntry(file.id_)) continue;
     Out = std::move(file);
     return 0;
   }
@@ -166,7 +298,7 @@ int TPartFile::CloseDescriptor() {
 
 bool TPartFile::StillNamed() const {
   struct stat named {};
-  return !name_.empty() && ::lstat(name_.c_str(), &named) == 0 && S_ISREG(named.st_mode) && IdOf(named) == id_;
+  return !name_.empty() && ::lstat(name_.c_str(), &named) == 0 && S_ISREG(named.st_mode) && IdOf(named)->SameEntry(id_);
 }
 
 bool TPartFile::Remove() { return StillNamed() && ::unlink(name_.c_str()) == 0; }
@@ -190,10 +322,11 @@ int RemoveLeftovers(const std::string& Folder, const std::function<bool(std::str
     const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;  // a link, or gone
     struct stat opened {}, named {};
-    // Taken only when its lock is free (its writer is gone), and only while the name still holds
-    // the file looked at.
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && TryLock(fd, F_RDLCK) == 0 &&
-        ::lstat(name.c_str(), &named) == 0 && IdOf(named) == IdOf(opened) && ::unlink(name.c_str()) == 0)
+    // Taken only when it is this user's, its lock is free (its writer is gone), and only while
+    // the name still holds the file looked at.
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+        TryLock(fd, F_RDLCK) == 0 && ::lstat(name.c_str(), &named) == 0 && IdOf(named)->SameEntry(*IdOf(opened)) &&
+        ::unlink(name.c_str()) == 0)
       ++removed;
     ::close(fd);
   }

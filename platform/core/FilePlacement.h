@@ -10,11 +10,15 @@
 //      its owner and group where the system lets the writer give them, and its read, write and
 //      execute bits. Set-user-id, set-group-id and sticky bits are never kept, nor gained.
 //   3. The finished file takes the final name without replacing anything found there, or
-//      replacing only the very file (same device and inode) its writer agreed to replace
-//      (PlaceFile). Whatever else took the name meanwhile (a file, a link, a folder) stays.
+//      replacing only the very file its writer agreed to replace (PlaceFile): the same device
+//      and inode, and the same size, status change and birth time, so a file made anew under a
+//      reused inode number is not it. Whatever else took the name meanwhile (a file, a link, a
+//      folder) stays. An entry moved out of the way on the way is parked under a name of its own
+//      that no sweep takes for a leftover, so a writer dying between two steps loses nothing.
 //   4. What a killed writer left behind (its lock went with it) is removed by a later writer of
-//      the same kind in the same folder (RemoveLeftovers). A file whose writer lives, and a name
-//      the writer's kind does not make, are never touched.
+//      the same kind in the same folder (RemoveLeftovers): only a regular file of the writer's own
+//      user. A file whose writer lives, another user's file, and a name the writer's kind does
+//      not make, are never touched.
 //
 // Free of shared state; any thread.
 
@@ -27,11 +31,20 @@
 #include <string>
 #include <string_view>
 
-// Which entry of the file system a name holds at one moment.
+// Which entry of the file system a name holds at one moment: its device and inode, and what tells
+// a file made anew under a reused inode number from the one looked at (its size, the time its
+// status last changed and, where the file system records one, its birth time; 0 where not).
 struct TFileId {
   dev_t Device = 0;
   ino_t Inode = 0;
+  int64_t Size = 0;
+  int64_t ChangedSeconds = 0;
+  int64_t ChangedNanoseconds = 0;
+  int64_t BornSeconds = 0;
+  int64_t BornNanoseconds = 0;
   bool operator==(const TFileId&) const = default;
+  // The same entry of the file system, whatever was done to it since (written, renamed).
+  [[nodiscard]] bool SameEntry(const TFileId& Other) const { return Device == Other.Device && Inode == Other.Inode; }
 };
 
 // The entry under Name itself (a link is not followed); nothing when there is none.
@@ -41,15 +54,29 @@ struct TFileId {
 // (else by a hard link, which refuses a taken name by itself). 0 on success, else the errno value.
 [[nodiscard]] int RenameNoReplace(const std::string& From, const std::string& To);
 
+// The steps of PlaceFile a test replaces: the file system's exchange of two names (0 or the errno
+// value; to act as a file system without one), and a look after each step that moved something
+// (false: the writer dies there, leaving the names as they are).
+struct TPlacementSteps {
+  std::function<int(const std::string& A, const std::string& B)> Exchange;
+  std::function<bool(std::string_view Step)> Continue;
+};
+
 // Puts the finished file Temporary under Final. Anything under Final is kept, unless it is the
-// entry Replaceable names (a file or a link, never a folder): that one is replaced, atomically,
-// and only while it is still that very entry. 0 when Temporary is now Final; EEXIST when
-// something else holds Final (Temporary is then where it was); else the errno value of the
-// step that failed. The file's bytes are not flushed here: the writer does that first.
-// NOTE: on a file system that cannot exchange two names atomically, the replaced entry is looked
-// at and then renamed over; something put in its place in the moment between is replaced.
+// entry Replaceable names (a file or a link, never a folder, and not one made anew since, see
+// TFileId): that one is replaced, and only while it is still that very entry. 0 when Temporary
+// is now Final; EEXIST when something else holds Final (Temporary is then where it was); else the
+// errno value of the step that failed. The file's bytes are not flushed here: the writer does
+// that first.
+// A replacement moves the entries it handles through a parking name beside Final (".<final
+// name>.<unique>.kept", never a leftover of any sweep): where the file system exchanges two names
+// atomically the finished file is exchanged with the agreed entry there; elsewhere what is under
+// Final is moved aside first and looked at where nothing else can reach it, then the finished file
+// takes the name only while it is free (a writer that lost a race for it gets EEXIST and so a free
+// name of its own), and an entry that is not the agreed one goes back. A writer dying between two
+// steps leaves each file whole under one of the names.
 [[nodiscard]] int PlaceFile(const std::string& Temporary, const std::string& Final,
-                            const std::optional<TFileId>& Replaceable);
+                            const std::optional<TFileId>& Replaceable, const TPlacementSteps& Steps = {});
 
 // Gives the new file open as Descriptor the permissions of Replaced (the status of the file it is
 // to replace): its owner and group where the system allows the writer, and its permission bits
@@ -100,9 +127,10 @@ class TPartFile {
   int lock_ = -1;  // a descriptor of the file's own open description, holding its lock
 };
 
-// Removes from Folder each regular file whose name IsLeftover accepts and whose writer is gone
-// (nothing holds its lock). A file a writer still holds, a link, a folder or anything else of
-// such a name stays; so does every other name. Nothing when the folder cannot be read. Answers
+// Removes from Folder each regular file whose name IsLeftover accepts, owned by the user the
+// process runs as, and whose writer is gone (nothing holds its lock). A file a writer still
+// holds, another user's file, a link, a folder or anything else of such a name stays; so does
+// every other name. Nothing when the folder cannot be read. Answers
 // how many files it removed.
 int RemoveLeftovers(const std::string& Folder, const std::function<bool(std::string_view Name)>& IsLeftover);
 

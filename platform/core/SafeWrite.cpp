@@ -68,6 +68,7 @@ class TReplacement {
     // The file the write replaces is the one there now; anything else there by the end stays.
     struct stat old {};
     const bool replacing = ::lstat(file_.c_str(), &old) == 0;
+    const std::optional<TFileId> replaceable = replacing ? EntryId(file_) : std::nullopt;
     // 0666 as a plain creation would use, so the process's umask decides a new file's
     // permissions.
     const int made = TPartFile::Create([&](uint32_t Unique) { return TemporaryName(folder, base, Unique); }, 0666,
@@ -77,8 +78,6 @@ class TReplacement {
     WriteAll(Bytes);
     if (calls_.Sync(temporary_.Descriptor()) != 0) Fail(errno);
     if (const int closed = temporary_.CloseDescriptor(); closed != 0) Fail(closed);
-    std::optional<TFileId> replaceable;
-    if (replacing) replaceable = TFileId{old.st_dev, old.st_ino};
     if (calls_.Place(temporary_.Name().c_str(), file_.c_str(), replaceable) != 0) {
       if (errno == EEXIST) throw EFileReplaceError(name_, kTakenMeanwhile, EEXIST);
       Fail(errno);

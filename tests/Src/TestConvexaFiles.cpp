@@ -324,7 +324,7 @@ TEST_F(ConvexaFiles, AFinishedTaskPutsItsFileInPlaceOnlyAtTheEnd) {
   const std::string out = Out("out.avi"), target = Out("target.txt");
   const std::string theirs = "the user's own file";
   enum class TBefore { Nothing, UsersFile, LinkToAFile, DanglingLink };
-  enum class TMeanwhile { Nothing, File, LinkToAFile, Folder, FileReplaced, FileRemoved, TwoFiles };
+  enum class TMeanwhile { Nothing, File, LinkToAFile, Folder, FileReplaced, FileRemade, FileRewritten, FileRemoved, TwoFiles };
   const struct {
     const char* What;
     TBefore Before;
@@ -339,6 +339,9 @@ TEST_F(ConvexaFiles, AFinishedTaskPutsItsFileInPlaceOnlyAtTheEnd) {
       {"a link put there while the task runs", TBefore::Nothing, TMeanwhile::LinkToAFile, "out_1.avi"},
       {"a folder made there while the task runs", TBefore::Nothing, TMeanwhile::Folder, "out_1.avi"},
       {"the older file replaced while the task runs", TBefore::UsersFile, TMeanwhile::FileReplaced, "out_1.avi"},
+      {"the older file deleted and made again while the task runs", TBefore::UsersFile, TMeanwhile::FileRemade,
+       "out_1.avi"},
+      {"the older file written anew while the task runs", TBefore::UsersFile, TMeanwhile::FileRewritten, "out_1.avi"},
       {"the older file removed while the task runs", TBefore::UsersFile, TMeanwhile::FileRemoved, "out.avi"},
       {"the name and the next taken while the task runs", TBefore::Nothing, TMeanwhile::TwoFiles, "out_2.avi"},
   };
@@ -374,6 +377,11 @@ TEST_F(ConvexaFiles, AFinishedTaskPutsItsFileInPlaceOnlyAtTheEnd) {
             std::ofstream(Out("new.txt")) << "another program's";
             fs::rename(Out("new.txt"), out);
             break;
+          case TMeanwhile::FileRemade:
+            fs::remove(out);
+            std::ofstream(out) << "another program's";
+            break;
+          case TMeanwhile::FileRewritten: std::ofstream(out) << "another program's"; break;
           case TMeanwhile::FileRemoved: fs::remove(out); break;
           case TMeanwhile::TwoFiles:
             std::ofstream(out) << "another program's";
@@ -442,28 +450,96 @@ TEST_F(ConvexaFiles, ALongOutputNameGetsATemporaryNameOfWholeCharacters) {
 }
 
 // A run killed while it wrote leaves its hidden file behind; the next run writing into that
-// folder removes it. A file a live writer holds (of this process or another) stays, and so does
-// every name a run does not make.
+// folder removes it. Only a file of the program's own temporary names, of the user it runs as and
+// no longer held by its writer goes: the user's files that merely look alike (a date or a word of
+// hex digits between dots, ".part" in the name), the names runs made before the program marked
+// them, a file a live writer holds, another user's file and an input of the batch all stay.
 TEST_F(ConvexaFiles, TheNextRunRemovesWhatAKilledRunLeft) {
   TWatchdog watchdog("leftovers of a killed run", 60000);
   const auto leave = [&](const std::string& ALeaf) { std::ofstream(folder / ALeaf) << "half a conversion"; };
-  leave(".slow.0badcafe.part.mpg");
-  leave(".x.1234abcd.part");
-  leave(".movie.12345678.part.mp4");
-  leave(".notes.0000beef.part.part");  // the output of a name ending in ".part"
-  leave(".slow.0BADCAFE.part.mpg");  // no unique part of a run's making
-  leave(".slow.0badcafe.part.mpg.mine");
-  leave("slow.0badcafe.part.mpg");
+  leave(".slow.qirelo-0badcafe.part.mpg");  // a killed run's
+  leave(".x.qirelo-1234abcd.part");         // a killed run's, of a name without an extension
+  const std::vector<std::string> kept = {
+      ".diary.20261213.part.txt", ".holiday.deadbeef.part.mp4", ".notes.12345678.part", ".x.20261213.part.mkv",
+      ".slow.0badcafe.part.mpg",            // the form of runs before the mark
+      ".slow.qirelo-0BADCAFE.part.mpg",     // no unique part of a run's making
+      ".slow.qirelo-0badcafe.part.mpg.mine", "slow.qirelo-0badcafe.part.mpg", ".qirelo-0badcafe.part.mpg",
+      ".slow.mpg.0badcafe.kept",            // parked by a replacement cut short
+  };
+  for (const std::string& name : kept) leave(name);
+  std::vector<std::string> survivors = kept;
+  // Another user's file of the program's own form.
+  leave(".theirs.qirelo-00000bad.part.avi");
+  if (::chown(Out(".theirs.qirelo-00000bad.part.avi").c_str(), 65534, 65534) == 0)
+    survivors.push_back(".theirs.qirelo-00000bad.part.avi");
+  else
+    fs::remove(Out(".theirs.qirelo-00000bad.part.avi"));
   TPartFile live;  // another writer, alive
-  ASSERT_EQ(TPartFile::Create([&](uint32_t) { return Out(".clip.0000a11e.part.avi"); }, 0600, live), 0);
+  ASSERT_EQ(TPartFile::Create([&](uint32_t) { return Out(".clip.qirelo-0000a11e.part.avi"); }, 0600, live), 0);
+  // An input of the batch under a name of the program's form, in the output folder.
+  const std::string input2 = Out(".movie.qirelo-12345678.part.mpg");
+  fs::copy_file(input, input2);
   ASSERT_EQ(convexa->AddTask(input), 0) << convexa->LastErrMsg();
   ASSERT_TRUE(convexa->SetOutputFile(0, Out("out.avi"), "")) << convexa->LastErrMsg();
+  ASSERT_EQ(convexa->AddTask(input2), 1) << convexa->LastErrMsg();
+  ASSERT_TRUE(convexa->SetOutputFile(1, Out("out2.avi"), "")) << convexa->LastErrMsg();
   RunBatch();
   EXPECT_TRUE(Record(0).Finished) << Record(0).ExceptionMsg;
+  EXPECT_TRUE(Record(1).Finished) << Record(1).ExceptionMsg;
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"x.mpg", "out.avi", ".clip.0000a11e.part.avi", ".slow.0BADCAFE.part.mpg",
-                                          ".slow.0badcafe.part.mpg.mine", "slow.0badcafe.part.mpg"}));
+  std::set<std::string> expected(survivors.begin(), survivors.end());
+  expected.insert({"x.mpg", "out.avi", "out2.avi", ".clip.qirelo-0000a11e.part.avi", ".movie.qirelo-12345678.part.mpg"});
+  EXPECT_EQ(names, expected);
+  for (const std::string& name : kept) EXPECT_EQ(Contents(Out(name)), "half a conversion") << name;
+  EXPECT_EQ(Contents(input2), original);
+}
+
+// A finished output whose name (255 bytes of Chinese) was taken while it ran takes the next
+// numbered name cut to fit, on a character boundary, and is whole; with a name the caller numbered
+// itself the number counts on ("x_3" after "x_2"), with any other name it is added ("x_2_1").
+TEST_F(ConvexaFiles, AnOutputWhoseNameWasTakenTakesANumberedNameThatFits) {
+  TWatchdog watchdog("numbered names", 120000);
+  std::string longLeaf;
+  for (int i = 0; i < 83; ++i) longLeaf += "视";
+  longLeaf += "aa.avi";
+  ASSERT_EQ(longLeaf.size(), 255u);
+  const struct {
+    const char* What;
+    std::string Leaf;
+    int Number;  // what the caller said it numbered
+    std::string Placed;
+  } cases[] = {
+      {"a 255-byte name", longLeaf, 0, std::string(Utf8Truncate(longLeaf, 255 - 6)) + "_1.avi"},
+      {"a name the caller numbered", "x_2.avi", 2, "x_3.avi"},
+      {"a name of the user's with a number", "x_2.avi", 0, "x_2_1.avi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string out = Out(c.Leaf);
+    convexa->Factory = [&](int AMaxFiles) -> std::unique_ptr<TFFmpeg> {
+      return std::make_unique<TTaskWithHeadersHook>(AMaxFiles, [&] { std::ofstream(out) << "another program's"; });
+    };
+    TOutputOptions options;
+    InitOutputOptions(options);
+    options.NameNumber = c.Number;
+    ASSERT_EQ(convexa->AddTask(input), 0) << convexa->LastErrMsg();
+    ASSERT_TRUE(convexa->SetOutputFile(0, out, &options)) << convexa->LastErrMsg();
+    ended = false;
+    records.clear();
+    RunBatch();
+    EXPECT_TRUE(Record(0).Finished) << Record(0).ExceptionMsg;
+    const std::string placed = convexa->OutputFilePlaced(0);
+    EXPECT_EQ(placed, Out(c.Placed));
+    EXPECT_LE(fs::path(placed).filename().string().size(), 255u);
+    EXPECT_EQ(fixtures::Probe(placed)["format.format_name"], "avi");
+    EXPECT_TRUE(fixtures::DecodeErrors(placed).empty());
+    EXPECT_EQ(Contents(out), "another program's");
+    EXPECT_TRUE(TemporaryFilesIn(folder).empty());
+    convexa->ClearTasks();
+    fs::remove(out);
+    fs::remove(placed);
+  }
 }
 
 // Two programs convert inputs of one name into one folder at the same time: neither sweeps the

@@ -449,22 +449,25 @@ TEST_F(MainWindowConversionTest, AStartNeverReplacesAFileUnlessTheUserSaysSo) {
 }
 
 // Another program puts a file (or a folder) under a row's output name while the row converts:
-// it stays, the conversion takes the next free name, and the row shows that name and says why,
-// as the log does. With 直接覆盖输出文件 the file the user's answer named is replaced, one that
+// it stays, the conversion takes the next free name (a name the window numbered counts on from its
+// number: "clip_3" after "clip_2"), and the row shows that name and says why, as the log does.
+// With 直接覆盖输出文件 the file the user's answer named is replaced, one that
 // came after the row was added included; a file put in its place while the row converts is not.
 TEST_F(MainWindowConversionTest, AFileThatTakesTheOutputNameWhileTheRowConvertsIsKept) {
   TWatchdog watchdog("output names taken meanwhile", 180000);
-  enum class TBefore { Nothing, File, FileChangedWhileAsked };
+  enum class TBefore { Nothing, File, FileChangedWhileAsked, TwoFilesBeforeTheAdd };
   enum class TMeanwhile { Nothing, File, Folder, FileReplaced };
   const struct {
     const char* What;
     bool Overwrite;
-    TBefore Before;  // made after the add, before the start
+    TBefore Before;  // made after the add, before the start (TwoFilesBeforeTheAdd: before the add)
     TMeanwhile Meanwhile;
     const char* Placed;
   } cases[] = {
       {"自动重命名, a file put there", false, TBefore::Nothing, TMeanwhile::File, "clip_1.avi"},
       {"自动重命名, a folder made there", false, TBefore::Nothing, TMeanwhile::Folder, "clip_1.avi"},
+      {"自动重命名, the row's numbered name taken", false, TBefore::TwoFilesBeforeTheAdd, TMeanwhile::File,
+       "clip_3.avi"},
       {"直接覆盖, the file the answer named", true, TBefore::File, TMeanwhile::Nothing, "clip.avi"},
       {"直接覆盖, that file replaced while asked (asked again)", true, TBefore::FileChangedWhileAsked,
        TMeanwhile::Nothing, "clip.avi"},
@@ -473,13 +476,17 @@ TEST_F(MainWindowConversionTest, AFileThatTakesTheOutputNameWhileTheRowConvertsI
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     main->btnClearClick();
-    for (const char* name : {"clip.avi", "clip_1.avi"}) fs::remove_all(output / name);
+    for (const char* name : {"clip.avi", "clip_1.avi", "clip_2.avi", "clip_3.avi"}) fs::remove_all(output / name);
+    if (c.Before == TBefore::TwoFilesBeforeTheAdd)
+      for (const char* name : {"clip.avi", "clip_1.avi"}) std::ofstream(output / name) << "the user's older file";
+    const std::string named = c.Before == TBefore::TwoFilesBeforeTheAdd ? "clip_2.avi" : "clip.avi";
     (c.Overwrite ? windows.Form5->vlSkinCheckRadioBox3 : windows.Form5->vlSkinCheckRadioBox6)->SetChecked(true);
     const std::string clip = Copy(fixtures::Mp4(), "clip.mp4");
     hold.Hold(clip, 1.0);
     ASSERT_NO_FATAL_FAILURE(Add(clip, kAviPreset));
-    ASSERT_EQ(Column(0, jsOutputName), "clip.avi");
-    if (c.Before != TBefore::Nothing) std::ofstream(output / "clip.avi") << "the user's older file";
+    ASSERT_EQ(Column(0, jsOutputName), named);
+    if (c.Before == TBefore::File || c.Before == TBefore::FileChangedWhileAsked)
+      std::ofstream(output / "clip.avi") << "the user's older file";
     dialogs.answers = {true, true};
     dialogs.messages.clear();
     if (c.Before == TBefore::FileChangedWhileAsked)
@@ -491,17 +498,19 @@ TEST_F(MainWindowConversionTest, AFileThatTakesTheOutputNameWhileTheRowConvertsI
     std::vector<std::string> questions;
     for (const std::string& message : dialogs.messages)
       if (message.starts_with("?")) questions.push_back(message);
-    EXPECT_EQ(questions.size(), c.Before == TBefore::Nothing ? 0u : c.Before == TBefore::File ? 1u : 2u);
+    EXPECT_EQ(questions.size(), c.Before == TBefore::File                    ? 1u
+                                : c.Before == TBefore::FileChangedWhileAsked ? 2u
+                                                                             : 0u);
     if (questions.size() == 2) {
       EXPECT_EQ(questions[1], "?" + std::string(kApplicationTitle) + "|" + OverwriteQuestion({"clip.avi"}, true));
       EXPECT_TRUE(OverwriteQuestion({"clip.avi"}, true).starts_with("刚才询问期间，输出目录中的文件又有了改动，请再确认一次。\n以下 1 个"));
     }
     ASSERT_TRUE(PumpUntil([&] { return hold.Waiting(clip) > 0; }, 60000));
-    ASSERT_EQ(Column(0, jsOutputName), "clip.avi");
+    ASSERT_EQ(Column(0, jsOutputName), named);
     switch (c.Meanwhile) {
       case TMeanwhile::Nothing: break;
-      case TMeanwhile::File: std::ofstream(output / "clip.avi") << "another program's file"; break;
-      case TMeanwhile::Folder: fs::create_directory(output / "clip.avi"); break;
+      case TMeanwhile::File: std::ofstream(output / named) << "another program's file"; break;
+      case TMeanwhile::Folder: fs::create_directory(output / named); break;
       case TMeanwhile::FileReplaced:
         std::ofstream(output / "new") << "another program's file";
         fs::rename(output / "new", output / "clip.avi");
@@ -513,7 +522,7 @@ TEST_F(MainWindowConversionTest, AFileThatTakesTheOutputNameWhileTheRowConvertsI
     EXPECT_EQ(Column(0, jsOutputName), c.Placed);
     EXPECT_EQ(fixtures::Probe(Output(0))["format.format_name"], "avi");
     EXPECT_TRUE(Warnings().empty()) << testing::PrintToString(Warnings());
-    const std::string hint = "转换期间，输出目录中的“clip.avi”被另一个文件（或文件夹）占用，它保持原样；转换结果已保存为“" +
+    const std::string hint = "转换期间，输出目录中的“" + named + "”被另一个文件（或文件夹）占用，它保持原样；转换结果已保存为“" +
                              std::string(c.Placed) + "”。";
     const std::vector<std::string> log = LogLines();
     if (std::string(c.Placed) == "clip.avi") {
@@ -523,9 +532,9 @@ TEST_F(MainWindowConversionTest, AFileThatTakesTheOutputNameWhileTheRowConvertsI
     EXPECT_EQ(main->Jobs().Row(0).Hint, hint);
     EXPECT_NE(std::find(log.begin(), log.end(), hint), log.end()) << testing::PrintToString(log);
     if (c.Meanwhile == TMeanwhile::Folder) {
-      EXPECT_TRUE(fs::is_directory(output / "clip.avi"));
+      EXPECT_TRUE(fs::is_directory(output / named));
     } else {
-      std::ifstream in(output / "clip.avi");
+      std::ifstream in(output / named);
       std::string text;
       std::getline(in, text);
       EXPECT_EQ(text, "another program's file");

@@ -36,10 +36,28 @@ std::set<std::string> EntriesOf(const fs::path& Folder) {
   return names;
 }
 
+// A file system that cannot exchange two names (FUSE, some network file systems).
+TPlacementSteps WithoutExchange() {
+  TPlacementSteps steps;
+  steps.Exchange = [](const std::string&, const std::string&) { return EINVAL; };
+  return steps;
+}
+
+// The contents of every file in Folder, one entry per file.
+std::multiset<std::string> ContentsIn(const fs::path& Folder) {
+  std::multiset<std::string> contents;
+  for (const auto& entry : fs::directory_iterator(Folder))
+    if (entry.is_regular_file()) contents.insert(ContentOf(entry.path()));
+  return contents;
+}
+
 // The finished file ".new" meets each kind of entry under its final name, with and without the
-// writer's agreement to replace it (or with an agreement about another file): it takes the name
-// only where that is free or where the agreed entry stands, and otherwise leaves both as they were.
+// writer's agreement to replace it (or with an agreement about another file), on a file system
+// that exchanges names and on one that cannot: it takes the name only where that is free or where
+// the agreed entry stands, and otherwise leaves both as they were.
 TEST(FilePlacement, TheFinalNameIsTakenOnlyWhereItIsFreeOrHoldsTheAgreedEntry) {
+ for (const bool exchange : {true, false}) {
+  SCOPED_TRACE(exchange ? "exchanging names" : "without an exchange");
   enum class TThere { Nothing, File, LinkToFile, DanglingLink, Folder };
   enum class TAgreed { Nothing, ThatEntry, AnotherFile };
   const struct {
@@ -79,7 +97,7 @@ TEST(FilePlacement, TheFinalNameIsTakenOnlyWhereItIsFreeOrHoldsTheAgreedEntry) {
     if (c.Agreed == TAgreed::ThatEntry) agreed = before;
     if (c.Agreed == TAgreed::AnotherFile) agreed = EntryId(other.string());
 
-    const int placed = PlaceFile(temporary.string(), final.string(), agreed);
+    const int placed = PlaceFile(temporary.string(), final.string(), agreed, exchange ? TPlacementSteps{} : WithoutExchange());
     if (c.Placed) {
       EXPECT_EQ(placed, 0);
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(final)));
@@ -96,6 +114,119 @@ TEST(FilePlacement, TheFinalNameIsTakenOnlyWhereItIsFreeOrHoldsTheAgreedEntry) {
     EXPECT_EQ(ContentOf(target), "the link's target");
     EXPECT_EQ(ContentOf(other), "another file");
     EXPECT_FALSE(fs::exists(folder.Path() / "nowhere"));
+    EXPECT_EQ(EntriesOf(folder.Path()).size(), c.Placed ? 3u : 4u) << "nothing parked is left";
+  }
+ }
+}
+
+// The agreed file is known by more than its inode number: the file written anew under its name
+// after the agreement (deleted and made again, which may reuse the number, or rewritten in place),
+// or one whose status changed since, is someone else's and stays, with or without an exchange.
+TEST(FilePlacement, AFileMadeOrChangedAfterTheAgreementIsKept) {
+  enum class TAfter { Nothing, MadeAgain, Rewritten, SameSizeChangedStatus, Doctored };
+  const struct {
+    const char* What;
+    TAfter After;
+    bool Placed;
+  } cases[] = {
+      {"the agreed file as it was", TAfter::Nothing, true},
+      {"deleted and made again", TAfter::MadeAgain, false},
+      {"rewritten in place", TAfter::Rewritten, false},
+      {"its status changed", TAfter::SameSizeChangedStatus, false},
+      {"the same inode, another change time", TAfter::Doctored, false},
+  };
+  for (const bool exchange : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.What) + (exchange ? ", exchanging names" : ", without an exchange"));
+      TTempFolder folder("placement-agreed");
+      const fs::path temporary = folder.Path() / ".new", final = folder.Path() / "slow.mpg";
+      PutFile(temporary, "new bytes");
+      PutFile(final, "the agreed file");
+      std::optional<TFileId> agreed = EntryId(final.string());
+      ASSERT_TRUE(agreed);
+      switch (c.After) {
+        case TAfter::Nothing: break;
+        case TAfter::MadeAgain:
+          fs::remove(final);
+          PutFile(final, "made after the agreement");
+          break;
+        case TAfter::Rewritten: PutFile(final, "written after the agreement"); break;
+        case TAfter::SameSizeChangedStatus: fs::permissions(final, fs::perms::owner_read | fs::perms::owner_write); break;
+        case TAfter::Doctored: agreed->ChangedNanoseconds ^= 1; break;
+      }
+      const std::string there = ContentOf(final);
+      const int placed = PlaceFile(temporary.string(), final.string(), agreed, exchange ? TPlacementSteps{} : WithoutExchange());
+      if (c.Placed) {
+        EXPECT_EQ(placed, 0);
+        EXPECT_EQ(ContentOf(final), "new bytes");
+      } else {
+        EXPECT_EQ(placed, EEXIST);
+        EXPECT_EQ(ContentOf(final), there);
+        EXPECT_EQ(ContentOf(temporary), "new bytes");
+      }
+      EXPECT_EQ(EntriesOf(folder.Path()).size(), c.Placed ? 1u : 2u);
+    }
+  }
+}
+
+// A writer that dies between two steps of a replacement, or loses a race for the name on a file
+// system without an exchange, leaves every file not its own whole under some name, and none under
+// a name a sweep of its temporary files takes: a sweep after it removes nothing but what it made.
+// Its own finished file is kept too once it has left its temporary name; one still under it is a
+// killed run's leftover like any other.
+TEST(FilePlacement, AReplacementCutShortOrRacedLosesNoFile) {
+  enum class TIntruder { None, ReplacesTheAgreedFile, TakesTheFreedName };
+  const struct {
+    const char* What;
+    bool Exchange;
+    const char* IntrudeAt;  // another writer's file takes the final name after this step
+    TIntruder Intruder;
+    const char* DieAt;      // the writer dies after this step (nullptr: it lives)
+    int Answer;
+    bool OursKept;
+  } cases[] = {
+      {"exchanging: dies once its file is parked", true, nullptr, TIntruder::None, "parked", EINTR, true},
+      {"exchanging: another file came, dies once exchanged", true, "parked", TIntruder::ReplacesTheAgreedFile,
+       "exchanged", EINTR, true},
+      {"exchanging: another file came", true, "parked", TIntruder::ReplacesTheAgreedFile, nullptr, EEXIST, true},
+      {"no exchange: dies once the agreed file is aside", false, nullptr, TIntruder::None, "moved aside", EINTR,
+       false},
+      {"no exchange: dies once placed", false, nullptr, TIntruder::None, "placed", EINTR, true},
+      {"no exchange: another writer takes the freed name", false, "moved aside", TIntruder::TakesTheFreedName, nullptr,
+       EEXIST, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempFolder folder("placement-cut-short");
+    const fs::path temporary = folder.Path() / ".slow.qirelo-0badcafe.part.mpg", final = folder.Path() / "slow.mpg";
+    PutFile(temporary, "ours");
+    PutFile(final, "agreed");
+    const std::optional<TFileId> agreed = EntryId(final.string());
+    TPlacementSteps steps = c.Exchange ? TPlacementSteps{} : WithoutExchange();
+    steps.Continue = [&](std::string_view Step) {
+      if (c.IntrudeAt && Step == c.IntrudeAt) {
+        PutFile(folder.Path() / "theirs.tmp", "theirs");
+        fs::rename(folder.Path() / "theirs.tmp", final);
+      }
+      return !(c.DieAt && Step == c.DieAt);
+    };
+    EXPECT_EQ(PlaceFile(temporary.string(), final.string(), agreed, steps), c.Answer);
+    // The writer's next run sweeps what its kind of temporary name holds (a writer that lives
+    // still holds its file's lock).
+    if (c.DieAt)
+      (void)RemoveLeftovers(folder.Path().string(), [](std::string_view Name) { return Name.find(".part") != std::string_view::npos; });
+    const std::multiset<std::string> contents = ContentsIn(folder.Path());
+    EXPECT_EQ(contents.count("ours"), c.OursKept ? 1u : 0u) << testing::PrintToString(EntriesOf(folder.Path()));
+    // The agreed file goes only where another writer replaced it (as it may).
+    EXPECT_EQ(contents.count("agreed"), c.Intruder == TIntruder::ReplacesTheAgreedFile ? 0u : 1u)
+        << testing::PrintToString(EntriesOf(folder.Path()));
+    if (c.Intruder != TIntruder::None) {
+      EXPECT_EQ(contents.count("theirs"), 1u) << testing::PrintToString(EntriesOf(folder.Path()));
+      EXPECT_EQ(ContentOf(final), c.Answer == EEXIST ? "theirs" : "ours");
+    }
+    if (c.Answer == EEXIST) {
+      EXPECT_EQ(ContentOf(temporary), "ours") << "back under its own name, for a free one";
+    }
   }
 }
 
@@ -184,6 +315,17 @@ TEST(FilePlacement, ASweepRemovesOnlyWhatADeadWriterLeft) {
   EXPECT_TRUE(fs::is_symlink(folder.Path() / ".x.0000beef.part"));
   EXPECT_EQ(ContentOf(folder.Path() / "target"), "a link's target");
   ::close(ready[0]);
+}
+
+// A sweep removes only the files of the user it runs as: another user's file of such a name stays.
+TEST(FilePlacement, ASweepLeavesAnotherUsersFile) {
+  TTempFolder folder("placement-owner");
+  PutFile(folder.Path() / ".x.00000001.part", "this user's leftover");
+  PutFile(folder.Path() / ".x.00000002.part", "another user's file");
+  if (::chown((folder.Path() / ".x.00000002.part").c_str(), 65534, 65534) != 0)
+    GTEST_SKIP() << "only the administrator can give a file to another user";
+  EXPECT_EQ(RemoveLeftovers(folder.Path().string(), [](std::string_view Name) { return Name.starts_with(".x."); }), 1);
+  EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{".x.00000002.part"});
 }
 
 // A new file a sweep takes for a leftover before its writer has locked it is not written: the
