@@ -238,12 +238,12 @@ TEST_F(PresetTimingTest, AClockThatStartsAgainKeepsEverySecondInStep) {
   }
 }
 
-// The 29.97 and 30 fps presets: the 8 s clip at 25 a second gives the pictures the ffmpeg tool
-// writes at the preset's rate, size and codec into the same container (240 at 29.97 and 30: the
-// last picture lasts its 40 ms too).
+// The 29.97 and 30 fps presets, one of each container and codec: the 8 s clip at 25 a second gives
+// the pictures the ffmpeg tool writes at the preset's rate, size and codec into the same container
+// (240 at 29.97 and 30: the last picture lasts its 40 ms too).
 TEST_F(PresetTimingTest, ThirtyFramesASecondKeepTheLastPicture) {
   TWatchdog watchdog("frame counts", 600000);
-  constexpr int kPresets[] = {402, 403, 404, 406, 410, 414, 1701, 2000, 2001, 2002, 2003, 2403};
+  constexpr int kPresets[] = {402, 403, 410, 414, 1701, 2000, 2001};
   const std::string clip = Copy(EightSecondClip(), "clip.mp4");
   for (const int preset : kPresets) ASSERT_GE(presets->AddJob(clip, preset, 8000000), 0) << preset;
   Convert();
