@@ -100,7 +100,7 @@ struct TAVOutputStream {
   // How often each of the last three pictures was preceded by copies of the one before it, the
   // latest first: at the end the last picture is repeated as often as these have in the middle.
   std::array<int64_t, 3> last_repeats{};
-  bool last_dropped = false;      // the last picture only filled a gap before it: it went out as copies of the one before
+  bool last_dropped = false;      // the last picture was not written itself (dropped, or only its gap filled)
   int64_t quality = 0;            // quality of the last encoded picture (lambda units)
   int64_t error[3] = {};          // squared error of the last encoded picture per plane (PSNR flag)
   int64_t error_sum[3] = {};      // of the owner: squared errors of all its encoder's pictures

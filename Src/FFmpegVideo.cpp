@@ -136,11 +136,14 @@ void TTranscoder::FeedVideo(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame
     AOst.enc->height = height;
   }
   AFrame->pts = AIst.pts;
-  // The graph counts in microseconds; the picture's duration, where its packet gave one, too.
-  AFrame->pkt_duration = AFrame->pkt_duration > 0
-                             ? av::av_rescale_q(AFrame->pkt_duration, AIst.st->time_base, AVRational{1, AV_TIME_BASE})
-                             : 0;
-  if (av::av_buffersrc_add_frame_flags(AOst.graph.src, AFrame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+  // The graph counts in microseconds; the picture's duration, where its packet gave one, too (the
+  // decoded picture keeps its own for the stream's other outputs).
+  const int64_t duration = AFrame->pkt_duration;
+  AFrame->pkt_duration =
+      duration > 0 ? av::av_rescale_q(duration, AIst.st->time_base, AVRational{1, AV_TIME_BASE}) : 0;
+  const int fed = av::av_buffersrc_add_frame_flags(AOst.graph.src, AFrame, AV_BUFFERSRC_FLAG_KEEP_REF);
+  AFrame->pkt_duration = duration;
+  if (fed < 0) {
     Log(TLogLevel::llError, "Cannot feed the video filter graph");
     return;
   }
