@@ -170,18 +170,10 @@ void TTranscoder::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFram
   if (AFrame->nb_samples <= 0 || AFrame->ch_layout.nb_channels <= 0 || AFrame->sample_rate <= 0) return;
   // The converter follows the decoded format; a change of it makes a new one.
   EnsureResampler(AOst, AFrame);
-  const int outRate = AOst.enc->sample_rate;
   const double syncIpts = static_cast<double>(AOst.sync_ist->pts - O.Fstart_time) / 1000000.0;
-  TAudioSyncAdjust adjust = AudioSyncAdjust(AOst, AIst, syncIpts);
   const bool starting = !AOst.audio_started;
-  if (starting && O.Faudio_sync_method == 0) {
-    // The first samples start at their input time. Sound from before the output's start (an input
-    // sought to the key frame before its start position) is cut off: the output's sound begins
-    // with the sample due at its time 0.
-    AOst.sync_opts = std::max<int64_t>(0, std::llround(syncIpts * outRate));
-    if (syncIpts < 0)
-      adjust.Drop = std::max(adjust.Drop, static_cast<int>(std::min<double>(-syncIpts * outRate, INT32_MAX)));
-  }
+  TAudioSyncAdjust adjust =
+      O.Faudio_sync_method == 0 ? PlaceAtInputTime(AOst, AIst, syncIpts) : AudioSyncAdjust(AOst, AIst, syncIpts);
   const TConvertedAudio converted = ConvertAudio(AOst, AFrame, O.Faudio_sync_method);
   if (converted.Samples < 0) {
     const std::string text = AVErrorText("Could not convert the sound for the encoder", converted.Samples);
@@ -195,6 +187,37 @@ void TTranscoder::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFram
   AOst.audio_started = true;
   QueueAudio(AOst, converted, first, adjust.Silence);
   EncodeAudioFifo(AOst, false);
+}
+
+TTranscoder::TAudioSyncAdjust TTranscoder::PlaceAtInputTime(TAVOutputStream& AOst, const TAVInputStream& AIst,
+                                                            double ASyncIpts) {
+  // The frame's first sample goes at its input time. What the queue and the converter still hold
+  // goes just before it: after a gap in the input's times the output's times jump with it, as the
+  // pictures' do. Where the frame would start before what is already queued (the input's times
+  // went back, or the output's start lies inside it) its first samples are dropped, as the
+  // pictures there are, so the sound that follows stays at its time.
+  TAudioSyncAdjust adjust;
+  const int outRate = AOst.enc->sample_rate;
+  const int64_t held = AOst.fifo_samples + av::swr_get_delay(AOst.swr, outRate);
+  const int64_t queueEnd = AOst.audio_started ? AOst.sync_opts + held : 0;
+  double input = ASyncIpts * outRate;
+  if (AOst.audio_started) {
+    // Times the input rounded to its time base: the counted position stands while it rounds to
+    // the frame's time, so a steady stream stays gapless.
+    const double step = std::max(1.0, outRate * av_q2d(AIst.st->time_base));
+    const double counted = static_cast<double>(queueEnd);
+    if (std::fabs(counted - input) <= 1.5 * step) input = std::clamp(counted, input - step / 2, input + step / 2);
+  }
+  const int64_t position = std::llround(input);
+  if (position < queueEnd) {
+    adjust.Drop = static_cast<int>(std::min<int64_t>(queueEnd - position, INT32_MAX));
+    if (!AOst.audio_started) AOst.sync_opts = 0;
+    if (O.Fverbose > 2 && AOst.audio_started)
+      Log(TLogLevel::llVerbose, Printf("discarding %d audio samples", adjust.Drop));
+  } else {
+    AOst.sync_opts = position - held;
+  }
+  return adjust;
 }
 
 TTranscoder::TAudioSyncAdjust TTranscoder::AudioSyncAdjust(TAVOutputStream& AOst, TAVInputStream& AIst,

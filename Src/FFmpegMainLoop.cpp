@@ -49,7 +49,10 @@ int TTranscoder::OutputPacket(TAVInputStream& AIst, int AIstIndex, const AVPacke
     for (auto& p : ost_table) {
       TAVOutputStream& ost = *p;
       if (ost.source_index != AIstIndex || !ost.encoding_needed) continue;
-      if (ost.setup->type == AVMEDIA_TYPE_VIDEO) FlushVideo(ost, AIst);
+      if (ost.setup->type == AVMEDIA_TYPE_VIDEO) {
+        FlushVideo(ost, AIst);
+        DoVideoOut(ost, AIst, nullptr);
+      }
       if (ost.setup->type == AVMEDIA_TYPE_AUDIO) EncodeAudioFifo(ost, true);
       if (ost.setup->type != AVMEDIA_TYPE_SUBTITLE) EncodeAndWrite(ost, nullptr);
     }

@@ -19,6 +19,7 @@ TAVInputStream::~TAVInputStream() {
 
 TAVOutputStream::~TAVOutputStream() {
   if (filtered) av::av_frame_free(&filtered);
+  if (last_picture) av::av_frame_free(&last_picture);
   if (audio_frame) av::av_frame_free(&audio_frame);
   if (swr) av::swr_free(&swr);
   for (AVBSFContext*& bsf : bsfs) av::av_bsf_free(&bsf);

@@ -95,6 +95,12 @@ struct TAVOutputStream {
   TVideoFilterGraph graph;
   int graph_width = 0, graph_height = 0, graph_format = -1;  // decoder picture the graph takes
   AVFrame* filtered = nullptr;    // owned
+  // The last picture handed to the encoder (owned): a gap in the input's times is filled with it.
+  AVFrame* last_picture = nullptr;
+  // How often each of the last three pictures was preceded by copies of the one before it, the
+  // latest first: at the end the last picture is repeated as often as these have in the middle.
+  std::array<int64_t, 3> last_repeats{};
+  bool last_dropped = false;      // the last picture was not written itself (dropped, or only its gap filled)
   int64_t quality = 0;            // quality of the last encoded picture (lambda units)
   int64_t error[3] = {};          // squared error of the last encoded picture per plane (PSNR flag)
   int64_t error_sum[3] = {};      // of the owner: squared errors of all its encoder's pictures
@@ -214,6 +220,10 @@ class TTranscoder {
     int Silence = 0;
   };
   TAudioSyncAdjust AudioSyncAdjust(TAVOutputStream& AOst, TAVInputStream& AIst, double ASyncIpts);
+  // Without "async": the output's position taken from the input's time (ASyncIpts, seconds) at
+  // every frame, less what the queue and the converter hold; the samples to drop where the frame
+  // overlaps what is queued.
+  TAudioSyncAdjust PlaceAtInputTime(TAVOutputStream& AOst, const TAVInputStream& AIst, double ASyncIpts);
   void ApplyVolume(AVFrame* AFrame) const;
   void EncodeAudioFifo(TAVOutputStream& AOst, bool AFinal);
 
@@ -227,7 +237,18 @@ class TTranscoder {
   void DoCustomHook(AVFrame* AFrame, int64_t APts);
   void FeedVideo(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame);
   void FlushVideo(TAVOutputStream& AOst, TAVInputStream& AIst);
+  // Encodes APicture as often as the output's rate asks: dropped, once, or several times with a
+  // gap before it filled by the last picture. APicture nullptr: the end of the stream, where the
+  // last picture is repeated as the last few pictures were.
   void DoVideoOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* APicture);
+  // How many pictures APicture's turn writes, and how many of them are copies of the last picture
+  // (a gap before it); sets the stream's position where the pictures go out at their own times.
+  struct TVideoCopies {
+    int64_t Total = 1;
+    int64_t OfLast = 0;
+  };
+  TVideoCopies PlanVideoCopies(TAVOutputStream& AOst, const AVFrame* APicture);
+  void CountVideoCopies(TAVOutputStream& AOst, const TVideoCopies& ACopies, bool AEnd);
   void DoPostHooks(AVFrame* APicture, AVCodecContext* AEnc, int64_t APts);
 
   // ---- statistics and report (FFmpegReport.cpp) ----

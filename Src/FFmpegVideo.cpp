@@ -1,6 +1,7 @@
 // The video output path: picture hooks, the stream's filter graph (crop, scale, deinterlace,
 // pixel format, a frame of fixed shape), frame-rate conversion by duplicating and dropping, encoding and post hooks.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -135,7 +136,14 @@ void TTranscoder::FeedVideo(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame
     AOst.enc->height = height;
   }
   AFrame->pts = AIst.pts;
-  if (av::av_buffersrc_add_frame_flags(AOst.graph.src, AFrame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+  // The graph counts in microseconds; the picture's duration, where its packet gave one, too (the
+  // decoded picture keeps its own for the stream's other outputs).
+  const int64_t duration = AFrame->pkt_duration;
+  AFrame->pkt_duration =
+      duration > 0 ? av::av_rescale_q(duration, AIst.st->time_base, AVRational{1, AV_TIME_BASE}) : 0;
+  const int fed = av::av_buffersrc_add_frame_flags(AOst.graph.src, AFrame, AV_BUFFERSRC_FLAG_KEEP_REF);
+  AFrame->pkt_duration = duration;
+  if (fed < 0) {
     Log(TLogLevel::llError, "Cannot feed the video filter graph");
     return;
   }
@@ -168,58 +176,112 @@ bool WritesVariableRate(const AVOutputFormat* AFormat) {
 
 }  // namespace
 
+TTranscoder::TVideoCopies TTranscoder::PlanVideoCopies(TAVOutputStream& AOst, const AVFrame* APicture) {
+  const AVCodecContext* enc = AOst.enc;
+  const double tb = av_q2d(enc->time_base);
+  const int64_t position = APicture->pts != AV_NOPTS_VALUE ? APicture->pts : AOst.sync_ist->pts;
+  double syncIpts = (static_cast<double>(position - O.Fstart_time) / 1000000.0) / tb;
+  if (O.Fvideo_sync_method == 0) {
+    AOst.sync_opts = std::llround(syncIpts);
+    return {};
+  }
+  // How long the picture lasts, in output frames: its input frame's time where the input gives
+  // it (rounded to whole frames), else the input's rate, at most one frame.
+  const AVStream* in = AOst.sync_ist->st;
+  const AVRational rate = in->avg_frame_rate.num ? in->avg_frame_rate : in->r_frame_rate;
+  double duration = rate.num > 0 && rate.den > 0 ? std::min(1.0, 1.0 / (av_q2d(rate) * tb)) : 0.0;
+  if (APicture->pkt_duration > 0) {
+    const double frames = std::rint(static_cast<double>(APicture->pkt_duration) / 1000000.0 / tb);
+    if (frames > 0) duration = frames;
+  }
+  double delta0 = syncIpts - static_cast<double>(AOst.sync_opts);  // where it starts against the next slot
+  const double delta = delta0 + duration;                          // where it ends
+  // A picture that starts in the slot before but lasts into the next takes the next one.
+  if (delta0 < 0 && delta > 0) {
+    syncIpts = static_cast<double>(AOst.sync_opts);
+    delta0 = 0;
+  }
+  TVideoCopies copies;
+  if (O.Fvideo_sync_method == 2 || (O.Fvideo_sync_method < 0 && WritesVariableRate(AOst.file->ctx->oformat))) {
+    // At its own time, a gap before it kept as a gap.
+    if (delta <= -0.6)
+      copies.Total = 0;
+    else if (delta > 0.6)
+      AOst.sync_opts = std::llrint(syncIpts);
+    return copies;
+  }
+  // At the constant rate: the slots up to its end are filled, those before its start with the
+  // last picture.
+  if (delta < -1.1) {
+    copies.Total = 0;
+  } else if (delta > 1.1) {
+    copies.Total = std::llrint(delta);
+    if (delta0 > 1.1) copies.OfLast = std::llrint(delta0 - 0.6);
+  }
+  return copies;
+}
+
+void TTranscoder::CountVideoCopies(TAVOutputStream& AOst, const TVideoCopies& ACopies, bool AEnd) {
+  std::rotate(AOst.last_repeats.rbegin(), AOst.last_repeats.rbegin() + 1, AOst.last_repeats.rend());
+  AOst.last_repeats[0] = ACopies.OfLast;
+  // A picture that went out only as copies of the one before it was dropped.
+  if (ACopies.OfLast == 0 && AOst.last_dropped) {
+    ++Figures.Fnb_frames_drop;
+    Figures.FShowDupOrDrop = true;
+    if (O.Fverbose > 2) Log(TLogLevel::llVerbose, "*** drop!");
+  }
+  const int64_t fresh = (ACopies.OfLast && AOst.last_dropped) + (ACopies.Total > ACopies.OfLast);
+  if (ACopies.Total > fresh) {
+    Figures.Fnb_frames_dup += static_cast<int>(ACopies.Total - fresh);
+    Figures.FShowDupOrDrop = true;
+    if (O.Fverbose > 2) Log(TLogLevel::llVerbose, Printf("*** %d dup!", static_cast<int>(ACopies.Total - fresh)));
+  }
+  AOst.last_dropped = ACopies.Total == ACopies.OfLast && !AEnd;
+}
+
 void TTranscoder::DoVideoOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* APicture) {
   AVCodecContext* enc = AOst.enc;
-  const int64_t position = APicture->pts != AV_NOPTS_VALUE ? APicture->pts : AOst.sync_ist->pts;
-  const double syncIpts = (static_cast<double>(position - O.Fstart_time) / 1000000.0) / av_q2d(enc->time_base);
-  int count = 1;
-  if (O.Fvideo_sync_method != 0) {
-    const double vdelta = syncIpts - static_cast<double>(AOst.sync_opts);
-    const bool variable = WritesVariableRate(AOst.file->ctx->oformat);
-    if (vdelta < -1.1) {
-      count = 0;
-    } else if (O.Fvideo_sync_method == 2 || (O.Fvideo_sync_method < 0 && variable)) {
-      if (vdelta <= -0.6)
-        count = 0;
-      else if (vdelta > 0.6)
-        AOst.sync_opts = std::llround(syncIpts);
-    } else if (vdelta > 1.1) {
-      count = static_cast<int>(std::llround(vdelta));
-    }
-    if (count == 0) {
-      ++Figures.Fnb_frames_drop;
-      Figures.FShowDupOrDrop = true;
-      if (O.Fverbose > 2) Log(TLogLevel::llVerbose, "*** drop!");
-    } else if (count > 1) {
-      Figures.Fnb_frames_dup += count - 1;
-      Figures.FShowDupOrDrop = true;
-      if (O.Fverbose > 2) Log(TLogLevel::llVerbose, Printf("*** %d dup!", count - 1));
-    }
+  if (!AOst.last_picture) AOst.last_picture = av::av_frame_alloc();
+  if (!AOst.last_picture) throw FFmpegException(OutOfMemoryText);
+  TVideoCopies copies;
+  if (APicture) {
+    copies = PlanVideoCopies(AOst, APicture);
+  } else if (O.Fvideo_sync_method == 0) {
+    return;
   } else {
-    AOst.sync_opts = std::llround(syncIpts);
+    std::array<int64_t, 3> last = AOst.last_repeats;
+    std::sort(last.begin(), last.end());
+    copies.Total = copies.OfLast = last[1];
   }
-  count = std::min(count, O.Fmax_frames[0] - AOst.frame_number);
-  if (count <= 0) return;
+  copies.Total = std::max<int64_t>(0, std::min<int64_t>(copies.Total, O.Fmax_frames[0] - AOst.frame_number));
+  copies.OfLast = std::min(copies.OfLast, copies.Total);
+  CountVideoCopies(AOst, copies, APicture == nullptr);
 
   const bool postHooks = !E.PostHooks().Empty();
-  for (int i = 0; i < count; ++i) {
+  for (int64_t i = 0; i < copies.Total; ++i) {
     if (i > 0 && E.Broken()) break;
+    AVFrame* picture = i < copies.OfLast && AOst.last_picture->buf[0] ? AOst.last_picture : APicture;
+    if (!picture) break;
     // The field order matters only to an interlaced encoding; a progressive one keeps the
     // input picture's.
     if (O.Ftop_field_first >= 0 && (enc->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME)))
-      APicture->top_field_first = O.Ftop_field_first;
+      picture->top_field_first = O.Ftop_field_first;
     // The quantiser the job asked for ("qscale": the encoder's global quality); the quality of
     // the last encoded picture is only reported, never fed back.
-    APicture->quality = O.Fsame_quality ? AIst.quality : enc->global_quality;
-    if (O.Fme_threshold == 0) APicture->pict_type = AV_PICTURE_TYPE_NONE;
-    APicture->pts = AOst.sync_opts;
+    picture->quality = O.Fsame_quality ? AIst.quality : enc->global_quality;
+    if (O.Fme_threshold == 0) picture->pict_type = AV_PICTURE_TYPE_NONE;
+    picture->pts = AOst.sync_opts;
     if (postHooks)
-      DoPostHooks(APicture, enc, av::av_rescale_q(AOst.sync_opts, enc->time_base, AVRational{1, AV_TIME_BASE}));
+      DoPostHooks(picture, enc, av::av_rescale_q(AOst.sync_opts, enc->time_base, AVRational{1, AV_TIME_BASE}));
     // The picture counts as handed over before its packet comes out: a statistics line numbers
     // and times the picture it describes (1 and one frame for the first).
     ++AOst.sync_opts;
     ++AOst.frame_number;
-    EncodeAndWrite(AOst, APicture);
+    EncodeAndWrite(AOst, picture);
+  }
+  if (APicture) {
+    av::av_frame_unref(AOst.last_picture);
+    if (av::av_frame_ref(AOst.last_picture, APicture) < 0) throw FFmpegException(OutOfMemoryText);
   }
 }
 

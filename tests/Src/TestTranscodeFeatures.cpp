@@ -122,8 +122,10 @@ TEST_F(Transcode, FrameRateChangeDuplicatesOrDropsAndCountsThem) {
       EXPECT_NEAR(engine->Figures().Fnb_frames_drop, 45, 2);
       EXPECT_EQ(engine->Figures().Fnb_frames_dup, 0);
     }
-    // The last input picture is shown for one output frame period.
-    EXPECT_NEAR(DecodedDuration(out, "v:0"), 3.0, 0.1 + 1.0 / std::stoi(c.Rate));
+    // The last input picture is shown for one output frame period; at a lower rate, as with the
+    // ffmpeg tool, a picture that starts in a slot already taken but lasts into the next takes
+    // that one, so the pictures may run one slot late (10 a second: 32 pictures, 3.2 s).
+    EXPECT_NEAR(DecodedDuration(out, "v:0"), 3.0, 0.101 + 2.0 / std::stoi(c.Rate));
   }
 }
 
