@@ -4,7 +4,8 @@
 // other display aspect) and the formats whose pictures carry no pixel shape (Sorenson H.263 in
 // FLV and SWF, RealVideo in RealMedia: players take the pixels as square). A picture of another
 // shape is scaled to the largest area of its own shape inside the frame, centred, and the rest of
-// the frame is black (letterbox or pillarbox bars).
+// the frame is black (letterbox or pillarbox bars). So is a picture shown turned a quarter (a
+// phone's portrait clip) in a fixed frame its codec cannot code or show turned.
 
 #include <cstdint>  // before the library headers, which need its constant macros
 
