@@ -232,7 +232,9 @@ class TTranscoder {
   // whose pictures carry no pixel shape), places its pictures in the frame (FitPicture): the
   // frame's pixel shape, and the area the graph scales them to. The pictures' shape is the one an
   // option gave, else that of AIst's pictures, cropped and turned upright (ASidesSwapped).
-  void PlaceInFrame(TAVOutputStream& AOst, const TAVInputStream& AIst, bool ASidesSwapped);
+  // AFrameKept: the output's fixed frame was not turned with its pictures (FrameTurnsWithPicture
+  // refused it), so it holds them with bars, shown at the shape its codec gives it by itself.
+  void PlaceInFrame(TAVOutputStream& AOst, const TAVInputStream& AIst, bool ASidesSwapped, bool AFrameKept);
   void PreProcessVideoFrame(TAVInputStream& AIst, AVFrame* AFrame);
   void DoCustomHook(AVFrame* AFrame, int64_t APts);
   void FeedVideo(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame);

@@ -12,6 +12,7 @@
 #include "Src/AVUtilStubs.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/FFmpegTranscode.h"
+#include "Src/FramePicture.h"
 #include "Src/UnicodeProtocol.h"
 #include "platform/core/SysUtils.h"
 
@@ -168,7 +169,7 @@ void TTranscoder::PrepareVideoEncoding(TAVOutputStream& AOst, TAVInputStream& AI
       SetEncoderFrameRate(*AOst.setup, rate, O.Fforce_fps);
   }
   if (enc->pix_fmt == AV_PIX_FMT_NONE) throw FFmpegException("Video pixel format is unknown, stream cannot be encoded");
-  bool sidesSwapped = false;
+  bool sidesSwapped = false, frameKept = false;
   AOst.graph.upright = UprightFilters(AIst.st, sidesSwapped);
   // Without a size of its own the output takes the cropped input picture, upright.
   if (enc->width <= 0 || enc->height <= 0) {
@@ -176,15 +177,20 @@ void TTranscoder::PrepareVideoEncoding(TAVOutputStream& AOst, TAVInputStream& AI
     enc->height = in->height - O.Fframe_topBand - O.Fframe_bottomBand;
     if (sidesSwapped) std::swap(enc->width, enc->height);
   } else if (sidesSwapped && !AOst.file->disc) {
-    // A fixed size is fitted the way round the upright picture stands; a disc keeps its norm.
-    std::swap(enc->width, enc->height);
-    std::swap(enc->sample_aspect_ratio.num, enc->sample_aspect_ratio.den);
-    AOst.st->sample_aspect_ratio = enc->sample_aspect_ratio;
+    // A fixed size is fitted the way round the upright picture stands where the codec can code
+    // that frame and state its pixels' shape; otherwise the frame stays as it was given and the
+    // upright picture goes into it with bars (PlaceInFrame). A disc keeps its norm.
+    frameKept = !FrameTurnsWithPicture(enc->codec_id, enc->width, enc->height, enc->sample_aspect_ratio);
+    if (!frameKept) {
+      std::swap(enc->width, enc->height);
+      std::swap(enc->sample_aspect_ratio.num, enc->sample_aspect_ratio.den);
+      AOst.st->sample_aspect_ratio = enc->sample_aspect_ratio;
+    }
   }
   // The pictures leave upright: a turn the input was tagged with must not be applied again.
   av::av_dict_set(&AOst.st->metadata, "rotate", nullptr, 0);
   if (enc->width <= 0 || enc->height <= 0) throw FFmpegException("Video frame size is unknown, stream cannot be encoded");
-  PlaceInFrame(AOst, AIst, sidesSwapped);
+  PlaceInFrame(AOst, AIst, sidesSwapped, frameKept);
   enc->bits_per_raw_sample = 0;
   AIst.decoding_needed = true;
   AOst.encoding_needed = true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 #include "Src/AVCodecStubs.h"
 #include "Src/AVFilterStubs.h"
@@ -100,9 +101,12 @@ void TTranscoder::DoCustomHook(AVFrame* AFrame, int64_t APts) {
   }
 }
 
-void TTranscoder::PlaceInFrame(TAVOutputStream& AOst, const TAVInputStream& AIst, bool ASidesSwapped) {
+void TTranscoder::PlaceInFrame(TAVOutputStream& AOst, const TAVInputStream& AIst, bool ASidesSwapped,
+                               bool AFrameKept) {
   AVCodecContext* enc = AOst.enc;
   double shape = av_q2d(enc->sample_aspect_ratio) * enc->width / enc->height;  // as an option gave it
+  // A frame kept the way it was given holds the picture the way round it stands.
+  if (AFrameKept && shape > 0) shape = 1.0 / shape;
   if (AOst.setup->from_input.aspect) {
     // The shape of the picture this stream encodes, cropped and upright.
     const AVCodecParameters* in = AIst.st->codecpar;
@@ -111,8 +115,15 @@ void TTranscoder::PlaceInFrame(TAVOutputStream& AOst, const TAVInputStream& AIst
     const double height = in->height - O.Fframe_topBand - O.Fframe_bottomBand;
     if (width > 0 && height > 0) shape = ASidesSwapped ? height / width : width / height;
   }
-  const AVRational frame =
+  AVRational frame =
       FixedFrameShape(AOst.file->ctx->oformat, AOst.file->disc, enc->codec_id, enc->width, enc->height, shape);
+  if (frame.num <= 0 && AFrameKept) {
+    // Shown at the shape its codec gives it when asked for none, which every player takes.
+    const AVRational pixels = NativeSampleAspect(enc->codec_id, enc->width, enc->height);
+    const int64_t num = int64_t{enc->width} * pixels.num, den = int64_t{enc->height} * pixels.den;
+    const int64_t common = std::gcd(num, den);
+    frame = AVRational{static_cast<int>(num / common), static_cast<int>(den / common)};
+  }
   if (frame.num <= 0) return;
   const TPicturePlace place = FitPicture(enc->width, enc->height, frame, shape);
   enc->sample_aspect_ratio = AOst.st->sample_aspect_ratio = place.SampleAspect;

@@ -1,8 +1,11 @@
 #include "Src/FramePicture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -12,7 +15,59 @@ int EvenSize(double AValue, int ALimit) {
   return even < 2 ? 2 : even > ALimit ? ALimit : even;
 }
 
+struct TFrameSize {
+  int Width, Height;
+};
+// The sizes the H.263 encoder codes without the extended picture header: sub-QCIF to 16CIF.
+constexpr TFrameSize kH263Sizes[] = {{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}};
+constexpr TFrameSize kH261Sizes[] = {{176, 144}, {352, 288}};
+
+bool IsOneOf(std::span<const TFrameSize> ASizes, int AWidth, int AHeight) {
+  return std::any_of(ASizes.begin(), ASizes.end(),
+                     [&](const TFrameSize& ASize) { return ASize.Width == AWidth && ASize.Height == AHeight; });
+}
+
+// The pixel heights over widths an MPEG-1 sequence header states (codes 1 to 14), as the
+// libraries' encoder and decoder take them.
+constexpr double kMpeg1PixelHeights[] = {1.0000, 0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
+                                         0.9157, 0.9815, 1.0255, 1.0695, 1.0950, 1.1575, 1.2015};
+// The frame shapes an MPEG-2 sequence header states besides square pixels.
+constexpr double kMpeg2FrameShapes[] = {4.0 / 3.0, 16.0 / 9.0, 2.21};
+
+// The pixel shape (width / height) a picture of ACodec states for a frame of AWidth x AHeight
+// asked to show its pixels at ASampleAspect: the nearest the codec can state, as its encoder
+// picks it.
+double StatedSampleAspect(AVCodecID ACodec, int AWidth, int AHeight, double ASampleAspect) {
+  std::vector<double> stated;
+  if (ACodec == AV_CODEC_ID_MPEG1VIDEO) {
+    for (double height : kMpeg1PixelHeights) stated.push_back(1.0 / height);
+  } else if (ACodec == AV_CODEC_ID_MPEG2VIDEO) {
+    stated.push_back(1.0);
+    for (double shape : kMpeg2FrameShapes) stated.push_back(shape * AHeight / AWidth);
+  } else {
+    return ASampleAspect;
+  }
+  return *std::min_element(stated.begin(), stated.end(), [&](double A, double B) {
+    return std::fabs(A - ASampleAspect) < std::fabs(B - ASampleAspect);
+  });
+}
+
 }  // namespace
+
+bool FrameTurnsWithPicture(AVCodecID ACodec, int AWidth, int AHeight, AVRational ASampleAspect) {
+  if (ACodec == AV_CODEC_ID_H263 && !IsOneOf(kH263Sizes, AHeight, AWidth)) return false;
+  if (ACodec == AV_CODEC_ID_H261 && !IsOneOf(kH261Sizes, AHeight, AWidth)) return false;
+  if (AWidth <= 0 || AHeight <= 0) return false;
+  const double turned =
+      ASampleAspect.num > 0 && ASampleAspect.den > 0 ? static_cast<double>(ASampleAspect.den) / ASampleAspect.num : 1.0;
+  return std::fabs(StatedSampleAspect(ACodec, AHeight, AWidth, turned) / turned - 1.0) <= 0.03;
+}
+
+AVRational NativeSampleAspect(AVCodecID ACodec, int AWidth, int AHeight) {
+  if (ACodec == AV_CODEC_ID_H263 && IsOneOf(kH263Sizes, AWidth, AHeight)) return AVRational{12, 11};
+  if (ACodec == AV_CODEC_ID_H261 && IsOneOf(kH261Sizes, AWidth, AHeight)) return AVRational{12, 11};
+  return AVRational{1, 1};
+}
 
 bool IsDiscFormat(const AVOutputFormat* AFormat) {
   const std::string_view name = AFormat && AFormat->name ? AFormat->name : "";

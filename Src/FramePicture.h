@@ -4,7 +4,8 @@
 // other display aspect) and the formats whose pictures carry no pixel shape (Sorenson H.263 in
 // FLV and SWF, RealVideo in RealMedia: players take the pixels as square). A picture of another
 // shape is scaled to the largest area of its own shape inside the frame, centred, and the rest of
-// the frame is black (letterbox or pillarbox bars).
+// the frame is black (letterbox or pillarbox bars). So is a picture shown turned a quarter (a
+// phone's portrait clip) in a fixed frame its codec cannot code or show turned.
 
 #include <cstdint>  // before the library headers, which need its constant macros
 
@@ -23,6 +24,19 @@ extern "C" {
 // SVCD take 4:3; the formats without a pixel shape take the frame's own.
 [[nodiscard]] AVRational FixedFrameShape(const AVOutputFormat* AFormat, bool ADisc, AVCodecID ACodec, int AWidth,
                                          int AHeight, double AShape);
+
+// Whether a frame of AWidth x AHeight whose pixels are shown at ASampleAspect (a zero term:
+// square) can be coded the other way round, AHeight x AWidth with the pixel shape turned too, by
+// an encoder of ACodec and be shown at its turned shape: H.263 and H.261 code only their fixed
+// sizes, and MPEG-1 and MPEG-2 state a pixel shape only from a short table (MPEG-1 the nearest of
+// its pixel shapes, MPEG-2 square pixels or a frame of 4:3, 16:9 or 2.21:1), which must come
+// within 3 % of the turned shape. The other codecs, and the formats that state the pixel shape
+// beside them, take any size and shape.
+[[nodiscard]] bool FrameTurnsWithPicture(AVCodecID ACodec, int AWidth, int AHeight, AVRational ASampleAspect);
+
+// The pixel shape an encoder of ACodec gives a frame of AWidth x AHeight when asked for none:
+// 12:11 for the fixed frames of H.263 and H.261 (their pictures state no other), else square.
+[[nodiscard]] AVRational NativeSampleAspect(AVCodecID ACodec, int AWidth, int AHeight);
 
 // Where a picture goes in its frame.
 struct TPicturePlace {

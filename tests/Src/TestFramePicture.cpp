@@ -86,4 +86,39 @@ TEST(FramePicture, APictureKeepsItsShapeInsideTheFrame) {
   }
 }
 
+// A fixed frame is turned with a picture shown turned a quarter only where its codec codes the
+// turned size and states the turned pixel shape (within 3 %); elsewhere it keeps its frame.
+TEST(FramePicture, AFixedFrameTurnsWithThePictureOnlyWhereItsCodecCanCodeAndStateIt) {
+  struct TCase {
+    const char* Name;
+    AVCodecID Codec;
+    int Width, Height;
+    AVRational SampleAspect;
+    bool Turns;
+  } const cases[] = {
+      {"H.263 has no 144x176", AV_CODEC_ID_H263, 176, 144, {16, 11}, false},
+      {"H.263 has no 288x352 either", AV_CODEC_ID_H263, 352, 288, {12, 11}, false},
+      {"H.261 has no 144x176", AV_CODEC_ID_H261, 176, 144, {12, 11}, false},
+      {"MPEG-1 states no 3:4 pixels", AV_CODEC_ID_MPEG1VIDEO, 320, 240, {4, 3}, false},
+      {"MPEG-1 square pixels turn", AV_CODEC_ID_MPEG1VIDEO, 320, 240, {1, 1}, true},
+      {"MPEG-1 11:10 pixels: its 1.092 is near", AV_CODEC_ID_MPEG1VIDEO, 352, 240, {10, 11}, true},
+      {"no pixel shape given: square", AV_CODEC_ID_MPEG1VIDEO, 320, 240, {0, 1}, true},
+      {"MPEG-2 states no 9:16 frame", AV_CODEC_ID_MPEG2VIDEO, 1280, 1024, {64, 45}, false},
+      {"MPEG-2 states no 3:4 frame of 480x720", AV_CODEC_ID_MPEG2VIDEO, 720, 480, {8, 9}, false},
+      {"MPEG-2 square pixels turn", AV_CODEC_ID_MPEG2VIDEO, 640, 480, {1, 1}, true},
+      {"MPEG-2 states a 4:3 frame", AV_CODEC_ID_MPEG2VIDEO, 480, 720, {9, 8}, true},
+      {"MPEG-4 states any pixel shape", AV_CODEC_ID_MPEG4, 320, 240, {4, 3}, true},
+      {"H.264 states any pixel shape", AV_CODEC_ID_H264, 176, 144, {16, 11}, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(FrameTurnsWithPicture(c.Codec, c.Width, c.Height, c.SampleAspect), c.Turns);
+  }
+  // A kept fixed frame of H.263 shows its pixels at 12:11, as its pictures imply; others square.
+  const AVRational h263 = NativeSampleAspect(AV_CODEC_ID_H263, 176, 144);
+  const AVRational mpeg2 = NativeSampleAspect(AV_CODEC_ID_MPEG2VIDEO, 1280, 1024);
+  EXPECT_EQ(h263.num * 11, h263.den * 12);
+  EXPECT_EQ(mpeg2.num, mpeg2.den);
+}
+
 }  // namespace

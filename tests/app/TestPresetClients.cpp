@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ConversionControl.h"
@@ -356,6 +357,73 @@ TEST_F(PresetClientsTest, AScalingModePickedOnADiscPresetIsShownOrLetterboxed) {
     const auto& c = cases[row];
     ExpectReadByClients(Output(row), TPresetCase{c.Preset, c.Client, TTags::None, {}}, c.Shape, c.Area,
                         Folder("picked" + std::to_string(row)));
+  }
+}
+
+// A phone's portrait clip: 640x360 stored with a display matrix that turns it a quarter (ffprobe:
+// rotation 90), grey with a white block in its stored top left corner, which stands at the bottom
+// left when the picture is upright, as the command-line tool turns it.
+std::string PhoneClip() {
+  const std::string stored = fixtures::Make(
+      "clients-phone-stored.mp4",
+      "-f lavfi -i color=c=gray:size=640x360:rate=25:duration=1 -f lavfi -i sine=sample_rate=48000:duration=1 "
+      "-ac 2 -vf drawbox=x=0:y=0:w=96:h=96:color=white:t=fill -c:v mpeg4 -q:v 3 -c:a aac -f mp4");
+  return fixtures::Make("clients-phone.mp4",
+                        "-i " + fixtures::Quoted(stored) + " -c copy -metadata:s:v:0 rotate=90 -f mp4");
+}
+
+// The centre of the white block in a file's first picture, as shares of the picture's area from
+// its left and its top; -1, -1 when no pixel is white.
+std::pair<double, double> WhiteBlockIn(const std::string& AFile, int AWidth, int AHeight,
+                                       const fixtures::TPictureArea& AArea) {
+  const std::string gray = fixtures::Run("ffmpeg -nostdin -v error -i " + fixtures::Quoted(AFile) +
+                                         " -frames:v 1 -f rawvideo -pix_fmt gray -");
+  double x = 0, y = 0, count = 0;
+  for (int row = 0; row < AHeight && gray.size() >= static_cast<size_t>(AWidth) * AHeight; ++row)
+    for (int column = 0; column < AWidth; ++column)
+      if (static_cast<unsigned char>(gray[static_cast<size_t>(row) * AWidth + column]) > 200) {
+        x += column;
+        y += row;
+        ++count;
+      }
+  if (count == 0 || AArea.Width <= 0 || AArea.Height <= 0) return {-1, -1};
+  return {(x / count - AArea.X) / AArea.Width, (y / count - AArea.Y) / AArea.Height};
+}
+
+// A phone's portrait clip comes out upright and at its 9:16 shape through the presets of a
+// fixed frame size. Where the codec cannot code the turned frame (H.263 has fixed sizes) or
+// cannot state the pixel shape it would need (MPEG-1 and MPEG-2 have short tables), the frame
+// stays the preset's and the picture stands in it between bars; where it can (MPEG-4 in MP4),
+// the frame is turned and filled. None fails.
+TEST_F(PresetClientsTest, APhonesPortraitClipIsUprightAndInShapeInEveryFixedFrame) {
+  TWatchdog watchdog("portrait clip", 300000);
+  const struct {
+    int Preset;
+    int Width, Height;  // the output's frame
+    TArea Area;         // where the picture stands; 0 x 0: the whole frame
+  } cases[] = {
+      {2409, 176, 144, {74, 144}},    // 3GP H.263: its 4:3 frame (12:11 pixels)
+      {1301, 320, 240, {136, 240}},   // MPEG-1 in square pixels
+      {1304, 1280, 1024, {576, 1024}},  // MPEG-2 in square pixels
+      {1000, 240, 320, {}},           // MP4 MPEG-4: turned, 3:4 pixels
+  };
+  const std::string clip = Copy(PhoneClip(), "phone.mp4");
+  for (const auto& c : cases) ASSERT_GE(presets->AddJob(clip, c.Preset), 0) << c.Preset;
+  Convert();
+  for (int row = 0; row < presets->jobs.Count(); ++row) {
+    const auto& c = cases[row];
+    SCOPED_TRACE(c.Preset);
+    const auto probe = fixtures::Probe(Output(row), "-select_streams v");
+    ASSERT_EQ(probe.count("streams.stream.0.width"), 1u);
+    EXPECT_EQ(probe.at("streams.stream.0.width"), std::to_string(c.Width));
+    EXPECT_EQ(probe.at("streams.stream.0.height"), std::to_string(c.Height));
+    // Bars (cropdetect), the shape shown within 3 % of 9:16, and GStreamer plays the file.
+    ExpectReadByClients(Output(row), TPresetCase{c.Preset, TClient::GStreamer, TTags::None, {}}, 9.0 / 16.0, c.Area,
+                        Folder("phone" + std::to_string(row)));
+    const auto [x, y] = WhiteBlockIn(Output(row), c.Width, c.Height, fixtures::PictureArea(Output(row)));
+    EXPECT_GE(x, 0.0);
+    EXPECT_LT(x, 0.25) << "the block is not at the left: the picture is not upright";
+    EXPECT_GT(y, 0.75) << "the block is not at the bottom: the picture is not upright";
   }
 }
 
