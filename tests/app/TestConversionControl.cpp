@@ -21,6 +21,7 @@
 #include "tests/app/MemoryConversionView.h"
 #include "tests/app/PresetJobs.h"
 #include "tests/support/PumpMessages.h"
+#include "tests/support/SetupMissing.h"
 #include "tests/support/SmallDisk.h"
 
 namespace {
@@ -417,7 +418,7 @@ TEST_F(ConversionControlTest, ARowWhoseInputIsGoneIsSkippedAndTheOthersKeepTheir
 TEST_F(ConversionControlTest, ARowThatFailsOnAFullDiskSaysItsIncompleteFileWasDeleted) {
   TWatchdog watchdog("full output disk", 60000);
   TSmallDisk disk("conversion-full-disk", 32);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  if (!disk.Mounted()) SKIP_OR_FAIL_UNDER_CI_IF(!disk.Refused()) << disk.Why();
   presets->folder.SetFolder(disk.Path().string());
   ASSERT_GE(presets->AddJob(fixtures::Mp4(), 1500), 0);
   control->Start();

@@ -28,6 +28,7 @@
 #include "tests/platform/Watchdog.h"
 #include "tests/support/ChildCase.h"
 #include "tests/support/PrivateXServer.h"
+#include "tests/support/SetupMissing.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -44,7 +45,7 @@ std::string TextOf(const fs::path& File) {
 TEST(MainWindowDisplayLoss, AKilledServerEndsTheBatchAsAClose) {
   TWatchdog watchdog("the X server killed under a batch", 180000);
   auto server = std::make_unique<test_x_server::TPrivateXServer>(1280, 1024);
-  if (server->Name().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  if (server->Name().empty()) SKIP_OR_FAIL_UNDER_CI() << "Xvfb could not be started";
   TTempFolder root("display-loss");
   const fs::path out = root.Path() / "out";
   fs::create_directories(root.Path() / "program");

@@ -25,6 +25,7 @@
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScreenGrab.h"
+#include "tests/support/SetupMissing.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ class PreviewWindowsOnXTest : public main_window::MainWindowWorld {
 };
 
 TEST_F(PreviewWindowsOnXTest, AFullHDPreviewFitsTheWorkAreaBesideTheOwnersButtonsAndLetsStopThrough) {
-  if (test_programs::FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  if (test_programs::FindProgram("xdotool").empty()) SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
   // Flat frames: a few kilobytes on disk, yet a picture larger than the screen.
   const std::string clip = fixtures::Make("preview-window-1080p.mp4",
                                           "-f lavfi -i color=c=0x2050C0:size=1920x1080:rate=10:duration=30 "
