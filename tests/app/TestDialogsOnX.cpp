@@ -472,12 +472,7 @@ TEST_F(MainWindowOnXTest, TheJobListNamesFilesAndItsRenameEditorAnswersKeys) {
           fs::copy_file(fixtures::Container("av.mp4"), files.back());
         }
         dialogs.files.push_back(files);
-        main->SetBounds(0, 0, main->Width(), main->Height());
-        main->Show();
-        main->Button8Click();
-        WaitForAdd();
-        ASSERT_EQ(main->Jobs().Count(), 2);
-        ASSERT_TRUE(PumpUntil([&] { return main->Active(); }));
+        ASSERT_EQ(ShowAndAdd(), 2);
         const auto run = [&](std::vector<std::string> Args) {
           const int status = RunOn(server, std::move(Args));
           x11->Sync();

@@ -180,12 +180,7 @@ TEST_F(InputMethodOnXTest, CandidatesOpenAtTheCaretOfEachField) {
     StartWithFolders();
     real.Files.push_back((clips / "clip.mp4").string());
     fs::copy_file(fixtures::Container("av.mp4"), real.Files.back());
-    main->SetBounds(0, 0, main->Width(), main->Height());
-    main->Show();
-    main->Button8Click();
-    WaitForAdd();
-    ASSERT_EQ(main->Jobs().Count(), 1);
-    ASSERT_TRUE(PumpUntil([&] { return main->Active(); }));
+    ASSERT_EQ(ShowAndAdd(), 1);
     {
       SCOPED_TRACE("the job list's rename editor");
       main->SelectRow(0);

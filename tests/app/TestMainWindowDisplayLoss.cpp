@@ -24,6 +24,7 @@
 #include "tests/Src/MediaFixtures.h"
 #include "tests/app/MainWindowWorld.h"
 #include "tests/app/PresetJobs.h"
+#include "tests/app/ProgramWindows.h"
 #include "tests/app/StoppedBatchFiles.h"
 #include "tests/platform/Watchdog.h"
 #include "tests/support/ChildCase.h"
@@ -92,13 +93,10 @@ TEST(MainWindowDisplayLossChild, DISABLED_ConvertsWithThePreviewOpen) {
   convexatest::TInputHold hold;
   main_window::TScriptedDialogs dialogs;
   memory_conversion::TMemoryAfterRunActions actions;
-  TApplication app(nullptr);
-  app.Initialize();
-  const TMainWindowSetup setup = main_window::SetupUnder(root, dialogs, actions);
-  TConverterWindows windows;
-  CreateConverterWindows(app, setup, windows);
-  const TDisplayLossEnding loss(*windows.Form1);
-  TForm1* main = windows.Form1;
+  main_window::TProgramWindows program(root, dialogs, actions);
+  TApplication& app = program.app;
+  const TDisplayLossEnding loss(*program.main);
+  TForm1* main = program.main;
   main->Show();
 
   fs::create_directories(root / "clips");
@@ -115,8 +113,8 @@ TEST(MainWindowDisplayLossChild, DISABLED_ConvertsWithThePreviewOpen) {
   ASSERT_TRUE(test_wait::PollUntil([&] { return !main->Adding() && main->Jobs().Count() == 2; }, pump));
   ASSERT_TRUE(test_wait::PollUntil([&] { return main->FFPlayer->PlayState() != TPlayState::psStop; }, pump))
       << "the preview is open";
-  windows.Form5->vlSkinComboBox2->Pick(1);  // two threads
-  main->N7->Click();                        // 开始转换
+  program.windows.Form5->vlSkinComboBox2->Pick(1);  // two threads
+  main->N7->Click();                                // 开始转换
   ASSERT_TRUE(test_wait::PollUntil([&] { return hold.Waiting(clips[0]) > 0 && hold.Waiting(clips[1]) > 0; }, pump));
   x->Sync();
   const int ready = std::atoi(test_child::Given("CHILD_READY").c_str());
@@ -126,4 +124,3 @@ TEST(MainWindowDisplayLossChild, DISABLED_ConvertsWithThePreviewOpen) {
 }
 
 }  // namespace
-#include "tests/app/MainWindowSetupUnder.h"

@@ -79,12 +79,7 @@ TEST_F(PreviewWindowsOnXTest, AFullHDPreviewFitsTheWorkAreaBesideTheOwnersButton
         windows.Form5->vlSkinCheckRadioBox8->SetChecked(true);  // 转换时进行实时视频预览
         ASSERT_TRUE(main->Convexa->Preview());
         dialogs.files.push_back({clip});
-        main->SetBounds(0, 0, main->Width(), main->Height());
-        main->Show();
-        main->Button8Click();
-        WaitForAdd();
-        ASSERT_EQ(main->Jobs().Count(), 1);
-        ASSERT_TRUE(PumpUntil([&] { return main->Active(); }));
+        ASSERT_EQ(ShowAndAdd(), 1);
         const auto click = [&](const TControl* Control) {
           const TPoint at = Control->ClientToScreen(TPoint{Control->Width() / 2, Control->Height() / 2});
           const int status = test_programs::RunOn(
