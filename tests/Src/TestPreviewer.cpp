@@ -300,7 +300,9 @@ TEST(PreviewPlacement, FourPreviewsTileAndKeepTheOwnersCommandsClear) {
       const TRect& w = place.Window;
       EXPECT_TRUE(Inside(w, c.work)) << Text(w);
       EXPECT_FALSE(Overlaps(w, commands)) << Text(w) << " covers the commands " << Text(commands);
-      if (c.offOwner) EXPECT_FALSE(Overlaps(w, c.owner)) << Text(w);
+      if (c.offOwner) {
+        EXPECT_FALSE(Overlaps(w, c.owner)) << Text(w);
+      }
       for (const TRect& before : open) EXPECT_FALSE(Overlaps(w, before)) << Text(w) << " covers " << Text(before);
       EXPECT_GE(w.Width() - frame.cx, std::min(160, c.picture.cx)) << "a picture of use";
       open.push_back(w);
@@ -375,7 +377,9 @@ TEST_F(PreviewWindow, FourPreviewsKeepTheMainWindowsCommandsClear) {
     }
     // The user moves the main window so that its tool bar lies under the last preview.
     const TRect last = WindowRect(previewers.back()->Form());
-    main->SetBounds(last.Left - 20, last.Top - 40, 500, 360);
+    main->SetBounds(300, last.Top - 40, 500, 360);
+    ASSERT_TRUE(Overlaps(last, commands())) << "the tool bar is under the preview";
+    ASSERT_LE(main->BoundsRect().Bottom, 600) << "on the screen";
     TPreviewer::OwnerMoved();
     PumpApp();
     {

@@ -316,7 +316,7 @@ TEST_F(WindowTreeTest, StyledWindowGetsTheDefaultFrameAndCaption) {
 TEST_F(WindowTreeTest, ACaptionWithASystemMenuShowsItsCloseBox) {
   const COLORREF face = GetSysColor(COLOR_BTNFACE), cross = GetSysColor(COLOR_BTNTEXT);
   ASSERT_NE(face, cross);
-  const int cap = GetSystemMetrics(SM_CYCAPTION), border = GetSystemMetrics(SM_CXBORDER);
+  const int cap = GetSystemMetrics(SM_CYCAPTION);
   const int box = cap - 2;  // the close box: a square, a pixel below the caption's top
   const struct {
     const char* name;
@@ -331,6 +331,9 @@ TEST_F(WindowTreeTest, ACaptionWithASystemMenuShowsItsCloseBox) {
     Pump();
     const TScreenShot shot = ScreenShot();
     const COLORREF caption = GetSysColor(GetActiveWindow() == h ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    TPoint client{0, 0};
+    ClientToScreen(h, &client);
+    const int border = client.X - 20;  // the frame's width; the caption lies under it
     const int left = 20 + 200 - border - box, top = 20 + border + 1;  // the box's corner on the screen
     const int margin = std::max(2, box / 4);
     if (!c.closeBox) {
