@@ -10,14 +10,13 @@
 #include "Src/FFmpegLogger.h"
 #include "Src/libsdl.h"
 #include "platform/core/Clock.h"
+#include "platform/core/ProcessHandlers.h"
 #include "platform/windowing/Display.h"
 #include "platform/windowing/Input.h"
 #include "platform/windowing/Messages.h"
 #include "platform/core/SysUtils.h"
 #include "platform/windowing/Window.h"
 #include "platform/windowing/WindowTree.h"
-#include "platform/shell/TerminationSignals.h"
-#include "platform/x11/X11Display.h"
 
 using namespace playback;
 
@@ -160,11 +159,10 @@ bool TCustomPlayer::AttachSDLToWindow(HWND AHandle) {
   // No timer subsystem: the player sets no SDL timers, and SDL's timer thread would wake every
   // millisecond for as long as SDL is up.
   const bool ok = sdl::SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) == 0;
-  // SDL catches SIGTERM and SIGINT where nothing else does and then swallows them: the
-  // program's own handlers stay. So does the program's answer to a lost X connection, which
-  // SDL's video replaces with one that forgets SDL's connection whichever one was lost.
-  TTerminationSignals::Keep();
-  TX11Display::KeepConnectionLostHandler();
+  // SDL catches SIGTERM and SIGINT where nothing else does and then swallows them, and its video
+  // replaces the answer to a lost X connection with one that forgets SDL's connection whichever
+  // one was lost: the handlers the platform installed for the process stay.
+  KeepProcessHandlers();
   FSDLInitialised = FSDLInitialised || ok;
   if (AHandle) {
     char name[64];

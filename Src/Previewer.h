@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "Src/FFUtils.h"
 #include "platform/graphics/Bitmap.h"
@@ -23,18 +25,22 @@
 class TForm;
 
 // Where a preview window goes and how its pictures are scaled. The window (client area of the
-// picture's size times Scale, plus AFrame for its border and caption) lies inside AWorkArea and
-// off AOwner (the main window, whose buttons must stay reachable): in the widest free strip of
-// the work area beside, below or above it, scaled down to fit there keeping the aspect (never
-// enlarged). Where no strip takes a useful picture, the window goes in the work area corner
-// farthest from the owner, at most half the work area. AIndex (the number of preview windows
-// already open) cascades it so several stay apart. An empty AOwner means none.
+// picture's size times Scale, plus AFrame for its border and caption) lies inside AWorkArea. With
+// an owner (AOwner, the main window; empty: none) it goes in the strips of the work area beside,
+// below or above the owner that take a useful picture (the one taking the largest first), scaled
+// down to fit its strip keeping the aspect (never enlarged) and tiled from the owner's side
+// outwards, so that the previews already open (AOpen, their window rectangles) stay uncovered.
+// Where no strip takes one, or no strip has room left, it goes at most half the work area, tiled
+// from the work area's corner farthest from the owner's commands ACommands (the buttons that
+// must stay reachable, empty: none), and never on them where any place keeps them clear; where
+// every place covers something, the one covering least (the commands weighing most). Without
+// an owner the first window is centred in the work area and the next ones tiled from its top left.
 struct TPreviewPlacement {
   TRect Window;       // screen coordinates
   double Scale = 1;   // client size / picture size, at most 1
 };
 [[nodiscard]] TPreviewPlacement PlacePreview(TSize APicture, TSize AFrame, const TRect& AWorkArea, const TRect& AOwner,
-                                             int AIndex);
+                                             const TRect& ACommands, const std::vector<TRect>& AOpen);
 
 class TPreviewer : public TObject {
  public:
@@ -61,6 +67,14 @@ class TPreviewer : public TObject {
   // The preview form; nullptr until the first picture has been shown. GUI thread.
   [[nodiscard]] TForm* Form() const;
 
+  // The screen rectangle of the main window's commands (its tool bar), which the preview windows
+  // leave uncovered, as AArea tells it when a window is placed; nullptr (the start): the main
+  // window has none to keep clear. GUI thread, for every previewer of the process.
+  static void SetOwnerCommands(std::function<TRect()> AArea);
+  // The main window moved (GUI thread): a preview window that now covers its commands is placed
+  // again as a new one would be, off them and off the other previews.
+  static void OwnerMoved();
+
  private:
   class TWindow;
   struct TPicture {
@@ -71,6 +85,8 @@ class TPreviewer : public TObject {
 
   // GUI thread: shows the newest picture handed over.
   void ShowPending();
+  // What SetOwnerCommands set. GUI thread.
+  static std::function<TRect()>& OwnerCommands();
 
   std::shared_ptr<TWindow> FWindow;  // GUI thread, but its closed flag is read anywhere
 

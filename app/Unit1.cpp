@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/OptionLists.h"
+#include "Src/Previewer.h"
 #include "lib/forms/Velmora.h"
 #include "lib/controls/vlSkinHint.h"
 #include "lib/data/vlCompressedSkin.h"
@@ -195,6 +196,12 @@ TForm1::TForm1(TComponent* AOwner, TMainWindowSetup Setup)
   conversion_ = std::make_unique<TConversionControl>(*Convexa, jobs_, folder_, view, *setup_.AfterRun,
                                                      [this] { return ConversionSettings(); });
   BindCommands();
+  // A conversion's preview windows keep the tool bar's commands (停止, 暂停, 选项...) uncovered.
+  TPreviewer::SetOwnerCommands([this] {
+    const TControl* bar = vlSkinButton19->Parent();
+    const TPoint at = bar->ClientToScreen(TPoint{0, 0});
+    return TRect{at.X, at.Y, at.X + bar->Width(), at.Y + bar->Height()};
+  });
 
   // An opener that started and then failed says so from its own thread; the window tells the user.
   SetDesktopOpenFailedHandler([this, alive = alive_](const std::string& Target, const std::string& Reason) {
@@ -210,6 +217,7 @@ TForm1::~TForm1() {
   *alive_ = false;
   CancelAdd();
   SetDesktopOpenFailedHandler(nullptr);
+  TPreviewer::SetOwnerCommands(nullptr);
   // What binds itself to the components goes before them; the preview's playback ends first.
   preview_.reset();
   FFPlayer = nullptr;
@@ -353,6 +361,7 @@ void TForm1::WndProc(TMessage& Message) {
   TForm::WndProc(Message);
   if ((Message.Msg == WM_WINDOWPOSCHANGING || Message.Msg == WM_WINDOWPOSCHANGED) && preview_)
     preview_->WindowMoved();
+  if (Message.Msg == WM_WINDOWPOSCHANGED) TPreviewer::OwnerMoved();
 }
 
 void TForm1::FFLoggerLog(TObject*, DWORD AThreadID, TLogLevel ALogLevel, const std::string& ALogMsg) {

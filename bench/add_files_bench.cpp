@@ -46,7 +46,7 @@
 #include "platform/windowing/Window.h"
 #include "platform/x11/X11Display.h"
 #include "tests/app/MemoryConversionView.h"
-#include "tests/app/MainWindowSetupUnder.h"
+#include "tests/app/ProgramWindows.h"
 // Last: it brings Xlib's macros.
 #include "bench/DesktopWindowManager.h"
 
@@ -186,12 +186,10 @@ int main(int argc, char** argv) {
   {
     TBenchDialogs dialogs;
     memory_conversion::TMemoryAfterRunActions actions;
-    TApplication app(nullptr);
-    app.Initialize();
-    const TMainWindowSetup setup = main_window::SetupUnder(root, dialogs, actions);
-    TConverterWindows windows;
-    CreateConverterWindows(app, setup, windows);
-    TForm1* main = windows.Form1;
+    main_window::TProgramWindows program(root, dialogs, actions);
+    TApplication& app = program.app;
+    TConverterWindows& windows = program.windows;
+    TForm1* main = program.main;
     main->Show();
     Settle(app);
     // One add and clear first: the libraries, the skin's pictures and the caches are in place.

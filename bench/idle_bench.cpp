@@ -39,7 +39,7 @@
 #include "platform/x11/X11Display.h"
 #include "Src/FFPlay.h"
 #include "tests/app/MemoryConversionView.h"
-#include "tests/app/MainWindowSetupUnder.h"
+#include "tests/app/ProgramWindows.h"
 
 namespace {
 
@@ -190,12 +190,10 @@ int main() {
     benchwindow::TBenchDialogs dialogs;
     dialogs.answer = true;
     memory_conversion::TMemoryAfterRunActions actions;
-    TApplication app(nullptr);
-    app.Initialize();
-    const TMainWindowSetup setup = main_window::SetupUnder(root, dialogs, actions);
-    TConverterWindows windows;
-    CreateConverterWindows(app, setup, windows);
-    TForm1* main = windows.Form1;
+    main_window::TProgramWindows program(root, dialogs, actions);
+    TApplication& app = program.app;
+    TConverterWindows& windows = program.windows;
+    TForm1* main = program.main;
     main->Show();
     HWND wake = AllocateHWnd([](TMessage&) {});
     TConversionControl& batch = main->Conversion();

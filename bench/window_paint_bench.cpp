@@ -37,7 +37,7 @@
 #include "platform/windowing/Window.h"
 #include "platform/x11/X11Display.h"
 #include "tests/app/MemoryConversionView.h"
-#include "tests/app/MainWindowSetupUnder.h"
+#include "tests/app/ProgramWindows.h"
 
 namespace {
 
@@ -56,12 +56,10 @@ TFigures Run(const char* AName, int AFrames, TX11Display* AX, const fs::path& AR
              const std::vector<std::string>& AClips) {
   TBenchDialogs dialogs;
   memory_conversion::TMemoryAfterRunActions actions;
-  TApplication app(nullptr);
-  app.Initialize();
-  const TMainWindowSetup setup = main_window::SetupUnder(ARoot, dialogs, actions);
-  TConverterWindows windows;
-  CreateConverterWindows(app, setup, windows);
-  TForm1* main = windows.Form1;
+  main_window::TProgramWindows program(ARoot, dialogs, actions);
+  TApplication& app = program.app;
+  TConverterWindows& windows = program.windows;
+  TForm1* main = program.main;
   main->Show();
   dialogs.files = AClips;
   main->Button8Click();

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "platform/controls/Application.h"
+#include "platform/core/ProcessHandlers.h"
 #include "platform/controls/Forms.h"
 #include "platform/windowing/MessageQueue.h"
 
@@ -47,10 +48,15 @@ void Install(int Signal, struct sigaction* Previous) {
 }
 
 // The application's answer to a caught signal: its main form closes as when the user closes it;
-// without one, the loop ends.
+// without one, the loop ends. The signal is served once the close has run: when the program goes
+// on (its main form refused to close), the next signal is served as the first was; when it ends,
+// a second signal meanwhile ends the process at once.
 void CloseTheProgram(TApplication* app) {
   if (auto* main = dynamic_cast<TCustomForm*>(app->MainForm())) main->Close();
   else app->Terminate();
+  MSG quit;
+  const bool ending = app->Terminated() || PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
+  if (!ending) caught = false;
 }
 
 }  // namespace
@@ -73,6 +79,7 @@ TTerminationSignals::TTerminationSignals() {
   caught = false;
   write_end = pipe_[1];
   for (int i = 0; i < kSignalCount; ++i) Install(kSignals[i], &previous[i]);
+  AddProcessHandlerKeeper(Keep);
 }
 
 TTerminationSignals::~TTerminationSignals() {

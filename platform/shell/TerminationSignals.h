@@ -2,8 +2,10 @@
 // SIGTERM, SIGINT, SIGHUP and SIGQUIT (a desktop's log-out, `kill`, Ctrl+C in a terminal, the
 // terminal or the session going away, Ctrl+\ in a terminal) end the program as closing its main
 // form does: the form's close runs on the GUI thread (its close query, then the application's
-// end), and the message loop returns. A second signal while the first is being served ends the
-// process at once, as the signal's default does.
+// end), and the message loop returns. A second signal while the first is being served (from its
+// arrival until its close has run and, where that ends the program, until the object goes) ends
+// the process at once, as the signal's default does; once a close the main form refused has run,
+// the program goes on and the next signal is served as the first was.
 //
 // The handler only writes a byte to a pipe (nothing else may run in a signal handler); a thread
 // of the object's own reads it and posts a message to the application's window, whose hook
@@ -12,7 +14,9 @@
 //
 // A library that catches these signals itself installs its handlers only where none is
 // installed (SDL does when the preview starts): make the object before such a library starts;
-// Keep puts ours back should one have replaced them anyway.
+// Keep puts ours back should one have replaced them anyway. The object registers Keep with the
+// process's handler keepers (KeepProcessHandlers, platform/core/ProcessHandlers.h), which the
+// starter of such a library runs.
 
 #include <thread>
 

@@ -30,6 +30,13 @@ int FrameWidth(DWORD style, DWORD exStyle) {
 }
 int CaptionHeight(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0; }
 
+// The square of the close box in window coordinates (where HitTest answers HTCLOSE): at the
+// right end of the caption ACaption, as high as the caption less a pixel above and below.
+TRect CloseBoxRect(const TRect& ACaption) {
+  const int button = ACaption.Height() - 2;
+  return TRect{ACaption.Right - button, ACaption.Top + 1, ACaption.Right, ACaption.Top + 1 + button};
+}
+
 // The default hit test in window coordinates.
 LRESULT HitTest(HWND h, TPoint screen) {
   TRect wr;
@@ -59,11 +66,33 @@ LRESULT HitTest(HWND h, TPoint screen) {
   }
   int cap = CaptionHeight(style);
   if (cap && p.Y >= f && p.Y < f + cap) {
-    int button = cap - 2;
-    if ((style & WS_SYSMENU) && p.X >= w - f - button) return HTCLOSE;
+    if ((style & WS_SYSMENU) && p.X >= CloseBoxRect(TRect{f, f, w - f, f + cap}).Left) return HTCLOSE;
     return HTCAPTION;
   }
   return HTBORDER;
+}
+
+// A raised button face with a cross: the close box of a caption with a system menu.
+void PaintCloseBox(HDC dc, const TRect& ABox) {
+  if (ABox.Width() < 6) return;
+  FillRect(dc, &ABox, GetSysColorBrush(COLOR_BTNFACE));
+  const auto line = [dc](int x, int y, int w, int ht, int colour) {
+    const TRect r{x, y, x + w, y + ht};
+    FillRect(dc, &r, GetSysColorBrush(colour));
+  };
+  const int w = ABox.Width(), ht = ABox.Height();
+  line(ABox.Left, ABox.Top, w, 1, COLOR_BTNHIGHLIGHT);
+  line(ABox.Left, ABox.Top, 1, ht, COLOR_BTNHIGHLIGHT);
+  line(ABox.Left, ABox.Bottom - 1, w, 1, COLOR_BTNSHADOW);
+  line(ABox.Right - 1, ABox.Top, 1, ht, COLOR_BTNSHADOW);
+  // Two strokes two pixels wide, corner to corner of the box's middle half.
+  const int margin = std::max(2, w / 4);
+  const int length = w - 2 * margin - 1;
+  for (int i = 0; i < length; ++i) {
+    const int y = ABox.Top + margin + i;
+    line(ABox.Left + margin + i, y, 2, 1, COLOR_BTNTEXT);
+    line(ABox.Right - margin - 2 - i, y, 2, 1, COLOR_BTNTEXT);
+  }
 }
 
 void PaintDefaultFrame(HWND h) {
@@ -96,8 +125,10 @@ void PaintDefaultFrame(HWND h) {
       SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
       TRect t = c;
       t.Left += 4;
+      if (style & WS_SYSMENU) t.Right -= c.Height();  // the text ends before the close box
       DrawText(dc, text, &t, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
+    if (style & WS_SYSMENU) PaintCloseBox(dc, CloseBoxRect(c));
   }
   ReleaseDC(h, dc);
 }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/ProcessHandlers.h"
 #include "platform/windowing/Input.h"
 #include "platform/windowing/NotifyIcon.h"
 #include "platform/x11/X11DisplayState.h"
@@ -225,6 +226,8 @@ std::unique_ptr<TX11Display> TX11Display::Open(const char* DisplayName) {
     g_previous_handler = XSetErrorHandler(TolerantErrorHandler);
     XSetIOErrorHandler(ConnectionLost);
     g_handler_installed = true;
+    // A library that starts its own connections (SDL's video) replaces it: the keepers put it back.
+    AddProcessHandlerKeeper(KeepConnectionLostHandler);
   });
   ChooseInputLocale();
   auto impl = std::make_unique<Impl>();

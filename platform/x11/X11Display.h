@@ -116,6 +116,8 @@ class TX11Display : public TDisplay, public TEventSource {
   // Puts the handler of a lost connection back once a library (SDL, when its video starts) has
   // put its own in Xlib's one place for it: SDL's forgets its own connection whichever one was
   // lost, and its threads then crash on using it. Nothing before the first Open. Any thread.
+  // The first Open registers it with the process's handler keepers (KeepProcessHandlers,
+  // platform/core/ProcessHandlers.h), which is how a library's starter reaches it.
   static void KeepConnectionLostHandler();
 
  private:

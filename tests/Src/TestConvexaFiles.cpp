@@ -19,6 +19,7 @@
 #include "platform/core/FilePlacement.h"
 #include "platform/core/Utf8.h"
 #include "tests/support/ChildCase.h"
+#include "tests/support/SetupMissing.h"
 #include "tests/support/SmallDisk.h"
 
 namespace {
@@ -247,7 +248,7 @@ std::vector<fs::path> TemporaryFilesIn(const fs::path& AFolder) {
 TEST_F(ConvexaFiles, AFailedTaskDeletesTheIncompleteFileItMadeAndNoOther) {
   TWatchdog watchdog("failing on a full disk", 120000);
   TSmallDisk disk("convexa-full-disk", 32);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  if (!disk.Mounted()) SKIP_OR_FAIL_UNDER_CI_IF(!disk.Refused()) << disk.Why();
   const std::string out = disk.File("out.avi");
   const std::string theirs = "a file of someone else's";
   enum class TBefore { Nothing, UsersFile, ReplacedWhileRunning };

@@ -19,6 +19,7 @@
 #include "platform/windowing/Window.h"
 #include "platform/x11/X11Display.h"
 #include "tests/support/PumpMessages.h"
+#include "tests/support/SetupMissing.h"
 
 #define Region X11Region
 #define Display XDisplay
@@ -44,9 +45,9 @@ LRESULT FormProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return Def
 using playertest::WaitUntil;
 
 TEST(PlayerOnX11, PlaysTheClipIntoAHostChildWindow) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+  if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_UNDER_CI() << "no X server";
   auto opened = TX11Display::Open();
-  if (!opened) GTEST_SKIP() << "the X server does not answer";
+  if (!opened) SKIP_OR_FAIL_UNDER_CI() << "the X server does not answer";
   static const int holder = 0;
   ASSERT_TRUE(FFLoader().Load(PlayerLibraries, &holder)) << FFLoader().LastErrMsg();
   TX11Display* x = opened.get();
@@ -119,9 +120,9 @@ TEST(PlayerOnX11, PlaysTheClipIntoAHostChildWindow) {
 // own window comes over the X server, with nothing pushed by the player, and still ends the
 // playback.
 TEST(PlayerOnX11, APausedPlayerHearsItsWindowClosed) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+  if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_UNDER_CI() << "no X server";
   XDisplay* dpy = XOpenDisplay(nullptr);
-  if (!dpy) GTEST_SKIP() << "the X server does not answer";
+  if (!dpy) SKIP_OR_FAIL_UNDER_CI() << "the X server does not answer";
   static const int holder = 0;
   ASSERT_TRUE(FFLoader().Load(PlayerLibraries, &holder)) << FFLoader().LastErrMsg();
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);

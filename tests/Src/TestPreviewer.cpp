@@ -220,9 +220,20 @@ TEST_F(PreviewWindow, FreedOnAWorkerTheWindowGoesOnTheGuiThreadAndPendingPicture
   EXPECT_EQ(detail::LiveWindowCount(), windows - 1) << "no window was made for the dropped picture";
 }
 
+bool Overlaps(const TRect& A, const TRect& B) {
+  return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+bool Inside(const TRect& Inner, const TRect& Outer) {
+  return Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right && Inner.Bottom <= Outer.Bottom;
+}
+std::string Text(const TRect& R) {
+  return std::to_string(R.Left) + "," + std::to_string(R.Top) + " " + std::to_string(R.Width()) + "x" +
+         std::to_string(R.Height());
+}
+
 // Where the window of a conversion's preview goes: inside the work area, off the main window
-// (its stop and pause buttons stay reachable), scaled down keeping the aspect when the picture is
-// larger than the room, cascaded when several conversions show theirs.
+// where a strip beside it takes a useful picture, scaled down keeping the aspect when the picture
+// is larger than the room.
 TEST(PreviewPlacement, FitsTheWorkAreaAndKeepsOffTheMainWindow) {
   const TRect work{0, 0, 1280, 1000};
   const TSize frame{6, 25};
@@ -230,34 +241,71 @@ TEST(PreviewPlacement, FitsTheWorkAreaAndKeepsOffTheMainWindow) {
     const char* name;
     TSize picture;
     TRect owner;
-    int index;
+    std::vector<TRect> open;
     TRect window;
     double scale;
   } cases[] = {
-      {"no main window, small picture: centred, as large as the picture", {320, 240}, {}, 0,
+      {"no main window, small picture: centred, as large as the picture", {320, 240}, {}, {},
        Bounds(477, 367, 326, 265), 1.0},
-      {"1080p without a main window: the work area, aspect kept", {1920, 1080}, {}, 0, Bounds(0, 129, 1280, 742),
+      {"1080p without a main window: the work area, aspect kept", {1920, 1080}, {}, {}, Bounds(0, 129, 1280, 742),
        1274.0 / 1920},
-      {"1080p beside a main window at the left: the strip right of it", {1920, 1080}, Bounds(0, 100, 700, 600), 0,
-       Bounds(700, 326, 580, 348), 574.0 / 1920},
-      {"the second preview cascades inside the same strip", {1920, 1080}, Bounds(0, 100, 700, 600), 1,
-       Bounds(700, 350, 580, 348), 574.0 / 1920},
+      {"1080p beside a main window at the left: the strip right of it, from its top", {1920, 1080},
+       Bounds(0, 100, 700, 600), {}, Bounds(700, 0, 580, 348), 574.0 / 1920},
+      {"the second preview goes under the first in the same strip", {1920, 1080}, Bounds(0, 100, 700, 600),
+       {Bounds(700, 0, 580, 348)}, Bounds(700, 348, 580, 348), 574.0 / 1920},
       {"a main window filling the screen: the far corner, half the work area at most", {1920, 1080},
-       Bounds(0, 0, 1280, 1000), 0, Bounds(640, 618, 640, 382), 634.0 / 1920},
+       Bounds(0, 0, 1280, 1000), {}, Bounds(640, 618, 640, 382), 634.0 / 1920},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const TPreviewPlacement place = PlacePreview(c.picture, frame, work, c.owner, c.index);
+    const TPreviewPlacement place = PlacePreview(c.picture, frame, work, c.owner, TRect{}, c.open);
     EXPECT_NEAR(place.Scale, c.scale, 0.001);
     EXPECT_LE(place.Scale, 1.0);
     const TRect& w = place.Window;
-    EXPECT_EQ(w, c.window) << w.Left << "," << w.Top << " " << w.Width() << "x" << w.Height();
-    EXPECT_TRUE(w.Left >= work.Left && w.Top >= work.Top && w.Right <= work.Right && w.Bottom <= work.Bottom)
-        << "inside the work area";
-    const bool overOwner = w.Left < c.owner.Right && c.owner.Left < w.Right && w.Top < c.owner.Bottom &&
-                           c.owner.Top < w.Bottom;
+    EXPECT_EQ(w, c.window) << Text(w);
+    EXPECT_TRUE(Inside(w, work)) << "inside the work area";
     if (c.owner.Width() < work.Width()) {
-      EXPECT_FALSE(overOwner) << "off the main window";
+      EXPECT_FALSE(Overlaps(w, c.owner)) << "off the main window";
+    }
+  }
+}
+
+// Four conversions' previews at once: each placed with the ones open before, none covers another
+// nor the main window's commands (its tool bar), wherever the main window was moved: at the top
+// left with room beside it, in the middle of a small screen with none (the previews then lie on
+// the main window, below its commands), at the bottom right.
+TEST(PreviewPlacement, FourPreviewsTileAndKeepTheOwnersCommandsClear) {
+  const TSize frame{6, 25};
+  const struct {
+    const char* name;
+    TRect work;
+    TRect owner;
+    TSize picture;
+    bool offOwner;  // room enough beside the owner for all four
+  } cases[] = {
+      {"owner at the top left of a large screen", {0, 0, 1280, 1024}, Bounds(0, 0, 809, 570), {320, 240}, true},
+      {"owner in the middle of a small screen", {0, 0, 1024, 768}, Bounds(107, 99, 809, 570), {320, 240}, false},
+      {"owner at the bottom right", {0, 0, 1280, 1000}, Bounds(471, 430, 809, 570), {320, 240}, true},
+      {"owner moved near the top, 1080p pictures", {0, 0, 1280, 1024}, Bounds(300, 40, 809, 570), {1920, 1080},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The tool bar: under the caption and the menu bar, the owner's whole width.
+    const TRect commands{c.owner.Left, c.owner.Top + 47, c.owner.Right, c.owner.Top + 106};
+    std::vector<TRect> open;
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      const TPreviewPlacement place = PlacePreview(c.picture, frame, c.work, c.owner, commands, open);
+      const TRect& w = place.Window;
+      EXPECT_TRUE(Inside(w, c.work)) << Text(w);
+      EXPECT_FALSE(Overlaps(w, commands)) << Text(w) << " covers the commands " << Text(commands);
+      if (c.offOwner) {
+        EXPECT_FALSE(Overlaps(w, c.owner)) << Text(w);
+      }
+      for (const TRect& before : open) EXPECT_FALSE(Overlaps(w, before)) << Text(w) << " covers " << Text(before);
+      EXPECT_GE(w.Width() - frame.cx, std::min(160, c.picture.cx)) << "a picture of use";
+      open.push_back(w);
     }
   }
 }
@@ -284,6 +332,62 @@ TEST_F(PreviewWindow, OwnedByTheMainWindowAndLargePicturesScaledDown) {
     EXPECT_EQ(shot.At({origin.X + 2, origin.Y + 2}), RGB(20, 180, 60)) << "the top-left quarter, scaled";
     EXPECT_EQ(shot.At({origin.X + form->ClientWidth() - 3, origin.Y + form->ClientHeight() - 3}), RGB(200, 40, 40));
   }
+  app.SetMainForm(nullptr);
+}
+
+// Four conversions' previews with the main window moved to the middle of the screen, where no
+// strip beside it has room: the windows tile off each other and off the commands the main window
+// names, lying on its lower part. Once the main window is moved under them, those that cover its
+// commands move off them.
+TEST_F(PreviewWindow, FourPreviewsKeepTheMainWindowsCommandsClear) {
+  TForm* main = MakeForm(Bounds(150, 100, 500, 360), clWhite);
+  main->Show();
+  app.SetMainForm(main);
+  // A tool bar under the main window's top.
+  const auto commands = [main] {
+    const TRect at = main->BoundsRect();
+    return TRect{at.Left, at.Top + 30, at.Right, at.Top + 70};
+  };
+  TPreviewer::SetOwnerCommands(commands);
+  const auto expectClear = [&](const std::vector<std::unique_ptr<TPreviewer>>& APreviewers) {
+    std::vector<TRect> shown;
+    for (const auto& previewer : APreviewers) {
+      const TRect window = WindowRect(previewer->Form());
+      EXPECT_FALSE(Overlaps(window, commands())) << Text(window);
+      for (const TRect& before : shown) EXPECT_FALSE(Overlaps(window, before)) << Text(window) << " on " << Text(before);
+      shown.push_back(window);
+    }
+    // What the user sees at the commands: the main window, no preview.
+    const TScreenShot shot = Shot();
+    const TRect area = commands();
+    for (int x = area.Left; x < area.Right; x += 7)
+      for (int y = area.Top; y < area.Bottom; y += 5) ASSERT_EQ(shot.At({x, y}), RGB(255, 255, 255)) << x << "," << y;
+  };
+  {
+    std::vector<std::unique_ptr<TPreviewer>> previewers;
+    for (int i = 0; i < 4; ++i) {
+      previewers.push_back(std::make_unique<TPreviewer>());
+      ASSERT_TRUE(previewers.back()->PaintFrame(Picture(200, 150, RGB(90, 90, 90)).get(), 1, 0));
+      PumpApp();
+      EXPECT_EQ(GetWindow(previewers.back()->Form()->Handle(), GW_OWNER), main->Handle());
+    }
+    {
+      SCOPED_TRACE("opened");
+      expectClear(previewers);
+    }
+    // The user moves the main window so that its tool bar lies under the last preview.
+    const TRect last = WindowRect(previewers.back()->Form());
+    main->SetBounds(300, last.Top - 40, 500, 360);
+    ASSERT_TRUE(Overlaps(last, commands())) << "the tool bar is under the preview";
+    ASSERT_LE(main->BoundsRect().Bottom, 600) << "on the screen";
+    TPreviewer::OwnerMoved();
+    PumpApp();
+    {
+      SCOPED_TRACE("after the main window moved");
+      expectClear(previewers);
+    }
+  }
+  TPreviewer::SetOwnerCommands(nullptr);
   app.SetMainForm(nullptr);
 }
 

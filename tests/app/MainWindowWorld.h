@@ -162,6 +162,18 @@ class MainWindowWorld : public ::testing::Test {
   void WaitForAdd() {
     ASSERT_TRUE(test_wait::PollUntil([this] { return !main->Adding(); }, [] { skinned_test_form::Pump(); }));
   }
+  // Shows the main window at the screen's top left, adds the files the open dialog gives through
+  // 添加多个文件 and waits for the add's end and for the window to be active (on a real X server
+  // the window manager and the server take their time). The rows the list then holds; -1 when the
+  // window never became active.
+  [[nodiscard]] int ShowAndAdd() {
+    main->SetBounds(0, 0, main->Width(), main->Height());
+    main->Show();
+    main->Button8Click();
+    WaitForAdd();
+    if (!test_wait::PollUntil([this] { return main->Active(); }, [] { skinned_test_form::Pump(); })) return -1;
+    return main->Jobs().Count();
+  }
 
   [[nodiscard]] std::string OptionFile() const { return setup.Folders.OptionFile(); }
   [[nodiscard]] std::string OptionText() const {

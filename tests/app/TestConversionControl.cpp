@@ -18,9 +18,11 @@
 #include "platform/Watchdog.h"
 #include "tests/Src/ConvexaTestSupport.h"
 #include "tests/Src/InputHold.h"
+#include "tests/app/ConversionControlWorld.h"
 #include "tests/app/MemoryConversionView.h"
 #include "tests/app/PresetJobs.h"
 #include "tests/support/PumpMessages.h"
+#include "tests/support/SetupMissing.h"
 #include "tests/support/SmallDisk.h"
 
 namespace {
@@ -193,36 +195,17 @@ std::string LongFile() {
                         "-c:v mpeg4 -c:a aac -f mp4");
 }
 
-class ConversionControlTest : public ::testing::Test {
+class ConversionControlTest : public conversion_control::ConversionControlWorld {
  protected:
+  ConversionControlTest() : ConversionControlWorld("conversion-control") {}
   void SetUp() override {
-    enginetest::LoadLibraries();
-    dir = fixtures::ScratchFolder("conversion-control");
-    presets = std::make_unique<preset_jobs::TPresetJobs>(dir.string());
-    convexa = std::make_unique<TConvexa>(nullptr);
+    ConversionControlWorld::SetUp();
     convexa->SetProgressInterval(100);
-    control = std::make_unique<TConversionControl>(*convexa, jobs(), presets->folder, view, actions,
-                                                   [this] { return settings; });
     jobs().OnChange = [this](int AIndex) { changes.push_back(AIndex); };
-  }
-  void TearDown() override {
-    control.reset();
-    convexa.reset();
-    presets.reset();
-    std::error_code error;
-    fs::remove_all(dir, error);
   }
 
   TJobList& jobs() { return presets->jobs; }
   const std::string& Column(int ARow, TJobSubItem AItem) { return jobs().SubItem(ARow, AItem); }
-  std::string Output(int ARow) { return (dir / Column(ARow, jsOutputName)).string(); }
-  // A copy of AFile in the test's folder under its own name, so that every job has an output of
-  // its own.
-  std::string Copy(const std::string& AFile, const std::string& AName) {
-    const fs::path copy = dir / AName;
-    fs::copy_file(AFile, copy, fs::copy_options::overwrite_existing);
-    return copy.string();
-  }
   // Jobs of ten-second files under an AVI preset, their conversions held at ASeconds.
   void AddLongJobs(int ACount, double ASeconds) {
     for (int i = 0; i < ACount; ++i) {
@@ -254,14 +237,8 @@ class ConversionControlTest : public ::testing::Test {
   // at its hold longer than that reports with the next packet it converts.
   static void OutwaitTheReportInterval() { Pump(150); }
 
-  convexatest::TInputHold hold;  // made first, gone last: it outlives the conversions
-  fs::path dir;
-  std::unique_ptr<preset_jobs::TPresetJobs> presets;
-  std::unique_ptr<TConvexa> convexa;
-  TMemoryConversionView view;
-  TMemoryAfterRunActions actions;
-  TConversionSettings settings;
-  std::unique_ptr<TConversionControl> control;
+  // The conversions end with TearDown, before the fixture's members go.
+  convexatest::TInputHold hold;
   std::vector<int> changes;  // rows the job list reported for repaint
 };
 
@@ -417,7 +394,7 @@ TEST_F(ConversionControlTest, ARowWhoseInputIsGoneIsSkippedAndTheOthersKeepTheir
 TEST_F(ConversionControlTest, ARowThatFailsOnAFullDiskSaysItsIncompleteFileWasDeleted) {
   TWatchdog watchdog("full output disk", 60000);
   TSmallDisk disk("conversion-full-disk", 32);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  if (!disk.Mounted()) SKIP_OR_FAIL_UNDER_CI_IF(!disk.Refused()) << disk.Why();
   presets->folder.SetFolder(disk.Path().string());
   ASSERT_GE(presets->AddJob(fixtures::Mp4(), 1500), 0);
   control->Start();

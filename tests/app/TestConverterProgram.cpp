@@ -4,6 +4,7 @@
 
 // The picture codecs go before X's headers, whose macros would rename their members.
 #include "tests/support/ImageCompare.h"
+#include "tests/support/SetupMissing.h"
 #include "platform/graphics/Surface.h"
 
 #include <X11/Xatom.h>
@@ -183,9 +184,9 @@ void ExpectAFixedSize(Display* X, Window W, int Width, int Height) {
 
 TEST(ConverterProgramTest, StartsShowsItsWindowAndClosesCleanly) {
   const char* name = std::getenv("DISPLAY");
-  if (!name || !*name) GTEST_SKIP() << "no X display (the tests run under xvfb-run)";
+  if (!name || !*name) SKIP_OR_FAIL_UNDER_CI() << "no X display (the tests run under xvfb-run)";
   Display* x = XOpenDisplay(nullptr);
-  if (!x) GTEST_SKIP() << "the X display does not answer";
+  if (!x) SKIP_OR_FAIL_UNDER_CI() << "the X display does not answer";
 
   TRunningConverter converter;
   ASSERT_TRUE(converter.Started());
@@ -235,9 +236,9 @@ TEST(ConverterProgramTest, StartsShowsItsWindowAndClosesCleanly) {
 // exits by itself, with its options file written.
 TEST(ConverterProgramTest, ASignalEndsTheProgramAsClosingItsWindowDoes) {
   const char* name = std::getenv("DISPLAY");
-  if (!name || !*name) GTEST_SKIP() << "no X display (the tests run under xvfb-run)";
+  if (!name || !*name) SKIP_OR_FAIL_UNDER_CI() << "no X display (the tests run under xvfb-run)";
   Display* x = XOpenDisplay(nullptr);
-  if (!x) GTEST_SKIP() << "the X display does not answer";
+  if (!x) SKIP_OR_FAIL_UNDER_CI() << "the X display does not answer";
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     TRunningConverter converter;

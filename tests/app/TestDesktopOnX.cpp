@@ -34,6 +34,7 @@
 #include "tests/support/ModalWaker.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScreenGrab.h"
+#include "tests/support/SetupMissing.h"
 #include "tests/support/WindowManager.h"
 
 namespace {
@@ -54,7 +55,7 @@ class TDesktopDialogs : public TSkinnedDialogs {
 class DesktopOnXTest : public MainWindowWorld {
  protected:
   void SetUp() override {
-    if (test_programs::FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+    if (test_programs::FindProgram("xdotool").empty()) SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
     MainWindowWorld::SetUp();
     setup.Dialogs = &boxes;
   }

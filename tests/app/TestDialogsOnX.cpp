@@ -50,6 +50,7 @@
 #include "tests/support/ModalWaker.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/SetupMissing.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ std::vector<std::string> ClickOn(const TControl* Control) {
 class DialogsOnXTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (test_programs::FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+    if (test_programs::FindProgram("xdotool").empty()) SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
     vlLoadFixtureSkin(&skin, TvlSkinArtKind::Main);
     skinned_folder_dialog::FillChineseTexts(texts);
     skin.SetResourceStrData(&texts);
@@ -461,7 +462,7 @@ class MainWindowOnXTest : public main_window::MainWindowWorld {
 // pointer is on; the rename editor, opened by the 重命名 button, takes its name on Enter, drops it
 // on Escape, and for a name that cannot be a file's says why and stays on its row.
 TEST_F(MainWindowOnXTest, TheJobListNamesFilesAndItsRenameEditorAnswersKeys) {
-  if (test_programs::FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  if (test_programs::FindProgram("xdotool").empty()) SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
   test_x_server::OnX(
       [&](TX11Display* x11, const std::string& server) {
         StartWithFolders();
@@ -471,12 +472,7 @@ TEST_F(MainWindowOnXTest, TheJobListNamesFilesAndItsRenameEditorAnswersKeys) {
           fs::copy_file(fixtures::Container("av.mp4"), files.back());
         }
         dialogs.files.push_back(files);
-        main->SetBounds(0, 0, main->Width(), main->Height());
-        main->Show();
-        main->Button8Click();
-        WaitForAdd();
-        ASSERT_EQ(main->Jobs().Count(), 2);
-        ASSERT_TRUE(PumpUntil([&] { return main->Active(); }));
+        ASSERT_EQ(ShowAndAdd(), 2);
         const auto run = [&](std::vector<std::string> Args) {
           const int status = RunOn(server, std::move(Args));
           x11->Sync();
@@ -563,7 +559,7 @@ class TNotedSkinnedDialogs : public TSkinnedDialogs {
 // why once (its 确定 pressed with the Return key), the click selects the row, and the editor
 // stays open on its own row with the keyboard.
 TEST_F(MainWindowOnXTest, ARefusedNameLeftByAClickIsToldOnce) {
-  if (test_programs::FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  if (test_programs::FindProgram("xdotool").empty()) SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
   test_x_server::OnX(
       [&](TX11Display* x11, const std::string& server) {
         TNotedSkinnedDialogs boxes;

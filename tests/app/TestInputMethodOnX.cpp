@@ -27,6 +27,7 @@
 #include "tests/support/ModalWaker.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/SetupMissing.h"
 
 // Xlib (InputMethodServer.h brought it, with its names kept out of the way) named here as well,
 // so that this file is compiled alone: its names clash with the program's.
@@ -69,16 +70,16 @@ class InputMethodOnXTest : public main_window::MainWindowWorld {
   // Runs Act with the process's display on a private X server where fcitx5 serves XIM, the
   // display's input method being fcitx5; skips where fcitx5 cannot run.
   void WithInputMethod(const std::function<void()>& Act) {
-    if (test_programs::FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+    if (test_programs::FindProgram("xdotool").empty()) SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
     test_x_server::TPrivateXServer server(1280, 1024);
-    if (server.Name().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    if (server.Name().empty()) SKIP_OR_FAIL_UNDER_CI() << "Xvfb could not be started";
     name = server.Name();
     probe = XOpenDisplay(name.c_str());
     ASSERT_NE(probe, nullptr);
     test_input_method::TInputMethodServer method;
     if (const std::string why = method.Start(name, probe); !why.empty()) {
       XCloseDisplay(probe);
-      GTEST_SKIP() << why;
+      SKIP_OR_FAIL_UNDER_CI() << why;
     }
     const char* before = std::getenv("XMODIFIERS");
     const std::string modifiers = before ? before : "";
@@ -179,12 +180,7 @@ TEST_F(InputMethodOnXTest, CandidatesOpenAtTheCaretOfEachField) {
     StartWithFolders();
     real.Files.push_back((clips / "clip.mp4").string());
     fs::copy_file(fixtures::Container("av.mp4"), real.Files.back());
-    main->SetBounds(0, 0, main->Width(), main->Height());
-    main->Show();
-    main->Button8Click();
-    WaitForAdd();
-    ASSERT_EQ(main->Jobs().Count(), 1);
-    ASSERT_TRUE(PumpUntil([&] { return main->Active(); }));
+    ASSERT_EQ(ShowAndAdd(), 1);
     {
       SCOPED_TRACE("the job list's rename editor");
       main->SelectRow(0);

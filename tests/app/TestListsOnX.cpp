@@ -39,6 +39,7 @@
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScreenGrab.h"
+#include "tests/support/SetupMissing.h"
 #include "platform/controls/TreeView.h"
 #include "platform/windowing/ScrollBars.h"
 #include "skins/vlSkinArt.h"
@@ -134,7 +135,7 @@ TPoint TrackPastThumb(TvlSkinScrollBar* Bar) {
 class ListsOnXTest : public MainWindowWorld {
  protected:
   void SetUp() override {
-    if (test_programs::FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+    if (test_programs::FindProgram("xdotool").empty()) SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
     MainWindowWorld::SetUp();
   }
 
@@ -505,7 +506,7 @@ void WithModal(const std::function<void()>& Execute, const std::function<void(Fo
 class DialogListsOnXTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (test_programs::FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+    if (test_programs::FindProgram("xdotool").empty()) SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
     vlLoadFixtureSkin(&skin, TvlSkinArtKind::Main);
   }
   // Runs Act on a private X server.

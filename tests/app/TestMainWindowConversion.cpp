@@ -24,6 +24,7 @@
 #include "tests/app/MainWindowWorld.h"
 #include "tests/app/PresetJobs.h"
 #include "tests/platform/Watchdog.h"
+#include "tests/support/SetupMissing.h"
 #include "tests/support/SmallDisk.h"
 
 namespace {
@@ -548,7 +549,7 @@ TEST_F(MainWindowConversionTest, AFileThatTakesTheOutputNameWhileTheRowConvertsI
 TEST_F(MainWindowConversionTest, AFileTheUserLetReplaceStaysWhenTheConversionOverItFails) {
   TWatchdog watchdog("replacing on a full disk", 120000);
   TSmallDisk disk("window-full-disk", 32);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  if (!disk.Mounted()) SKIP_OR_FAIL_UNDER_CI_IF(!disk.Refused()) << disk.Why();
   fs::remove_all(output);
   fs::create_symlink(disk.Path(), output);  // the output folder is on the small disk
   windows.Form5->vlSkinCheckRadioBox3->SetChecked(true);  // 直接覆盖输出文件

@@ -24,10 +24,12 @@
 #include "tests/Src/MediaFixtures.h"
 #include "tests/app/MainWindowWorld.h"
 #include "tests/app/PresetJobs.h"
+#include "tests/app/ProgramWindows.h"
 #include "tests/app/StoppedBatchFiles.h"
 #include "tests/platform/Watchdog.h"
 #include "tests/support/ChildCase.h"
 #include "tests/support/PrivateXServer.h"
+#include "tests/support/SetupMissing.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -44,7 +46,7 @@ std::string TextOf(const fs::path& File) {
 TEST(MainWindowDisplayLoss, AKilledServerEndsTheBatchAsAClose) {
   TWatchdog watchdog("the X server killed under a batch", 180000);
   auto server = std::make_unique<test_x_server::TPrivateXServer>(1280, 1024);
-  if (server->Name().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  if (server->Name().empty()) SKIP_OR_FAIL_UNDER_CI() << "Xvfb could not be started";
   TTempFolder root("display-loss");
   const fs::path out = root.Path() / "out";
   fs::create_directories(root.Path() / "program");
@@ -91,13 +93,10 @@ TEST(MainWindowDisplayLossChild, DISABLED_ConvertsWithThePreviewOpen) {
   convexatest::TInputHold hold;
   main_window::TScriptedDialogs dialogs;
   memory_conversion::TMemoryAfterRunActions actions;
-  TApplication app(nullptr);
-  app.Initialize();
-  const TMainWindowSetup setup = main_window::SetupUnder(root, dialogs, actions);
-  TConverterWindows windows;
-  CreateConverterWindows(app, setup, windows);
-  const TDisplayLossEnding loss(*windows.Form1);
-  TForm1* main = windows.Form1;
+  main_window::TProgramWindows program(root, dialogs, actions);
+  TApplication& app = program.app;
+  const TDisplayLossEnding loss(*program.main);
+  TForm1* main = program.main;
   main->Show();
 
   fs::create_directories(root / "clips");
@@ -114,8 +113,8 @@ TEST(MainWindowDisplayLossChild, DISABLED_ConvertsWithThePreviewOpen) {
   ASSERT_TRUE(test_wait::PollUntil([&] { return !main->Adding() && main->Jobs().Count() == 2; }, pump));
   ASSERT_TRUE(test_wait::PollUntil([&] { return main->FFPlayer->PlayState() != TPlayState::psStop; }, pump))
       << "the preview is open";
-  windows.Form5->vlSkinComboBox2->Pick(1);  // two threads
-  main->N7->Click();                        // 开始转换
+  program.windows.Form5->vlSkinComboBox2->Pick(1);  // two threads
+  main->N7->Click();                                // 开始转换
   ASSERT_TRUE(test_wait::PollUntil([&] { return hold.Waiting(clips[0]) > 0 && hold.Waiting(clips[1]) > 0; }, pump));
   x->Sync();
   const int ready = std::atoi(test_child::Given("CHILD_READY").c_str());
@@ -125,4 +124,3 @@ TEST(MainWindowDisplayLossChild, DISABLED_ConvertsWithThePreviewOpen) {
 }
 
 }  // namespace
-#include "tests/app/MainWindowSetupUnder.h"

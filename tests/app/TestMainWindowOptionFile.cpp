@@ -16,6 +16,7 @@
 #include "lib/controls/vlSkinCtrlsCheckRadio.h"
 #include "platform/core/IniFiles.h"
 #include "tests/app/MainWindowWorld.h"
+#include "tests/support/SetupMissing.h"
 #include "tests/support/SmallDisk.h"
 
 namespace {
@@ -187,7 +188,7 @@ TEST_F(OptionFileOnDiskTest, ARefusedWriteSaysWhyInChineseWithTheSystemsWordsBel
 // options file keeps every byte (it was once cut at the disk's last free block).
 TEST_F(OptionFileOnDiskTest, AFullDiskLeavesTheOptionsFileWhole) {
   TSmallDisk disk(64, Program());
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  if (!disk.Mounted()) SKIP_OR_FAIL_UNDER_CI_IF(!disk.Refused()) << disk.Why();
   std::string settings = "[OutPath]\r\nOutPath=" + root.string() + "\r\n\r\n[Skin]\r\nSetSkin=0\r\n\r\n[Options]\r\n";
   for (const char* key : {"Thread_Count=1", "After_Done=0", "Thread_Priority=3", "Overwrite_File=1", "Show_Preview=0"})
     settings += std::string(key) + "\r\n";

@@ -21,6 +21,7 @@
 #include "tests/app/MainWindowWorld.h"
 #include "tests/app/PreviewPanelWorld.h"
 #include "tests/platform/ScreenShot.h"
+#include "tests/support/SetupMissing.h"
 #include "tests/support/SmallDisk.h"
 
 namespace {
@@ -227,7 +228,7 @@ TEST_F(MainWindowPreviewTest, SnapshotsInEveryTypeGoIntoTheSnapshotFolderAndHold
 // Chinese and what to do, the file's own words after it; nothing is left on the disk.
 TEST_F(MainWindowPreviewTest, ASnapshotIntoAFullFolderSaysWhyInTheWindowsBox) {
   TSmallDisk disk("snapshot-full-disk", 64);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  if (!disk.Mounted()) SKIP_OR_FAIL_UNDER_CI_IF(!disk.Refused()) << disk.Why();
   WriteOptions("[OutPath]\nOutPath=" + (root / "out").string() + "\n[SnapShot]\nDir=" + disk.Path().string() +
                "\nPicture=PNG\n");
   ASSERT_TRUE(AddAndWaitPaused({Clip("holiday.mp4")}));

@@ -19,6 +19,7 @@
 #include "app/ConversionControl.h"
 #include "platform/Watchdog.h"
 #include "tests/Src/ConvexaTestSupport.h"
+#include "tests/app/ConversionControlWorld.h"
 #include "tests/app/MemoryConversionView.h"
 #include "tests/app/PresetJobs.h"
 
@@ -203,30 +204,14 @@ std::string GStreamerTitle(const std::string& AFile) {
 
 // ---- the fixture --------------------------------------------------------------------------------
 
-class PresetClientsTest : public ::testing::Test {
+class PresetClientsTest : public conversion_control::ConversionControlWorld {
  protected:
+  PresetClientsTest() : ConversionControlWorld("preset-clients") {}
   void SetUp() override {
-    enginetest::LoadLibraries();
-    dir = fixtures::ScratchFolder("preset-clients");
-    presets = std::make_unique<preset_jobs::TPresetJobs>(dir.string());
-    convexa = std::make_unique<TConvexa>(nullptr);
+    ConversionControlWorld::SetUp();
     settings.ThreadCount = "2";
-    control = std::make_unique<TConversionControl>(*convexa, presets->jobs, presets->folder, view, actions,
-                                                   [this] { return settings; });
-  }
-  void TearDown() override {
-    control.reset();
-    convexa.reset();
-    presets.reset();
-    std::error_code error;
-    fs::remove_all(dir, error);
   }
 
-  // A copy of AFile in the test's folder, so the outputs are named after it.
-  std::string Copy(const std::string& AFile, const std::string& AName) {
-    fs::copy_file(AFile, dir / AName, fs::copy_options::overwrite_existing);
-    return (dir / AName).string();
-  }
   // Starts the batch and waits for its end; every row must have converted.
   void Convert() {
     control->Start();
@@ -235,20 +220,11 @@ class PresetClientsTest : public ::testing::Test {
     for (int row = 0; row < presets->jobs.Count(); ++row)
       EXPECT_EQ(presets->jobs.SubItem(row, jsProgress), "100%") << Output(row);
   }
-  std::string Output(int ARow) { return (dir / presets->jobs.SubItem(ARow, jsOutputName)).string(); }
   // A fresh folder for a client's own files.
   fs::path Folder(const std::string& AName) {
     fs::create_directories(dir / AName);
     return dir / AName;
   }
-
-  fs::path dir;
-  std::unique_ptr<preset_jobs::TPresetJobs> presets;
-  std::unique_ptr<TConvexa> convexa;
-  memory_conversion::TMemoryConversionView view;
-  memory_conversion::TMemoryAfterRunActions actions;
-  TConversionSettings settings;
-  std::unique_ptr<TConversionControl> control;
 };
 
 // The checks of one output: its client, GStreamer, the picture's area in the frame and the shape

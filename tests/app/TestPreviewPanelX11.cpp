@@ -21,6 +21,7 @@
 #include "tests/app/PreviewPanelWorld.h"
 #include "tests/support/PrivateXServer.h"
 
+#include "tests/support/SetupMissing.h"
 #include "tests/support/Xlib.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -191,7 +192,7 @@ void ExpectTheAreaShowsTheClipAndItsIdlePictureOnceCleared(TX11Session& Server, 
 class PreviewPanelOnX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server.Open()) GTEST_SKIP() << "Xvfb could not be started";
+    if (!server.Open()) SKIP_OR_FAIL_UNDER_CI() << "Xvfb could not be started";
     scratch = fixtures::ScratchFolder("preview-x11");
   }
   void TearDown() override {
@@ -230,7 +231,7 @@ class MainWindowPreviewOnX11 : public main_window::MainWindowWorld {
   void SetUp() override {
     MainWindowWorld::SetUp();
     if (HasFatalFailure()) return;
-    if (!server.Open()) GTEST_SKIP() << "Xvfb could not be started";
+    if (!server.Open()) SKIP_OR_FAIL_UNDER_CI() << "Xvfb could not be started";
     WriteOptions("[OutPath]\nOutPath=" + (root / "out").string() + "\n[SnapShot]\nPicture=PNG\n");
     Start();
     main->Show();

@@ -25,6 +25,7 @@
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScreenGrab.h"
+#include "tests/support/SetupMissing.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ class PreviewWindowsOnXTest : public main_window::MainWindowWorld {
 };
 
 TEST_F(PreviewWindowsOnXTest, AFullHDPreviewFitsTheWorkAreaBesideTheOwnersButtonsAndLetsStopThrough) {
-  if (test_programs::FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  if (test_programs::FindProgram("xdotool").empty()) SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
   // Flat frames: a few kilobytes on disk, yet a picture larger than the screen.
   const std::string clip = fixtures::Make("preview-window-1080p.mp4",
                                           "-f lavfi -i color=c=0x2050C0:size=1920x1080:rate=10:duration=30 "
@@ -78,12 +79,7 @@ TEST_F(PreviewWindowsOnXTest, AFullHDPreviewFitsTheWorkAreaBesideTheOwnersButton
         windows.Form5->vlSkinCheckRadioBox8->SetChecked(true);  // 转换时进行实时视频预览
         ASSERT_TRUE(main->Convexa->Preview());
         dialogs.files.push_back({clip});
-        main->SetBounds(0, 0, main->Width(), main->Height());
-        main->Show();
-        main->Button8Click();
-        WaitForAdd();
-        ASSERT_EQ(main->Jobs().Count(), 1);
-        ASSERT_TRUE(PumpUntil([&] { return main->Active(); }));
+        ASSERT_EQ(ShowAndAdd(), 1);
         const auto click = [&](const TControl* Control) {
           const TPoint at = Control->ClientToScreen(TPoint{Control->Width() / 2, Control->Height() / 2});
           const int status = test_programs::RunOn(

@@ -42,6 +42,7 @@
 #include "tests/lib/SkinnedFolderDialog.h"
 #include "tests/lib/SkinnedMessageDialog.h"
 #include "tests/lib/SkinnedTestForm.h"
+#include "tests/support/SetupMissing.h"
 
 
 namespace {
@@ -317,7 +318,7 @@ TEST_F(SkinnedWindowsTest, TheOpenDialogGrowsWhenItsCornerGripIsDraggedOnAnXServ
     Application()->OnIdle = nullptr;
     waker.Stop();
     Pump();
-    if (dragged != 0) GTEST_SKIP() << "xdotool does not run";
+    if (dragged != 0) SKIP_OR_FAIL_UNDER_CI() << "xdotool does not run";
     EXPECT_EQ(after, (TRect{before.Left, before.Top, before.Right + 70, before.Bottom + 50}));
   });
 }

@@ -16,6 +16,7 @@
 #include "platform/windowing/Display.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/x11/X11Display.h"
+#include "tests/support/SetupMissing.h"
 
 namespace test_x_server {
 
@@ -72,7 +73,7 @@ class TPrivateXServer {
 inline void OnX(const std::function<void(TX11Display*, const std::string&)>& Act, int Width = 1024,
                 int Height = 768) {
   TPrivateXServer server(Width, Height);
-  if (server.Name().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  if (server.Name().empty()) SKIP_OR_FAIL_UNDER_CI() << "Xvfb could not be started";
   auto opened = TX11Display::Open(server.Name().c_str());
   ASSERT_NE(opened, nullptr) << "the X server " << server.Name() << " does not answer";
   TX11Display* x11 = opened.get();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/PrivateXServer.h"
+#include "tests/support/SetupMissing.h"
 
 namespace test_x_server {
 
@@ -38,7 +39,7 @@ inline void OnXWithWindowManager(const std::function<void(TX11Display*, const st
   OnX(
       [&](TX11Display* X11, const std::string& Server) {
         TWindowManager manager(Server);
-        if (!manager.Why().empty()) GTEST_SKIP() << manager.Why();
+        if (!manager.Why().empty()) SKIP_OR_FAIL_UNDER_CI() << manager.Why();
         Act(X11, Server);
       },
       Width, Height);

@@ -18,6 +18,7 @@
 #include "platform/core/IniFiles.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/Strings.h"
+#include "tests/support/SetupMissing.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 
@@ -256,7 +257,7 @@ TEST(SafeWrite, ALinkIsWrittenThroughOnlyToARegularFile) {
 // would have replaced as it was (it was once cut at the disk's last free block).
 TEST(SafeWrite, AFullFileSystemLeavesTheOldFilesWhole) {
   TSmallDisk disk("safe-write-full", 64);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  if (!disk.Mounted()) SKIP_OR_FAIL_UNDER_CI_IF(!disk.Refused()) << disk.Why();
   const std::string ini = disk.File("option.ini");
   const std::string list = disk.File("list.txt");
   const std::string stream = disk.File("stream.bin");

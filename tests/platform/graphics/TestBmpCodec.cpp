@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SetupMissing.h"
 #include "tests/support/TempFolder.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/core/Exceptions.h"
@@ -131,7 +132,7 @@ TEST(BmpCodec, RoundTripKeepsPixelsAndDepth) {
 
 // A second, independent decoder reads what we write: the media tool on the path.
 TEST(BmpCodec, WrittenFilesDecodeElsewhere) {
-  if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg on the path";
+  if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) SKIP_OR_FAIL_UNDER_CI() << "no ffmpeg on the path";
   const TTempFolder folder("bmp-check");
   const std::string file = folder.File("check.bmp"), raw = folder.File("check.raw");
   for (int bits : {24, 32}) {

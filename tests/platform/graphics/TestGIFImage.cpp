@@ -12,6 +12,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "tests/support/SetupMissing.h"
 #include "tests/support/TempFolder.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/core/Exceptions.h"
@@ -285,7 +286,7 @@ TEST(GifCodec, ManyColoursAreReducedCloseToTheOriginal) {
 
 // A second, independent decoder reads what we write: the media tool on the path.
 TEST(GifCodec, WrittenFilesDecodeElsewhere) {
-  if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg on the path";
+  if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) SKIP_OR_FAIL_UNDER_CI() << "no ffmpeg on the path";
   const TTempFolder folder("gif-check");
   const std::string gif = folder.File("check.gif"), raw = folder.File("check.raw");
   struct Case {

@@ -24,6 +24,7 @@
 #include "platform/graphics/PngImage.h"
 #include "platform/core/Streams.h"
 #include "platform/graphics/Surface.h"
+#include "tests/support/SetupMissing.h"
 #include "tests/support/SmallDisk.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST_F(PictureFiles, SaveToFileWritesTheFormatOfTheExtension) {
 // refused and the old picture keeps every byte (it was once left cut at the disk's last block).
 TEST_F(PictureFiles, ASaveTheDiskRefusesLeavesTheOldPictureWhole) {
   TSmallDisk disk("picture-full-disk", 64);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  if (!disk.Mounted()) SKIP_OR_FAIL_UNDER_CI_IF(!disk.Refused()) << disk.Why();
   const Bytes old = pngcodec::Encode(Sample());
   std::ofstream(disk.File("snapshot.bmp"), std::ios::binary).write(reinterpret_cast<const char*>(old.data()),
                                                                     static_cast<std::streamsize>(old.size()));

@@ -311,6 +311,53 @@ TEST_F(WindowTreeTest, StyledWindowGetsTheDefaultFrameAndCaption) {
   EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(0, 60)), HTBORDER);
 }
 
+// A caption with a system menu shows its close box where a click closes: a raised square at the
+// caption's right end with a cross corner to corner; a caption without one shows none.
+TEST_F(WindowTreeTest, ACaptionWithASystemMenuShowsItsCloseBox) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), cross = GetSysColor(COLOR_BTNTEXT);
+  ASSERT_NE(face, cross);
+  const int cap = GetSystemMetrics(SM_CYCAPTION);
+  const int box = cap - 2;  // the close box: a square, a pixel below the caption's top
+  const struct {
+    const char* name;
+    DWORD style;
+    bool closeBox;
+  } cases[] = {{"with a system menu", WS_SYSMENU, true}, {"without one", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND h = Make(WS_POPUP | WS_CAPTION | WS_BORDER | c.style, Bounds(20, 20, 200, 100), nullptr, kRed);
+    SetWindowText(h, "A title long enough to reach the right end of the caption");
+    ShowWindow(h, SW_SHOWNA);
+    Pump();
+    const TScreenShot shot = ScreenShot();
+    const COLORREF caption = GetSysColor(GetActiveWindow() == h ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    TPoint client{0, 0};
+    ClientToScreen(h, &client);
+    const int border = client.X - 20;  // the frame's width; the caption lies under it
+    const int left = 20 + 200 - border - box, top = 20 + border + 1;  // the box's corner on the screen
+    const int margin = std::max(2, box / 4);
+    if (!c.closeBox) {
+      EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(left + box / 2, top + box / 2)), HTCAPTION);
+      DestroyWindow(h);
+      continue;
+    }
+    EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(left + box / 2, top + box / 2)), HTCLOSE);
+    EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(left - 1, top + box / 2)), HTCAPTION);
+    // The cross: both strokes from corner to corner of the box's middle, the face around them.
+    for (int i = 0; i < box - 2 * margin - 1; ++i) {
+      EXPECT_EQ(shot.At({left + margin + i, top + margin + i}), cross) << "down to the right, " << i;
+      EXPECT_EQ(shot.At({left + box - margin - 1 - i, top + margin + i}), cross) << "down to the left, " << i;
+    }
+    EXPECT_EQ(shot.At({left + box / 2, top + margin - 1}), face) << "above the cross";
+    EXPECT_EQ(shot.At({left + margin - 1, top + box / 2}), face) << "left of the cross";
+    EXPECT_EQ(shot.At({left + 1, top + box - 2}), face);
+    EXPECT_NE(shot.At({left, top + box / 2}), caption) << "the box's edge";
+    // The title ends before the box.
+    for (int y = top; y < top + box; ++y) EXPECT_EQ(shot.At({left - 1, y}), caption) << y;
+    DestroyWindow(h);
+  }
+}
+
 TEST_F(WindowTreeTest, SystemCommandsMinimizeMaximizeRestoreAndClose) {
   HWND h = Make(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_MAXIMIZEBOX, Bounds(10, 10, 100, 100));
   struct Case {

@@ -27,6 +27,7 @@
 #include "platform/graphics/PngImage.h"
 #include "tests/PollUntil.h"
 #include "tests/platform/Watchdog.h"
+#include "tests/support/SetupMissing.h"
 
 #include <poll.h>
 #define Region X11Region
@@ -171,7 +172,7 @@ TEST(Clipboard, InProcessTextAndBackendSwitch) {
 }
 
 TEST(Clipboard, RoundTripWithAnotherXClient) {
-  if (!std::getenv("DISPLAY") || !HaveXclip()) GTEST_SKIP() << "needs an X server and xclip";
+  if (!std::getenv("DISPLAY") || !HaveXclip()) SKIP_OR_FAIL_UNDER_CI() << "needs an X server and xclip";
   TXSelectionLock selection;
   auto x11 = CreateX11ClipboardBackend();
   ASSERT_NE(x11, nullptr);
@@ -258,7 +259,7 @@ class TLateOwner {
 };
 
 TEST(Clipboard, AnAnswerTooLateForItsFetchIsNotTakenForTheNextOne) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
+  if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_UNDER_CI() << "needs an X server";
   TXSelectionLock selection;
   auto x11 = CreateX11ClipboardBackend();
   ASSERT_NE(x11, nullptr);
@@ -315,7 +316,7 @@ std::shared_ptr<const PixelSurface> AwaitPicture(TClipboardBackend& x11) {
 }
 
 TEST(Clipboard, PicturesTravelWithAnotherXClientAsPngOrBmpAndLargeOnesInIncrements) {
-  if (!std::getenv("DISPLAY") || !HaveXclip()) GTEST_SKIP() << "needs an X server and xclip";
+  if (!std::getenv("DISPLAY") || !HaveXclip()) SKIP_OR_FAIL_UNDER_CI() << "needs an X server and xclip";
   TXSelectionLock selection;
   auto x11 = CreateX11ClipboardBackend();
   ASSERT_NE(x11, nullptr);

@@ -19,6 +19,7 @@
 #include "tests/platform/Watchdog.h"
 #include "tests/support/ChildCase.h"
 #include "tests/support/PrivateXServer.h"
+#include "tests/support/SetupMissing.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 TEST(X11ConnectionLoss, TheEndingRunsAndTheProcessExits) {
   TWatchdog watchdog("the X server killed under a program", 60000);
   auto server = std::make_unique<test_x_server::TPrivateXServer>();
-  if (server->Name().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  if (server->Name().empty()) SKIP_OR_FAIL_UNDER_CI() << "Xvfb could not be started";
   TTempFolder folder("x11-loss");
   const std::string note = folder.File("ending");
   test_child::TPipe ready;

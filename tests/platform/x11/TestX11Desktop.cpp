@@ -8,6 +8,7 @@
 #include "tests/platform/WindowFixture.h"
 #include "tests/PollUntil.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/SetupMissing.h"
 #include "tests/support/WindowManager.h"
 
 #include <fcntl.h>
@@ -227,7 +228,7 @@ class X11DesktopTest : public WindowWorld {
 };
 
 #define BEGIN_OR_SKIP(withWm) \
-  if (!Begin(withWm)) GTEST_SKIP() << skipped
+  if (!Begin(withWm)) SKIP_OR_FAIL_UNDER_CI() << skipped
 
 TEST_F(X11DesktopTest, FormsAreManagedTopLevelsAndPopupsStayOverrideRedirect) {
   BEGIN_OR_SKIP(true);
@@ -576,7 +577,7 @@ TEST_F(X11DesktopTest, TypedTextGoesThroughTheInputMethodOneCharacterAtATime) {
   setenv("XMODIFIERS", "@im=none_running_here", 1);
   bool began = Begin(true);
   unsetenv("XMODIFIERS");
-  if (!began) GTEST_SKIP() << skipped;
+  if (!began) SKIP_OR_FAIL_UNDER_CI() << skipped;
   EXPECT_TRUE(x->HasInputMethod());
   HWND form = Make(WS_POPUP, Bounds(100, 100, 200, 100));
   ShowWindow(form, SW_SHOW);
@@ -759,7 +760,7 @@ class X11KeyboardTest : public X11DesktopTest {
 
 // Only a missing tool skips; a form our ShowWindow and SetFocus leave without the focus fails.
 #define BEGIN_WITH_FORM_OR_SKIP()                  \
-  if (!BeginKeyboard()) GTEST_SKIP() << skipped; \
+  if (!BeginKeyboard()) SKIP_OR_FAIL_UNDER_CI() << skipped; \
   ASSERT_TRUE(ShowFocusedForm()) << "the form did not get the focus"
 
 // Every key gives its character once, made by the input method from the key and its modifiers
@@ -926,7 +927,7 @@ TEST_F(X11DesktopTest, AModalDialogStaysWithItsOwnerAndComesBackWhenTheOwnerIsCh
   // The user clicks the owner (a real pointer click through the server).
   log.clear();
   if (RunOn(server.Name(), {"xdotool", "mousemove", "130", "130", "click", "1"}) != 0)
-    GTEST_SKIP() << "xdotool does not run";
+    SKIP_OR_FAIL_UNDER_CI() << "xdotool does not run";
   EXPECT_TRUE(WaitFor([&] { return FocusWindow() == dw && GetActiveWindow() == dialog && dialogAbove(); }))
       << "after a click on the owner";
   EXPECT_TRUE(MessagesOf(owner, {WM_LBUTTONDOWN, WM_LBUTTONUP}).empty()) << "the blocked owner takes no click";

@@ -6,6 +6,7 @@
 #include "tests/platform/WindowFixture.h"
 #include "tests/PollUntil.h"
 #include "tests/support/PrivateXServer.h"
+#include "tests/support/SetupMissing.h"
 
 #include <dlfcn.h>
 
@@ -40,9 +41,9 @@ class X11DisplayTest : public WindowWorld {
  protected:
   void SetUp() override {
     WindowWorld::SetUp();
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_UNDER_CI() << "no X server";
     auto opened = TX11Display::Open();
-    if (!opened) GTEST_SKIP() << "the X server does not answer";
+    if (!opened) SKIP_OR_FAIL_UNDER_CI() << "the X server does not answer";
     x = opened.get();
     dpy = static_cast<XDisplay*>(x->Connection());
     headless = SetDisplay(std::move(opened));
@@ -163,7 +164,7 @@ TEST_F(X11DisplayTest, RegionsShapeTheXWindowAndLayeredWindowsArePremultiplied) 
   auto lw = static_cast<Window>(x->TopLevelWindow(layered));
   XWindowAttributes attrs;
   ASSERT_TRUE(XGetWindowAttributes(dpy, lw, &attrs));
-  if (attrs.depth != 32) GTEST_SKIP() << "the server offers no 32-bit visual";
+  if (attrs.depth != 32) SKIP_OR_FAIL_UNDER_CI() << "the server offers no 32-bit visual";
   XImage* image = XGetImage(dpy, lw, 10, 10, 1, 1, AllPlanes, ZPixmap);
   ASSERT_NE(image, nullptr);
   unsigned long v = XGetPixel(image, 0, 0);
@@ -250,7 +251,7 @@ struct TSdl {
 
 TEST_F(X11DisplayTest, ChildXWindowHostsAnSdlPicture) {
   TSdl sdl;
-  if (!sdl.Load()) GTEST_SKIP() << "SDL 1.2 is not installed";
+  if (!sdl.Load()) SKIP_OR_FAIL_UNDER_CI() << "SDL 1.2 is not installed";
   HWND top = Make(WS_POPUP | WS_VISIBLE, Bounds(kArea.X + 300, kArea.Y + 100, 200, 150), nullptr, kRed);
   HWND host = Make(WS_CHILD | WS_VISIBLE, Bounds(30, 20, 64, 48), top, kBlue);
   Pump();
