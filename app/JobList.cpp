@@ -63,6 +63,11 @@ void TJobList::SetHint(int Index, std::string Value) {
   Changed(Index);
 }
 
+void TJobList::SetNameTyped(int Index, bool Value) {
+  CheckIndex(Index);
+  rows_[Index].NameTyped = Value;
+}
+
 void TJobList::SetItemIndex(int Value) { selected_ = Value >= 0 && Value < Count() ? Value : -1; }
 
 const TInputOptions& TJobList::IO1(int Index) const {

@@ -67,6 +67,9 @@ struct TJobRow {
   std::array<std::string, kJobSubItemCount> SubItems;
   // The row's tooltip: why its conversion failed; empty for none. Moves with the row.
   std::string Hint;
+  // The output name is one the user typed (a rename): it stays as typed when the output folder
+  // changes, where the names the program chose are chosen again. Moves with the row.
+  bool NameTyped = false;
 
   [[nodiscard]] std::string& operator[](TJobSubItem Item) { return SubItems[static_cast<int>(Item)]; }
   [[nodiscard]] const std::string& operator[](TJobSubItem Item) const { return SubItems[static_cast<int>(Item)]; }
@@ -84,6 +87,8 @@ class TJobList {
   void SetSubItem(int Index, TJobSubItem Item, std::string Value);
   // The row's tooltip (TJobRow::Hint); a change is told as a change of the row.
   void SetHint(int Index, std::string Value);
+  // Marks the row's output name as typed by the user (TJobRow::NameTyped).
+  void SetNameTyped(int Index, bool Value);
 
   // The selected row, -1 for none. Setting an index that names no row selects none.
   [[nodiscard]] int ItemIndex() const { return selected_; }

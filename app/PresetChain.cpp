@@ -175,6 +175,28 @@ std::string TPresetChain::UniqueJobOutput(const std::string& Path, int ExceptRow
   return UniqueOutputPath(Path, overwrite ? TExistingOutput::eoOverwrite : TExistingOutput::eoKeepAside, takenByJob);
 }
 
+std::vector<int> TPresetChain::ChooseNamesForFolder() {
+  std::vector<int> rows;
+  std::vector<std::string> before;
+  for (int row = 0; row < jobs_.Count(); ++row) {
+    if (jobs_.Row(row).NameTyped) continue;
+    rows.push_back(row);
+    before.push_back(jobs_.SubItem(row, jsOutputName));
+  }
+  // The names chosen against the last folder count for nothing in this one: they are let go
+  // first, so no row keeps a number another row's old name forced on it.
+  for (int row : rows) jobs_.SetSubItem(row, jsOutputName, std::string());
+  std::vector<int> changed;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = rows[i];
+    const std::string path = OutputPathFor(folder_.Text(), jobs_.Row(row).Caption, ExtractFileExt(before[i]));
+    const std::string name = ExtractFileName(UniqueJobOutput(path, row));
+    jobs_.SetSubItem(row, jsOutputName, name);
+    if (name != before[i]) changed.push_back(row);
+  }
+  return changed;
+}
+
 TOutputOptions TPresetChain::OutputOptionsForNewJob(const std::string& InputFile) {
   fields_.Video_AddFileName = InputFile;
   ApplyPresetParameters(TRowUpdate::ruNoRow);

@@ -112,6 +112,12 @@ class TPresetChain {
   // output folder, and, unless outputs are overwritten, against the files on the disk.
   [[nodiscard]] std::string UniqueJobOutput(const std::string& Path, int ExceptRow) const;
 
+  // The output folder changed: every row whose output name the program chose (not one the user
+  // typed) takes the name an add would give its input in the new folder, chosen in row order
+  // against the typed names, the names chosen before it and, unless outputs are overwritten, the
+  // files there; its extension stays. The rows whose name changed are answered.
+  std::vector<int> ChooseNamesForFolder();
+
   // The output options of a file being added: Video_AddFileName := InputFile, the preset applied
   // without touching any row, the choosers read, the fields translated into freshly initialised
   // options. The output path is then Fields().Video_OutPutFileName.

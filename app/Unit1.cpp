@@ -425,7 +425,12 @@ void TForm1::vlSkinButton5Click() {
   if (!setup_.Dialogs->SelectFolder(vlSkinSelectDirectoryDialog2)) return;
   const std::string chosen = vlSkinSelectDirectoryDialog2.Directory;
   if (!DirectoryExists(chosen)) return;
+  const bool changed = chosen != folder_.Text();
   folder_.SetFolder(chosen);
+  // The names the rows were given against the last folder mean nothing in this one: each row
+  // whose name the program chose gets the one an add would give it here (the tasks take the
+  // folder and the names when the batch starts).
+  if (changed && !conversion_->RowsLocked()) chain_->ChooseNamesForFolder();
   try {
     Button16Click();
   } catch (const Exception& E) {

@@ -281,7 +281,9 @@ class TForm1 : public TForm, private IConversionView {
   void SetButtonState(TvlSkinButton* Button, bool Enabled, const char* Picture, const char* GreyedPicture);
 
   // Unit1Jobs.cpp
-  enum class TAddEnd { aeNextFile, aeStop };
+  // aeStop: the whole add ends; aeListFull: the list has no room for the file (nor for any after
+  // it).
+  enum class TAddEnd { aeNextFile, aeStop, aeListFull };
   // What an add selects at its end: a one-file add its own new row; a several-files or folder
   // add the last row (when it was not stopped).
   enum class TAddKind { akOneFile, akSeveralFiles, akFolder };
@@ -294,6 +296,7 @@ class TForm1 : public TForm, private IConversionView {
     int RowsBefore = 0;
     bool Stopped = false;  // a file ended the add; the rest stays untried
     int Untried = 0;       // of them, those the message counts
+    int LeftOut = 0;       // the files a full list refused (the first refused and those after it)
     std::vector<TFileFailure> Failures;
     // Set while the window shows the add as under way (a several-files or folder add from its
     // start): the cursor and the row commands as they were before.

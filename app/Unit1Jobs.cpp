@@ -36,7 +36,12 @@ constexpr const char* kNothingToRemove = "请先选择您需要删除的项目�
 constexpr const char* kBatchEndedKeepsRows =
     "这批文件已经转换完毕，不能单独删除其中的文件。\n请点击“清空”清空列表，再添加要转换的文件。";
 constexpr const char* kNothingToRename = "请先选中您需要重命名的项目！";
-constexpr const char* kListFull = "列表中最多只能有501个文件，请先转换或删除一些文件再添加！";
+// An add that found the list full: LeftOut files (the one refused and those after it) were not
+// added.
+std::string ListFullMessage(int LeftOut) {
+  return "列表中最多只能有501个文件，还有 " + std::to_string(LeftOut) +
+         " 个文件没有添加。请先转换或删除一些文件，再添加其余的文件！";
+}
 
 // Only regular files are taken: a named pipe or a device would block the probe or never end.
 bool IsRegularFile(const std::string& Path) {
@@ -188,7 +193,10 @@ void TForm1::EnableRowCommands(bool Enabled) {
 void TForm1::ListMouseMove(int X, int Y) {
   const int row = lvFiles->IndexAt(TPoint{X, Y});
   const std::string hint = row >= 0 && row < jobs_.Count() ? jobs_.Row(row).Hint : std::string();
-  if (hint == lvFiles->Hint()) return;
+  // A reason already on the screen stays as it is. One the tooltip no longer shows (the pointer
+  // left the window, a message box took the tooltip away) comes up again with the next move over
+  // its row.
+  if (hint == lvFiles->Hint() && (hint.empty() || Application()->HintShowing())) return;
   lvFiles->SetHint(hint);
   // The tooltip follows the row under the mouse at once: a failed row shows its reason, any
   // other row none.
@@ -223,11 +231,9 @@ TForm1::TAddEnd TForm1::AddOneFile(const std::string& File) {
     AddLog(Text);
     AddLog("");
   };
-  // The list holds one job per record slot; a file beyond them is refused, with a message.
-  if (jobs_.Full()) {
-    ShowJobMessage(kListFull);
-    return TAddEnd::aeStop;
-  }
+  // The list holds one job per record slot: a file beyond them is refused, and the add's
+  // message says how many were left out.
+  if (jobs_.Full()) return TAddEnd::aeListFull;
   // The task's own opening of the file is its probe: each file is opened and read once here.
   TInputOptions input;
   InitInputOptions(input);
@@ -302,9 +308,19 @@ void TForm1::AddStep() {
     // is not does.
     if (!IsRegularFile(file)) {
       run.Stopped = true;
-    } else if (AddOneFile(file) == TAddEnd::aeStop) {
-      run.Stopped = true;
-      run.Untried = static_cast<int>(run.Files.size() - run.Next);
+      continue;
+    }
+    switch (AddOneFile(file)) {
+      case TAddEnd::aeNextFile:
+        break;
+      case TAddEnd::aeStop:
+        run.Stopped = true;
+        run.Untried = static_cast<int>(run.Files.size() - run.Next);
+        break;
+      case TAddEnd::aeListFull:
+        run.Stopped = true;
+        run.LeftOut = static_cast<int>(run.Files.size() - run.Next) + 1;
+        break;
     }
   }
   if (run.Next < run.Files.size() && !run.Stopped) {
@@ -346,8 +362,10 @@ void TForm1::EndAdd() {
   const bool select = !run->Stopped && jobs_.Count() > 0 && (run->Kind != TAddKind::akOneFile || grew);
   if (select) SelectRow(jobs_.Count() - 1);
   if (select || grew || run->Busy) FocusJobList();
-  // One message for the whole add: the files it could not take, each with its reason.
+  // One message for the whole add: a full list with the files it left out, the files it could
+  // not take, each with its reason.
   std::string text;
+  if (run->LeftOut > 0) text = ListFullMessage(run->LeftOut);
   if (run->Kind == TAddKind::akFolder && !run->Stopped && !grew) text = kNoFileInFolder;
   if (!run->Failures.empty()) {
     if (!text.empty()) text += "\n\n";
@@ -430,7 +448,12 @@ void TForm1::btnRemoveClick() {
   EnableRowCommands(jobs_.Count() > 0);
   FocusJobList();
   if (jobs_.Count() > 0) {
-    SelectRow(0);
+    // The row that came after the first removed one takes its place in the selection (the last
+    // row when the removed ones ended the list), shown where the list is scrolled to, so the
+    // keys go on from there.
+    const int next = std::min(rows.back(), jobs_.Count() - 1);
+    SelectRow(next);
+    lvFiles->Items()->Item(next)->MakeVisible(false);
     FocusJobList();
   } else {
     preview_->ClearPreview();
@@ -532,7 +555,11 @@ bool TForm1::CommitRename() {
   }
   const std::string before = jobs_.SubItem(row, TJobSubItem::jsOutputName);
   jobs_.SetSubItem(row, TJobSubItem::jsOutputName, name);
-  if (jobs_.SubItem(row, TJobSubItem::jsOutputName) != before) FollowRowOutput(row);
+  if (name != before) {
+    // The user's own name: a new output folder leaves it as typed.
+    jobs_.SetNameTyped(row, true);
+    FollowRowOutput(row);
+  }
   CancelRename();
   return true;
 }

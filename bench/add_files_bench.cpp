@@ -1,5 +1,7 @@
 // Adding a folder of clips to the job list through the shown main window's own path (添加整个目录:
-// the folder chooser answers with the folder), for 100 and 500 files, on a desktop with a window
+// the folder chooser answers with the folder), for 100 and 500 files of each of two kinds (small
+// 320x240 MPEG-4 clips, and camera-like 1280x720 H.264 clips with AAC sound as phones and cameras
+// make them; one second each, made at the start by the ffmpeg tool), on a desktop with a window
 // manager (openbox, started for the run when none runs), in a fresh window and again after ten
 // add/清空 cycles of 500 files: the wall time until the add has ended and the window has handled
 // everything it queued (repaints included), the process's processor time over it, and the longest
@@ -8,8 +10,9 @@
 // least an add must do (the floor), in a process of its own with the allocator as the system sets
 // it up (none of the program's limits). Also each of the ten cycles' times, and the resident size
 // and the log's lines after each add, which must not grow with the session. The window runs with
-// the memory settings the program sets at its start. Aims: 500 files in 1 s or less, fresh and
-// after the cycles alike; rows showing at least every few hundred milliseconds. Prints figures;
+// the memory settings the program sets at its start. Aims: 500 files in 1 s or less and at most
+// 1.5 times the floor, for both kinds, fresh and after the cycles alike; rows showing at least
+// every few hundred milliseconds. Prints figures;
 // it checks nothing, but fails on a figure that cannot be (an add or floor of no time, files not
 // listed). Build without the sanitizers (scripts/bench does); run under xvfb-run.
 //
@@ -169,17 +172,34 @@ int main(int argc, char** argv) {
   const fs::path root = batchbench::ScratchFolder("add-files-bench");
   fs::create_directories(root / "program");
   fs::create_directories(root / "home");
-  std::vector<int> counts;
+  std::vector<int> sizes;
   for (int count : {100, 500})
-    if (count <= largest) counts.push_back(count);
-  if (counts.back() != largest) counts.push_back(largest);
+    if (count <= largest) sizes.push_back(count);
+  if (sizes.back() != largest) sizes.push_back(largest);
+  // The kinds of clip, each in folders of every size: kinds[i] and counts[i] describe folders[i].
+  struct TKind {
+    const char* Name;
+    const char* Folder;
+    std::vector<std::string> (*Make)(const fs::path&, int, int);
+  };
+  const TKind kindsMade[] = {{"MPEG-4 320x240", "mpeg4", batchbench::MakeClips},
+                             {"H.264 1280x720", "h264", batchbench::MakeHdClips}};
+  std::vector<const TKind*> kinds;
+  std::vector<int> counts;
   std::vector<fs::path> folders;
-  for (int count : counts) {
-    folders.push_back(root / ("clips" + std::to_string(count)));
-    batchbench::MakeClips(folders.back(), count, 1);
+  for (const TKind& kind : kindsMade) {
+    for (int count : sizes) {
+      kinds.push_back(&kind);
+      counts.push_back(count);
+      folders.push_back(root / (std::string(kind.Folder) + std::to_string(count)));
+      kind.Make(folders.back(), count, 1);
+    }
   }
-  const fs::path warmUp = root / "warm-up";
-  batchbench::MakeClips(warmUp, 1, 1);
+  std::vector<fs::path> warmUps;
+  for (const TKind& kind : kindsMade) {
+    warmUps.push_back(root / "warm-up" / kind.Folder);
+    kind.Make(warmUps.back(), 1, 1);
+  }
   std::ofstream(root / "program" / "option.ini") << "[OutPath]\nOutPath=" << (root / "out").string() << "\n";
   std::printf("cores this process may run on: %d; window manager: %s\n", ProcessorCores(), manager.Describe().c_str());
   std::string failure;
@@ -193,14 +213,16 @@ int main(int argc, char** argv) {
     main->Show();
     Settle(app);
     // One add and clear first: the libraries, the skin's pictures and the caches are in place.
-    AddFolder(app, *main, dialogs, warmUp);
-    Clear(app, *main);
+    for (const fs::path& warmUp : warmUps) {
+      AddFolder(app, *main, dialogs, warmUp);
+      Clear(app, *main);
+    }
     ReturnFreedMemory();
 
     std::printf("add = 添加整个目录 until the window is idle; floor = every file probed in a process without the\n"
                 "program's allocator limits (best of 2, measured just before); load = 1-minute load average\n");
-    std::printf("%-17s %6s %6s %8s %8s %9s %10s %9s %9s %10s\n", "window", "files", "load", "add s", "add cpu",
-                "floor s", "add/floor", "longest", "RSS MiB", "log lines");
+    std::printf("%-17s %-15s %6s %6s %8s %8s %9s %10s %9s %9s %10s\n", "window", "clips", "files", "load", "add s",
+                "add cpu", "floor s", "add/floor", "longest", "RSS MiB", "log lines");
     const auto measure = [&](const char* When) {
       const std::vector<double> floors = Floors(folders);
       if (floors.empty()) failure = "the floor's process gave no figures";
@@ -208,21 +230,25 @@ int main(int argc, char** argv) {
         Clear(app, *main);
         const std::string load = batchbench::LoadAverage();
         const TAddFigures add = AddFolder(app, *main, dialogs, folders[i]);
-        std::printf("%-17s %6d %6s %8.3f %8.3f %9.3f %9.2fx %7.0fms %9.1f %10d\n", When, counts[i], load.c_str(),
-                    add.Seconds, add.Processor, floors[i], add.Seconds / floors[i], add.LongestWait * 1e3,
-                    MiB(ResidentBytes()), main->mmoLog->Lines()->Count());
+        std::printf("%-17s %-15s %6d %6s %8.3f %8.3f %9.3f %9.2fx %7.0fms %9.1f %10d\n", When, kinds[i]->Name,
+                    counts[i], load.c_str(), add.Seconds, add.Processor, floors[i], add.Seconds / floors[i],
+                    add.LongestWait * 1e3, MiB(ResidentBytes()), main->mmoLog->Lines()->Count());
         if (add.Rows != counts[i]) failure = "not every file was listed";
         if (add.Seconds <= 0 || floors[i] <= 0) failure = "a time of zero or less";
       }
     };
     measure("fresh");
-    std::printf("ten add/清空 cycles of %d files, add s:", counts.back());
-    for (int cycle = 0; cycle < 10 && failure.empty(); ++cycle) {
-      Clear(app, *main);
-      std::printf(" %.3f", AddFolder(app, *main, dialogs, folders.back()).Seconds);
-      std::fflush(stdout);
+    // The cycles take the largest folder of each kind in turn.
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+      if (counts[i] != sizes.back()) continue;
+      std::printf("ten add/清空 cycles of %d %s files, add s:", counts[i], kinds[i]->Name);
+      for (int cycle = 0; cycle < 10 && failure.empty(); ++cycle) {
+        Clear(app, *main);
+        std::printf(" %.3f", AddFolder(app, *main, dialogs, folders[i]).Seconds);
+        std::fflush(stdout);
+      }
+      std::printf("\n");
     }
-    std::printf("\n");
     if (failure.empty()) measure("after ten cycles");
     Clear(app, *main);
     bool canClose = false;

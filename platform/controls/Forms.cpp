@@ -386,7 +386,12 @@ void TCustomForm::VisibleChanged() {
   if (Loading() && !HandleAllocated()) return;
   if (Visible()) {
     HandleNeeded();
-    if (!placed_) {
+    // A form centred on the screen is placed when first shown and then stays where the user put
+    // it; one centred on its main form or owner is centred again at every show, as the window
+    // it belongs to may have moved meanwhile.
+    const bool followsAnchor =
+        position_ == TPosition::poMainFormCenter || position_ == TPosition::poOwnerFormCenter;
+    if (!placed_ || followsAnchor) {
       placed_ = true;
       PlaceOnScreen(*this);
     }

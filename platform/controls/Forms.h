@@ -97,6 +97,8 @@ class TCustomForm : public TScrollingWinControl {
   void SetBorderIcons(TBorderIcons Value);
   [[nodiscard]] TFormStyle FormStyle() const { return form_style_; }
   void SetFormStyle(TFormStyle Value);
+  // Where the form goes when shown: a screen position at its first show, a main-form or owner
+  // position at every show.
   [[nodiscard]] TPosition Position() const { return position_; }
   void SetPosition(TPosition Value) { position_ = Value; }
   [[nodiscard]] TWindowState WindowState() const;

@@ -122,6 +122,8 @@ void THintController::ShowWindowFor(const THintInfo& Info) {
 }
 
 void THintController::Activate(TPoint CursorPos) {
+  // After a cancel (a modal window opened, say) the control under the mouse is asked again.
+  if (!control_.Get()) control_ = TMouseTracker::Current().MouseControl();
   TControl* control = ControlWithHint(control_.Get());
   if (!control || !show_hint_ || !control->ShowHint()) return;
   // The hint timer and program code get here outside any dispatch of the control: its

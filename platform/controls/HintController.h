@@ -83,6 +83,8 @@ class THintController final : public TMouseTracker::TListener {
   [[nodiscard]] THintWindow* Window() const { return window_; }
 
   // ---- Showing and hiding ----
+  // Shows the hint of the control the pointer is on now (its own or its nearest parent's), also
+  // after Cancel.
   void Activate(TPoint CursorPos);
   void Hide();
   void Cancel();

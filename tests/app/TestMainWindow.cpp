@@ -189,8 +189,8 @@ TEST_F(MainWindowTest, TheMenuBarOpensTheWindowsMenus) {
 }
 
 // 选项设置, the "选项" tool button and 关于软件 show their window modally in the middle of the
-// main window (each closed by its own button); 退出 closes the main window through its close
-// query.
+// main window (each closed by its own button), also after the main window was moved between two
+// showings; 退出 closes the main window through its close query.
 TEST_F(MainWindowTest, WindowCommandsShowTheOptionsAndAboutWindowsAndExitCloses) {
   Start();
   main->Show();
@@ -206,8 +206,15 @@ TEST_F(MainWindowTest, WindowCommandsShowTheOptionsAndAboutWindowsAndExitCloses)
        [this] { windows.Form5->vlSkinButton1->Click(); }},
       {"关于软件", [this] { main->N5->Click(); }, windows.Form2, [this] { windows.Form2->Button1->Click(); }},
   };
+  // Each window is shown once where the main window starts and again once it has been moved.
+  for (const TPoint mainAt : {TPoint{-1, -1}, TPoint{40, 30}, TPoint{420, 400}})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + " with the main window at " + std::to_string(mainAt.X) + "," +
+                 std::to_string(mainAt.Y));
+    if (mainAt.X >= 0) {
+      main->SetBounds(mainAt.X, mainAt.Y, main->Width(), main->Height());
+      skinned_test_form::Pump();
+    }
     TCustomForm* active = nullptr;
     bool modal = false;
     TRect shownAt{};

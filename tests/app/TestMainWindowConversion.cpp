@@ -317,9 +317,9 @@ TEST_F(MainWindowConversionTest, AFailingPresetGivesExactlyOneMessageBox) {
   EXPECT_EQ(Shown(1, jsProgress), "100%");
 
   // The failed row's reason is its tooltip: the mouse on it shows it, on the other row none.
-  const auto hover = [this](int Row) {
+  const auto hover = [this](int Row, int X = 40) {
     const TRect r = main->lvFiles->ItemRect(Row, TDisplayCode::drBounds);
-    display->MouseMove(main->lvFiles->ClientToScreen(TPoint{r.Left + 40, (r.Top + r.Bottom) / 2}));
+    display->MouseMove(main->lvFiles->ClientToScreen(TPoint{r.Left + X, (r.Top + r.Bottom) / 2}));
     skinned_test_form::Pump();
   };
   hover(1);
@@ -330,6 +330,19 @@ TEST_F(MainWindowConversionTest, AFailingPresetGivesExactlyOneMessageBox) {
   hover(1);
   EXPECT_EQ(main->lvFiles->Hint(), "");
   EXPECT_FALSE(Application()->HintShowing());
+  // Not only once: back on the row after the pointer left the window, and after a message box
+  // took the tooltip away (as a box does when it opens), the reason shows again.
+  hover(0);
+  ASSERT_TRUE(Application()->HintShowing());
+  display->MouseMove({1279, 1023});
+  skinned_test_form::Pump();
+  ASSERT_FALSE(Application()->HintShowing());
+  hover(0);
+  EXPECT_TRUE(Application()->HintShowing()) << "back from outside the window";
+  Application()->CancelHint();
+  hover(0, 50);
+  ASSERT_TRUE(Application()->HintShowing()) << "after a box took it away";
+  EXPECT_EQ(Application()->HintWindow()->Caption(), "此系统的 FFmpeg 没有 AMR-NB 编码器");
   display->MouseMove({1279, 1023});
   skinned_test_form::Pump();
 

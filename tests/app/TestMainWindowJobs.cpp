@@ -666,8 +666,99 @@ TEST_F(MainWindowJobsTest, DeleteRemovesTheSelectedJobsAndCtrlASelectsAll) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
-// The list holds one job per record slot: a 502nd file is refused with a message, also part-way
-// through a folder, and gets no converter task.
+// A new output folder (浏览...) gives each row the name an add would give it there: rows added
+// while the old folder held long_a.mpg and long_a_1.mpg lose the numbers those files forced on
+// them, a file of the new folder is kept apart from, and a name the user typed stays as typed.
+TEST_F(MainWindowJobsTest, ANewOutputFolderChoosesTheRowsNamesAgain) {
+  for (const char* name : {"long_a.mpg", "long_a_1.mpg"}) std::ofstream(output / name) << "an earlier output";
+  Add(Clip("long_a.mp4"));
+  Add(Clip("long_a.mp4", "av.mp4", root / "elsewhere"));
+  Add(Clip("typed.mp4"));
+  Add(Clip("other.mp4"));
+  ASSERT_EQ(Column(jsOutputName), (std::vector<std::string>{"long_a_2.mpg", "long_a_3.mpg", "typed.mpg", "other.mpg"}));
+  main->SelectRow(2);
+  main->vlSkinButton21Click();  // 重命名
+  main->edt->SetText("mine");
+  ASSERT_TRUE(main->CommitRename());
+  const fs::path fresh = root / "fresh";
+  fs::create_directories(fresh);
+  std::ofstream(fresh / "other.mpg") << "not the program's";
+
+  const auto browse = [this](const fs::path& Folder) {
+    dialogs.folders.push_back(Folder.string());
+    main->vlSkinButton5Click();  // 浏览...
+    ASSERT_EQ(main->OutputFolder().Text(), Folder.string());
+  };
+  ASSERT_NO_FATAL_FAILURE(browse(fresh));
+  EXPECT_EQ(Column(jsOutputName), (std::vector<std::string>{"long_a.mpg", "long_a_1.mpg", "mine.mpg", "other_1.mpg"}));
+  ASSERT_NO_FATAL_FAILURE(browse(output));
+  EXPECT_EQ(Column(jsOutputName), (std::vector<std::string>{"long_a_2.mpg", "long_a_3.mpg", "mine.mpg", "other.mpg"}))
+      << "back in the first folder, its files count again";
+  EXPECT_TRUE(dialogs.messages.empty()) << testing::PrintToString(dialogs.messages);
+}
+
+// Delete on a block of rows far down a long list selects the row that came after the block, in
+// view where the list is scrolled to, and Down goes on from there; a block that ended the list
+// leaves the new last row selected.
+TEST_F(MainWindowJobsTest, DeleteSelectsTheRowAfterTheRemovedBlock) {
+  TInputOptions input;
+  InitInputOptions(input);
+  TOutputOptions out;
+  InitOutputOptions(out);
+  for (int i = 0; i < 39; ++i) {
+    TJobRow row;
+    row.Caption = "/in/r" + std::to_string(i) + ".mp4";
+    row[jsOutputName] = "r" + std::to_string(i) + ".mpg";
+    ASSERT_GE(main->Jobs().Add(row, input, out), 0);
+  }
+  Add(Clip("r39.mp4"));  // the list shows the rows once an add has ended
+  ASSERT_EQ(main->Jobs().Count(), 40);
+  main->SetBounds(0, 0, main->Width(), main->Height());
+  main->Show();
+  Pump();
+  const auto key = [&](WORD k) {
+    display->KeyDown(k);
+    display->KeyUp(k);
+    Pump();
+  };
+  const auto inView = [this](int Row) {
+    const int top = main->lvFiles->TopIndex();
+    return top <= Row && Row < top + main->lvFiles->VisibleRowCount();
+  };
+  const auto selectBlock = [&](int First, int Rows) {
+    main->SelectRow(First);
+    main->lvFiles->Items()->Item(First)->MakeVisible(false);
+    main->lvFiles->SetFocus();
+    display->KeyDown(VK_SHIFT);
+    for (int i = 1; i < Rows; ++i) key(VK_DOWN);
+    display->KeyUp(VK_SHIFT);
+    ASSERT_EQ(main->lvFiles->SelCount(), Rows);
+  };
+  ASSERT_NO_FATAL_FAILURE(selectBlock(25, 3));
+  ASSERT_GT(main->lvFiles->TopIndex(), 0);
+  key(VK_DELETE);
+  ASSERT_EQ(main->Jobs().Count(), 37);
+  EXPECT_EQ(Names()[25], "r28.mp4");
+  EXPECT_EQ(main->Jobs().ItemIndex(), 25) << "the row after the block";
+  EXPECT_EQ(main->lvFiles->ItemIndex(), 25);
+  EXPECT_EQ(main->lvFiles->SelCount(), 1);
+  EXPECT_TRUE(inView(25)) << "top row " << main->lvFiles->TopIndex();
+  key(VK_DOWN);
+  EXPECT_EQ(main->Jobs().ItemIndex(), 26) << "Down goes on from the selected row";
+  EXPECT_TRUE(inView(26));
+  EXPECT_GT(main->lvFiles->TopIndex(), 0) << "not scrolled back to the top";
+
+  ASSERT_NO_FATAL_FAILURE(selectBlock(34, 3));
+  key(VK_DELETE);
+  ASSERT_EQ(main->Jobs().Count(), 34);
+  EXPECT_EQ(main->Jobs().ItemIndex(), 33) << "the block ended the list: its new last row";
+  EXPECT_EQ(Names()[33], "r36.mp4");
+  EXPECT_TRUE(inView(33));
+  EXPECT_TRUE(dialogs.messages.empty()) << testing::PrintToString(dialogs.messages);
+}
+
+// The list holds one job per record slot: a 502nd file is refused with a message that counts the
+// files left out, also part-way through a folder, and gets no converter task.
 TEST_F(MainWindowJobsTest, The502ndJobIsRefused) {
   TInputOptions input;
   InitInputOptions(input);
@@ -679,19 +770,27 @@ TEST_F(MainWindowJobsTest, The502ndJobIsRefused) {
     row[jsOutputName] = std::to_string(i) + ".mpg";
     ASSERT_GE(main->Jobs().Add(row, input, out), 0);
   }
-  const fs::path folder = root / "three";
-  for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) Clip(name, "av.mp4", folder);
+  const fs::path folder = root / "five";
+  for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"}) Clip(name, "av.mp4", folder);
   AddFolder(folder);
   EXPECT_EQ(main->Jobs().Count(), 501);
-  EXPECT_EQ(Names().back(), "b.mp4") << "c.mp4 and b.mp4 were taken";
+  EXPECT_EQ(Names().back(), "d.mp4") << "e.mp4 and d.mp4 were taken";
   EXPECT_EQ(main->Convexa->TasksCount(), 2);
-  const std::string refused = "提示|列表中最多只能有501个文件，请先转换或删除一些文件再添加！";
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>{refused}) << "and no message of an empty folder";
+  const auto refused = [](int LeftOut) {
+    return "提示|列表中最多只能有501个文件，还有 " + std::to_string(LeftOut) +
+           " 个文件没有添加。请先转换或删除一些文件，再添加其余的文件！";
+  };
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{refused(3)}) << "c, b and a; no message of an empty folder";
 
-  Add(Clip("d.mp4"));
+  dialogs.messages.clear();
+  Add(Clip("f.mp4"));
   EXPECT_EQ(main->Jobs().Count(), 501);
   EXPECT_EQ(main->Convexa->TasksCount(), 2);
-  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{refused, refused}));
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{refused(1)});
+
+  dialogs.messages.clear();
+  AddSeveral({Clip("g.mp4"), Clip("h.mp4")});
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{refused(2)});
 }
 
 // Adding files reads each of them once (the converter's task opens it; nothing opens it again),
