@@ -21,14 +21,14 @@ std::string Repeated(const std::string& AText, size_t ATimes) {
 
 using TTags = std::map<std::string, std::string>;
 
-TTags Read(const AVDictionary* ATags) {
+TTags ReadTags(const AVDictionary* ATags) {
   TTags tags;
   const AVDictionaryEntry* tag = nullptr;
   while ((tag = av::av_dict_get(ATags, "", tag, AV_DICT_IGNORE_SUFFIX))) tags[tag->key] = tag->value;
   return tags;
 }
 
-void Write(AVDictionary*& ATags, const TTags& AValues) {
+void WriteTags(AVDictionary*& ATags, const TTags& AValues) {
   for (const auto& [key, value] : AValues) av::av_dict_set(&ATags, key.c_str(), value.c_str(), 0);
 }
 
@@ -89,11 +89,11 @@ TEST(ContainerTags, AValueIsCutToItsMuxersRoomAndTheOthersStay) {
     ASSERT_GE(av::avformat_alloc_output_context2(&output, nullptr, c.Muxer, nullptr), 0);
     AVStream* stream = av::avformat_new_stream(output, nullptr);
     ASSERT_NE(stream, nullptr);
-    Write(output->metadata, c.File);
-    Write(stream->metadata, c.Stream);
+    WriteTags(output->metadata, c.File);
+    WriteTags(stream->metadata, c.Stream);
     std::vector<std::string> notes;
     FitTagsToContainer(output, [&](const std::string& ANote) { notes.push_back(ANote); });
-    const TTags file = Read(output->metadata), streamTags = Read(stream->metadata);
+    const TTags file = ReadTags(output->metadata), streamTags = ReadTags(stream->metadata);
     av::avformat_free_context(output);
     ASSERT_EQ(file.size(), c.FileAfter.size());
     for (const auto& [key, value] : c.FileAfter) {
