@@ -428,7 +428,9 @@ TBitmap* TCustomPlayer::CurrentFrame(int64_t& APTS) {
     bitmap->SetSize(0, 0);
     return bitmap;
   }
-  bitmap->SetSize(S->video_dec->width, S->video_dec->height);
+  int width = 0, height = 0;
+  UprightPictureSize(*S, width, height);
+  bitmap->SetSize(width, height);
   for (int y = 0; y < bitmap->Height(); ++y) std::memset(bitmap->ScanLine(y), 0, size_t(bitmap->Width()) * 3);
   // The picture on screen: its slot is neither refilled nor reallocated while both locks are held.
   std::lock_guard queue(S->pictq_mutex);

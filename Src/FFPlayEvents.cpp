@@ -378,10 +378,7 @@ void TCustomPlayer::DoFileOpen() {
   playback::TVideoState* S = State();
   if (S && OnFileOpen) {
     int w = -1, h = -1;
-    if (S->video_dec && S->video_dec->width > 0) {
-      w = S->video_dec->width;
-      h = S->video_dec->height;
-    }
+    if (S->video_dec && S->video_dec->width > 0) playback::UprightPictureSize(*S, w, h);
     const int64_t duration = S->IsImage2 ? 0 : S->Duration;
     CallEvent(FTriggerEventInMainThread, [&] { OnFileOpen(this, duration, w, h, Fscreen_width, Fscreen_height); });
   }

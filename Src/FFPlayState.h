@@ -396,6 +396,9 @@ void AudioCallback(void* AState, Uint8* AStream, int ALen);
 void FreeAudioConverter(TVideoState& S);
 
 // FFPlayVideo
+// The size of the video decoder's pictures as they are shown: stood upright by the stream's
+// display matrix, so a quarter turn swaps the sides. 0 x 0 without a video decoder.
+void UprightPictureSize(const TVideoState& S, int& AWidth, int& AHeight);
 void VideoThreadProc(TVideoState* S);
 void RefreshThreadProc(TVideoState* S);
 void SubtitleThreadProc(TVideoState* S);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Src/FFPlay.h"
+#include "Src/FFmpeg.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/libsdl.h"
 #include "platform/core/SysUtils.h"
@@ -21,7 +22,8 @@ namespace {
 
 void SleepMs(int AMs) { std::this_thread::sleep_for(std::chrono::milliseconds(AMs)); }
 
-// The video filter graph: buffer source "src" → the user's filters → planar YUV 4:2:0 → sink "out".
+// The video filter graph: buffer source "src" → the filters that stand the picture upright → the
+// user's filters → planar YUV 4:2:0 → sink "out".
 struct TVideoFilterGraph {
   AVFilterGraph* graph = nullptr;
   AVFilterContext* src = nullptr;
@@ -37,6 +39,29 @@ struct TVideoFilterGraph {
   }
 };
 
+// Joins ASource to AUpright through the filters that stand the stream's pictures upright by its
+// display matrix (a phone's portrait video is stored on its side), as a conversion turns them.
+bool LinkUprightFilters(TVideoState& S, AVFilterGraph* AGraph, AVFilterContext* ASource, AVFilterContext* AUpright) {
+  bool sidesSwapped = false;
+  const std::string chain = UprightFilters(S.video_st, sidesSwapped);
+  if (chain.empty()) return av::avfilter_link(ASource, 0, AUpright, 0) >= 0;
+  AVFilterInOut* outputs = av::avfilter_inout_alloc();
+  AVFilterInOut* inputs = av::avfilter_inout_alloc();
+  int ret = -1;
+  if (outputs && inputs) {
+    outputs->name = av::av_strdup("in");
+    outputs->filter_ctx = ASource;
+    outputs->pad_idx = 0;
+    inputs->name = av::av_strdup("out");
+    inputs->filter_ctx = AUpright;
+    inputs->pad_idx = 0;
+    ret = av::avfilter_graph_parse_ptr(AGraph, chain.c_str(), &inputs, &outputs, nullptr);
+  }
+  av::avfilter_inout_free(&outputs);
+  av::avfilter_inout_free(&inputs);
+  return ret >= 0;
+}
+
 bool BuildFilterGraph(TVideoState& S, TVideoFilterGraph& G, const AVFrame* AFrame) {
   TCustomPlayer* P = S.Owner;
   G.Free();
@@ -49,12 +74,16 @@ bool BuildFilterGraph(TVideoState& S, TVideoFilterGraph& G, const AVFrame* AFram
       Format("video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", AFrame->width, AFrame->height,
              AFrame->format, tb.num, tb.den, sar.num, sar.den > 0 ? sar.den : 1);
   AVFilterContext* format = nullptr;
+  AVFilterContext* upright = nullptr;
   if (av::avfilter_graph_create_filter(&G.src, av::avfilter_get_by_name("buffer"), "src", args.c_str(), nullptr,
                                        G.graph) < 0 ||
       av::avfilter_graph_create_filter(&G.sink, av::avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
                                        G.graph) < 0 ||
       av::avfilter_graph_create_filter(&format, av::avfilter_get_by_name("format"), "yuv420p", "pix_fmts=yuv420p",
-                                       nullptr, G.graph) < 0)
+                                       nullptr, G.graph) < 0 ||
+      av::avfilter_graph_create_filter(&upright, av::avfilter_get_by_name("null"), "upright", nullptr, nullptr,
+                                       G.graph) < 0 ||
+      !LinkUprightFilters(S, G.graph, G.src, upright))
     return false;
   if (!P->VideoFilters().empty()) {
     AVFilterInOut* outputs = av::avfilter_inout_alloc();
@@ -65,7 +94,7 @@ bool BuildFilterGraph(TVideoState& S, TVideoFilterGraph& G, const AVFrame* AFram
       return false;
     }
     outputs->name = av::av_strdup("in");
-    outputs->filter_ctx = G.src;
+    outputs->filter_ctx = upright;
     outputs->pad_idx = 0;
     inputs->name = av::av_strdup("out");
     inputs->filter_ctx = format;
@@ -74,7 +103,7 @@ bool BuildFilterGraph(TVideoState& S, TVideoFilterGraph& G, const AVFrame* AFram
     av::avfilter_inout_free(&outputs);
     av::avfilter_inout_free(&inputs);
     if (ret < 0) return false;
-  } else if (av::avfilter_link(G.src, 0, format, 0) < 0) {
+  } else if (av::avfilter_link(upright, 0, format, 0) < 0) {
     return false;
   }
   if (av::avfilter_link(format, 0, G.sink, 0) < 0 || av::avfilter_graph_config(G.graph, nullptr) < 0) return false;
@@ -255,6 +284,15 @@ void AfterPicture(TVideoState& S) {
 }
 
 }  // namespace
+
+void UprightPictureSize(const TVideoState& S, int& AWidth, int& AHeight) {
+  AWidth = AHeight = 0;
+  if (!S.video_dec) return;
+  bool sidesSwapped = false;
+  (void)UprightFilters(S.video_st, sidesSwapped);
+  AWidth = sidesSwapped ? S.video_dec->height : S.video_dec->width;
+  AHeight = sidesSwapped ? S.video_dec->width : S.video_dec->height;
+}
 
 void VideoThreadProc(TVideoState* AState) {
   TVideoState& S = *AState;

@@ -10,6 +10,7 @@
 #include "Src/AVCodecStubs.h"
 #include "Src/AVFormatStubs.h"
 #include "Src/AVUtilStubs.h"
+#include "Src/ContainerTags.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/FFmpegTranscode.h"
 #include "Src/FramePicture.h"
@@ -444,6 +445,7 @@ void TTranscoder::WriteHeaders() {
   for (int i = 0; i < E.NbOutputFiles(); ++i) {
     if (O.FJoinMode && i > 0) break;
     TOutputFileSetup& file = E.OutputFile(i);
+    FitTagsToContainer(file.ctx, [this](const std::string& ANote) { Log(TLogLevel::llWarning, ANote); });
     AVDictionary* opts = nullptr;
     av::av_dict_copy(&opts, file.muxer_opts, 0);
     const TLibraryErrorCapture cause;

@@ -289,6 +289,32 @@ TEST_F(ConvexaConvert, HookAndPreviewEventsCarryTheirTask) {
   EXPECT_GT(previews, 0);
 }
 
+// The live preview of a conversion shows a phone's portrait clip (stored on its side with a
+// display matrix) upright, as the conversion writes it: 120x160 pictures of a 160x120 clip.
+TEST_F(ConvexaConvert, ThePreviewOfAPortraitClipStandsUpright) {
+  TWatchdog watchdog("upright preview", 60000);
+  const std::string turned = fixtures::Make(
+      "convexa-turned.mp4", "-i " + fixtures::Quoted(fixtures::Mp4()) + " -c:v copy -an -metadata:s:v:0 rotate=90 -f mp4");
+  std::mutex lock;
+  std::vector<std::pair<int, int>> sizes;
+  convexa->OnPreviewBitmap = [&](TObject*, const TPreviewInfo& AInfo) {
+    std::lock_guard guard(lock);
+    if (AInfo.Bitmap) sizes.emplace_back(AInfo.Bitmap->Width(), AInfo.Bitmap->Height());
+  };
+  convexa->SetPreviewBitmap(true);
+  ASSERT_EQ(convexa->AddTask(turned), 0);
+  ASSERT_TRUE(convexa->SetOutputFile(0, Out("turned.avi"), "vcodec=mpeg4"));
+  convexa->Start(1);
+  ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 2; }, 50000));  // the task's and the batch's
+  EXPECT_TRUE(ByTask()[0].Finished) << ByTask()[0].ExceptionMsg;
+  std::lock_guard guard(lock);
+  ASSERT_FALSE(sizes.empty());
+  for (const auto& [width, height] : sizes) {
+    EXPECT_EQ(width, 120);
+    EXPECT_EQ(height, 160);
+  }
+}
+
 // The user's stop of H.264 jobs in MP4: no failure, and each file that was begun is finished so
 // that it plays up to where the conversion got (its index written, as on an interrupt of the
 // command-line tool). The conversions wait at 2 s of their clip, then at 6 s and 7 s, so the

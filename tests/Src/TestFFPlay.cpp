@@ -436,6 +436,60 @@ TEST_F(PlayerTest, CurrentFrameMatchesTheDecodedReference) {
   }
 }
 
+// A 160x96 picture stored on its side, tagged with a display matrix that turns it by ADegrees when
+// shown (as a phone stores a video shot upright): grey, a white block at its stored top-left
+// corner and a black one at its top-right, so any turn or mirror moves them.
+std::string TurnedFile(int ADegrees) {
+  const std::string stored = fixtures::Make(
+      "turned-stored.mp4",
+      "-f lavfi -i color=c=gray:s=160x96:r=25:d=1,drawbox=x=0:y=0:w=32:h=32:color=white:t=fill,"
+      "drawbox=x=144:y=0:w=16:h=16:color=black:t=fill -c:v mpeg4 -q:v 2 -g 12 -bf 0 -f mp4");
+  return fixtures::Make("turned-" + std::to_string(ADegrees) + ".mp4",
+                        "-i " + fixtures::Quoted(stored) + " -c copy -metadata:s:v:0 rotate=" +
+                            std::to_string(ADegrees) + " -f mp4");
+}
+
+// The player stands such a picture upright as the conversion does: the size it reports, the
+// picture it hands to the screen and the current picture (the snapshots' source) are the
+// upright picture the command-line tool decodes.
+TEST_F(PlayerTest, APictureStoredOnItsSideIsShownAndTakenUpright) {
+  const struct {
+    int Degrees, Width, Height;
+  } cases[] = {{90, 96, 160}, {180, 160, 96}, {270, 96, 160}};
+  std::atomic<int> screenWidth{0}, screenHeight{0};
+  player->Probe.Picture = [&](const uint8_t*, int, int AWidth, int AHeight, double) {
+    screenWidth = AWidth;
+    screenHeight = AHeight;
+  };
+  const StopsOnExit stops{*player};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Degrees);
+    player->Stop(true);
+    states.clear();
+    screenWidth = screenHeight = 0;
+    const std::string file = TurnedFile(c.Degrees);
+    ASSERT_TRUE(player->Open(file, 0, true)) << player->LastErrMsg();
+    ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psPause) && screenWidth > 0; }));
+    EXPECT_EQ(frameWidth, c.Width);
+    EXPECT_EQ(frameHeight, c.Height);
+    EXPECT_EQ(screenWidth, c.Width);
+    EXPECT_EQ(screenHeight, c.Height);
+    TBitmap* bitmap = player->CurrentFrame();
+    ASSERT_EQ(bitmap->Width(), c.Width);
+    ASSERT_EQ(bitmap->Height(), c.Height);
+    // Every picture of the clip is the same; the tool turns the pictures it decodes upright.
+    const std::string reference = fixtures::DecodedBGR(file, 1);
+    ASSERT_EQ(reference.size(), size_t(c.Width * c.Height * 3));
+    long long difference = 0;
+    for (int y = 0; y < c.Height; ++y) {
+      const auto* row = static_cast<const uint8_t*>(bitmap->ScanLine(y));
+      const auto* want = reinterpret_cast<const uint8_t*>(reference.data()) + size_t(y) * c.Width * 3;
+      for (int x = 0; x < c.Width * 3; ++x) difference += std::abs(int(row[x]) - int(want[x]));
+    }
+    EXPECT_LT(double(difference) / (c.Width * c.Height * 3), 2.0) << "mean difference per channel";
+  }
+}
+
 TEST_F(PlayerTest, SteppingAdvancesOnePictureAndStaysPaused) {
   ASSERT_TRUE(player->Open(fixtures::Mp4(), 0, true)) << player->LastErrMsg();
   ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psPause); }));

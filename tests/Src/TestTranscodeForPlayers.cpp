@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "Src/AVProbe.h"
+#include "Src/AVUtilStubs.h"
 #include "TranscodeTestSupport.h"
 
 namespace {
@@ -111,6 +113,99 @@ TEST_F(Transcode, TheFirstInputsFileTagsAreCarried) {
     for (const auto& [tag, value] : c.Tags) {
       EXPECT_EQ(fixtures::Tag(probe, "format", tag), value) << tag;
     }
+  }
+}
+
+// The code points of a UTF-8 text, each with its bytes; empty when the text is not whole UTF-8.
+std::vector<std::string> Characters(const std::string& AText) {
+  std::vector<std::string> characters;
+  for (size_t at = 0; at < AText.size();) {
+    const auto lead = static_cast<unsigned char>(AText[at]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || at + length > AText.size()) return {};
+    for (size_t i = 1; i < length; ++i)
+      if ((static_cast<unsigned char>(AText[at + i]) & 0xC0) != 0x80) return {};
+    characters.push_back(AText.substr(at, length));
+    at += length;
+  }
+  return characters;
+}
+
+// A title of 70,000 characters, Chinese, Latin and one past U+FFFF in turn, placed so that
+// neither an FLV's 1023 bytes nor an ASF's 32766 UTF-16 code units end on a character boundary.
+std::string LongTitle() {
+  std::string title = "长标题开头部分";
+  for (int i = 0; i < 11665; ++i) title += "长标题Lo😀";
+  return title + "xyz";
+}
+
+// One second of pictures and sound tagged with that title, an artist and an album.
+std::string LongTitleSource() {
+  const fs::path tags = fixtures::Folder() / "long-title.ffmetadata";
+  if (!fs::exists(tags)) {
+    const fs::path temporary = fixtures::Folder() / (".tmp-" + std::to_string(::getpid()) + "-long-title");
+    std::ofstream(temporary, std::ios::binary) << ";FFMETADATA1\ntitle=" << LongTitle() << "\nartist=Tests\nalbum=专辑\n";
+    fs::rename(temporary, tags);
+  }
+  return fixtures::Make("long-title.mkv", "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i "
+                                          "sine=duration=1 -i " + fixtures::Quoted(tags.string()) +
+                                              " -map 0 -map 1 -map_metadata 2 -c:v mpeg4 -c:a pcm_s16le -f matroska");
+}
+
+// A tag longer than its container holds is cut on a character boundary to what the container
+// holds, so the file and the other tags read back whole, by ffprobe and by the libraries alike;
+// where the container holds it, it is kept whole.
+TEST_F(Transcode, ATagLongerThanItsContainerHoldsIsCutAndDamagesNothingElse) {
+  const std::string title = LongTitle();
+  ASSERT_EQ(Characters(title).size(), 70000u);
+  struct TCase {
+    const char* File;
+    TOptions Options;
+    size_t Most;  // of the title: bytes, or UTF-16 code units with Utf16; 0 for the whole title
+    bool Utf16;
+  } const cases[] = {
+      {"long.wmv", {{"vcodec", "wmv2"}, {"acodec", "wmav2"}}, 32766, true},
+      {"long.wma", {{"vn", "1"}, {"acodec", "wmav2"}}, 32766, true},
+      {"long.flv", {{"ar", "44100"}}, 1023, false},
+      {"long.mov", {{"vcodec", "mpeg4"}, {"acodec", "aac"}}, 65535, false},
+      {"long.mkv", {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, 0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    auto engine = enginetest::NewEngine();
+    const std::string out = Out(c.File);
+    const TJobResult result = RunJob(*engine, {LongTitleSource()}, c.Options, out);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    EXPECT_EQ(fixtures::DecodeErrors(out), "");
+    const auto probe = Probe(out);
+    TAVProbe libraries(nullptr);
+    ASSERT_TRUE(libraries.LoadFile(out)) << libraries.LastErrMsg();
+    const auto tag = [&](const char* AKey) {
+      const AVDictionaryEntry* entry = av::av_dict_get(libraries.FileHandle()->metadata, AKey, nullptr, 0);
+      return std::string(entry ? entry->value : "");
+    };
+    EXPECT_EQ(fixtures::Tag(probe, "format", "artist"), "Tests");
+    EXPECT_EQ(tag("artist"), "Tests");
+    EXPECT_EQ(tag("album"), "专辑");
+    const std::string read = tag("title");
+    EXPECT_EQ(fixtures::Tag(probe, "format", "title"), read);
+    const std::vector<std::string> characters = Characters(read);
+    ASSERT_FALSE(characters.empty()) << "whole UTF-8";
+    EXPECT_EQ(title.compare(0, read.size(), read), 0) << "the title's start";
+    if (c.Most == 0) {
+      EXPECT_EQ(read.size(), title.size());
+      continue;
+    }
+    size_t size = read.size();
+    if (c.Utf16) {
+      size = 0;
+      for (const std::string& character : characters) size += character.size() == 4 ? 2 : 1;
+    }
+    // As much as fits: the next character would not have.
+    EXPECT_LE(size, c.Most);
+    const auto lead = static_cast<unsigned char>(title[read.size()]);
+    const size_t next = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    EXPECT_GT(size + (c.Utf16 ? (next == 4 ? 2 : 1) : next), c.Most);
   }
 }
 

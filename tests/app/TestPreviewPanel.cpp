@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -397,6 +398,46 @@ TEST_F(PreviewPanelTest, SnapshotsInEveryTypeHoldTheShownPicture) {
   on.panel->ClearPreview();
   on.layout.Controls.SnapshotButton->Click();
   EXPECT_FALSE(fs::exists(folder / "preview-quadrants_3.png"));
+}
+
+// A clip shot upright on a phone (stored on its side with a display matrix that turns it a
+// quarter) is logged, shown and snapped upright: 120x160, the picture the command-line tool
+// decodes from it, its amber quadrant where the turned picture has it.
+TEST_F(PreviewPanelTest, APhoneClipIsShownAndSnappedUpright) {
+  TPanelOnForm on(options);
+  const fs::path folder = scratch / "快照";
+  on.panel->Snapshots().Options().SetFolder(folder.string());
+  on.panel->Snapshots().ChoosePictureType(TSnapshotType::stPNG);
+  const std::string clip = fixtures::Make("preview-quadrants-turned.mp4",
+                                          "-i " + fixtures::Quoted(preview_world::QuadrantClip()) +
+                                              " -c copy -metadata:s:v:0 rotate=90 -f mp4");
+  ASSERT_TRUE(on.OpenPaused(clip));
+  EXPECT_TRUE(std::any_of(on.window.log.begin(), on.window.log.end(), [](const std::string& ALine) {
+    return ALine.find("画面尺寸：120x160") != std::string::npos;
+  })) << testing::PrintToString(on.window.log);
+  on.layout.Controls.SnapshotButton->Click();
+  const fs::path file = folder / "preview-quadrants-turned_1.png";
+  ASSERT_TRUE(fs::exists(file));
+  TPicture picture;
+  picture.LoadFromFile(file.string());
+  TBitmap snapped;
+  snapped.Assign(picture.Graphic());
+  ASSERT_EQ(snapped.Width(), 120);
+  ASSERT_EQ(snapped.Height(), 160);
+  const std::string decoded = fixtures::DecodedBGR(clip, 1);
+  ASSERT_EQ(decoded.size(), size_t(120 * 160 * 3));
+  TBitmap upright;
+  upright.SetPixelFormat(TPixelFormat::pf24bit);
+  upright.SetSize(120, 160);
+  for (int y = 0; y < 160; ++y) std::memcpy(upright.ScanLine(y), decoded.data() + size_t(y) * 120 * 3, 120 * 3);
+  EXPECT_LE(preview_world::MeanDifference(snapped, upright), 2.0);
+  // The stored picture's top-left quadrant stands at the bottom left once turned a quarter the
+  // other way round.
+  snapped.SetPixelFormat(TPixelFormat::pf24bit);
+  const auto red = [&](int AX, int AY) { return static_cast<const uint8_t*>(snapped.ScanLine(AY))[AX * 3 + 2]; };
+  EXPECT_GT(red(20, 140), 0xC0) << "amber at the bottom left";
+  EXPECT_LT(red(20, 20), 0x60) << "blue at the top left";
+  EXPECT_LT(red(100, 140), 0x60) << "blue at the bottom right";
 }
 
 }  // namespace
