@@ -147,7 +147,7 @@ class TConversionControl {
   void Warn(const std::string& Text);
   // The row shows "失败" with the reason of LibraryText (and its OutputNote) as its hint, and joins
   // the batch's list.
-  void RowFailed(int Row, const std::string& LibraryText);
+  void RowFailed(int Row, const std::string& LibraryText, const TFailureCause& Cause);
   // The row's output name becomes the one its task's file was put in place under, when another
   // file had taken the row's (TakenNameHint as the row's hint and in the log).
   void ShowPlacedName(int Row, int TaskIndex);
