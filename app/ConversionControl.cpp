@@ -280,7 +280,10 @@ void TConversionControl::RunAfterRunAction(TAfterRunAction Action) {
   switch (Action) {
     case TAfterRunAction::arOpenFolder: {
       std::string error;
-      if (!actions_.OpenOutputFolder(folder_.Text(), error)) Warn(NoOpenerMessage(folder_.Text(), error));
+      if (const std::string gone = MissingFolderMessage(folder_.Text()); !gone.empty())
+        Warn(gone);
+      else if (!actions_.OpenOutputFolder(folder_.Text(), error))
+        Warn(NoOpenerMessage(folder_.Text(), error));
       break;
     }
     case TAfterRunAction::arShutDown: actions_.ShutDown(); break;

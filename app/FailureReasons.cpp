@@ -236,6 +236,13 @@ std::string FailureMessage(const std::string& Heading, const std::vector<TFileFa
   return message;
 }
 
+std::string LibraryLoadFailedMessage(const std::string& Detail) {
+  return "无法载入转换所需的 FFmpeg 程序库，所以现在不能添加文件。\n"
+         "常见原因是内存不足：请关闭其他程序，或放宽本程序的内存限制（例如在终端运行 ulimit -v unlimited），"
+         "然后重新启动本程序。如果系统没有安装 FFmpeg，请在终端运行 sudo apt-get install ffmpeg 后再试。\n\n详细信息：\n" +
+         Detail;
+}
+
 std::string AddFailureHeading(int Count) { return "以下 " + std::to_string(Count) + " 个文件没有添加到列表："; }
 
 std::string BatchFailureHeading(int Count) { return "以下 " + std::to_string(Count) + " 个文件转换失败："; }

@@ -61,6 +61,10 @@ inline constexpr int kListedFiles = 10;
 [[nodiscard]] std::string FailureMessage(const std::string& Heading, const std::vector<TFileFailure>& Failures,
                                          const std::string& AfterList = {}, TAdviceFor For = TAdviceFor::afAdd);
 
+// The message of an add refused because the media libraries could not be loaded (too little
+// memory under a tight limit, libraries missing): what to do, then the loader's own words.
+[[nodiscard]] std::string LibraryLoadFailedMessage(const std::string& Detail);
+
 // The headings of the two messages.
 [[nodiscard]] std::string AddFailureHeading(int Count);    // "以下 N 个文件没有添加到列表："
 [[nodiscard]] std::string BatchFailureHeading(int Count);  // "以下 N 个文件转换失败："

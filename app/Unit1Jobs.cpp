@@ -210,7 +210,9 @@ void TForm1::lvFilesClick() {
 bool TForm1::PrepareAdd() {
   chain_->ResetFields();
   if (!Convexa->AVLibLoaded() && !Convexa->LoadAVLib(setup_.Folders.LibraryFolder())) {
+    // Without the libraries nothing can be added: the user hears why and what to do, not silence.
     AddLog(Convexa->LastErrMsg());
+    ShowWarning(LibraryLoadFailedMessage(Convexa->LastErrMsg()));
     return false;
   }
   return true;
