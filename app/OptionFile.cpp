@@ -18,8 +18,6 @@ namespace {
 
 std::string SystemReason(int Error) { return std::error_code(Error, std::system_category()).message(); }
 
-bool Has(const std::string& Text, const char* Part) { return Text.find(Part) != std::string::npos; }
-
 std::string DetailsBlock(const std::string& Detail) { return Detail.empty() ? std::string() : "\n\n详细信息：\n" + Detail; }
 
 }  // namespace
@@ -204,7 +202,9 @@ void TOptionFile::Write(const std::string& Section, const std::string& Key, cons
   try {
     TIniFile ini(file_);
     ini.WriteString(Section, Key, Value);
-  } catch (const Exception& E) {
+  } catch (const EIniFileException& E) {
     throw EIniFileException(WriteRefusedText(file_, E.Message, E.ErrorCode), E.ErrorCode);
+  } catch (const Exception& E) {
+    throw EIniFileException(WriteRefusedText(file_, E.Message, 0));
   }
 }

@@ -511,7 +511,7 @@ TEST_F(ConversionControlTest, RecordsForRowsThatAreGoneAreDropped) {
   control->Stop();
   ASSERT_TRUE(RunToEnd());
   EXPECT_TRUE(view.warnings.empty()) << view.warnings.front();
-  control->ConvexaTerminate({0, false, true, "late record"});
+  control->ConvexaTerminate({0, false, true, "late record", {}});
   EXPECT_TRUE(view.warnings.empty()) << "a record after the batch end is dropped";
 }
 
@@ -526,7 +526,7 @@ TEST_F(ConversionControlTest, AStartRightAfterAStopIsNotEndedByTheStoppedBatch) 
   control->Stop();
   // The stopped batch's end may still wait in the GUI thread's queue when the user starts again.
   const TTerminateEvent handler = convexa->OnTerminate;
-  std::thread([&] { handler(convexa.get(), TTerminateInfo{-1, true, false, ""}); }).join();
+  std::thread([&] { handler(convexa.get(), TTerminateInfo{-1, true, false, "", {}}); }).join();
   actions.calls.clear();
   control->Start();
   PumpPendingMessages();  // serves that end
@@ -567,7 +567,7 @@ TEST_F(ConversionControlTest, TheAfterRunActionRunsOnceAfterABatchThatConvertedA
       EXPECT_EQ(Column(0, item), "") << static_cast<int>(item);
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(Column(0, jsProgress), "100%");
-    control->ConvexaTerminate({-1, true, false, ""});  // a second end changes nothing
+    control->ConvexaTerminate({-1, true, false, "", {}});  // a second end changes nothing
     EXPECT_EQ(actions.calls, c.calls);
   }
   EXPECT_TRUE(view.warnings.empty());
@@ -634,7 +634,7 @@ TEST_F(ConversionControlTest, AFailureReportedWhileAStopWaitsIsShownAfterTheWait
       std::atomic<bool> delivered{false};
       TThread::Queue(nullptr, [&] {
         insideDelivery = true;
-        control->ConvexaTerminate({1, false, true, "disk full"});
+        control->ConvexaTerminate({1, false, true, "disk full", {}});
         insideDelivery = false;
         delivered = true;
       });

@@ -244,8 +244,9 @@ TEST(FailureReasonsTest, AdviceAfterABatchsEndOnlyNamesWhatWorksThen) {
     EXPECT_EQ(advice.find("删除"), std::string::npos) << advice;
     EXPECT_TRUE(advice.find("清空") != std::string::npos) << advice;
     // Renaming an output is only offered on rows added anew.
-    if (const std::size_t rename = advice.find("改名"); rename != std::string::npos && reason != kOutputIsFolderReason)
+    if (advice.find("改名") != std::string::npos && reason != kOutputIsFolderReason) {
       EXPECT_NE(advice.find("重新添加后"), std::string::npos) << advice;
+    }
   }
   EXPECT_EQ(FailureAdvice(kNotMediaReason, TAdviceFor::afBatchEnd), "请选择可以播放的视频或音频文件。");
   const std::vector<TFileFailure> failures = {{"/clips/a.mp4", std::string(kOutputMissingReason) + "/out", "x"}};

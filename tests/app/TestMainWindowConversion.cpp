@@ -689,7 +689,7 @@ TEST_F(MainWindowConversionTest, TheListRepaintsOnlyChangedRowsAndLooksFinishedW
   Progress(1, 18000000, 60000000, 1572864, 41);
   EXPECT_TRUE(ListUpdateRect().IsEmpty()) << "the same news repaints nothing";
   Progress(7, 1000000, 60000000, 1, 1);  // a task the batch does not have
-  main->Convexa->OnTerminate(main->Convexa, TTerminateInfo{9, false, true, "no such task"});
+  main->Convexa->OnTerminate(main->Convexa, TTerminateInfo{9, false, true, "no such task", {}});
   OutwaitLateNews();
   EXPECT_TRUE(ListUpdateRect().IsEmpty());
   EXPECT_TRUE(Warnings().empty());
