@@ -241,6 +241,7 @@ bool TCustomConvexa::LoadAVLib(const TPathFileName& APath) {
   FFLoader().SetLibraryPath(APath);
   if (FFLoader().Load(ConverterLibraries, this)) return true;
   FLastErrMsg = FFLoader().LastErrMsg();
+  FLastErrCause = {};
   return false;
 }
 
@@ -279,6 +280,7 @@ int TCustomConvexa::AddTask(const std::string& AFileName, PInputOptions AOptions
     task->OnTerminate = [this](TObject* Sender) { DoTerminate(Sender); };
   } catch (const Exception& e) {
     FLastErrMsg = e.Message;
+    FLastErrCause = CauseOf(e);
     return -1;
   }
   return FFFmpegList.Add(std::move(task));
@@ -306,6 +308,7 @@ bool TCustomConvexa::AddInputFile(int ATaskIndex, const std::string& AFileName, 
   FFFmpegList.LetGoOfInputs(task);
   if (task->NbInputFiles() >= task->MaxFiles()) {
     FLastErrMsg = Format("max input files %d reached", task->MaxFiles());
+    FLastErrCause = {};
     return false;
   }
   const int index = task->NbInputFiles();
@@ -320,6 +323,7 @@ bool TCustomConvexa::AddInputFile(int ATaskIndex, const std::string& AFileName, 
     // An input that was not opened leaves no record of its options.
     task->ResetInputOptions(index);
     FLastErrMsg = e.Message;
+    FLastErrCause = CauseOf(e);
     return false;
   }
   return true;
@@ -361,15 +365,15 @@ detail::TStreamDefaults ApplyOutputRecord(TFFmpeg& ATask, int AIndex, const std:
 }
 
 // A failed SetOutputFile of output AIndex leaves its cause to the task's termination record.
-void KeepOutputFailure(TFFmpeg& ATask, int AIndex, const std::string& AMessage) {
+void KeepOutputFailure(TFFmpeg& ATask, int AIndex, const std::string& AMessage, TFailureCause ACause) {
   if (ATask.NbOutputFiles() == AIndex) {
     // Nothing was described: a task left without any output reports this cause when it starts.
     ATask.ResetOutputOptions(AIndex);
-    ATask.NoteSetupFailure(AMessage);
+    ATask.NoteSetupFailure(AMessage, ACause);
   } else {
     // The output exists but lacks the streams asked for: converting it would pass for a
     // success, so the task fails with this cause when it starts.
-    ATask.RefuseStart(AMessage);
+    ATask.RefuseStart(AMessage, ACause);
   }
 }
 
@@ -380,6 +384,7 @@ bool TCustomConvexa::SetOutputFile(int ATaskIndex, const std::string& AFileName,
   TFFmpeg* task = FFFmpegList.Items(ATaskIndex);
   if (task->NbOutputFiles() >= task->MaxFiles()) {
     FLastErrMsg = Format("max output files %d reached", task->MaxFiles());
+    FLastErrCause = {};
     return false;
   }
   FFFmpegList.LetGoOfInputs(task);
@@ -408,7 +413,8 @@ bool TCustomConvexa::SetOutputFile(int ATaskIndex, const std::string& AFileName,
     // The one place a failure of this output becomes the component's message, and the task's
     // when it starts.
     FLastErrMsg = e.Message;
-    KeepOutputFailure(*task, index, FLastErrMsg);
+    FLastErrCause = CauseOf(e);
+    KeepOutputFailure(*task, index, FLastErrMsg, FLastErrCause);
     return false;
   }
   return true;
@@ -468,6 +474,7 @@ TAVProbe* TCustomConvexa::GetTaskProbe(int ATaskIndex, int AFileIndex) {
       task->ReopenInputs();
     } catch (const Exception& e) {
       FLastErrMsg = e.Message;
+      FLastErrCause = CauseOf(e);
       return nullptr;
     }
   }

@@ -197,6 +197,7 @@ struct TTerminateInfo {
   bool Finished = false;   // reached the end of its input without a stop
   bool Exception = false;  // failed
   std::string ExceptionMsg;
+  TFailureCause Cause;  // of a failure: the step that failed and the system's error number
 };
 
 using TTerminateEvent = std::function<void(TObject* Sender, const TTerminateInfo& ATerminateInfo)>;
@@ -302,6 +303,9 @@ class TCustomConvexa : public TFFBaseComponent {
   [[nodiscard]] std::string Version() const { return "3.3"; }
   [[nodiscard]] TAVProbe* AVProbe() const { return FAVProbe; }
   [[nodiscard]] const std::string& LastErrMsg() const { return FLastErrMsg; }
+  // The step and the system's error number of the last failed AddTask or SetOutputFile (none
+  // for a failure that has no such cause).
+  [[nodiscard]] TFailureCause LastErrCause() const { return FLastErrCause; }
   [[nodiscard]] int TasksCount() const { return FFFmpegList.Count(); }
   [[nodiscard]] int CustomMaxFiles() const { return FCustomMaxFiles; }
   void SetCustomMaxFiles(int Value) { FCustomMaxFiles = Value; }
@@ -441,6 +445,7 @@ class TCustomConvexa : public TFFBaseComponent {
  private:
   std::string FAbout;
   std::string FLastErrMsg;
+  TFailureCause FLastErrCause;
   void* FData = nullptr;
   int FCustomMaxFiles = 20;
   bool FPreview = false;

@@ -68,6 +68,7 @@ TTerminateInfo TerminateRecord(const TFFmpeg& ATask, int ATaskIndex, THandlerFai
   info.Finished = ATask.Finished();
   info.Exception = ATask.FatalException();
   info.ExceptionMsg = ATask.FatalMessage();
+  info.Cause = ATask.FatalCause();
   TakeHandlerFailure(info, AFailures);
   return info;
 }

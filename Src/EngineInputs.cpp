@@ -63,7 +63,7 @@ void SelectProgram(AVFormatContext* AInput, int AProgramId) {
 
 int64_t TEngineInputs::OpenContext(const TInputReopen& AHow, const TEngineOptions& AOptions, TOpening& AOpening) {
   AOpening.Context = av::avformat_alloc_context();
-  if (!AOpening.Context) throw FFmpegException(OutOfMemoryText);
+  if (!AOpening.Context) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
   AVFormatContext*& ic = AOpening.Context;
   for (const AVDictionaryEntry* e = nullptr; (e = av::av_dict_get(AHow.ContextOptions.get(), "", e, AV_DICT_IGNORE_SUFFIX));)
     av::av_opt_set(ic, e->key, e->value, 0);
@@ -79,7 +79,8 @@ int64_t TEngineInputs::OpenContext(const TInputReopen& AHow, const TEngineOption
     TStream* stream = TStreamRegistry::Find(streamId);
     if (stream) AOpening.StreamIO = NewStreamIO(stream, false);
     if (!AOpening.StreamIO)
-      throw FFmpegException(AVErrorText(AHow.FileName, stream ? AVERROR(ENOMEM) : AVERROR(ENOENT)));
+      throw FFmpegException(TFailStep::fsReadInput, stream ? AVERROR(ENOMEM) : AVERROR(ENOENT),
+                            AVErrorText(AHow.FileName, stream ? AVERROR(ENOMEM) : AVERROR(ENOENT)));
     ic->pb = AOpening.StreamIO;
     ic->flags |= AVFMT_FLAG_CUSTOM_IO;
   }
@@ -89,7 +90,7 @@ int64_t TEngineInputs::OpenContext(const TInputReopen& AHow, const TEngineOption
   AOpening.Opened = true;
   const int error = OpenInputFile(&ic, AHow.FileName, AHow.Format, &openParams);  // frees the context on failure
   std::unique_ptr<AVDictionary, TDictionaryDeleter> paramsOwner(openParams);
-  if (error < 0) throw FFmpegException(AVErrorText(AHow.FileName, error));
+  if (error < 0) throw FFmpegException(TFailStep::fsReadInput, error, AVErrorText(AHow.FileName, error));
 
   if (AHow.ProgramId) SelectProgram(ic, AHow.ProgramId);
 
@@ -101,7 +102,7 @@ int64_t TEngineInputs::OpenContext(const TInputReopen& AHow, const TEngineOption
   if (result < 0 && AOptions.Fverbose >= 0) {
     const std::string text = Printf("%s: could not find codec parameters", AHow.FileName.c_str());
     GetLogger()->Log(FOwner, TLogLevel::llVerbose, text);
-    throw FFmpegException(text);
+    throw FFmpegException(TFailStep::fsReadInput, result, text);
   }
 
   int64_t timestamp = AHow.StartTime;
@@ -123,7 +124,7 @@ AVFormatContext* TEngineInputs::OpenAgain(const TInputReopen& AHow, const TEngin
   // not converted as if it were the same.
   if (AHow.Stamp) {
     const std::optional<TFileStamp> now = TFileStamp::Of(LocalFileName(AHow.FileName));
-    if (!now) throw FFmpegException(AVErrorText(AHow.FileName, AVERROR(ENOENT)));
+    if (!now) throw FFmpegException(TFailStep::fsReadInput, AVERROR(ENOENT), AVErrorText(AHow.FileName, AVERROR(ENOENT)));
     if (!(*now == *AHow.Stamp)) throw FFmpegException(ChangedFileText(AHow.FileName));
   }
   TOpening opening;

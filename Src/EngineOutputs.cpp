@@ -159,7 +159,7 @@ TPartFile CreateTemporaryFile(const std::string& AName, const std::string& AFile
   TPartFile file;
   const int made =
       TPartFile::Create([&](uint32_t AUnique) { return TemporaryNameFor(AName, AUnique); }, 0666, file);
-  if (made != 0) throw FFmpegException(AVErrorText(AFileName, AVERROR(made)));
+  if (made != 0) throw FFmpegException(TFailStep::fsWriteOutput, AVERROR(made), AVErrorText(AFileName, AVERROR(made)));
   if (replacing) TakePermissions(file.Descriptor(), old);
   return file;
 }
@@ -170,7 +170,8 @@ TPartFile CreateTemporaryFile(const std::string& AName, const std::string& AFile
 bool WrittenThroughTemporaryFile(const std::string& AName, const std::string& AFileName) {
   struct stat st {};
   if (::stat(AName.c_str(), &st) != 0) return true;  // nothing there, or a dangling link: the open says why
-  if (S_ISDIR(st.st_mode)) throw FFmpegException(AVErrorText(AFileName, AVERROR(EISDIR)));
+  if (S_ISDIR(st.st_mode))
+    throw FFmpegException(TFailStep::fsWriteOutput, AVERROR(EISDIR), AVErrorText(AFileName, AVERROR(EISDIR)));
   return S_ISREG(st.st_mode);
 }
 
@@ -182,12 +183,12 @@ void OpenTemporaryFile(TOutputFileSetup& AFile, const std::string& ALocal) {
   AFile.created_file = true;
   AVFormatContext* oc = AFile.ctx;
   char* url = av::av_strdup(FileNameToAVName(AFile.part.Name()).c_str());
-  if (!url) throw FFmpegException(OutOfMemoryText);
+  if (!url) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
   av::av_free(oc->url);
   oc->url = url;
   // The muxer's byte stream owns the descriptor from here on; the file's lock stays with part.
   const int result = OpenOutputDescriptor(oc, AFile.part.TakeDescriptor());
-  if (result < 0) throw FFmpegException(AVErrorText(AFile.file_name, result));
+  if (result < 0) throw FFmpegException(TFailStep::fsWriteOutput, result, AVErrorText(AFile.file_name, result));
 }
 
 // Reads the "rc_override" text (start,end,q/…) into AStream and its encoder.
@@ -430,7 +431,8 @@ std::string PutInPlace(TOutputFileSetup& AFile, TObject* AOwner) {
       limit = std::min(limit, leaf) - std::min(limit, leaf) / 4;
       n = std::max(n, 1);
     } else if (error != EEXIST || n == kMaxNumberedNames) {
-      throw FFmpegException(AVErrorText(Printf("Could not put output file '%s' in place", AFile.file_name.c_str()),
+      throw FFmpegException(TFailStep::fsPlaceOutput, AVERROR(error),
+                            AVErrorText(Printf("Could not put output file '%s' in place", AFile.file_name.c_str()),
                                         AVERROR(error)));
     } else {
       ++n;
@@ -538,7 +540,7 @@ void TEngineOutputs::ChooseEncoder(TOutputStreamSetup& AStream, AVFormatContext*
                                    EncoderKind(type), av::avcodec_get_name(id)));
   }
   AStream.enc = av::avcodec_alloc_context3(AStream.codec);
-  if (!AStream.enc) throw FFmpegException(OutOfMemoryText);
+  if (!AStream.enc) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
   // The encoder's private block (tens of KiB for some encoders) is made again with its defaults
   // when the encoder opens, where the stream's private options (codec_opts) are applied to it.
   // A listed job keeps only the generic settings until then.
@@ -559,7 +561,7 @@ const AVCodec* TEngineOutputs::NewVideoStream(TOutputFileSetup& AFile, const TEn
   if (AOptions.Fvideo_stream_copy) {
     stream->stream_copy = true;
     stream->enc = av::avcodec_alloc_context3(nullptr);
-    if (!stream->enc) throw FFmpegException(OutOfMemoryText);
+    if (!stream->enc) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
     stream->enc->codec_type = AVMEDIA_TYPE_VIDEO;
     stream->enc->sample_aspect_ratio = sar;
   } else {
@@ -590,7 +592,7 @@ const AVCodec* TEngineOutputs::NewAudioStream(TOutputFileSetup& AFile, const TEn
   if (AOptions.Faudio_stream_copy) {
     stream->stream_copy = true;
     stream->enc = av::avcodec_alloc_context3(nullptr);
-    if (!stream->enc) throw FFmpegException(OutOfMemoryText);
+    if (!stream->enc) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
     stream->enc->codec_type = AVMEDIA_TYPE_AUDIO;
     av::av_channel_layout_default(&stream->enc->ch_layout, AOptions.Faudio_channels);
     stream->enc->sample_rate = AOptions.Faudio_sample_rate;
@@ -633,7 +635,7 @@ const AVCodec* TEngineOutputs::NewSubtitleStream(TOutputFileSetup& AFile, const 
   if (AOptions.Fsubtitle_stream_copy) {
     stream->stream_copy = true;
     stream->enc = av::avcodec_alloc_context3(nullptr);
-    if (!stream->enc) throw FFmpegException(OutOfMemoryText);
+    if (!stream->enc) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
     stream->enc->codec_type = AVMEDIA_TYPE_SUBTITLE;
   } else {
     ChooseEncoder(*stream, oc, AOptions.Fsubtitle_codec_name, AFFOptions);
@@ -659,7 +661,9 @@ void TEngineOutputs::PrepareIO(TOutputFileSetup& AFile, const AVOutputFormat* AF
     // A registered byte stream is written through an I/O context of ours.
     TStream* stream = TStreamRegistry::Find(streamId);
     oc->pb = stream ? NewStreamIO(stream, true) : nullptr;
-    if (!oc->pb) throw FFmpegException(AVErrorText(fileName, stream ? AVERROR(ENOMEM) : AVERROR(ENOENT)));
+    if (!oc->pb)
+      throw FFmpegException(TFailStep::fsWriteOutput, stream ? AVERROR(ENOMEM) : AVERROR(ENOENT),
+                            AVErrorText(fileName, stream ? AVERROR(ENOMEM) : AVERROR(ENOENT)));
     oc->flags |= AVFMT_FLAG_CUSTOM_IO;
     AFile.stream_io = true;
     return;
@@ -670,7 +674,8 @@ void TEngineOutputs::PrepareIO(TOutputFileSetup& AFile, const AVOutputFormat* AF
   // can be seen now is checked now.
   const std::string local = LocalFileName(fileName);
   if (local.empty()) return;
-  if (const int refused = CheckOutputWritable(local); refused < 0) throw FFmpegException(AVErrorText(fileName, refused));
+  if (const int refused = CheckOutputWritable(local); refused < 0)
+    throw FFmpegException(TFailStep::fsWriteOutput, refused, AVErrorText(fileName, refused));
   const std::string protectedBy = ProtectedFileText(fileName, AInputs, FProtected);
   if (!protectedBy.empty()) throw FFmpegException(protectedBy);
   // Another output writing the same file (of a task converting beside this one, say) would mix
@@ -713,7 +718,7 @@ void TEngineOutputs::OpenAll(const std::vector<AVFormatContext*>& AInputs) {
       continue;
     }
     const int result = OpenOutputFile(oc, file.file_name, nullptr);
-    if (result < 0) throw FFmpegException(AVErrorText(file.file_name, result));
+    if (result < 0) throw FFmpegException(TFailStep::fsWriteOutput, result, AVErrorText(file.file_name, result));
   }
 }
 
@@ -756,7 +761,8 @@ std::vector<std::string> TEngineOutputs::PlaceFinishedFiles() {
       continue;
     }
     if (!file->NamesCreatedFile())
-      throw FFmpegException(Printf("Output file '%s' was not put in place: the file it was being written to (%s) "
+      throw FFmpegException(TFailStep::fsPlaceOutput, 0,
+                            Printf("Output file '%s' was not put in place: the file it was being written to (%s) "
                                    "was moved or replaced meanwhile",
                                    file->file_name.c_str(), file->part.Name().c_str()));
     std::error_code error;

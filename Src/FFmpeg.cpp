@@ -200,18 +200,24 @@ void TCustomFFmpeg::Reset() {
   FPauseGate.SetEvent();
   FJobOptions.FTotalOutputDuration = -1;
   FSetupFailure.clear();
+  FSetupCause = {};
   FStartRefusal.clear();
+  FStartCause = {};
   FOutputs.ClearProtectedFiles();
   FFailure.Clear();
   AllocFFOptions(FOptions, FJobOptions.Fsws_flags);
 }
 
-void TCustomFFmpeg::NoteSetupFailure(const std::string& AText) {
-  if (FSetupFailure.empty()) FSetupFailure = AText;
+void TCustomFFmpeg::NoteSetupFailure(const std::string& AText, TFailureCause ACause) {
+  if (!FSetupFailure.empty()) return;
+  FSetupFailure = AText;
+  FSetupCause = ACause;
 }
 
-void TCustomFFmpeg::RefuseStart(const std::string& AText) {
-  if (FStartRefusal.empty()) FStartRefusal = AText;
+void TCustomFFmpeg::RefuseStart(const std::string& AText, TFailureCause ACause) {
+  if (!FStartRefusal.empty()) return;
+  FStartRefusal = AText;
+  FStartCause = ACause;
 }
 
 void TCustomFFmpeg::LogMessage(int ALevel, const std::string& AText) {
@@ -223,6 +229,7 @@ void TCustomFFmpeg::LogMessage(int ALevel, const std::string& AText) {
 TThread* TCustomFFmpeg::StartConvert(bool AUseThread, TThreadPriority APriority) {
   if (FConverting || FTerminated) return nullptr;
   std::string refusal = FStartRefusal;
+  TFailureCause cause = FStartCause;
   if (refusal.empty()) {
     const char* missing = nullptr;
     if (NbOutputFiles() <= 0)
@@ -231,10 +238,11 @@ TThread* TCustomFFmpeg::StartConvert(bool AUseThread, TThreadPriority APriority)
       missing = "At least one input file must be specified";
     // An output (or input) that could not be opened is the real cause: the user reads that one.
     if (missing) refusal = FSetupFailure.empty() ? std::string(missing) : FSetupFailure;
+    if (missing && !FSetupFailure.empty()) cause = FSetupCause;
   }
   if (!refusal.empty()) {
     FreeResources();
-    FFailure.GuardedStep(this, [&] { throw FFmpegException(refusal); });
+    FFailure.GuardedStep(this, [&] { throw FFmpegException(cause, refusal); });
     DoTerminate();
     return nullptr;
   }

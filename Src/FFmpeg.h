@@ -239,10 +239,10 @@ class TCustomFFmpeg : public TObject {
   void Reset();
   // Keeps the text of a failed set-up step (the first one since Reset): a job that then cannot
   // start for want of an output or input reports that cause instead of only the missing file.
-  void NoteSetupFailure(const std::string& AText);
+  void NoteSetupFailure(const std::string& AText, TFailureCause ACause = {});
   // Makes the next StartConvert fail with AText before it opens anything, as a job without output
   // fails (a conflict with another task found when the batch starts). The first refusal counts.
-  void RefuseStart(const std::string& AText);
+  void RefuseStart(const std::string& AText, TFailureCause ACause = {});
   // Releases every file, buffer, filter graph and hook the job opened; deletes the empty local
   // output files this job created. Needs the converter libraries loaded (nothing otherwise).
   void FreeResources();
@@ -452,6 +452,8 @@ class TCustomFFmpeg : public TObject {
   // text ends with "; the incomplete output file '…' was deleted" (and " (the file already under
   // that name is unchanged)" when there is one).
   [[nodiscard]] std::string FatalMessage() const { return FFailure.Message(); }
+  // The step that failed and the system's error number, for the user's reason.
+  [[nodiscard]] TFailureCause FatalCause() const { return FFailure.Cause(); }
   [[nodiscard]] bool Converting() const { return FConverting.load(); }
   [[nodiscard]] bool Terminated() const { return FTerminated.load(); }
   [[nodiscard]] bool Broken() const { return FBroken.load(); }
@@ -556,7 +558,9 @@ class TCustomFFmpeg : public TObject {
   TEngineInputs FInputs;
   TEngineOutputs FOutputs;
   std::string FSetupFailure;  // the first failed set-up step since Reset
+  TFailureCause FSetupCause;
   std::string FStartRefusal;  // why StartConvert must fail (RefuseStart)
+  TFailureCause FStartCause;
 
   // ==== The worker (the thread that runs the conversion and its clean-up) ====
   TRunFigures FFigures;  // written by the run, read once it has ended

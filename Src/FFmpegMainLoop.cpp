@@ -129,7 +129,7 @@ void TTranscoder::DispatchFrame(TAVInputStream& AIst, int AIstIndex, AVFrame* AF
 void TTranscoder::CopyPacket(TAVOutputStream& AOst, TAVInputStream& AIst, const AVPacket* APacket) {
   if (AOst.frame_number == 0 && !(APacket->flags & AV_PKT_FLAG_KEY) && !O.Fcopy_initial_nonkeyframes) return;
   TPacketPtr out(av::av_packet_alloc());
-  if (!out || av::av_packet_ref(out.get(), APacket) < 0) throw FFmpegException(OutOfMemoryText);
+  if (!out || av::av_packet_ref(out.get(), APacket) < 0) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
   const AVRational itb = AIst.st->time_base, otb = AOst.st->time_base;
   const int64_t start = av::av_rescale_q(O.Fstart_time, AVRational{1, AV_TIME_BASE}, otb);
   out->stream_index = AOst.index;
@@ -156,11 +156,11 @@ void TTranscoder::EncodeAndWrite(TAVOutputStream& AOst, AVFrame* AFrame, int64_t
   std::shared_lock<std::shared_mutex> tables(SharedTablesEncoderLock(), std::defer_lock);
   if (EncoderSharesTables(enc->codec)) tables.lock();
   const int sent = av::avcodec_send_frame(enc, AFrame);
-  if (sent < 0 && sent != AVERROR_EOF) throw FFmpegException(AVErrorText(failure, sent));
+  if (sent < 0 && sent != AVERROR_EOF) throw FFmpegException(TFailStep::fsRunCodec, sent, AVErrorText(failure, sent));
   while (true) {
     const int received = av::avcodec_receive_packet(enc, enc_pkt);
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) break;
-    if (received < 0) throw FFmpegException(AVErrorText(failure, received));
+    if (received < 0) throw FFmpegException(TFailStep::fsRunCodec, received, AVErrorText(failure, received));
     const int size = enc_pkt->size;
     if (video) {
       Figures.Fvideo_size += size;
@@ -209,7 +209,7 @@ void TTranscoder::WriteFrame(TAVOutputStream& AOst, AVPacket* APacket) {
   std::vector<TPacketPtr> current;
   if (APacket) {
     current.emplace_back(av::av_packet_clone(APacket));
-    if (!current.back()) throw FFmpegException(OutOfMemoryText);
+    if (!current.back()) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
     av::av_packet_rescale_ts(current.back().get(), AOst.st->time_base, chain.front()->time_base_in);
   }
   for (AVBSFContext* bsf : chain) {
@@ -264,7 +264,8 @@ void TTranscoder::WriteOne(TAVOutputStream& AOst, AVPacket* APacket) {
   R.Progress.fetch_add(1, std::memory_order_relaxed);
   const int result = av::av_interleaved_write_frame(AOst.file->ctx, APacket);
   if (result < 0)
-    throw FFmpegException(AVErrorText(Printf("Could not write to output file #%d '%s'", AOst.file_index,
+    throw FFmpegException(TFailStep::fsWriteOutput, result,
+                          AVErrorText(Printf("Could not write to output file #%d '%s'", AOst.file_index,
                                              AOst.file->file_name.c_str()),
                                       result));
 }

@@ -101,7 +101,7 @@ int TCustomFFmpeg::OptOutputFile(const std::string& AFileName, bool AJoin) {
     }
   } codecsGuard{o.Foutput_codecs, o.Foutput_codecs.size()};
   if (av::avformat_alloc_output_context2(&file->ctx, format, nullptr, avName.c_str()) < 0 || !file->ctx)
-    throw FFmpegException(OutOfMemoryText);
+    throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
   AVFormatContext* oc = file->ctx;
   // A stop that finds the worker stuck in a write (a stalled pipe or network output) gives it up.
   oc->interrupt_callback.callback = OutputInterrupt;

@@ -33,7 +33,7 @@ void TPacketLoop::Begin() {
   no_packet.assign(T.files.size(), false);
   no_packet_count = 0;
   if (!read_pkt) read_pkt = av::av_packet_alloc();
-  if (!read_pkt) throw FFmpegException(OutOfMemoryText);
+  if (!read_pkt) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
 }
 
 TPacketLoop::TStep TPacketLoop::Step() {
@@ -242,18 +242,21 @@ void TPacketLoop::CloseOutputs(const std::vector<int>& ATrailers) {
   // The last bytes reach the file when it is closed: a full disk or a lost network folder may show
   // only then. Such an output is not whole, and the job fails saying why.
   std::string failure;
+  int failed = 0;
   for (size_t i = 0; i < ATrailers.size(); ++i) {
     TOutputFileSetup& file = E.OutputFile(static_cast<int>(i));
     const int closed = file.CloseIO();
     const int result = ATrailers[i] < 0 ? ATrailers[i] : closed;
-    if (result < 0 && failure.empty())
+    if (result < 0 && failure.empty()) {
+      failed = result;
       failure = AVErrorText(Printf("Could not finish writing output file #%d '%s'", static_cast<int>(i),
                                    file.file_name.c_str()),
                             result);
+    }
   }
   if (!failure.empty()) {
     T.Log(TLogLevel::llError, failure);
-    throw FFmpegException(failure);
+    throw FFmpegException(TFailStep::fsWriteOutput, failed, failure);
   }
 }
 

@@ -65,7 +65,7 @@ void TTranscoder::Run() {
 
 void TTranscoder::Open() {
   enc_pkt = av::av_packet_alloc();
-  if (!enc_pkt) throw FFmpegException(OutOfMemoryText);
+  if (!enc_pkt) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
   // Fixed before anything is opened, from the set-up as planned: the encoders run this many
   // threads, the decoders and filters as many or, beside a costly encoder, one.
   threads = E.TakeCodecThreads();
@@ -137,7 +137,7 @@ void TTranscoder::BuildInputStreamTable() {
       // Every stream gets a decoder context now: the video set-up sizes its filters by it.
       ist->dec = av::avcodec_alloc_context3(nullptr);
       if (!ist->dec || av::avcodec_parameters_to_context(ist->dec, ist->st->codecpar) < 0)
-        throw FFmpegException(OutOfMemoryText);
+        throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
       ist->dec->pkt_timebase = ist->st->time_base;
       ist->dec->thread_count = decoding_threads;  // 0: the libraries choose
       if (O.Frate_emu) ist->start = av::av_gettime();

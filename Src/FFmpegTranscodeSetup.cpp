@@ -36,7 +36,7 @@ void CopyCodedSideData(const AVCodecContext* AEncoder, AVStream* AStream) {
   for (int i = 0; i < AEncoder->nb_coded_side_data; ++i) {
     const AVPacketSideData& data = AEncoder->coded_side_data[i];
     uint8_t* copy = av::av_stream_new_side_data(AStream, data.type, data.size);
-    if (!copy) throw FFmpegException(OutOfMemoryText);
+    if (!copy) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
     std::memcpy(copy, data.data, data.size);
   }
 }
@@ -76,7 +76,7 @@ void TTranscoder::BuildVideoGraph(TAVOutputStream& AOst, TAVInputStream& AIst) {
   AOst.graph_height = dec->height;
   AOst.graph_format = dec->pix_fmt;
   if (!AOst.filtered) AOst.filtered = av::av_frame_alloc();
-  if (!AOst.filtered) throw FFmpegException(OutOfMemoryText);
+  if (!AOst.filtered) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
 }
 
 void TTranscoder::CopyStreamParameters(TAVOutputStream& AOst, TAVInputStream& AIst) {
@@ -101,7 +101,7 @@ void TTranscoder::CopyStreamParameters(TAVOutputStream& AOst, TAVInputStream& AI
     default: throw FFmpegException("invalid codec_type of output stream");
   }
   const uint32_t requestedTag = AOst.enc->codec_tag;
-  if (av::avcodec_parameters_copy(out, in) < 0) throw FFmpegException(OutOfMemoryText);
+  if (av::avcodec_parameters_copy(out, in) < 0) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
   const AVOutputFormat* format = AOst.file->ctx->oformat;
   uint32_t tag = requestedTag;
   if (!tag) {
@@ -238,7 +238,7 @@ void TTranscoder::OpenEncoders() {
                                           ost.enc->codec_id, ost.file_index, ost.index,
                                           MediaTypeName(ost.setup->type).c_str());
         Log(TLogLevel::llError, text);
-        throw FFmpegException(text);
+        throw FFmpegException(TFailStep::fsOpenCodec, 0, text);
       }
       if (ost.setup->type == AVMEDIA_TYPE_SUBTITLE) CopySubtitleHeader(ost, *ist_table[ost.source_index]);
       AVDictionary* opts = nullptr;
@@ -266,10 +266,10 @@ void TTranscoder::OpenEncoders() {
                    ost.file_index, ost.index, MediaTypeName(ost.setup->type).c_str()),
             result);
         Log(TLogLevel::llError, text);
-        throw FFmpegException(text);
+        throw FFmpegException(TFailStep::fsOpenCodec, result, text);
       }
       Figures.Fextra_size += ost.enc->extradata_size;
-      if (av::avcodec_parameters_from_context(ost.st->codecpar, ost.enc) < 0) throw FFmpegException(OutOfMemoryText);
+      if (av::avcodec_parameters_from_context(ost.st->codecpar, ost.enc) < 0) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
       CopyCodedSideData(ost.enc, ost.st);
       ost.st->time_base = ost.enc->time_base;
       if (ost.setup->type == AVMEDIA_TYPE_VIDEO) {
@@ -287,7 +287,7 @@ void TTranscoder::CopySubtitleHeader(TAVOutputStream& AOst, const TAVInputStream
   const AVCodecContext* dec = AIst.dec;
   if (!dec || !dec->subtitle_header || dec->subtitle_header_size <= 0 || AOst.enc->subtitle_header) return;
   AOst.enc->subtitle_header = static_cast<uint8_t*>(av::av_mallocz(dec->subtitle_header_size + 1));
-  if (!AOst.enc->subtitle_header) throw FFmpegException(OutOfMemoryText);
+  if (!AOst.enc->subtitle_header) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
   std::memcpy(AOst.enc->subtitle_header, dec->subtitle_header, dec->subtitle_header_size);
   AOst.enc->subtitle_header_size = dec->subtitle_header_size;
 }
@@ -298,7 +298,7 @@ void TTranscoder::OpenBitstreamFilters(TAVOutputStream& AOst) {
   for (const TBitstreamFilterEntry& entry : AOst.setup->bitstream_filters) {
     const AVBitStreamFilter* filter = entry.filter;
     AVBSFContext* bsf = nullptr;
-    if (av::av_bsf_alloc(filter, &bsf) < 0) throw FFmpegException(OutOfMemoryText);
+    if (av::av_bsf_alloc(filter, &bsf) < 0) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
     AOst.bsfs.push_back(bsf);
     ApplyBitstreamFilterOptions(bsf, entry);
     av::avcodec_parameters_copy(bsf->par_in, AOst.bsfs.size() == 1 ? par : AOst.bsfs[AOst.bsfs.size() - 2]->par_out);
@@ -322,7 +322,7 @@ void TTranscoder::OpenDecoders() {
                                         ist.st->codecpar->codec_id, ist.file_index, ist.index,
                                         MediaTypeName(ist.st->codecpar->codec_type).c_str());
       Log(TLogLevel::llError, text);
-      throw FFmpegException(text);
+      throw FFmpegException(TFailStep::fsOpenCodec, 0, text);
     }
     int result;
     {
@@ -342,10 +342,10 @@ void TTranscoder::OpenDecoders() {
                              MediaTypeName(ist.st->codecpar->codec_type).c_str()),
                       result);
       Log(TLogLevel::llError, text);
-      throw FFmpegException(text);
+      throw FFmpegException(TFailStep::fsOpenCodec, result, text);
     }
     ist.frame = av::av_frame_alloc();
-    if (!ist.frame) throw FFmpegException(OutOfMemoryText);
+    if (!ist.frame) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
   }
 }
 
@@ -420,7 +420,7 @@ void TTranscoder::CopyAllChapters() {
         if (in->end < ts_off) continue;
         if (rt != INT64_MAX && in->start > rt + ts_off) break;
         auto* out = static_cast<AVChapter*>(av::av_mallocz(sizeof(AVChapter)));
-        if (!out) throw FFmpegException(OutOfMemoryText);
+        if (!out) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
         out->id = in->id;
         out->time_base = in->time_base;
         out->start = std::max<int64_t>(0, in->start - ts_off);
@@ -431,7 +431,7 @@ void TTranscoder::CopyAllChapters() {
         if (!list) {
           av::av_dict_free(&out->metadata);
           av::av_free(out);
-          throw FFmpegException(OutOfMemoryText);
+          throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
         }
         os->chapters = list;
         os->chapters[os->nb_chapters++] = out;
@@ -456,7 +456,7 @@ void TTranscoder::WriteHeaders() {
       const std::string text = WithLibraryCause(
           cause, Printf("Could not write header for output file #%d (incorrect codec parameters ?)", i), result);
       Log(TLogLevel::llError, text);
-      throw FFmpegException(text);
+      throw FFmpegException(TFailStep::fsWriteOutput, result, text);
     }
     if (std::string(file.ctx->oformat->name) != "rtp") allRtp = false;
   }

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "Src/FFMediaUtils.h"
 #include "Src/FFmpegLogger.h"
@@ -12,28 +13,39 @@
 
 void TRunFailure::GuardedStep(TObject* ASender, const std::function<void()>& AStep) {
   std::string message;
+  TFailureCause cause;
   try {
     AStep();
     return;
   } catch (const Exception& e) {
     message = e.Message;
-  } catch (const std::bad_alloc&) {
+    cause = CauseOf(e);
+  } catch (const std::bad_alloc& e) {
     // Memory the step could not have (codec buffers under an address-space limit): the run fails
     // and still ends, with its termination notice, like any other failed step.
     message = OutOfMemoryText;
+    cause = CauseOf(e);
   } catch (const std::exception& e) {
     message = e.what();  // a thread the step could not start, among others
+    cause = CauseOf(e);
   }
   GetLogger()->Log(ASender, TLogLevel::llQuiet, message);
   std::lock_guard<std::mutex> guard(FLock);
   FFailed = true;
   FMessage = message;
+  FCause = cause;
 }
 
 void TRunFailure::Clear() {
   std::lock_guard<std::mutex> guard(FLock);
   FFailed = false;
   FMessage.clear();
+  FCause = {};
+}
+
+TFailureCause TRunFailure::Cause() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FCause;
 }
 
 void TRunFailure::NoteStopped(const std::vector<std::string>& AOutputs) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Src/FFmpegException.h"
 #include "platform/core/Object.h"
 
 class TRunFailure {
@@ -31,9 +32,12 @@ class TRunFailure {
 
   [[nodiscard]] bool Failed() const { return FFailed.load(); }
   [[nodiscard]] std::string Message() const;
+  // The failed step and the system's error number of the failure (CauseOf its exception).
+  [[nodiscard]] TFailureCause Cause() const;
 
  private:
   std::atomic<bool> FFailed{false};
-  mutable std::mutex FLock;  // a leaf: guards FMessage
+  mutable std::mutex FLock;  // a leaf: guards FMessage and FCause
   std::string FMessage;
+  TFailureCause FCause;
 };

@@ -26,9 +26,15 @@ class IAfterRunActions {
 // what to install, then the reason the opener gave.
 [[nodiscard]] std::string NoOpenerMessage(const std::string& Target, const std::string& Reason);
 
+// The message shown instead of opening Folder when it is no folder (any more): removed, renamed,
+// on a disk that is gone. Says how to choose another or make it again. Empty when Folder is a
+// folder, which may then be opened.
+[[nodiscard]] std::string MissingFolderMessage(const std::string& Folder);
+
 // The message shown when the desktop's openers started but none could open Target (xdg-open on a
 // desktop without a file manager or browser): what to install for a folder or an address, then
-// the reason.
+// the reason. A folder that is gone by then gets MissingFolderMessage instead: no file manager
+// would have shown it.
 [[nodiscard]] std::string OpenFailedMessage(const std::string& Target, const std::string& Reason);
 
 // The actions on this system: the platform's desktop opener, its power-off request and a sound

@@ -101,7 +101,7 @@ std::vector<std::string> TConversionControl::RebuildTasks() {
       // The row says so at once; the batch's message lists it with the others at the end.
       view_.Log(kLogCannotOpen + convexa_.LastErrMsg());
       skipped.push_back(convexa_.LastErrMsg());
-      RowFailed(row, convexa_.LastErrMsg());
+      RowFailed(row, convexa_.LastErrMsg(), convexa_.LastErrCause());
       continue;
     }
     // A refused output is the task's failure when it starts, with its cause.
@@ -225,7 +225,7 @@ void TConversionControl::ConvexaTerminate(const TTerminateInfo& Info) {
     // Only a stop ends a task neither finished nor failed: the user's own doing, no error.
     SetText(*row, jsProgress, kStoppedText);
   if (Info.Exception)
-    RowFailed(*row, Info.ExceptionMsg);
+    RowFailed(*row, Info.ExceptionMsg, Info.Cause);
   else
     ShowPlacedName(*row, Info.TaskIndex);
 }
@@ -242,8 +242,8 @@ void TConversionControl::ShowPlacedName(int Row, int TaskIndex) {
   view_.Log(hint);
 }
 
-void TConversionControl::RowFailed(int Row, const std::string& LibraryText) {
-  const std::string reason = FailureReason(LibraryText, folder_.FileOutPutPath(), jobs_.Row(Row).Caption);
+void TConversionControl::RowFailed(int Row, const std::string& LibraryText, const TFailureCause& Cause) {
+  const std::string reason = FailureReason(Cause, LibraryText, folder_.FileOutPutPath(), jobs_.Row(Row).Caption);
   SetText(Row, jsProgress, kFailedProgress);
   jobs_.SetHint(Row, reason + OutputNote(LibraryText));
   failures_.push_back({jobs_.Row(Row).Caption, reason, LibraryText});
@@ -265,7 +265,9 @@ void TConversionControl::BatchEnded() {
   ReturnFreedMemory();
   // One message for the whole batch, before the after-run action.
   if (!failures_.empty()) {
-    Warn(FailureMessage(BatchFailureHeading(static_cast<int>(failures_.size())), failures_));
+    // After the end the window starts nothing until the list is cleared: the advice says so.
+    Warn(FailureMessage(BatchFailureHeading(static_cast<int>(failures_.size())), failures_, {},
+                        TAdviceFor::afBatchEnd));
     failures_.clear();
   }
   // The after-run action follows a batch that ran to its end and converted something: never one
@@ -279,7 +281,10 @@ void TConversionControl::RunAfterRunAction(TAfterRunAction Action) {
   switch (Action) {
     case TAfterRunAction::arOpenFolder: {
       std::string error;
-      if (!actions_.OpenOutputFolder(folder_.Text(), error)) Warn(NoOpenerMessage(folder_.Text(), error));
+      if (const std::string gone = MissingFolderMessage(folder_.Text()); !gone.empty())
+        Warn(gone);
+      else if (!actions_.OpenOutputFolder(folder_.Text(), error))
+        Warn(NoOpenerMessage(folder_.Text(), error));
       break;
     }
     case TAfterRunAction::arShutDown: actions_.ShutDown(); break;

@@ -132,8 +132,10 @@ class TConversionControl {
   // when at least one task finished and the user did not stop. Records outside a batch, and a
   // second batch end, are dropped.
   void ConvexaTerminate(const TTerminateInfo& Info);
-  // Button20Click, Button25Click, Button29Click by choice; arNothing does nothing. A folder that
-  // no opener of the desktop could show gets a warning saying what to install.
+  // Button20Click, Button25Click, Button29Click by choice; arNothing does nothing. An output
+  // folder that is gone gets a warning saying so and how to choose or make one (no opener is
+  // started); a folder that no opener of the desktop could show gets a warning saying what to
+  // install.
   void RunAfterRunAction(TAfterRunAction Action);
 
   [[nodiscard]] TConversionState State() const { return state_; }
@@ -147,7 +149,7 @@ class TConversionControl {
   void Warn(const std::string& Text);
   // The row shows "失败" with the reason of LibraryText (and its OutputNote) as its hint, and joins
   // the batch's list.
-  void RowFailed(int Row, const std::string& LibraryText);
+  void RowFailed(int Row, const std::string& LibraryText, const TFailureCause& Cause);
   // The row's output name becomes the one its task's file was put in place under, when another
   // file had taken the row's (TakenNameHint as the row's hint and in the log).
   void ShowPlacedName(int Row, int TaskIndex);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <initializer_list>
 #include <string_view>
 
 #include "platform/core/SysUtils.h"
@@ -44,20 +46,61 @@ bool AboutFolder(const std::string& Text, const std::string& Folder) {
 
 }  // namespace
 
-std::string FailureReason(const std::string& Text, const std::string& OutputFolder, const std::string& InputFile) {
-  // An input kept in the output folder is still an input.
-  const bool input = !InputFile.empty() && Has(Text, InputFile);
-  const bool output = !input && AboutFolder(Text, OutputFolder);
-  // The output is an input of the batch under another name (a link, another spelling).
+namespace {
+
+bool OneOf(int Error, std::initializer_list<int> Errors) {
+  return std::find(Errors.begin(), Errors.end(), Error) != Errors.end();
+}
+
+// The reason the step and the system's error number give; empty when they say nothing.
+std::string ReasonOfCause(const TFailureCause& Cause, const std::string& OutputFolder) {
+  const int error = Cause.Error;
+  if (OneOf(error, {ENOMEM, EAGAIN})) return kResourceReason;
+  if (OneOf(error, {ENOSPC, EDQUOT})) return kDiskFullReason;
+  switch (Cause.Step) {
+    case TFailStep::fsReadInput:
+      if (OneOf(error, {ENOENT, ENOTDIR})) return kInputGoneReason;
+      if (OneOf(error, {EACCES, EPERM})) return kInputUnreadableReason;
+      if (error == EISDIR) return kNotMediaReason;
+      return {};
+    case TFailStep::fsOpenCodec:
+    case TFailStep::fsRunCodec:
+      // The libraries' -1 (EPERM by number) is their "it did not work", not a permission.
+      return error != 0 ? kCodecFailedReason : std::string();
+    case TFailStep::fsWriteOutput:
+    case TFailStep::fsPlaceOutput:
+      if (error == EFBIG) return kFileTooBigReason;
+      if (OneOf(error, {EACCES, EPERM, EROFS})) return kOutputNotWritableReason + OutputFolder;
+      if (OneOf(error, {ENOENT, ENOTDIR})) return kOutputMissingReason + OutputFolder;
+      if (error == EISDIR) return kOutputIsFolderReason;
+      if (error == ENAMETOOLONG) return kOutputPathTooLongReason;
+      return error != 0 ? kOutputWriteReason : std::string();
+    case TFailStep::fsUnknown:
+      return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string FailureReason(const TFailureCause& Cause, const std::string& Text, const std::string& OutputFolder,
+                          const std::string& InputFile) {
+  // The converter's own findings, which no error number carries.
   if (Has(Text, "is the same file as input file") || Has(Text, "an input of this batch")) return kSameAsInputReason;
   if (const std::string encoder = QuotedAfter(Text, "Unknown encoder"); !encoder.empty())
     return kNoEncoderReason + CodecName(encoder) + " 编码器";
   if (const std::string decoder = QuotedAfter(Text, "Unknown decoder"); !decoder.empty())
     return kNoEncoderReason + CodecName(decoder) + " 解码器";
-  if (Has(Text, "Permission denied") || Has(Text, "Read-only file system") || Has(Text, "Operation not permitted"))
-    return output ? kOutputNotWritableReason + OutputFolder : std::string(kInputUnreadableReason);
-  // Only an input is checked for changes between the add and the start.
   if (Has(Text, "the file was changed after it was added")) return kInputChangedReason;
+  if (Has(Text, "was moved or replaced meanwhile")) return kOutputMovedReason;
+  if (std::string reason = ReasonOfCause(Cause, OutputFolder); !reason.empty()) return reason;
+  if (Cause.Step != TFailStep::fsUnknown && Cause.Error != 0) return kGeneralReason;
+  // No step or number: the libraries' words are all there is.
+  // An input kept in the output folder is still an input.
+  const bool input = !InputFile.empty() && Has(Text, InputFile);
+  const bool output = !input && AboutFolder(Text, OutputFolder);
+  if (Has(Text, "Permission denied") || Has(Text, "Read-only file system"))
+    return output ? kOutputNotWritableReason + OutputFolder : std::string(kInputUnreadableReason);
   if (Has(Text, "No such file or directory"))
     return output ? kOutputMissingReason + OutputFolder : std::string(kInputGoneReason);
   if (Has(Text, "No space left on device") || Has(Text, "Disk quota exceeded")) return kDiskFullReason;
@@ -69,7 +112,6 @@ std::string FailureReason(const std::string& Text, const std::string& OutputFold
   // A folder under the output's name when the task was made (one put there while it ran keeps the
   // name, and the output takes the next).
   if (!input && Has(Text, "Is a directory")) return kOutputIsFolderReason;
-  if (Has(Text, "was moved or replaced meanwhile")) return kOutputMovedReason;
   // An output folder (or name) longer than the system takes: the folder as stored, read whole.
   if (!input && Has(Text, "File name too long")) return kOutputPathTooLongReason;
   if (Has(Text, "Invalid data found") || Has(Text, "could not find codec parameters") ||
@@ -79,7 +121,14 @@ std::string FailureReason(const std::string& Text, const std::string& OutputFold
   return kGeneralReason;
 }
 
-std::string FailureAdvice(const std::string& Reason) {
+std::string FailureReason(const std::string& Text, const std::string& OutputFolder, const std::string& InputFile) {
+  return FailureReason(TFailureCause{}, Text, OutputFolder, InputFile);
+}
+
+namespace {
+
+// After an add: the files can be added again at once.
+std::string AddAdvice(const std::string& Reason) {
   if (Reason.starts_with(kOutputNotWritableReason) || Reason.starts_with(kOutputMissingReason))
     return "请点击“浏览...”选择一个可以写入的输出目录，然后再试一次。";
   if (Reason.starts_with(kNoEncoderReason)) return "请为这些文件选择其他输出格式，或安装带有该编码器的 FFmpeg。";
@@ -95,7 +144,51 @@ std::string FailureAdvice(const std::string& Reason) {
   if (Reason == kOutputMovedReason) return "请在转换期间不要移动或改动输出目录中的文件，然后再试一次。";
   if (Reason == kOutputPathTooLongReason)
     return "请点击“浏览...”选择一个路径较短的输出目录，或把输出文件改一个短一些的名称，然后再试一次。";
+  if (Reason == kCodecFailedReason) return "请关闭其他程序以腾出内存，或换一种输出格式，然后再试一次。";
+  if (Reason == kFileTooBigReason)
+    return "请解除文件大小的限制（在终端运行 ulimit -f unlimited 后重新启动本程序），或点击“浏览...”选择其他磁盘上的输出目录，"
+           "然后再试一次。";
+  if (Reason == kOutputWriteReason)
+    return "请确认输出目录所在的磁盘还连接着并且可以写入，或点击“浏览...”选择其他输出目录，然后再试一次。";
   return "请查看下面的详细信息，或换一种输出格式再试。";
+}
+
+// The way to try again after a batch's end: only 清空 brings 添加 and 开始 back.
+constexpr const char* kAgainAfterClearing = "再点击“清空”，重新添加这些文件后开始转换。";
+
+// After a batch's end: what works in the window's state then (浏览, 选项 and 清空; 添加 and
+// 开始 once the list is empty), never 删除, 重新命名 or 开始 on the rows as they are.
+std::string BatchEndAdvice(const std::string& Reason) {
+  const std::string again = kAgainAfterClearing;
+  if (Reason.starts_with(kOutputNotWritableReason) || Reason.starts_with(kOutputMissingReason))
+    return "请点击“浏览...”选择一个可以写入的输出目录，" + again;
+  if (Reason.starts_with(kNoEncoderReason))
+    return "请点击“清空”，重新添加这些文件并为它们选择其他输出格式（或安装带有该编码器的 FFmpeg）后开始转换。";
+  if (Reason == kNotMediaReason || Reason == kEmptyFileReason) return "请选择可以播放的视频或音频文件。";
+  if (Reason == kInputChangedReason) return "请点击“清空”，重新添加该文件后开始转换。";
+  if (Reason == kInputGoneReason) return "请确认文件还在原来的位置，清空列表后重新添加。";
+  if (Reason == kInputUnreadableReason) return "请检查文件的读取权限，" + again;
+  if (Reason == kDiskFullReason) return "请清理磁盘空间或点击“浏览...”选择其他输出目录，" + again;
+  if (Reason == kResourceReason) return "请关闭其他程序，或在“选项”中减少“同时进行转换的文件个数”，" + again;
+  if (Reason == kSameAsInputReason)
+    return "请点击“浏览...”选择其他输出目录，" + again + "也可以在重新添加后给输出文件改名。";
+  if (Reason == kOutputIsFolderReason) return "请把这个文件夹改名或移走，" + again;
+  if (Reason == kOutputMovedReason) return "转换期间请不要移动或改动输出目录中的文件；请点击“清空”，重新添加这些文件后开始转换。";
+  if (Reason == kOutputPathTooLongReason)
+    return "请点击“浏览...”选择一个路径较短的输出目录，" + again + "也可以在重新添加后给输出文件改一个短一些的名称。";
+  if (Reason == kCodecFailedReason) return "请关闭其他程序以腾出内存，" + again + "也可以在重新添加时换一种输出格式。";
+  if (Reason == kFileTooBigReason)
+    return "请解除文件大小的限制（在终端运行 ulimit -f unlimited 后重新启动本程序），或点击“浏览...”选择其他磁盘上的输出目录，" +
+           again;
+  if (Reason == kOutputWriteReason)
+    return "请确认输出目录所在的磁盘还连接着并且可以写入，或点击“浏览...”选择其他输出目录，" + again;
+  return "请查看下面的详细信息；要再试，请点击“清空”，重新添加这些文件（可以换一种输出格式）后开始转换。";
+}
+
+}  // namespace
+
+std::string FailureAdvice(const std::string& Reason, TAdviceFor For) {
+  return For == TAdviceFor::afBatchEnd ? BatchEndAdvice(Reason) : AddAdvice(Reason);
 }
 
 std::string OutputNote(const std::string& LibraryText) {
@@ -119,7 +212,7 @@ std::string ListedNames(const std::vector<std::string>& Lines) {
 std::string MoreFilesLine(int Count) { return "另有 " + std::to_string(Count) + " 个文件…"; }
 
 std::string FailureMessage(const std::string& Heading, const std::vector<TFileFailure>& Failures,
-                           const std::string& AfterList) {
+                           const std::string& AfterList, TAdviceFor For) {
   std::vector<std::string> lines, advice, details;
   const auto once = [](std::vector<std::string>& List, const std::string& Text) {
     if (!Text.empty() && std::find(List.begin(), List.end(), Text) == List.end()) List.push_back(Text);
@@ -129,7 +222,7 @@ std::string FailureMessage(const std::string& Heading, const std::vector<TFileFa
     lines.push_back(ExtractFileName(failure.File) + "：" + failure.Reason + OutputNote(failure.Detail));
     GCC12_STRING_COPY_WARNINGS_ON
     // Every kind of reason gets its advice; the libraries' texts are those of the files listed.
-    once(advice, FailureAdvice(failure.Reason));
+    once(advice, FailureAdvice(failure.Reason, For));
     if (static_cast<int>(lines.size()) <= kListedFiles) once(details, failure.Detail);
   }
   std::string message = Heading + ListedNames(lines);
@@ -141,6 +234,13 @@ std::string FailureMessage(const std::string& Heading, const std::vector<TFileFa
     for (const std::string& line : details) message += "\n" + line;
   }
   return message;
+}
+
+std::string LibraryLoadFailedMessage(const std::string& Detail) {
+  return "无法载入转换所需的 FFmpeg 程序库，所以现在不能添加文件。\n"
+         "常见原因是内存不足：请关闭其他程序，或放宽本程序的内存限制（例如在终端运行 ulimit -v unlimited），"
+         "然后重新启动本程序。如果系统没有安装 FFmpeg，请在终端运行 sudo apt-get install ffmpeg 后再试。\n\n详细信息：\n" +
+         Detail;
 }
 
 std::string AddFailureHeading(int Count) { return "以下 " + std::to_string(Count) + " 个文件没有添加到列表："; }

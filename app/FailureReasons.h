@@ -1,12 +1,15 @@
 #pragma once
-// What went wrong with a file, said so a person understands it: the libraries' English texts
-// (a probe that cannot read a file, an output folder that refuses a write, an encoder this
-// system's FFmpeg lacks) become a short Chinese reason and a hint of what to do next, and the
+// What went wrong with a file, said so a person understands it: the step that failed and the
+// system's error number (a probe that cannot read a file, an output folder that refuses a write,
+// an encoder that cannot work) and the converter's own findings (an encoder this system's FFmpeg
+// lacks) become a short Chinese reason and a hint of what to do next, and the
 // failures of one add or one batch become one message that lists every file with its reason,
 // the libraries' own texts after it for the curious.
 
 #include <string>
 #include <vector>
+
+#include "Src/FFmpegException.h"
 
 // One file that could not be added or converted.
 struct TFileFailure {
@@ -15,14 +18,27 @@ struct TFileFailure {
   std::string Detail;  // the libraries' own text
 };
 
-// The reason of a library text about InputFile's job. A text naming the input file is about the
-// input; one naming a path in OutputFolder (and not the input) is about the output; an unknown
-// text gives a general reason.
+// The reason of a failure of InputFile's job. The step that failed and the system's error number
+// (Cause) decide it: no memory or thread at any step, a missing or unreadable input, a codec that
+// cannot work, an output folder that is missing, refuses the write or is full, a file-size limit.
+// The program's own findings that carry no error number (an output that is an input, an encoder
+// this system lacks, an input changed after the add, an output moved meanwhile) are known by the
+// converter's words. Only where neither step nor number says anything does the library text
+// decide: a text naming the input file is about the input, one naming a path in OutputFolder (and
+// not the input) is about the output, an unknown text gives a general reason.
+[[nodiscard]] std::string FailureReason(const TFailureCause& Cause, const std::string& LibraryText,
+                                        const std::string& OutputFolder, const std::string& InputFile = {});
+// The same for a library text without a known cause.
 [[nodiscard]] std::string FailureReason(const std::string& LibraryText, const std::string& OutputFolder,
                                         const std::string& InputFile = {});
 
+// Where a piece of advice is read, which decides what the user can do next: after an add the
+// files can be added again at once; after a batch's end the window starts nothing until the list
+// is cleared (开始, 添加, 删除 and 重新命名 stay grey), so trying again means 清空 and adding anew.
+enum class TAdviceFor { afAdd, afBatchEnd };
+
 // What the user can do about a reason FailureReason gave.
-[[nodiscard]] std::string FailureAdvice(const std::string& Reason);
+[[nodiscard]] std::string FailureAdvice(const std::string& Reason, TAdviceFor For = TAdviceFor::afAdd);
 
 // What became of the output of a failed conversion, as the end of its line: kOutputDeletedNote
 // when the library text says the incomplete file was deleted (followed by kOlderFileKeptNote
@@ -43,7 +59,11 @@ inline constexpr int kListedFiles = 10;
 // not), then "详细信息：" and the libraries' texts of the files listed, each once. AfterList,
 // when given, is a line of its own after the files.
 [[nodiscard]] std::string FailureMessage(const std::string& Heading, const std::vector<TFileFailure>& Failures,
-                                         const std::string& AfterList = {});
+                                         const std::string& AfterList = {}, TAdviceFor For = TAdviceFor::afAdd);
+
+// The message of an add refused because the media libraries could not be loaded (too little
+// memory under a tight limit, libraries missing): what to do, then the loader's own words.
+[[nodiscard]] std::string LibraryLoadFailedMessage(const std::string& Detail);
 
 // The headings of the two messages.
 [[nodiscard]] std::string AddFailureHeading(int Count);    // "以下 N 个文件没有添加到列表："
@@ -64,6 +84,9 @@ inline constexpr const char* kSameAsInputReason = "输出文件与输入文件�
 inline constexpr const char* kOutputIsFolderReason = "输出目录中有一个与输出文件同名的文件夹";
 inline constexpr const char* kOutputMovedReason = "转换期间输出文件被移走或替换，没有放到输出目录中";
 inline constexpr const char* kOutputPathTooLongReason = "输出目录或输出文件的路径太长，系统无法使用";
+inline constexpr const char* kCodecFailedReason = "视频或音频的编码器（或解码器）无法工作，可能是内存不足";
+inline constexpr const char* kFileTooBigReason = "输出文件超过了系统允许的文件大小上限";
+inline constexpr const char* kOutputWriteReason = "无法写入输出文件";
 // The end of a failed file's line when its incomplete output was deleted.
 inline constexpr const char* kOutputDeletedNote = "，未完成的输出文件已删除";
 // After kOutputDeletedNote when a file was already under the output's name: the failed run left

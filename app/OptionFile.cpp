@@ -1,5 +1,7 @@
 #include "app/OptionFile.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -16,8 +18,6 @@ namespace {
 
 std::string SystemReason(int Error) { return std::error_code(Error, std::system_category()).message(); }
 
-bool Has(const std::string& Text, const char* Part) { return Text.find(Part) != std::string::npos; }
-
 std::string DetailsBlock(const std::string& Detail) { return Detail.empty() ? std::string() : "\n\n详细信息：\n" + Detail; }
 
 }  // namespace
@@ -27,6 +27,7 @@ struct TOptionFile::TFound {
   enum class TKind { Missing, Settings, Folder, Foreign, Unreadable } Kind = TKind::Missing;
   TWriteTarget Target;
   std::string Detail;  // why an unreadable file could not be read
+  int Error = 0;       // and the system's error number for it, when known
 };
 
 TOptionFile::TOptionFile(std::string FileName, TNotice Notice)
@@ -52,6 +53,7 @@ TOptionFile::TFound TOptionFile::Look() const {
       } catch (const Exception& E) {
         found.Kind = Unreadable;
         found.Detail = E.Message;
+        found.Error = ::access(file_.c_str(), R_OK) != 0 ? errno : 0;
       }
       break;
     case TWriteTargetKind::LinkElsewhere:
@@ -61,6 +63,7 @@ TOptionFile::TFound TOptionFile::Look() const {
     case TWriteTargetKind::Unreachable:
       found.Kind = Unreadable;
       found.Detail = SystemReason(found.Target.Error);
+      found.Error = found.Target.Error;
       break;
   }
   return found;
@@ -86,12 +89,30 @@ std::string TOptionFile::PathFromFile(const std::string& Stored) const {
   return (base / Stored).lexically_normal().string();
 }
 
-std::string TOptionFile::WriteRefusedText(const std::string& FileName, const std::string& Detail) {
+std::string TOptionFile::WriteRefusedText(const std::string& FileName, const std::string& Detail, int Error) {
   std::string text = "无法保存设置文件“" + FileName + (FileExists(FileName) ? "”，它保持原样。" : "”。");
-  if (Has(Detail, SystemReason(ENOSPC).c_str()) || Has(Detail, SystemReason(EDQUOT).c_str()))
-    text += "磁盘空间不足：请清理出一些空间，然后再试一次。";
-  else
-    text += "请确认该文件所在的文件夹可以写入、文件本身不是只读的，然后再试一次。";
+  // The advice follows the system's error number; the system's words are only the detail.
+  switch (Error) {
+    case ENOSPC:
+    case EDQUOT:
+      text += "磁盘空间不足：请清理出一些空间，然后再试一次。";
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      text += "请确认该文件所在的文件夹可以写入、文件本身不是只读的，然后再试一次。";
+      break;
+    case ENOENT:
+    case ENOTDIR:
+      text += "它所在的文件夹已不存在：请确认本程序所在的文件夹还在原处，然后重新启动本程序。";
+      break;
+    case EEXIST:
+      text += "另一个程序（或同时运行的本程序）一直在改写这个文件：请稍等片刻，然后再试一次。";
+      break;
+    default:
+      text += "请稍后再试一次；如果仍然无法保存，请查看下面的详细信息。";
+      break;
+  }
   return text + DetailsBlock(Detail);
 }
 
@@ -170,7 +191,7 @@ void TOptionFile::Write(const std::string& Section, const std::string& Key, cons
       return;
     case TFound::TKind::Unreadable:
       // A file that cannot be read is never written over: its other keys would be lost.
-      throw EIniFileException(WriteRefusedText(file_, found.Detail));
+      throw EIniFileException(WriteRefusedText(file_, found.Detail, found.Error), found.Error);
     case TFound::TKind::Foreign:
       MoveAside(found);
       break;
@@ -181,7 +202,9 @@ void TOptionFile::Write(const std::string& Section, const std::string& Key, cons
   try {
     TIniFile ini(file_);
     ini.WriteString(Section, Key, Value);
+  } catch (const EIniFileException& E) {
+    throw EIniFileException(WriteRefusedText(file_, E.Message, E.ErrorCode), E.ErrorCode);
   } catch (const Exception& E) {
-    throw EIniFileException(WriteRefusedText(file_, E.Message));
+    throw EIniFileException(WriteRefusedText(file_, E.Message, 0));
   }
 }

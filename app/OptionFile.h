@@ -15,7 +15,8 @@
 //   - a folder is left alone: the program runs on its defaults, and the first write says once
 //     through the notice that the settings cannot be saved (later writes do nothing).
 // Every write replaces the file safely (platform/core/SafeWrite.h): a refused write leaves it
-// as it was.
+// as it was. Instances started together write the file at once: a write that loses the race
+// reads the file again and makes its change on what the other wrote (TIniFile), silently.
 
 #include <functional>
 #include <memory>
@@ -50,9 +51,12 @@ class TOptionFile {
 
   static constexpr const char* kMissing = "Error";
 
-  // What the user reads when the file refuses a change: the file, what to do about it, then
-  // "详细信息：" and the system's own words (Detail).
-  [[nodiscard]] static std::string WriteRefusedText(const std::string& FileName, const std::string& Detail);
+  // What the user reads when the file refuses a change: the file, what to do about it (by the
+  // system's error number Error: the disk, the permissions, a missing folder, other writers that
+  // kept replacing the file, or a general advice when it is 0 or another), then "详细信息：" and
+  // the system's own words (Detail).
+  [[nodiscard]] static std::string WriteRefusedText(const std::string& FileName, const std::string& Detail,
+                                                    int Error);
   // A folder stands in the file's place: the settings cannot be saved.
   [[nodiscard]] static std::string FolderText(const std::string& FileName);
 

@@ -1,5 +1,7 @@
 #include "app/PresetChain.h"
 
+#include <sys/stat.h>
+
 #include <exception>
 #include <utility>
 
@@ -170,7 +172,7 @@ std::string TPresetChain::UniqueJobOutput(const std::string& Path, int ExceptRow
     const std::string name = ExtractFileName(Candidate);
     for (int row = 0; row < jobs_.Count(); ++row)
       if (row != ExceptRow && jobs_.SubItem(row, jsOutputName) == name) return true;
-    return false;
+    return IsJobInput(Candidate, ExceptRow);
   };
   return UniqueOutputPath(Path, overwrite ? TExistingOutput::eoOverwrite : TExistingOutput::eoKeepAside, takenByJob);
 }
@@ -195,6 +197,21 @@ std::vector<int> TPresetChain::ChooseNamesForFolder() {
     if (name != before[i]) changed.push_back(row);
   }
   return changed;
+}
+
+bool TPresetChain::IsJobInput(const std::string& Candidate, int ExceptRow) const {
+  // Only a file that exists can be an input (the usual new name costs one look).
+  struct stat candidate {};
+  if (::stat(Candidate.c_str(), &candidate) != 0) return false;
+  const auto same = [&candidate](const std::string& Input) {
+    struct stat input {};
+    return !Input.empty() && ::stat(Input.c_str(), &input) == 0 && input.st_dev == candidate.st_dev &&
+           input.st_ino == candidate.st_ino;
+  };
+  if (ExceptRow < 0 && same(fields_.Video_AddFileName)) return true;
+  for (int row = 0; row < jobs_.Count(); ++row)
+    if (same(jobs_.Row(row).Caption)) return true;
+  return false;
 }
 
 TOutputOptions TPresetChain::OutputOptionsForNewJob(const std::string& InputFile) {

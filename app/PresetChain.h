@@ -109,7 +109,9 @@ class TPresetChain {
 
   // Path made unique as a job's output (UniqueOutputPath): against the output names of the rows
   // other than ExceptRow (the row the name is for; -1 for a new job), which all go into the one
-  // output folder, and, unless outputs are overwritten, against the files on the disk.
+  // output folder, and, unless outputs are overwritten, against the files on the disk. A file
+  // that is an input (of a row, or the file being added when ExceptRow is -1) is never an
+  // output's name, whatever overwriting allows: the conversion would refuse to write it.
   [[nodiscard]] std::string UniqueJobOutput(const std::string& Path, int ExceptRow) const;
 
   // The output folder changed: every row whose output name the program chose (not one the user
@@ -124,6 +126,8 @@ class TPresetChain {
   [[nodiscard]] TOutputOptions OutputOptionsForNewJob(const std::string& InputFile);
 
  private:
+  // Whether Candidate is the file of a row's input, or (ExceptRow -1) of the file being added.
+  [[nodiscard]] bool IsJobInput(const std::string& Candidate, int ExceptRow) const;
   [[nodiscard]] std::optional<int> SelectedPresetCode() const;
   void ReadChooser(TOptionKind Kind);
   [[nodiscard]] std::string FieldText(TOptionKind Kind) const;

@@ -1,5 +1,6 @@
 #include "app/Project1.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -41,9 +42,11 @@ TDisplayLossEnding::TDisplayLossEnding(TForm1& Main) {
   // Runs on a thread of its own while the GUI thread may be held inside Xlib: the component's
   // stop is for any thread and waits for its workers, which never wait for the GUI thread.
   TX11Display::SetConnectionLostEnding([&Main] {
-    std::cerr << kDisplayLostText << std::flush;
+    // Only what happened: a batch stopped when one ran, else just the ending.
+    const bool converting = Main.Convexa->Working() && !Main.Convexa->Terminated();
+    std::cerr << (converting ? kDisplayLostText : kDisplayLostIdleText) << std::flush;
     Main.Convexa->Stop(true);
-    std::cerr << kDisplayLostDoneText << std::flush;
+    if (converting) std::cerr << kDisplayLostDoneText << std::flush;
   });
 }
 
@@ -51,6 +54,9 @@ TDisplayLossEnding::~TDisplayLossEnding() { TX11Display::SetConnectionLostEnding
 
 int RunConverter() {
   SetAllocatorLimits();
+  // A file-size limit (ulimit -f) then fails the write that reaches it (EFBIG), which fails its
+  // row with that cause, instead of ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::unique_ptr<TX11Display> display = TX11Display::Open();
   if (!display) {
     const char* name = std::getenv("DISPLAY");

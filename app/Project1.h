@@ -29,9 +29,9 @@ struct TConverterWindows {
 void CreateConverterWindows(TApplication& App, const TMainWindowSetup& Setup, TConverterWindows& Windows);
 
 // While it lives, the loss of the X server (a log-out, a server killed) ends the program as
-// closing Main does, as far as that can be done without the display: the batch is stopped, its
-// files finished and put in place (Convexa.Stop(true)), a line on standard error says what
-// happened, and the process exits with status 1 (TX11Display::SetConnectionLostEnding). The
+// closing Main does, as far as that can be done without the display: a running batch is stopped,
+// its files finished and put in place (Convexa.Stop(true)), a line on standard error says what
+// happened (a stop only when a batch ran), and the process exits with status 1 (TX11Display::SetConnectionLostEnding). The
 // windows and the preview end with the process. Make it once the windows exist; it goes before
 // them.
 class TDisplayLossEnding {
@@ -42,12 +42,14 @@ class TDisplayLossEnding {
   TDisplayLossEnding& operator=(const TDisplayLossEnding&) = delete;
 };
 
-// What standard error says when the X server went away under the program, and once the batch
-// has stopped with its files in place.
+// What standard error says when the X server went away under the program while a batch ran, and
+// once the batch has stopped with its files in place; kDisplayLostIdleText when no batch ran.
 inline constexpr const char* kDisplayLostText =
     "QireloConverter: 与图形界面的连接已断开（例如桌面已注销）。正在停止转换：已转换的部分保存在输出文件夹中，"
     "随后本程序退出。重新启动本程序后可以继续转换其余文件。\n";
 inline constexpr const char* kDisplayLostDoneText = "QireloConverter: 转换已停止，已转换的文件都已放在输出文件夹中。\n";
+inline constexpr const char* kDisplayLostIdleText =
+    "QireloConverter: 与图形界面的连接已断开（例如桌面已注销），本程序退出。需要时请重新启动本程序。\n";
 
 // The program: the X display (without one it says so in one line and answers 1), the
 // application, the windows, the message loop. Answers the exit status.

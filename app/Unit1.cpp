@@ -440,8 +440,13 @@ void TForm1::vlSkinButton5Click() {
 }
 
 void TForm1::vlSkinButton6Click() {
+  // A folder that is gone is said to be gone: the desktop's openers would blame themselves, or
+  // show nothing at all.
   std::string error;
-  if (!setup_.AfterRun->OpenOutputFolder(folder_.Text(), error)) ShowWarning(NoOpenerMessage(folder_.Text(), error));
+  if (const std::string gone = MissingFolderMessage(folder_.Text()); !gone.empty())
+    ShowWarning(gone);
+  else if (!setup_.AfterRun->OpenOutputFolder(folder_.Text(), error))
+    ShowWarning(NoOpenerMessage(folder_.Text(), error));
   FocusJobList();
 }
 

@@ -322,7 +322,7 @@ class TForm1 : public TForm, private IConversionView {
   // The window closes: the add under way ends where it is, without a message.
   void CancelAdd();
   // A file the add could not take, with the libraries' text of why.
-  void AddFailed(const std::string& File, const std::string& LibraryText);
+  void AddFailed(const std::string& File, const std::string& LibraryText, const TFailureCause& Cause);
   // Steps 1 and 2: the fields reset and the converter's libraries loaded; false when they fail.
   bool PrepareAdd();
   // The list shows the model's rows again (count, cover, commands).

@@ -219,7 +219,9 @@ void TForm1::lvFilesClick() {
 bool TForm1::PrepareAdd() {
   chain_->ResetFields();
   if (!Convexa->AVLibLoaded() && !Convexa->LoadAVLib(setup_.Folders.LibraryFolder())) {
+    // Without the libraries nothing can be added: the user hears why and what to do, not silence.
     AddLog(Convexa->LastErrMsg());
+    ShowWarning(LibraryLoadFailedMessage(Convexa->LastErrMsg()));
     return false;
   }
   return true;
@@ -241,9 +243,10 @@ TForm1::TAddEnd TForm1::AddOneFile(const std::string& File) {
   TAVProbe* probe = task < 0 ? nullptr : Convexa->GetTaskProbe(task, 0);
   if (!probe) {
     const std::string error = Convexa->LastErrMsg();
+    const TFailureCause cause = Convexa->LastErrCause();
     if (task >= 0) Convexa->RemoveTask(task);
     logBlock(kLogCannotRead + error);
-    AddFailed(File, error);
+    AddFailed(File, error, cause);
     return TAddEnd::aeNextFile;
   }
   chain_->Fields().Video_AddFileName = File;
@@ -257,9 +260,10 @@ TForm1::TAddEnd TForm1::AddOneFile(const std::string& File) {
   output.NameNumber = OutputNameNumber(File, ExtractFileName(chain_->Fields().Video_OutPutFileName));
   if (!Convexa->SetOutputFile(task, chain_->Fields().Video_OutPutFileName, &output)) {
     const std::string error = Convexa->LastErrMsg();
+    const TFailureCause cause = Convexa->LastErrCause();
     Convexa->RemoveTask(task);
     logBlock(kLogCannotConvert + error);
-    AddFailed(File, error);
+    AddFailed(File, error, cause);
     return TAddEnd::aeStop;
   }
   const TNewJob job{input.FileName.empty() ? File : input.FileName,
@@ -382,11 +386,12 @@ void TForm1::CancelAdd() {
   add_run_.reset();
 }
 
-void TForm1::AddFailed(const std::string& File, const std::string& LibraryText) {
+void TForm1::AddFailed(const std::string& File, const std::string& LibraryText, const TFailureCause& Cause) {
   struct stat st {};
   const bool empty = ::stat(File.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
   add_run_->Failures.push_back(
-      {File, empty ? std::string(kEmptyFileReason) : FailureReason(LibraryText, folder_.Text(), File), LibraryText});
+      {File, empty ? std::string(kEmptyFileReason) : FailureReason(Cause, LibraryText, folder_.Text(), File),
+       LibraryText});
 }
 
 void TForm1::btnAddClick() {

@@ -454,7 +454,10 @@ void TMemIniFile::Rename(const std::string& FileName, bool Reload) {
 // ---------------------------------------------------------------------------------------------
 // TIniFile
 
-TIniFile::TIniFile(const std::string& FileName) : TCustomIniFile(FileName) { Reload(); }
+TIniFile::TIniFile(const std::string& FileName, TSafeWriteCalls Calls)
+    : TCustomIniFile(FileName), calls_(std::move(Calls)) {
+  Reload();
+}
 
 void TIniFile::Reload() {
   if (!FileExistsAt(fileName_)) {
@@ -466,30 +469,50 @@ void TIniFile::Reload() {
   ParseBytes(bytes, model_);
 }
 
+namespace {
+
+// The file's text for a model, as TStrings::SaveToFile writes it.
+std::string IniText(const detail::TIniModel& Model) {
+  TStringList lines;
+  Model.Emit(lines);
+  TStringStream bytes;
+  lines.SaveToStream(&bytes);
+  return bytes.DataString();
+}
+
+}  // namespace
+
 template <typename Change>
 void TIniFile::WriteThrough(Change change) {
   detail::TIniModel before = model_;
-  const auto refuse = [&](const std::string& Reason) {
+  const auto refuse = [&](const std::string& Reason, int Error) {
     model_ = std::move(before);
-    throw EIniFileException("Unable to write to " + fileName_ + ". " + Reason);
+    throw EIniFileException("Unable to write to " + fileName_ + ". " + Reason, Error);
   };
-  // A file that cannot be read, or whose lines are not all INI, would lose what this object
-  // cannot see: it is never rewritten.
-  try {
-    Reload();
-  } catch (const Exception& E) {
-    refuse("The file cannot be read: " + E.Message);
-  }
-  if (foreign_) refuse("The file is not an INI file; it is left as it is");
-  if (!change(model_)) return;
-  try {
-    TStringList lines;
-    model_.Emit(lines);
-    lines.SaveToFile(fileName_);
-  } catch (const EFileReplaceError& E) {
-    refuse(E.Reason);
-  } catch (const Exception& E) {
-    refuse(E.Message);
+  for (int attempt = 0;; ++attempt) {
+    // A file that cannot be read, or whose lines are not all INI, would lose what this object
+    // cannot see: it is never rewritten.
+    try {
+      Reload();
+    } catch (const Exception& E) {
+      refuse("The file cannot be read: " + E.Message, 0);
+    }
+    if (foreign_) refuse("The file is not an INI file; it is left as it is", 0);
+    // After a lost race: what the other writer left may already be what this change makes.
+    const std::string found = attempt > 0 ? IniText(model_) : std::string();
+    if (!change(model_)) return;
+    const std::string text = IniText(model_);
+    if (attempt > 0 && text == found) return;
+    try {
+      WriteFileSafely(fileName_, text, calls_);
+      return;
+    } catch (const EFileReplaceError& E) {
+      // Another writer replaced the file since it was read: read it anew and change that.
+      if (E.ErrorCode == EEXIST && attempt + 1 < kWriteRaceRetries) continue;
+      refuse(E.Reason, E.ErrorCode);
+    } catch (const Exception& E) {
+      refuse(E.Message, 0);
+    }
   }
 }
 

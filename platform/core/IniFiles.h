@@ -18,13 +18,20 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Object.h"
+#include "platform/core/SafeWrite.h"
 
 class TStrings;
 
-// A write that could not reach the file: "Unable to write to <file name>. <reason>".
+// A write that could not reach the file: "Unable to write to <file name>. <reason>". ErrorCode is
+// the system's error number when the system refused the write (EACCES, ENOSPC, EEXIST for a
+// write that kept losing to other writers of the file, ...), 0 when the refusal was this side's
+// (a file that does not read as INI, say).
 class EIniFileException : public Exception {
  public:
-  using Exception::Exception;
+  explicit EIniFileException(std::string AMessage, int AErrorCode = 0)
+      : Exception(std::move(AMessage)), ErrorCode(AErrorCode) {}
+
+  int ErrorCode = 0;
 };
 
 // Whether Bytes (a file's whole contents) read as INI text that a rewrite keeps line for line:
@@ -173,9 +180,18 @@ class TMemIniFile : public TCustomIniFile {
 // read or does not read as INI (IsIniText: a rewrite would lose its other lines) or when the
 // write fails; it then raises EIniFileException "Unable to write to <file name>. <reason>", the
 // file stays as it was and the change is undone in memory.
+//
+// Several writers of one file (instances of the program started together) race: a write whose
+// file was replaced by another writer between its read and its replacement is refused by the
+// safe write (EEXIST), so the change reads the file anew and is made again on what the other
+// wrote, up to kWriteRaceRetries times; when the file read anew already holds what the change
+// would write, the change is done and nothing is written.
 class TIniFile : public TCustomIniFile {
  public:
-  explicit TIniFile(const std::string& FileName);
+  static constexpr int kWriteRaceRetries = 20;
+
+  // Calls: the safe write's steps (tests replace one to force a race or a refusal).
+  explicit TIniFile(const std::string& FileName, TSafeWriteCalls Calls = TSafeWriteCalls::System());
 
   [[nodiscard]] std::string ReadString(const std::string& Section, const std::string& Ident,
                                        const std::string& Default) const override;
@@ -196,4 +212,5 @@ class TIniFile : public TCustomIniFile {
   detail::TIniModel model_;
   // The file's text as last read did not read as INI.
   bool foreign_ = false;
+  TSafeWriteCalls calls_;
 };

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -404,7 +407,7 @@ TEST_F(ConversionControlTest, ARowThatFailsOnAFullDiskSaysItsIncompleteFileWasDe
   EXPECT_TRUE(fs::is_empty(disk.Path()));
   ASSERT_EQ(view.warnings.size(), 1u);
   EXPECT_TRUE(view.warnings[0].starts_with("以下 1 个文件转换失败：\nav.mp4：磁盘空间不足，未完成的输出文件已删除\n\n"
-                                           "请清理磁盘空间或选择其他输出目录，然后再试一次。\n"))
+                                           "请清理磁盘空间或点击“浏览...”选择其他输出目录，再点击“清空”，重新添加这些文件后开始转换。\n"))
       << view.warnings[0];
 }
 
@@ -425,7 +428,46 @@ TEST_F(ConversionControlTest, ARowWhoseOutputIsAnotherRowsInputSaysSo) {
   EXPECT_EQ(fs::file_size(second), size);
   ASSERT_EQ(view.warnings.size(), 1u);
   EXPECT_TRUE(view.warnings[0].starts_with("以下 1 个文件转换失败：\nfirst.mp4：输出文件与输入文件相同，不能覆盖输入文件\n\n"
-                                           "请给输出文件改名或选择其他输出目录，然后再试一次。\n"))
+                                           "请点击“浏览...”选择其他输出目录，再点击“清空”，重新添加这些文件后开始转换。"
+                                           "也可以在重新添加后给输出文件改名。\n"))
+      << view.warnings[0];
+}
+
+// A file-size limit (ulimit -f) under which the program ignores SIGXFSZ, as it does: the write
+// that reaches the limit fails (EFBIG), and the row fails with that cause in Chinese, told by the
+// step and the error number, its partial output removed.
+TEST_F(ConversionControlTest, AFileSizeLimitFailsTheRowWithItsCause) {
+  TWatchdog watchdog("file-size limit", 60000);
+  const std::string input = Copy(LongFile(), "long.mp4");
+  ASSERT_GE(presets->AddJob(input, 1500), 0);
+  struct TLimit {
+    rlimit saved{};
+    void (*handler)(int) = nullptr;
+    TLimit() {
+      handler = std::signal(SIGXFSZ, SIG_IGN);
+      ::getrlimit(RLIMIT_FSIZE, &saved);
+      rlimit tight = saved;
+      tight.rlim_cur = 64 * 1024;
+      ::setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~TLimit() {
+      ::setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, handler);
+    }
+  };
+  {
+    const TLimit limit;
+    control->Start();
+    ASSERT_TRUE(RunToEnd());
+  }
+  EXPECT_EQ(Column(0, jsProgress), "失败");
+  EXPECT_EQ(jobs().Row(0).Hint, std::string(kFileTooBigReason) + kOutputDeletedNote);
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{"long.mp4"}) << "no output, no hidden partial";
+  ASSERT_EQ(view.warnings.size(), 1u);
+  EXPECT_NE(view.warnings[0].find("long.mp4：输出文件超过了系统允许的文件大小上限，未完成的输出文件已删除\n"),
+            std::string::npos)
       << view.warnings[0];
 }
 
@@ -446,7 +488,7 @@ TEST_F(ConversionControlTest, RecordsForRowsThatAreGoneAreDropped) {
   control->Stop();
   ASSERT_TRUE(RunToEnd());
   EXPECT_TRUE(view.warnings.empty()) << view.warnings.front();
-  control->ConvexaTerminate({0, false, true, "late record"});
+  control->ConvexaTerminate({0, false, true, "late record", {}});
   EXPECT_TRUE(view.warnings.empty()) << "a record after the batch end is dropped";
 }
 
@@ -461,7 +503,7 @@ TEST_F(ConversionControlTest, AStartRightAfterAStopIsNotEndedByTheStoppedBatch) 
   control->Stop();
   // The stopped batch's end may still wait in the GUI thread's queue when the user starts again.
   const TTerminateEvent handler = convexa->OnTerminate;
-  std::thread([&] { handler(convexa.get(), TTerminateInfo{-1, true, false, ""}); }).join();
+  std::thread([&] { handler(convexa.get(), TTerminateInfo{-1, true, false, "", {}}); }).join();
   actions.calls.clear();
   control->Start();
   PumpPendingMessages();  // serves that end
@@ -502,7 +544,7 @@ TEST_F(ConversionControlTest, TheAfterRunActionRunsOnceAfterABatchThatConvertedA
       EXPECT_EQ(Column(0, item), "") << static_cast<int>(item);
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(Column(0, jsProgress), "100%");
-    control->ConvexaTerminate({-1, true, false, ""});  // a second end changes nothing
+    control->ConvexaTerminate({-1, true, false, "", {}});  // a second end changes nothing
     EXPECT_EQ(actions.calls, c.calls);
   }
   EXPECT_TRUE(view.warnings.empty());
@@ -569,7 +611,7 @@ TEST_F(ConversionControlTest, AFailureReportedWhileAStopWaitsIsShownAfterTheWait
       std::atomic<bool> delivered{false};
       TThread::Queue(nullptr, [&] {
         insideDelivery = true;
-        control->ConvexaTerminate({1, false, true, "disk full"});
+        control->ConvexaTerminate({1, false, true, "disk full", {}});
         insideDelivery = false;
         delivered = true;
       });

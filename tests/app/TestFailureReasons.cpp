@@ -5,6 +5,8 @@
 
 #include "app/FailureReasons.h"
 
+#include <cerrno>
+
 namespace {
 
 TEST(FailureReasonsTest, LibraryTextsBecomeReasonsInWords) {
@@ -173,6 +175,84 @@ TEST(FailureReasonsTest, EachReasonHasItsAdvice) {
       {kGeneralReason, "请查看下面的详细信息，或换一种输出格式再试。"},
   };
   for (const auto& c : cases) EXPECT_EQ(FailureAdvice(c.reason), c.advice) << c.reason;
+}
+
+// The step that failed and the system's error number decide the reason; the text is only the
+// detail. The libraries' -1 is EPERM by number: an encoder that fails under a memory limit says
+// "Operation not permitted" and is no permission matter, nor is a readable input's.
+TEST(FailureReasonsTest, TheStepAndTheErrorNumberDecideTheReason) {
+  const std::string out = "/home/用户/输出";
+  using enum TFailStep;
+  const struct {
+    TFailureCause cause;
+    const char* text;
+    std::string reason;
+  } cases[] = {
+      {{fsOpenCodec, EPERM},
+       "Error while opening encoder for output stream #0.0 (Video) - maybe incorrect parameters such as bit_rate, "
+       "rate, width or height: Operation not permitted",
+       kCodecFailedReason},
+      {{fsRunCodec, EPERM}, "Video encoding failed: Operation not permitted", kCodecFailedReason},
+      {{fsRunCodec, EINVAL}, "Audio encoding failed: Invalid argument", kCodecFailedReason},
+      {{fsOpenCodec, ENOMEM}, "Error while opening decoder for input stream #0.0 (Video): Cannot allocate memory",
+       kResourceReason},
+      {{fsReadInput, EPERM}, "/clips/a.mp4: Operation not permitted", kInputUnreadableReason},
+      {{fsReadInput, EACCES}, "/home/用户/输出/a.mp4: Permission denied", kInputUnreadableReason},
+      {{fsReadInput, ENOENT}, "/home/用户/输出/in.mp4: No such file or directory", kInputGoneReason},
+      {{fsReadInput, 0}, "/clips/a.avi: Invalid data found when processing input", kNotMediaReason},
+      {{fsWriteOutput, EPERM}, "/clips/a.mp4: Operation not permitted", "输出目录不可写: /home/用户/输出"},
+      {{fsWriteOutput, EROFS}, "Could not write header for output file #0: Read-only file system",
+       "输出目录不可写: /home/用户/输出"},
+      {{fsWriteOutput, ENOENT}, "a.mp4: No such file or directory", "输出目录不存在: /home/用户/输出"},
+      {{fsWriteOutput, ENOSPC}, "Could not write to output file #0: No space left on device", kDiskFullReason},
+      {{fsWriteOutput, EFBIG}, "Could not write to output file #0 '/home/用户/输出/a.avi': File too large",
+       kFileTooBigReason},
+      {{fsWriteOutput, EIO}, "Could not write to output file #0: Input/output error", kOutputWriteReason},
+      {{fsPlaceOutput, ENAMETOOLONG}, "Could not put output file 'x' in place: File name too long",
+       kOutputPathTooLongReason},
+      {{fsPlaceOutput, EISDIR}, "Could not put output file 'x' in place: Is a directory", kOutputIsFolderReason},
+      {{fsUnknown, EAGAIN}, "Cannot start the conversion thread: Resource temporarily unavailable", kResourceReason},
+      // The converter's own findings carry no number.
+      {{fsOpenCodec, 0}, "Unknown encoder 'libx264'", "此系统的 FFmpeg 没有 H.264 编码器"},
+      {{fsWriteOutput, 0},
+       "Output file '/home/用户/输出/a.mpg' is the same file as input file #0 '/clips/a.mpg'; a file cannot be replaced "
+       "by its own conversion",
+       kSameAsInputReason},
+      // Without a step, the text alone: "Operation not permitted" tells nothing of its own.
+      {{}, "/clips/a.mp4: Operation not permitted", kGeneralReason},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FailureReason(c.cause, c.text, out, "/clips/a.mp4"), c.reason);
+  }
+}
+
+// After a batch's end the window starts, adds, removes and renames nothing until the list is
+// cleared: no advice read then asks for a retry in place or a command that is grey, and every
+// one that means trying again goes through 清空.
+TEST(FailureReasonsTest, AdviceAfterABatchsEndOnlyNamesWhatWorksThen) {
+  const std::string reasons[] = {
+      std::string(kOutputNotWritableReason) + "/out", std::string(kOutputMissingReason) + "/out",
+      "此系统的 FFmpeg 没有 AMR-NB 编码器", kInputChangedReason, kInputGoneReason, kInputUnreadableReason,
+      kDiskFullReason, kResourceReason, kSameAsInputReason, kOutputIsFolderReason, kOutputMovedReason,
+      kOutputPathTooLongReason, kCodecFailedReason, kFileTooBigReason, kOutputWriteReason, kGeneralReason,
+  };
+  for (const std::string& reason : reasons) {
+    SCOPED_TRACE(reason);
+    const std::string advice = FailureAdvice(reason, TAdviceFor::afBatchEnd);
+    EXPECT_EQ(advice.find("然后再试一次"), std::string::npos) << advice;
+    EXPECT_EQ(advice.find("删除"), std::string::npos) << advice;
+    EXPECT_TRUE(advice.find("清空") != std::string::npos) << advice;
+    // Renaming an output is only offered on rows added anew.
+    if (advice.find("改名") != std::string::npos && reason != kOutputIsFolderReason) {
+      EXPECT_NE(advice.find("重新添加后"), std::string::npos) << advice;
+    }
+  }
+  EXPECT_EQ(FailureAdvice(kNotMediaReason, TAdviceFor::afBatchEnd), "请选择可以播放的视频或音频文件。");
+  const std::vector<TFileFailure> failures = {{"/clips/a.mp4", std::string(kOutputMissingReason) + "/out", "x"}};
+  EXPECT_NE(FailureMessage(BatchFailureHeading(1), failures, {}, TAdviceFor::afBatchEnd)
+                .find("\n\n请点击“浏览...”选择一个可以写入的输出目录，再点击“清空”，重新添加这些文件后开始转换。\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/AfterRunActions.h"
 #include "app/OptionFile.h"
 #include "lib/forms/Velmora.h"
 #include "lib/controls/vlSkinBoxCtrlsEdit.h"
@@ -514,6 +515,37 @@ TEST_F(MainWindowTest, AChosenOutputFolderIsKeptOverARestart) {
   Restart();
   EXPECT_EQ(main->OutputFolder().Text(), chosen);
   EXPECT_EQ(main->Video_OutPut_Folder_Edit->Text(), chosen);
+}
+
+// 打开 beside the output folder on a folder that no longer exists starts no opener (one would
+// report success and show nothing, or blame a missing file manager): the box says the folder is
+// gone and how to choose or make one. An opener's late failure on a folder gone by then says the
+// same; on a folder that is there, no file manager could show it.
+TEST_F(MainWindowTest, OpeningAnOutputFolderThatIsGoneSaysSo) {
+  Start();
+  const std::string folder = (root / "输出 2").string();
+  fs::create_directories(folder);
+  dialogs.folders = {folder};
+  main->vlSkinButton5->Click();
+  fs::remove_all(folder);
+  main->vlSkinButton6->Click();
+  EXPECT_TRUE(actions.calls.empty()) << "no opener for a folder that is gone";
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  const std::string& said = dialogs.messages[0];
+  EXPECT_EQ(said, std::string(kApplicationTitle) + "|" + MissingFolderMessage(folder));
+  for (const char* part : {"“", "”已不存在", "请点击“浏览...”选择一个输出目录", "mkdir -p '"})
+    EXPECT_NE(said.find(part), std::string::npos) << part << " in " << said;
+  EXPECT_EQ(said.find("文件管理器"), std::string::npos) << said;
+  EXPECT_EQ(OpenFailedMessage(folder, "no desktop opener could open it (tried xdg-open (exit code 2))"),
+            MissingFolderMessage(folder));
+
+  fs::create_directories(folder);
+  EXPECT_EQ(MissingFolderMessage(folder), "");
+  EXPECT_NE(OpenFailedMessage(folder, "no desktop opener could open it").find("请先安装一个文件管理器"),
+            std::string::npos);
+  main->vlSkinButton6->Click();
+  EXPECT_EQ(actions.calls, std::vector<std::string>{"open " + folder});
+  EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 // The folder field shows the output folder in the skin's edit; it takes no typing, and a click

@@ -354,6 +354,41 @@ TEST_F(MainWindowConversionTest, AFailingPresetGivesExactlyOneMessageBox) {
   ASSERT_TRUE(RunToEnd());
 }
 
+// Two rows whose output folder is gone when 开始 is clicked: after the batch's end the window
+// starts, adds and removes nothing until the list is cleared, so the box's advice goes that way,
+// and doing exactly what it says converts both files.
+TEST_F(MainWindowConversionTest, TheFailureBoxsAdviceWorksAsWritten) {
+  TWatchdog watchdog("the advice followed", 120000);
+  const std::vector<std::string> clips{Copy(fixtures::Mp4(), "a.mp4"), Copy(fixtures::Mp4(), "b.mp4")};
+  for (const std::string& clip : clips) ASSERT_NO_FATAL_FAILURE(Add(clip, kMp3Preset));
+  fs::remove_all(output);
+  main->N7->Click();
+  ASSERT_TRUE(RunToEnd());
+  ASSERT_TRUE(PumpUntil([this] { return !Warnings().empty(); }));
+  const std::string advice = "请点击“浏览...”选择一个可以写入的输出目录，再点击“清空”，重新添加这些文件后开始转换。";
+  EXPECT_NE(Warnings()[0].find("\n\n" + advice + "\n"), std::string::npos) << Warnings()[0];
+  EXPECT_EQ(Warnings()[0].find("然后再试一次"), std::string::npos) << "no retry the window does not allow";
+  // The wall the advice goes round.
+  EXPECT_FALSE(main->N7->Enabled() || main->vlSkinButton2->Enabled() || main->vlSkinMenuSpeedButton1->Enabled() ||
+               main->vlSkinButton7->Enabled());
+
+  // 浏览..., 清空, the files added again, 开始: each step available when the advice names it.
+  const fs::path chosen = root / "chosen";
+  fs::create_directories(chosen);
+  dialogs.folders.push_back(chosen.string());
+  main->vlSkinButton5Click();
+  EXPECT_EQ(main->OutputFolder().Text(), chosen.string());
+  ASSERT_TRUE(main->vlSkinButton8->Enabled() && main->N14->Enabled());
+  main->N14->Click();
+  EXPECT_TRUE(main->vlSkinMenuSpeedButton1->Enabled());
+  for (const std::string& clip : clips) ASSERT_NO_FATAL_FAILURE(Add(clip, kMp3Preset));
+  ASSERT_TRUE(main->N7->Enabled());
+  main->N7->Click();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(Warnings().size(), 1u) << Warnings().back();
+  EXPECT_TRUE(fs::exists(chosen / "a.mp3") && fs::exists(chosen / "b.mp3"));
+}
+
 // A task whose thread the system cannot give (refused here as under a tight "ulimit -v") fails its
 // row with the reason in Chinese and what to do, the next row converts, and the window is idle
 // again: the batch has ended, stop and pause are off and editing is back.
@@ -369,7 +404,7 @@ TEST_F(MainWindowConversionTest, ARowGivenNoThreadFailsAndTheWindowIsIdleAgain) 
   ASSERT_TRUE(PumpUntil([this] { return !Warnings().empty(); }));
   EXPECT_TRUE(Warnings()[0].starts_with(std::string(kApplicationTitle) +
                                         "|以下 1 个文件转换失败：\nfirst.mp4：系统资源不足（内存或线程不够）\n\n"
-                                        "请关闭其他程序，或在“选项”中减少“同时进行转换的文件个数”，然后再试一次。"))
+                                        "请关闭其他程序，或在“选项”中减少“同时进行转换的文件个数”，再点击“清空”，重新添加这些文件后开始转换。"))
       << Warnings()[0];
   EXPECT_EQ(Shown(0, jsProgress), "失败");
   EXPECT_EQ(Shown(1, jsProgress), "100%");
@@ -677,7 +712,7 @@ TEST_F(MainWindowConversionTest, TheListRepaintsOnlyChangedRowsAndLooksFinishedW
   Progress(1, 18000000, 60000000, 1572864, 41);
   EXPECT_TRUE(ListUpdateRect().IsEmpty()) << "the same news repaints nothing";
   Progress(7, 1000000, 60000000, 1, 1);  // a task the batch does not have
-  main->Convexa->OnTerminate(main->Convexa, TTerminateInfo{9, false, true, "no such task"});
+  main->Convexa->OnTerminate(main->Convexa, TTerminateInfo{9, false, true, "no such task", {}});
   OutwaitLateNews();
   EXPECT_TRUE(ListUpdateRect().IsEmpty());
   EXPECT_TRUE(Warnings().empty());

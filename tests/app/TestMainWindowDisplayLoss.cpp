@@ -74,10 +74,37 @@ TEST(MainWindowDisplayLoss, AKilledServerEndsTheBatchAsAClose) {
   EXPECT_EQ(TextOf(root.Path() / "program" / "option.ini"), options) << "the settings are kept";
 }
 
+// With no batch running, the lost display ends the program with one line that says only that:
+// no stopped conversion, no files put in place.
+TEST(MainWindowDisplayLoss, AKilledServerUnderAnIdleWindowSaysOnlyThat) {
+  TWatchdog watchdog("the X server killed under an idle window", 180000);
+  auto server = std::make_unique<test_x_server::TPrivateXServer>(1280, 1024);
+  if (server->Name().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  TTempFolder root("display-loss-idle");
+  fs::create_directories(root.Path() / "program");
+  fs::create_directories(root.Path() / "home");
+  const std::string errors = root.File("stderr.txt");
+  test_child::TPipe ready;
+  const pid_t child = test_child::StartCase(
+      "MainWindowDisplayLossChild.DISABLED_ConvertsWithThePreviewOpen",
+      {"CHILD_DISPLAY=" + server->Name(), "CHILD_ROOT=" + root.Path().string(),
+       "CHILD_READY=" + std::to_string(ready.Write), "CHILD_IDLE=1"},
+      errors);
+  ASSERT_GT(child, 0);
+  ready.CloseWrite();
+  ASSERT_EQ(ready.Take(), 'r') << "the window is shown: " << TextOf(errors);
+  server.reset();
+  EXPECT_EQ(test_child::WaitForCase(child), 1);
+  const std::string said = TextOf(errors);
+  EXPECT_NE(said.find(kDisplayLostIdleText), std::string::npos) << said;
+  for (const char* stop : {kDisplayLostText, kDisplayLostDoneText, "转换"})
+    EXPECT_EQ(said.find(stop), std::string::npos) << stop << " in " << said;
+}
+
 // The converter of AKilledServerEndsTheBatchAsAClose, as the program starts it (its windows, the
 // display-loss ending) on CHILD_DISPLAY, with its program folder and home in CHILD_ROOT: two
 // clips converting (held at 1 s of their 2), the preview open, 'r' on CHILD_READY, then the
-// application's loop.
+// application's loop. With CHILD_IDLE the window is only shown before the 'r'.
 TEST(MainWindowDisplayLossChild, DISABLED_ConvertsWithThePreviewOpen) {
   const std::string name = test_child::Given("CHILD_DISPLAY");
   const fs::path root = test_child::Given("CHILD_ROOT");
@@ -98,6 +125,13 @@ TEST(MainWindowDisplayLossChild, DISABLED_ConvertsWithThePreviewOpen) {
   const TDisplayLossEnding loss(*program.main);
   TForm1* main = program.main;
   main->Show();
+  if (const char* idle = std::getenv("CHILD_IDLE"); idle && *idle == '1') {
+    x->Sync();
+    (void)!::write(std::atoi(test_child::Given("CHILD_READY").c_str()), "r", 1);
+    app.Run();
+    ADD_FAILURE() << "the loop ended without the display going";
+    return;
+  }
 
   fs::create_directories(root / "clips");
   std::vector<std::string> clips;

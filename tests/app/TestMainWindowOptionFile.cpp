@@ -176,7 +176,7 @@ TEST_F(OptionFileOnDiskTest, ARefusedWriteSaysWhyInChineseWithTheSystemsWordsBel
   ASSERT_EQ(dialogs.messages.size(), 2u) << "the main window's start (output folder, skin) and the options window";
   for (const std::string& message : dialogs.messages) {
     const std::string text = message.substr(message.find('|') + 1);
-    EXPECT_EQ(text.rfind("无法保存设置文件“" + OptionFile() + "”。请确认该文件所在的文件夹可以写入", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("无法保存设置文件“" + OptionFile() + "”。它所在的文件夹已不存在", 0), 0u) << text;
     const std::size_t details = text.find("\n\n详细信息：\nUnable to write to " + OptionFile() + ". ");
     ASSERT_NE(details, std::string::npos) << text;
     EXPECT_NE(text.find("No such file or directory", details), std::string::npos) << text;

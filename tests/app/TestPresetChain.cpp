@@ -459,3 +459,29 @@ TEST_F(PresetChainTest, TheChainLetsGoOfTheControlsWhenItGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row whose input lies in the output folder: neither its add nor a switch of its preset to
+// the input's own kind names the output after the input, whether outputs are overwritten or
+// not: the next free name is taken, as for any name in use.
+TEST_F(PresetChainTest, AnOutputNeverTakesTheNameOfAnInput) {
+  Touch("clip.mpg");
+  const std::string input = dir_ + "/clip.mpg";
+  for (const bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "直接覆盖" : "keep aside");
+    overwrite_ = overwrite;
+    jobs_.Clear();
+    jobs_.SetItemIndex(-1);
+    Choose(1500);
+    const int row = AddFile(input);
+    ExpectColumns(row, {{jsOutputName, "clip.avi"}});
+    Choose(1300);
+    ExpectColumns(row, {{jsOutputName, "clip_1.mpg"}});
+    jobs_.SetItemIndex(-1);
+    const int added = AddFile(input);
+    ExpectColumns(added, {{jsOutputName, "clip_2.mpg"}});
+  }
+}
+
+}  // namespace

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/IniFiles.h"
+#include "platform/core/SafeWrite.h"
 #include "platform/core/Strings.h"
 #include "platform/core/StringCopyWarnings.h"
 
@@ -363,3 +366,68 @@ TEST_F(IniFiles, AFileThatIsNotIniIsNeverRewritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Safe-write steps in which another writer of the same file (another instance started at the
+// same moment) puts its own version of the file in place just before this writer's turn, for the
+// first Races placements; the placements after those meet no other writer.
+TSafeWriteCalls RacedBy(const std::string& File, const std::vector<std::string>& Others) {
+  TSafeWriteCalls calls = TSafeWriteCalls::System();
+  auto races = std::make_shared<std::size_t>(0);
+  const TSafeWriteCalls system = TSafeWriteCalls::System();
+  calls.Place = [=](const char* From, const char* To, const std::optional<TFileId>& Replaceable) {
+    if (*races < Others.size()) WriteFileSafely(File, Others[(*races)++]);
+    return system.Place(From, To, Replaceable);
+  };
+  return calls;
+}
+
+}  // namespace
+
+// Instances started together write one file: a write whose file another writer replaced between
+// its read and its placement reads the file anew and makes its change on what the other wrote;
+// when that already holds the change, it writes nothing and says nothing; only a writer that
+// loses every time is refused, with the system's EEXIST for the cause.
+TEST_F(IniFiles, AWriteThatLosesARaceReadsAgainAndRetries) {
+  const std::string other = "[OutPath]\r\nOutPath=/home/u/输出\r\n\r\n";
+  const std::string otherWithSkin = "[Skin]\r\nSetSkin=0\r\n\r\n[OutPath]\r\nOutPath=/home/u/输出\r\n\r\n";
+  const struct {
+    const char* name;
+    bool existing;                    // the file was there when the writer read it
+    std::vector<std::string> others;  // what the other writers put in place, one per race lost
+    std::string expected;             // the file at the end
+  } cases[] = {
+      {"the file made meanwhile by another", false, {other},
+       "[OutPath]\r\nOutPath=/home/u/输出\r\n\r\n[Skin]\r\nSetSkin=0\r\n\r\n"},
+      {"the file replaced meanwhile, twice", true, {other, other},
+       "[OutPath]\r\nOutPath=/home/u/输出\r\n\r\n[Skin]\r\nSetSkin=0\r\n\r\n"},
+      {"the other wrote the same value: nothing more is written", false, {otherWithSkin}, otherWithSkin},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path("option.ini");
+    fs::remove(path);
+    if (c.existing) Write("option.ini", "[Skin]\r\nSetSkin=1\r\n\r\n");
+    TIniFile ini(path, RacedBy(path, c.others));
+    EXPECT_NO_THROW(ini.WriteString("Skin", "SetSkin", "0"));
+    EXPECT_EQ(Read("option.ini"), c.expected);
+    EXPECT_EQ(ini.ReadString("OutPath", "OutPath", "Error"), "/home/u/输出") << "what the other wrote is seen";
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++files;
+    EXPECT_EQ(files, 1u) << "no temporary file is left";
+  }
+
+  // A writer that loses every race gives up, the other writers' file kept as it is.
+  const std::string path = Path("option.ini");
+  fs::remove(path);
+  TIniFile ini(path, RacedBy(path, std::vector<std::string>(TIniFile::kWriteRaceRetries, other)));
+  try {
+    ini.WriteString("Skin", "SetSkin", "0");
+    FAIL() << "a writer that always loses is refused";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(e.ErrorCode, EEXIST) << e.Message;
+  }
+  EXPECT_EQ(Read("option.ini"), other);
+  EXPECT_EQ(ini.ReadString("Skin", "SetSkin", "Error"), "Error") << "the refused change is undone";
+}
