@@ -376,7 +376,8 @@ TEST_F(OpenDialog, TheTypedNameIsTheChoiceAndANameNotThereIsTold) {
       EXPECT_TRUE(questions.empty()) << questions.front();
       continue;
     }
-    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions.size(), 1u);
+    if (questions.empty()) continue;
     EXPECT_TRUE(questions[0].starts_with(c.told)) << questions[0];
     EXPECT_NE(questions[0].find("请检查文件名后再试一次，或在列表中选择文件"), std::string::npos) << questions[0];
     // Where several files may be opened, the message shows how to type several names.
