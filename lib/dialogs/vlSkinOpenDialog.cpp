@@ -361,6 +361,14 @@ void TvlOpenDlgForm::Tell(const std::string& Text) {
   message->MessageDlg(Text, TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbOK}, 0);
 }
 
+std::string TvlOpenDlgForm::NotFoundText(const std::string& Name) const {
+  const std::string file = CompletedName(TypedPath(Name));
+  std::string text = "找不到文件“" + NamePart(file) + "”（在“" + FolderPart(file) + "”中）。请检查文件名后再试一次，或在列表中选择文件";
+  if (FileListView->MultiSelect())
+    text += "；要打开几个文件，把每个文件名（连同它的路径）各用一对英文引号括起来，中间用空格隔开，例如 \"a.mp4\" \"b.avi\"";
+  return text + "。";
+}
+
 void TvlOpenDlgForm::OpenTypedNames(const std::vector<std::string>& Names) {
   if (Names.size() > 1 && !FileListView->MultiSelect()) {
     Tell("这里只能打开一个文件。请只输入一个文件名，或在列表中选择一个文件。");
@@ -370,8 +378,7 @@ void TvlOpenDlgForm::OpenTypedNames(const std::vector<std::string>& Names) {
   for (const std::string& name : Names) {
     const std::string file = CompletedName(TypedPath(name));
     if (CheckFileExists && !FileExists(file)) {
-      Tell("找不到文件“" + name + "”（在“" + FolderPrefix() + "”中）。请检查文件名后再试一次；几个文件名各用一对英文引号括起来，"
-           "中间用空格隔开，例如 \"a.mp4\" \"b.avi\"。");
+      Tell(NotFoundText(name));
       return;
     }
     files.push_back(file);
@@ -381,21 +388,14 @@ void TvlOpenDlgForm::OpenTypedNames(const std::vector<std::string>& Names) {
   SetModalResult(mrOk);
 }
 
+void TvlOpenDlgForm::OpenTypedFolder(const std::string& Path) {
+  FileListView->SetPath(Path);
+  // Names typed next are names in that folder, not words after its path.
+  FileNameEdit->SetText("");
+}
+
 void TvlOpenDlgForm::OpenButtonClick(TObject*) {
   const std::string typed = FileNameEdit->Text();
-  if (!FSaveMode) {
-    if (const std::vector<std::string> names = QuotedNames(typed); !names.empty()) {
-      OpenTypedNames(names);
-      return;
-    }
-  }
-  // A typed path names the file itself, whatever the list has selected.
-  const std::string selected = Contains(typed, "/") ? std::string() : FileListView->GetSelectedFile();
-  std::string candidate;
-  if (!FSaveMode && selected.empty() && CheckFileExists && !typed.empty()) {
-    candidate = CompletedName(TypedPath(typed));
-    if (!FileExists(candidate)) return;
-  }
   if (typed.empty()) return;
   if (FSaveMode) {
     if (Contains(FileListView->Path() + "/" + typed, "*")) return;
@@ -407,16 +407,24 @@ void TvlOpenDlgForm::OpenButtonClick(TObject*) {
     SetModalResult(mrOk);
     return;
   }
-  if (CheckFileExists) {
-    FileName = selected.empty() ? candidate : selected;
-    if (FileExists(FileName)) {
-      SetModalResult(mrOk);
-    } else {
-      FileName.clear();
-    }
+  if (const std::vector<std::string> names = QuotedNames(typed); !names.empty()) {
+    OpenTypedNames(names);
     return;
   }
-  FileName = selected.empty() ? CompletedName(TypedPath(typed)) : selected;
+  // The selected row stands for the text only while the box shows its name (a selection puts
+  // it there); a name typed over it, or a path, is the file chosen.
+  std::string selected = FileListView->GetSelectedFile();
+  if (NamePart(selected) != typed) selected.clear();
+  if (selected.empty() && IsExistingFolder(TypedPath(typed))) {
+    OpenTypedFolder(TypedPath(typed));
+    return;
+  }
+  const std::string file = selected.empty() ? CompletedName(TypedPath(typed)) : selected;
+  if (CheckFileExists && !FileExists(file)) {
+    Tell(NotFoundText(selected.empty() ? typed : selected));
+    return;
+  }
+  FileName = file;
   SetModalResult(mrOk);
 }
 
@@ -425,13 +433,10 @@ void TvlOpenDlgForm::EditKeyPress(TObject*, char32_t& Key) {
   const std::string typed = FileNameEdit->Text();
   if (Contains(typed, "*")) {
     FileListView->SetMask(typed);
-  } else if (Contains(typed, "/")) {
-    // A folder is opened in the list; a file is opened as the Open button would.
-    if (const std::string path = TypedPath(typed); IsExistingFolder(path)) {
-      FileListView->SetPath(path);
-    } else {
-      OpenButtonClick(this);
-    }
+  } else if (const std::string path = TypedPath(typed); Contains(typed, "/") && IsExistingFolder(path)) {
+    // A typed folder path is opened in the list (in the save dialog too); anything else goes to
+    // the Open button.
+    OpenTypedFolder(path);
   } else {
     OpenButtonClick(this);
   }

@@ -39,11 +39,14 @@ class TvlOpenDlgForm : public TForm {
   ~TvlOpenDlgForm() override;
 
   // The Open (Save) button: checks the typed or selected name and, when it is acceptable,
-  // sets FileName and the modal result OK; otherwise the dialog stays open. In open mode names
-  // typed in quotes ("a.mp4" "b.avi") are taken together (OpenTypedNames).
+  // sets FileName and the modal result OK; otherwise the dialog stays open. In open mode the
+  // selected file is taken only while the edit shows its name (a name typed over it is the
+  // choice), a typed name of an existing folder opens that folder, names typed in quotes
+  // ("a.mp4" "b.avi") are taken together (OpenTypedNames), and a name whose file is not there
+  // (with CheckFileExists) is told in the message box.
   void OpenButtonClick(TObject* Sender);
   // Enter in the edit: a name with "*" becomes the list's mask, a path of an existing folder is
-  // opened, anything else goes to the Open button.
+  // opened (and the edit emptied), anything else goes to the Open button.
   void EditKeyPress(TObject* Sender, char32_t& Key);
   // Enter in the list on a selected file goes to the Open button.
   void FLVKeyPress(TObject* Sender, char32_t& Key);
@@ -139,6 +142,11 @@ class TvlOpenDlgForm : public TForm {
   // a name whose file is not there (with CheckFileExists), or several names where one file is
   // asked for, are told in the message box and the dialog stays open.
   void OpenTypedNames(const std::vector<std::string>& Names);
+  // Opens the typed folder Path in the list and empties the edit for the names typed next.
+  void OpenTypedFolder(const std::string& Path);
+  // The message for a typed Name whose file is not there: the name completed, the folder it was
+  // looked for in, and what to do.
+  [[nodiscard]] std::string NotFoundText(const std::string& Name) const;
   void SetViewStyle(TViewStyle Style, TMenuItem* Item);
 
   bool FSaveMode = false;

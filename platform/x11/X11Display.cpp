@@ -156,6 +156,7 @@ TDisplayState::~TDisplayState() {
     }
     for (auto& [h, t] : children) XDestroyWindow(dpy, t.window);
     for (auto& [h, t] : tops) XDestroyWindow(dpy, t.window);
+    StopWatchingInputMethod(*this);
     if (im) XCloseIM(im);
     if (im_fontset) XFreeFontSet(dpy, im_fontset);
     if (gc24) XFreeGC(dpy, gc24);

@@ -115,6 +115,10 @@ struct TDisplayState {
   XIMStyle im_style = 0;       // asked for first: over-the-spot where the method offers it
   XIMStyle im_root_style = 0;  // asked for when a context of im_style cannot be made
   XFontSet im_fontset = nullptr;  // over-the-spot contexts draw their text with it
+  std::string im_modifiers;    // the locale modifiers the method was opened with (its name)
+  bool im_gone = false;        // the method went away: its return is to be watched for
+  bool im_watched = false;     // Xlib tells when a method of im_modifiers is announced
+  bool im_announced = false;   // it told so: the method is to be opened again
   Time last_time = CurrentTime;       // time of the last user event
   unsigned long focus_serial = 0;     // serial of our last focus request
   bool focus_check = false;           // a FocusOut waits to be judged
@@ -144,6 +148,12 @@ void DestroyTopWindow(TDisplayState& m, TXTop& t);
 void ChooseInputLocale();
 void OpenInputMethod(TDisplayState& m);
 void EnsureInputContext(TDisplayState& m, TXTop& t);
+// Acts on what the input method's callbacks noted while Xlib ran them: after the method went
+// away, watches for its return; once it is back, opens it again and gives every shown top-level
+// its context again (the focused one told it has the focus). GUI thread, outside Xlib's filters.
+void TendInputMethod(TDisplayState& m);
+// Stops watching for the method's return (before the connection closes).
+void StopWatchingInputMethod(TDisplayState& m);
 // Puts the input method's spot of the caret's top-level at the caret (Caret.h), when that
 // top-level's context takes a spot and the caret moved since it was last given. GUI thread.
 void FollowCaret(TDisplayState& m);

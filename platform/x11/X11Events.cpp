@@ -309,7 +309,10 @@ void DrainWakePipe(const TDisplayState& m) {
 bool HandledBeforeWindows(TDisplayState& m, XEvent& e) {
   // The method may open its windows for this key: at the caret, wherever its window moved since.
   if (e.type == KeyPress) FollowCaret(m);
-  if (XFilterEvent(&e, None)) return true;
+  const bool filtered = XFilterEvent(&e, None);
+  // The method's callbacks ran inside the filter; what they noted is done here, outside it.
+  TendInputMethod(m);
+  if (filtered) return true;
   if (m.tray && m.tray->HandleEvent(&e)) return true;
   if (e.type == MappingNotify) {
     XRefreshKeyboardMapping(&e.xmapping);

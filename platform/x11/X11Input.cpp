@@ -1,7 +1,9 @@
 // Keys of the X11 display: key events become the router's virtual keys and typed text, through
 // the input method (XIM, locale from the environment) where one runs, read plainly otherwise;
 // the modifier keys follow the server's key map whenever the focus comes back. The method's
-// windows open at the caret where it offers over-the-spot input.
+// windows open at the caret where it offers over-the-spot input. A method that goes away (its
+// server ended or restarted) is watched for, and once it announces itself again every window
+// gets its context back.
 #include "platform/x11/X11Display.h"
 
 #include <algorithm>
@@ -169,7 +171,8 @@ bool ChooseInputStyles(TDisplayState& m) {
   return m.im_style != 0;
 }
 
-// The input method going away takes its contexts with it; keys are read plainly from then on.
+// The input method going away takes its contexts with it (Xlib frees them); keys are read
+// plainly until it is back (TendInputMethod).
 void ForgetInputMethodWhenGone(TDisplayState& m) {
   XIMCallback destroyed;
   destroyed.client_data = reinterpret_cast<XPointer>(&m);
@@ -177,9 +180,49 @@ void ForgetInputMethodWhenGone(TDisplayState& m) {
     auto* self = reinterpret_cast<TDisplayState*>(data);
     std::lock_guard guard(self->lock);
     self->im = nullptr;
+    self->im_gone = true;
     for (auto& [h, t] : self->tops) t.ic = nullptr;
   };
   XSetIMValues(m.im, XNDestroyCallback, &destroyed, nullptr);
+}
+
+// Xlib calls it from its filter when a method of the watched name announces itself.
+void InputMethodAnnounced(XDisplay*, XPointer data, XPointer) {
+  reinterpret_cast<TDisplayState*>(data)->im_announced = true;
+}
+
+// Asks Xlib to tell when a method of the name the gone one had announces itself.
+void WatchForInputMethod(TDisplayState& m) {
+  if (m.im_watched) return;
+  XSetLocaleModifiers(m.im_modifiers.c_str());
+  m.im_watched = XRegisterIMInstantiateCallback(m.dpy, nullptr, nullptr, nullptr, InputMethodAnnounced,
+                                                reinterpret_cast<XPointer>(&m)) != 0;
+}
+
+// Opens the announced method; false when it cannot be had (yet).
+bool ReopenInputMethod(TDisplayState& m) {
+  XSetLocaleModifiers(m.im_modifiers.c_str());
+  XIM im = XOpenIM(m.dpy, nullptr, nullptr, nullptr);
+  if (!im) return false;
+  std::lock_guard guard(m.lock);
+  m.im = im;
+  if (!ChooseInputStyles(m)) {
+    XCloseIM(m.im);
+    m.im = nullptr;
+    return false;
+  }
+  ForgetInputMethodWhenGone(m);
+  // Windows shown from now on make their contexts as they are mapped; those shown already get
+  // theirs here, and the one with the keyboard hears it has the focus (no FocusIn comes).
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(m.dpy, &focus, &revert);
+  for (auto& [h, t] : m.tops) {
+    if (!t.mapped) continue;
+    EnsureInputContext(m, t);
+    if (t.ic && t.window == focus) XSetICFocus(t.ic);
+  }
+  return true;
 }
 
 }  // namespace
@@ -216,7 +259,33 @@ void OpenInputMethod(TDisplayState& m) {
     m.im = nullptr;
     return;
   }
+  if (const char* modifiers = XSetLocaleModifiers(nullptr)) m.im_modifiers = modifiers;
   ForgetInputMethodWhenGone(m);
+}
+
+void StopWatchingInputMethod(TDisplayState& m) {
+  if (!m.im_watched) return;
+  // Xlib finds the watch by the modifiers it was made with, and with the last watch it also
+  // drops every event the program asked of the root window (the tray's): they are asked again.
+  XSetLocaleModifiers(m.im_modifiers.c_str());
+  XWindowAttributes root{};
+  const bool known = XGetWindowAttributes(m.dpy, m.root, &root) != 0;
+  XUnregisterIMInstantiateCallback(m.dpy, nullptr, nullptr, nullptr, InputMethodAnnounced,
+                                   reinterpret_cast<XPointer>(&m));
+  if (known) XSelectInput(m.dpy, m.root, root.your_event_mask);
+  m.im_watched = false;
+}
+
+void TendInputMethod(TDisplayState& m) {
+  if (m.im_gone) {
+    m.im_gone = false;
+    WatchForInputMethod(m);
+  }
+  if (!m.im_announced) return;
+  m.im_announced = false;
+  // Xlib tells each watch once: a method that cannot be opened yet is watched for anew.
+  StopWatchingInputMethod(m);
+  if (!ReopenInputMethod(m)) WatchForInputMethod(m);
 }
 
 void EnsureInputContext(TDisplayState& m, TXTop& t) {

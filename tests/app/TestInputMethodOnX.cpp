@@ -1,8 +1,9 @@
 // Chinese typed as a user types it, through a real input method (fcitx5 with its pinyin engine
 // over XIM) on an X server of the test's own: in each of the converter's text fields — the job
 // list's rename editor, the open dialog's file-name box and the folder picker's path field — the
-// method's candidate window opens at the caret, and the chosen words arrive in the field. Where
-// fcitx5 cannot run the test is skipped.
+// method's candidate window opens at the caret, and the chosen words arrive in the field, also
+// after the method was restarted under the running program. Where fcitx5 cannot run the test is
+// skipped.
 
 #include <gtest/gtest.h>
 
@@ -76,8 +77,9 @@ class InputMethodOnXTest : public main_window::MainWindowWorld {
     name = server.Name();
     probe = XOpenDisplay(name.c_str());
     ASSERT_NE(probe, nullptr);
-    test_input_method::TInputMethodServer method;
-    if (const std::string why = method.Start(name, probe); !why.empty()) {
+    test_input_method::TInputMethodServer server_method;
+    method = &server_method;
+    if (const std::string why = method->Start(name, probe); !why.empty()) {
       XCloseDisplay(probe);
       SKIP_OR_FAIL_UNDER_CI() << why;
     }
@@ -97,7 +99,8 @@ class InputMethodOnXTest : public main_window::MainWindowWorld {
     SetThreadEventSource(nullptr);
     SetDisplay(std::move(previous));
     x11 = nullptr;
-    method.Stop();
+    method->Stop();
+    method = nullptr;
     XCloseDisplay(probe);
     probe = nullptr;
   }
@@ -168,19 +171,17 @@ class InputMethodOnXTest : public main_window::MainWindowWorld {
     EXPECT_TRUE(acted) << "the dialog never became the active form";
   }
 
-  std::string name;
-  XDisplay* probe = nullptr;
-  TX11Display* x11 = nullptr;
-};
-
-TEST_F(InputMethodOnXTest, CandidatesOpenAtTheCaretOfEachField) {
-  WithInputMethod([&] {
+  // Shows the main window with one row and types Chinese in each of the three fields: the
+  // row's rename editor, the open dialog's file-name box and the folder picker's path field.
+  void TypeInEachField() {
     TDialogsAddingFirst real;
     setup.Dialogs = &real;
     StartWithFolders();
     real.Files.push_back((clips / "clip.mp4").string());
     fs::copy_file(fixtures::Container("av.mp4"), real.Files.back());
     ASSERT_EQ(ShowAndAdd(), 1);
+    if (BeforeTyping) BeforeTyping();
+    if (HasFatalFailure()) return;
     {
       SCOPED_TRACE("the job list's rename editor");
       main->SelectRow(0);
@@ -212,6 +213,33 @@ TEST_F(InputMethodOnXTest, CandidatesOpenAtTheCaretOfEachField) {
                                   TypeChineseAt(form->DirEdit, form);
                                 });
     }
+  }
+
+  std::string name;
+  XDisplay* probe = nullptr;
+  TX11Display* x11 = nullptr;
+  test_input_method::TInputMethodServer* method = nullptr;
+  // Runs once the main window is shown and active, before the first field is typed in.
+  std::function<void()> BeforeTyping;
+};
+
+TEST_F(InputMethodOnXTest, CandidatesOpenAtTheCaretOfEachField) {
+  WithInputMethod([&] { TypeInEachField(); });
+}
+
+// fcitx5 ends and starts again under the shown main window: the display notices the method
+// go, finds it again when it is back, and Chinese arrives again in the main window's rename
+// editor (a window shown before the restart) and in the two dialogs' boxes (windows made after).
+TEST_F(InputMethodOnXTest, ChineseArrivesAgainAfterTheMethodRestarts) {
+  WithInputMethod([&] {
+    BeforeTyping = [&] {
+      method->Stop();
+      ASSERT_TRUE(PumpUntil([&] { return !x11->HasInputMethod(); })) << "the method's end was not noticed";
+      ASSERT_EQ(method->Start(name, probe), "");
+      ASSERT_TRUE(PumpUntil([&] { return x11->HasInputMethod(); })) << "the method was not found again";
+      EXPECT_TRUE(x11->InputMethodFollowsCaret());
+    };
+    TypeInEachField();
   });
 }
 

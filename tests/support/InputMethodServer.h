@@ -39,7 +39,7 @@ class TInputMethodServer {
   ~TInputMethodServer() { Stop(); }
 
   // Starts fcitx5 on the X server Display (":N") reached through Probe, and waits until it
-  // serves XIM there. Empty once it does; else why it cannot run on this machine (not
+  // serves XIM there (again after Stop: the same profile). Empty once it does; else why it cannot run on this machine (not
   // installed, or it ended without serving), for the caller to skip with.
   std::string Start(const std::string& Display, XDisplay* Probe) {
     const std::string program = test_programs::FindProgram("fcitx5");
@@ -59,7 +59,9 @@ class TInputMethodServer {
     if (!Spawn(args, env)) return "fcitx5 does not start";
     const Atom servers = XInternAtom(Probe, "XIM_SERVERS", False);
     const Atom fcitx = XInternAtom(Probe, "@server=fcitx", False);
-    const bool serving = test_wait::PollUntil([&] { return Ended() || Lists(Probe, servers, fcitx); });
+    // The list may still name a server that ended: the one started here owns the name too.
+    const bool serving = test_wait::PollUntil(
+        [&] { return Ended() || (Lists(Probe, servers, fcitx) && XGetSelectionOwner(Probe, fcitx) != 0); });
     if (serving && !Ended()) return {};
     return "fcitx5 did not come to serve XIM: " + Log();
   }

@@ -295,6 +295,96 @@ TEST_F(OpenDialog, TypedNamesAreCompletedAndMustExistWhenAsked) {
   }
 }
 
+// What the text of the name box opens, typed over a clicked row or alone, with Enter or the
+// Open button: the name typed is the file chosen (the row's own name is the row), a folder typed
+// is opened and the box emptied for the names typed next, and every name whose file is not there
+// is named in the message box, which says what to do, while the dialog stays open with the text.
+TEST_F(OpenDialog, TheTypedNameIsTheChoiceAndANameNotThereIsTold) {
+  const std::string sub = folder + "/sub";
+  for (const char* name : {"x.mp4", "y.mp4"}) TShellTestTree::Write(sub + "/" + name, "x");
+  const std::string notHere = "找不到文件“nosuch.mp4”（在“" + folder + "/”中）。请检查文件名后再试一次";
+  struct Case {
+    const char* what;
+    bool multi;                       // 添加多个文件 (else 添加一个文件)
+    std::string clicked;              // the row selected first, "" for none
+    std::vector<std::string> typed;   // each typed over the box and entered in turn
+    bool button;                      // the last one with the Open button instead of Enter
+    // The outcome: the chosen name and the selected files, or else the message's start, and
+    // the list's folder and the box's text while the dialog stays open.
+    std::string fileName;
+    std::vector<std::string> files;
+    std::string told;
+    std::string path, edit;
+  };
+  const Case cases[] = {
+      {"a name typed over the clicked row, Open", false, "a.mp4", {"b.avi"}, true, folder + "/b.avi", {}, "", "", ""},
+      {"a name typed over the clicked row, Enter", true, "a.mp4", {"b.avi"}, false, folder + "/b.avi", {}, "", "", ""},
+      {"the clicked row's own name", true, "a.mp4", {"a.mp4"}, false, folder + "/a.mp4", {folder + "/a.mp4"}, "", "", ""},
+      {"a folder, then names in quotes", true, "", {sub, R"("x.mp4" "y.mp4")"}, false, sub + "/x.mp4",
+       {sub + "/x.mp4", sub + "/y.mp4"}, "", "", ""},
+      {"a mistyped name over the clicked row", false, "a.mp4", {"nosuch.mp4"}, false, "", {}, notHere, folder, "nosuch.mp4"},
+      {"a mistyped name, Open", true, "", {"nosuch.mp4"}, true, "", {}, notHere, folder, "nosuch.mp4"},
+      {"a name completed by the filter", false, "", {"nosuch"}, false, "", {}, notHere, folder, "nosuch"},
+      {"two names without quotes", true, "", {"a.mp4 b.avi"}, false, "", {},
+       "找不到文件“a.mp4 b.avi”（在“" + folder + "/”中）。", folder, "a.mp4 b.avi"},
+      {"a folder's path with names in quotes after it", true, "", {sub + R"(/"x.mp4" "y.mp4")"}, false, "", {},
+       "找不到文件“\"x.mp4\" \"y.mp4\"”（在“" + sub + "/”中）。", folder, sub + R"(/"x.mp4" "y.mp4")"},
+      {"a missing file's full path over the clicked row", false, "a.mp4", {tree.Usb + "/gone.mp4"}, false, "", {},
+       "找不到文件“gone.mp4”（在“" + tree.Usb + "/”中）。", folder, tree.Usb + "/gone.mp4"},
+      {"a folder's path", false, "", {sub}, false, "", {}, "", sub, ""},
+      {"a folder's name, Open", true, "a.mp4", {"sub"}, true, "", {}, "", sub, ""},
+  };
+  dialog.Filter = "Video|*.mp4;*.avi|All|*.*";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    questions.clear();
+    dialog.SetFileName("");
+    dialog.InitialDir = folder;
+    dialog.MultiSelection = c.multi;
+    std::string path, edit;
+    bool stayedOpen = false;
+    const bool accepted = Run([&](TvlOpenDlgForm* form) {
+      if (!c.clicked.empty()) {
+        form->FileListView->SelectItem(Row(form, c.clicked), true);
+        EXPECT_EQ(form->FileNameEdit->Text(), c.clicked);
+      }
+      for (std::size_t i = 0; i < c.typed.size(); ++i) {
+        if (c.button && i + 1 == c.typed.size()) {
+          form->FileNameEdit->SetText(c.typed[i]);
+          form->OpenButton->Click();
+        } else {
+          Enter(form, c.typed[i]);
+        }
+      }
+      stayedOpen = form->ModalResult() == mrNone;
+      path = form->FileListView->Path();
+      edit = form->FileNameEdit->Text();
+    });
+    const bool chosen = !c.fileName.empty();
+    EXPECT_EQ(accepted, chosen);
+    EXPECT_EQ(stayedOpen, !chosen);
+    if (chosen) {
+      EXPECT_EQ(dialog.FileName(), c.fileName);
+      std::vector<std::string> files;
+      for (int i = 0; i < dialog.Files()->Count(); ++i) files.push_back(dialog.Files()->Strings(i));
+      EXPECT_EQ(files, c.files);
+    } else {
+      EXPECT_EQ(path, c.path);
+      EXPECT_EQ(edit, c.edit);
+    }
+    if (c.told.empty()) {
+      EXPECT_TRUE(questions.empty()) << questions.front();
+      continue;
+    }
+    EXPECT_EQ(questions.size(), 1u);
+    if (questions.empty()) continue;
+    EXPECT_TRUE(questions[0].starts_with(c.told)) << questions[0];
+    EXPECT_NE(questions[0].find("请检查文件名后再试一次，或在列表中选择文件"), std::string::npos) << questions[0];
+    // Where several files may be opened, the message shows how to type several names.
+    EXPECT_EQ(questions[0].find(R"(例如 "a.mp4" "b.avi")") != std::string::npos, c.multi) << questions[0];
+  }
+}
+
 TEST_F(OpenDialog, MultiSelectionReturnsTheSelectedFilesInRowOrder) {
   dialog.InitialDir = folder;
   dialog.MultiSelection = true;
