@@ -103,6 +103,14 @@ TEST_F(ProbeTest, FiguresAgreeWithTheCommandLineProbe) {
 }
 
 TEST_F(ProbeTest, FileInfoTextReport) {
+  // The libraries describe a stream in more detail at the verbose level, which a case run before
+  // in the process may have left the logger at: the report is checked at the information level.
+  const TLogLevel level = GetLogger()->LogLevel();
+  GetLogger()->SetLogLevel(TLogLevel::llInfo);
+  struct TRestore {
+    TLogLevel Level;
+    ~TRestore() { GetLogger()->SetLogLevel(Level); }
+  } const restore{level};
   const std::string file = fixtures::Mp4();
   ASSERT_TRUE(probe_.LoadFile(file));
   const auto expected = fixtures::Probe(file);

@@ -337,8 +337,9 @@ TEST_F(MainWindowJobsTest, RemoveMoveAndClearKeepRowsRecordsAndTasksInStep) {
   EXPECT_EQ(Column(jsTaskNumber), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(main->Convexa->TasksCount(), 2);
   EXPECT_EQ(main->Jobs().IO1(1).FileName, (clips / "three.mp4").string()) << "the later record moved up";
-  EXPECT_EQ(main->Jobs().ItemIndex(), 0) << "row 0 is selected";
+  EXPECT_EQ(main->Jobs().ItemIndex(), 1) << "the row after the removed one is selected";
 
+  main->SelectRow(0);
   main->vlSkinButton3Click();  // the first row cannot move up
   EXPECT_EQ(Names(), (std::vector<std::string>{"one.mp4", "three.mp4"}));
   main->N2221->Click();  // 下移文件
