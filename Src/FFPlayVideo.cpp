@@ -39,27 +39,32 @@ struct TVideoFilterGraph {
   }
 };
 
-// Joins ASource to AUpright through the filters that stand the stream's pictures upright by its
-// display matrix (a phone's portrait video is stored on its side), as a conversion turns them.
-bool LinkUprightFilters(TVideoState& S, AVFilterGraph* AGraph, AVFilterContext* ASource, AVFilterContext* AUpright) {
-  bool sidesSwapped = false;
-  const std::string chain = UprightFilters(S.video_st, sidesSwapped);
-  if (chain.empty()) return av::avfilter_link(ASource, 0, AUpright, 0) >= 0;
+// Joins AFrom to ATo through AChain (filters in the libraries' text form, one input and one
+// output), or directly where AChain is empty.
+bool LinkThrough(AVFilterGraph* AGraph, const std::string& AChain, AVFilterContext* AFrom, AVFilterContext* ATo) {
+  if (AChain.empty()) return av::avfilter_link(AFrom, 0, ATo, 0) >= 0;
   AVFilterInOut* outputs = av::avfilter_inout_alloc();
   AVFilterInOut* inputs = av::avfilter_inout_alloc();
   int ret = -1;
   if (outputs && inputs) {
     outputs->name = av::av_strdup("in");
-    outputs->filter_ctx = ASource;
+    outputs->filter_ctx = AFrom;
     outputs->pad_idx = 0;
     inputs->name = av::av_strdup("out");
-    inputs->filter_ctx = AUpright;
+    inputs->filter_ctx = ATo;
     inputs->pad_idx = 0;
-    ret = av::avfilter_graph_parse_ptr(AGraph, chain.c_str(), &inputs, &outputs, nullptr);
+    ret = av::avfilter_graph_parse_ptr(AGraph, AChain.c_str(), &inputs, &outputs, nullptr);
   }
   av::avfilter_inout_free(&outputs);
   av::avfilter_inout_free(&inputs);
   return ret >= 0;
+}
+
+// Joins ASource to AUpright through the filters that stand the stream's pictures upright by its
+// display matrix (a phone's portrait video is stored on its side), as a conversion turns them.
+bool LinkUprightFilters(TVideoState& S, AVFilterGraph* AGraph, AVFilterContext* ASource, AVFilterContext* AUpright) {
+  bool sidesSwapped = false;
+  return LinkThrough(AGraph, UprightFilters(S.video_st, sidesSwapped), ASource, AUpright);
 }
 
 bool BuildFilterGraph(TVideoState& S, TVideoFilterGraph& G, const AVFrame* AFrame) {
@@ -85,27 +90,7 @@ bool BuildFilterGraph(TVideoState& S, TVideoFilterGraph& G, const AVFrame* AFram
                                        G.graph) < 0 ||
       !LinkUprightFilters(S, G.graph, G.src, upright))
     return false;
-  if (!P->VideoFilters().empty()) {
-    AVFilterInOut* outputs = av::avfilter_inout_alloc();
-    AVFilterInOut* inputs = av::avfilter_inout_alloc();
-    if (!outputs || !inputs) {
-      av::avfilter_inout_free(&outputs);
-      av::avfilter_inout_free(&inputs);
-      return false;
-    }
-    outputs->name = av::av_strdup("in");
-    outputs->filter_ctx = upright;
-    outputs->pad_idx = 0;
-    inputs->name = av::av_strdup("out");
-    inputs->filter_ctx = format;
-    inputs->pad_idx = 0;
-    const int ret = av::avfilter_graph_parse_ptr(G.graph, P->VideoFilters().c_str(), &inputs, &outputs, nullptr);
-    av::avfilter_inout_free(&outputs);
-    av::avfilter_inout_free(&inputs);
-    if (ret < 0) return false;
-  } else if (av::avfilter_link(upright, 0, format, 0) < 0) {
-    return false;
-  }
+  if (!LinkThrough(G.graph, P->VideoFilters(), upright, format)) return false;
   if (av::avfilter_link(format, 0, G.sink, 0) < 0 || av::avfilter_graph_config(G.graph, nullptr) < 0) return false;
   G.width = AFrame->width;
   G.height = AFrame->height;

@@ -46,6 +46,14 @@ class ConversionControlWorld : public ::testing::Test {
     std::filesystem::copy_file(AFile, copy, std::filesystem::copy_options::overwrite_existing);
     return copy.string();
   }
+  // Starts the batch and waits for its end; every row must have converted.
+  void Convert() {
+    control->Start();
+    ASSERT_TRUE(convexatest::PumpUntil([this] { return control->State() == TConversionState::csEnded; }, 300000));
+    EXPECT_TRUE(view.warnings.empty()) << view.warnings.front();
+    for (int row = 0; row < presets->jobs.Count(); ++row)
+      EXPECT_EQ(presets->jobs.SubItem(row, TJobSubItem::jsProgress), "100%") << Output(row);
+  }
   // The output file of a row.
   std::string Output(int ARow) { return (dir / presets->jobs.SubItem(ARow, TJobSubItem::jsOutputName)).string(); }
 

@@ -309,7 +309,8 @@ TEST_F(MainWindowConversionTest, AFailingPresetGivesExactlyOneMessageBox) {
   ASSERT_EQ(warnings.size(), 1u) << testing::PrintToString(dialogs.messages);
   EXPECT_TRUE(warnings[0].starts_with(std::string(kApplicationTitle) +
                                       "|以下 1 个文件转换失败：\nphone.mp4：此系统的 FFmpeg 没有 AMR-NB 编码器\n\n"
-                                      "请为这些文件选择其他输出格式，或安装带有该编码器的 FFmpeg。\n\n详细信息：\n"))
+                                      "请点击“清空”，重新添加这些文件并为它们选择其他输出格式（或安装带有该编码器的 FFmpeg）后开始转换。\n\n"
+                                      "详细信息：\n"))
       << warnings[0];
   EXPECT_NE(warnings[0].find("libopencore_amrnb"), std::string::npos) << "the library's text after it";
   EXPECT_EQ(dialogs.messages.size(), 1u);

@@ -26,7 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using convexatest::PumpUntil;
 using enum TJobSubItem;
 
 constexpr const char* kTitle = "片名 Title";
@@ -212,14 +211,6 @@ class PresetClientsTest : public conversion_control::ConversionControlWorld {
     settings.ThreadCount = "2";
   }
 
-  // Starts the batch and waits for its end; every row must have converted.
-  void Convert() {
-    control->Start();
-    ASSERT_TRUE(PumpUntil([this] { return control->State() == TConversionState::csEnded; }, 300000));
-    EXPECT_TRUE(view.warnings.empty()) << view.warnings.front();
-    for (int row = 0; row < presets->jobs.Count(); ++row)
-      EXPECT_EQ(presets->jobs.SubItem(row, jsProgress), "100%") << Output(row);
-  }
   // A fresh folder for a client's own files.
   fs::path Folder(const std::string& AName) {
     fs::create_directories(dir / AName);

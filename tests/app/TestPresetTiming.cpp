@@ -14,15 +14,13 @@
 #include <vector>
 
 #include "app/ConversionControl.h"
+#include "tests/app/ConversionControlWorld.h"
 #include "platform/Watchdog.h"
 #include "tests/Src/ConvexaTestSupport.h"
-#include "tests/app/MemoryConversionView.h"
-#include "tests/app/PresetJobs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using convexatest::PumpUntil;
 using enum TJobSubItem;
 
 // ---- the clips ----------------------------------------------------------------------------------
@@ -134,47 +132,13 @@ int PictureCount(const std::string& AFile) {
 
 // ---- the fixture --------------------------------------------------------------------------------
 
-class PresetTimingTest : public ::testing::Test {
+class PresetTimingTest : public conversion_control::ConversionControlWorld {
  protected:
+  PresetTimingTest() : ConversionControlWorld("preset-timing") {}
   void SetUp() override {
-    enginetest::LoadLibraries();
-    dir = fixtures::ScratchFolder("preset-timing");
-    presets = std::make_unique<preset_jobs::TPresetJobs>(dir.string());
-    convexa = std::make_unique<TConvexa>(nullptr);
+    ConversionControlWorld::SetUp();
     settings.ThreadCount = "2";
-    control = std::make_unique<TConversionControl>(*convexa, presets->jobs, presets->folder, view, actions,
-                                                   [this] { return settings; });
   }
-  void TearDown() override {
-    control.reset();
-    convexa.reset();
-    presets.reset();
-    if (std::getenv("TRANSCODE_TEST_KEEP")) return;  // keeps the outputs for a look at them
-    std::error_code error;
-    fs::remove_all(dir, error);
-  }
-  // A copy of AFile in the test's folder, so the outputs are named after it.
-  std::string Copy(const std::string& AFile, const std::string& AName) {
-    fs::copy_file(AFile, dir / AName, fs::copy_options::overwrite_existing);
-    return (dir / AName).string();
-  }
-  // Starts the batch and waits for its end; every row must have converted.
-  void Convert() {
-    control->Start();
-    ASSERT_TRUE(PumpUntil([this] { return control->State() == TConversionState::csEnded; }, 300000));
-    EXPECT_TRUE(view.warnings.empty()) << view.warnings.front();
-    for (int row = 0; row < presets->jobs.Count(); ++row)
-      EXPECT_EQ(presets->jobs.SubItem(row, jsProgress), "100%") << Output(row);
-  }
-  std::string Output(int ARow) { return (dir / presets->jobs.SubItem(ARow, jsOutputName)).string(); }
-
-  fs::path dir;
-  std::unique_ptr<preset_jobs::TPresetJobs> presets;
-  std::unique_ptr<TConvexa> convexa;
-  memory_conversion::TMemoryConversionView view;
-  memory_conversion::TMemoryAfterRunActions actions;
-  TConversionSettings settings;
-  std::unique_ptr<TConversionControl> control;
 };
 
 // The MKV preset writes pictures at their own times, the MP4 and VCD presets at a constant 25 a
