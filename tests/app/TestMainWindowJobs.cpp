@@ -60,6 +60,21 @@ class MainWindowJobsTest : public MainWindowWorld {
     std::ofstream(Path) << "not a clip\n";
     return Path.string();
   }
+  // Puts Count rows "/in/<Prefix><i>.mp4" straight into the list (no files, no add): a long list
+  // made fast. False when the list refused one.
+  bool FillRows(int Count, const std::string& Prefix) {
+    TInputOptions input;
+    InitInputOptions(input);
+    TOutputOptions out;
+    InitOutputOptions(out);
+    for (int i = 0; i < Count; ++i) {
+      TJobRow row;
+      row.Caption = "/in/" + Prefix + std::to_string(i) + ".mp4";
+      row[jsOutputName] = Prefix + std::to_string(i) + ".mpg";
+      if (main->Jobs().Add(row, input, out) < 0) return false;
+    }
+    return true;
+  }
   void Add(const std::string& File) {
     dialogs.files.push_back({File});
     main->btnAddClick();
@@ -702,16 +717,7 @@ TEST_F(MainWindowJobsTest, ANewOutputFolderChoosesTheRowsNamesAgain) {
 // view where the list is scrolled to, and Down goes on from there; a block that ended the list
 // leaves the new last row selected.
 TEST_F(MainWindowJobsTest, DeleteSelectsTheRowAfterTheRemovedBlock) {
-  TInputOptions input;
-  InitInputOptions(input);
-  TOutputOptions out;
-  InitOutputOptions(out);
-  for (int i = 0; i < 39; ++i) {
-    TJobRow row;
-    row.Caption = "/in/r" + std::to_string(i) + ".mp4";
-    row[jsOutputName] = "r" + std::to_string(i) + ".mpg";
-    ASSERT_GE(main->Jobs().Add(row, input, out), 0);
-  }
+  ASSERT_TRUE(FillRows(39, "r"));
   Add(Clip("r39.mp4"));  // the list shows the rows once an add has ended
   ASSERT_EQ(main->Jobs().Count(), 40);
   main->SetBounds(0, 0, main->Width(), main->Height());
@@ -761,16 +767,7 @@ TEST_F(MainWindowJobsTest, DeleteSelectsTheRowAfterTheRemovedBlock) {
 // The list holds one job per record slot: a 502nd file is refused with a message that counts the
 // files left out, also part-way through a folder, and gets no converter task.
 TEST_F(MainWindowJobsTest, The502ndJobIsRefused) {
-  TInputOptions input;
-  InitInputOptions(input);
-  TOutputOptions out;
-  InitOutputOptions(out);
-  for (int i = 0; i < 499; ++i) {
-    TJobRow row;
-    row.Caption = "/in/" + std::to_string(i) + ".mp4";
-    row[jsOutputName] = std::to_string(i) + ".mpg";
-    ASSERT_GE(main->Jobs().Add(row, input, out), 0);
-  }
+  ASSERT_TRUE(FillRows(499, ""));
   const fs::path folder = root / "five";
   for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"}) Clip(name, "av.mp4", folder);
   AddFolder(folder);
