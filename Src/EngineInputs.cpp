@@ -11,6 +11,7 @@
 #include "Src/FFmpegException.h"
 #include "Src/FFmpegLoader.h"
 #include "Src/FFmpegLogger.h"
+#include "Src/InputPrefetch.h"
 #include "Src/StreamRegistry.h"
 #include "Src/UnicodeProtocol.h"
 
@@ -61,6 +62,20 @@ void SelectProgram(AVFormatContext* AInput, int AProgramId) {
 
 }  // namespace
 
+int64_t TEngineInputs::OpenFirstContext(const TInputReopen& AHow, const TEngineOptions& AOptions,
+                                        TOpening& AOpening) {
+  THeldLibraryLog log;
+  int64_t timestamp = 0;
+  AVFormatContext* const ready = TInputPrefetch::TakeOpened(AHow, AOptions, log, timestamp);
+  if (!ready) return OpenContext(AHow, AOptions, AOpening);
+  // What its opening logged is this engine's.
+  LogHeldLibraryLog(log);
+  ready->interrupt_callback = FInterrupt;
+  AOpening.Context = ready;
+  AOpening.Opened = true;
+  return timestamp;
+}
+
 int64_t TEngineInputs::OpenContext(const TInputReopen& AHow, const TEngineOptions& AOptions, TOpening& AOpening) {
   AOpening.Context = av::avformat_alloc_context();
   if (!AOpening.Context) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
@@ -101,7 +116,7 @@ int64_t TEngineInputs::OpenContext(const TInputReopen& AHow, const TEngineOption
   }
   if (result < 0 && AOptions.Fverbose >= 0) {
     const std::string text = Printf("%s: could not find codec parameters", AHow.FileName.c_str());
-    GetLogger()->Log(FOwner, TLogLevel::llVerbose, text);
+    if (FLogsFailures) GetLogger()->Log(FOwner, TLogLevel::llVerbose, text);
     throw FFmpegException(TFailStep::fsReadInput, result, text);
   }
 
@@ -145,7 +160,9 @@ bool TEngineInputs::Release() {
   if (FReleased || FFiles.empty()) return false;
   for (const TInputReopen& how : FReopens)
     if (how.ByteStream) return false;
-  for (AVFormatContext*& ctx : FFiles) CloseInputFile(&ctx);
+  // An add of many files under way closes them on its own thread.
+  for (AVFormatContext*& ctx : FFiles)
+    if (!TInputPrefetch::CloseLater(ctx)) CloseInputFile(&ctx);
   FReleased = true;
   return true;
 }

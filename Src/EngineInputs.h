@@ -52,7 +52,10 @@ class TEngineInputs {
  public:
   // AOwner: the engine, named in the log; AInterrupt: the libraries' interrupt check every input
   // is opened with (a stop gives up a read that waits for bytes).
-  TEngineInputs(TObject* AOwner, AVIOInterruptCB AInterrupt) : FOwner(AOwner), FInterrupt(AInterrupt) {}
+  // ALogsFailures: OpenContext logs why an input could not be read (off for opening ahead, whose
+  // failures the engine that opens the file again logs).
+  TEngineInputs(TObject* AOwner, AVIOInterruptCB AInterrupt, bool ALogsFailures = true)
+      : FOwner(AOwner), FInterrupt(AInterrupt), FLogsFailures(ALogsFailures) {}
   TEngineInputs(const TEngineInputs&) = delete;
   TEngineInputs& operator=(const TEngineInputs&) = delete;
 
@@ -75,6 +78,9 @@ class TEngineInputs {
   // format and decoders, the program, the stream information, the seek to the start asked for.
   // Answers the timestamp the input starts at. Raises FFmpegException with the reason.
   [[nodiscard]] int64_t OpenContext(const TInputReopen& AHow, const TEngineOptions& AOptions, TOpening& AOpening);
+  // OpenContext for an input first described: the file opened ahead the same way (TInputPrefetch)
+  // is taken when there is one.
+  [[nodiscard]] int64_t OpenFirstContext(const TInputReopen& AHow, const TEngineOptions& AOptions, TOpening& AOpening);
   // Registers an input opened by OpenContext (taken over from its opening) with how it was opened.
   void Add(AVFormatContext* AContext, TInputReopen AHow);
 
@@ -101,6 +107,7 @@ class TEngineInputs {
 
   TObject* const FOwner;
   const AVIOInterruptCB FInterrupt;
+  const bool FLogsFailures;
   std::vector<AVFormatContext*> FFiles;  // entries are nullptr while the inputs are let go of
   std::vector<TInputReopen> FReopens;    // per input
   bool FReleased = false;

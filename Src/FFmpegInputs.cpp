@@ -211,7 +211,7 @@ int TCustomFFmpeg::OptInputFile(const std::string& AFileName) {
   TEngineOptions& o = FJobOptions;
   TInputReopen how = DescribeInput(this, o, FOptions, AFileName);
   TEngineInputs::TOpening opening;
-  const int64_t timestamp = FInputs.OpenContext(how, o, opening);
+  const int64_t timestamp = FInputs.OpenFirstContext(how, o, opening);
   AVFormatContext* const ic = opening.Context;
   o.Fopt_programid = 0;
   o.Fstart_time = 0;

@@ -127,21 +127,51 @@ void TLibraryErrorCapture::Take(const std::string& APiece) {
 
 // ---- the library callback ----
 
+namespace {
+
+THeldLibraryLog*& CurrentHold() {
+  thread_local THeldLibraryLog* current = nullptr;
+  return current;
+}
+
+// A piece of library text of ALevel on the calling thread: kept by an error capture, and logged
+// as part of the thread's line (APrefix, when given, begins a new line).
+void TakePiece(int ALevel, const std::function<std::string()>& APrefix, const std::string& APiece) {
+  const bool logged = ALevel <= LibraryLogLevel().load();
+  if (ALevel <= AV_LOG_ERROR && CurrentCapture() != nullptr) TLibraryErrorCapture::Take(APiece);
+  if (!logged) return;
+  const DWORD thread = GetCurrentThreadId();
+  // The prefix only counts when a new line begins.
+  const std::string prefix = LogList().Pending(thread).empty() ? APrefix() : std::string();
+  std::vector<std::string> lines;
+  LogList().Append(thread, prefix, APiece, lines);
+  for (const std::string& line : lines) GetLogger()->LogLibraryLine(thread, ALevel, line);
+}
+
+}  // namespace
+
+TLibraryLogHold::TLibraryLogHold(THeldLibraryLog& AInto) : FOuter(CurrentHold()) { CurrentHold() = &AInto; }
+
+TLibraryLogHold::~TLibraryLogHold() { CurrentHold() = FOuter; }
+
+void LogHeldLibraryLog(const THeldLibraryLog& AHeld) {
+  for (const THeldLibraryLog::TPiece& piece : AHeld.Pieces)
+    TakePiece(piece.Level, [&piece] { return piece.Prefix; }, piece.Text);
+}
+
 void AVLogCallback(void* AContext, int ALevel, const char* AFormat, va_list AArgs) {
   if (!AFormat) return;
   const bool logged = ALevel <= LibraryLogLevel().load();
-  const bool captured = ALevel <= AV_LOG_ERROR && CurrentCapture() != nullptr;
+  const bool captured = ALevel <= AV_LOG_ERROR && (CurrentCapture() != nullptr || CurrentHold() != nullptr);
   if (!logged && !captured) return;
   try {
     const std::string piece = FormatVarArgs(AFormat, AArgs);
-    if (captured) TLibraryErrorCapture::Take(piece);
-    if (!logged) return;
-    const DWORD thread = GetCurrentThreadId();
-    // The prefix only counts when a new line begins; it is cheap enough to make every time.
-    const std::string prefix = AContext && LogList().Pending(thread).empty() ? ContextPrefix(AContext) : std::string();
-    std::vector<std::string> lines;
-    LogList().Append(thread, prefix, piece, lines);
-    for (const std::string& line : lines) GetLogger()->LogLibraryLine(thread, ALevel, line);
+    const auto prefix = [AContext] { return AContext ? ContextPrefix(AContext) : std::string(); };
+    if (THeldLibraryLog* hold = CurrentHold()) {
+      hold->Pieces.push_back({ALevel, prefix(), piece});
+      return;
+    }
+    TakePiece(ALevel, prefix, piece);
   } catch (...) {
     // Called from inside the libraries: no exception may go through their frames (no memory for
     // the line under an address-space limit, a handler that raised). The line is dropped.

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Src/FFBaseComponent.h"
 #include "platform/core/SysUtils.h"
@@ -78,6 +79,35 @@ class TLibraryErrorCapture {
   std::string FCause;
   std::string FPartial;
 };
+
+// Library text a thread logged while a TLibraryLogHold lived on it, not yet logged.
+struct THeldLibraryLog {
+  struct TPiece {
+    int Level = 0;
+    std::string Prefix;  // "[name @ address]" of the logging context; empty without one
+    std::string Text;
+  };
+  std::vector<TPiece> Pieces;
+};
+
+// While it lives, the library text logged on the thread that made it is kept in AInto instead of
+// being logged (or taken by a TLibraryErrorCapture): for work a thread does ahead for another one,
+// whose log the other shows as its own when it takes the work over (LogHeldLibraryLog). Text the
+// logger's level would drop is not kept, errors aside (an error capture of the thread that takes
+// the work over takes them). Holds nest: the innermost keeps.
+class TLibraryLogHold {
+ public:
+  explicit TLibraryLogHold(THeldLibraryLog& AInto);
+  ~TLibraryLogHold();
+  TLibraryLogHold(const TLibraryLogHold&) = delete;
+  TLibraryLogHold& operator=(const TLibraryLogHold&) = delete;
+
+ private:
+  THeldLibraryLog* FOuter;
+};
+
+// Logs on the calling thread what a hold kept, as if the libraries logged it there now.
+void LogHeldLibraryLog(const THeldLibraryLog& AHeld);
 
 class TFFLogger : public TFFBaseComponent {
  public:

@@ -1,6 +1,9 @@
 #include "Src/OutputFileClaim.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
 #include <mutex>
 #include <set>
 
@@ -17,15 +20,36 @@ TClaimedFiles& ClaimedFiles() {
   return files;
 }
 
+// The folder a file is in (its identity, however the name reaches it) and its name there: two looks
+// at the disk, where making the whole path canonical looks at each of its folders. Nothing for a
+// name that ends in a link, "." or "..".
+std::optional<std::string> FolderKey(const std::string& AFileName) {
+  const std::size_t slash = AFileName.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : AFileName.substr(0, slash);
+  const std::string leaf = slash == std::string::npos ? AFileName : AFileName.substr(slash + 1);
+  if (leaf.empty() || leaf == "." || leaf == "..") return std::nullopt;
+  struct stat st {};
+  if (::lstat(AFileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return std::nullopt;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/" + leaf;
+}
+
 }  // namespace
 
 bool TOutputFileClaim::Claim(const std::string& AFileName) {
   Release();
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::absolute(AFileName, error);
-  if (error) path = AFileName;
-  const std::filesystem::path normal = std::filesystem::weakly_canonical(path, error);
-  const std::string key = (error ? path.lexically_normal() : normal).string();
+  std::optional<std::string> inFolder = FolderKey(AFileName);
+  if (!inFolder) {
+    // The name made canonical (its link followed, its "." or ".." resolved) is looked at again.
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(AFileName, error);
+    if (error) path = AFileName;
+    const std::filesystem::path normal = std::filesystem::weakly_canonical(path, error);
+    const std::string canonical = (error ? path.lexically_normal() : normal).string();
+    inFolder = FolderKey(canonical);
+    if (!inFolder) inFolder = "=" + canonical;
+  }
+  const std::string key = std::move(*inFolder);
   TClaimedFiles& files = ClaimedFiles();
   std::lock_guard<std::mutex> guard(files.Lock);
   if (!files.Keys.insert(key).second) return false;

@@ -20,5 +20,5 @@ class TOutputFileClaim {
   void Release();
 
  private:
-  std::string FKey;  // the file's absolute, normalised path; empty when nothing is claimed
+  std::string FKey;  // the file's folder (its identity) and name, or canonical path; empty when nothing is claimed
 };

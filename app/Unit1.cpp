@@ -383,6 +383,11 @@ void TForm1::AddLog(const std::string& Line) {
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
+  // An add of many files trims once, when it ends (each trim copies the whole log).
+  if (!Adding()) TrimLog();
+}
+
+void TForm1::TrimLog() {
   // Only the newest lines are kept. The oldest go a thousand at a time: the memo then makes its
   // text anew once per thousand lines, not at every line.
   TStrings* lines = mmoLog->Lines();

@@ -26,6 +26,7 @@
 #include "Src/Convexa.h"
 #include "Src/FFPlay.h"
 #include "Src/FFmpegLogger.h"
+#include "Src/InputPrefetch.h"
 #include "app/AfterRunActions.h"
 #include "app/ConversionControl.h"
 #include "app/ConverterDialogs.h"
@@ -38,6 +39,7 @@
 #include "app/PreviewPanel.h"
 #include "app/ProgramFolders.h"
 #include "platform/controls/Forms.h"
+#include "platform/core/Memory.h"
 
 class TForm2;
 class TForm5;
@@ -148,8 +150,9 @@ class TForm1 : public TForm, private IConversionView {
   TvlSkinButton *vlSkinButton22 = nullptr, *vlSkinButton23 = nullptr;
 
   // The log (never shown): lines of the add operations, the preview and the logger. It keeps the
-  // newest kLogLines lines (up to kLogTrimLines more before the oldest are dropped together), so a
-  // long session neither grows it nor makes an add slower.
+  // newest kLogLines lines (up to kLogTrimLines more before the oldest are dropped together, and
+  // during an add up to the lines of its files), so a long session neither grows it nor makes an
+  // add slower.
   TMemo* mmoLog = nullptr;
   static constexpr int kLogLines = 5000;
   static constexpr int kLogTrimLines = 1000;
@@ -182,6 +185,8 @@ class TForm1 : public TForm, private IConversionView {
   void FFLoggerLog(TObject* Sender, DWORD AThreadID, TLogLevel ALogLevel, const std::string& ALogMsg);
   // A line of the log.
   void AddLog(const std::string& Line);
+  // Drops the oldest lines of the log beyond what it keeps.
+  void TrimLog();
   // WMWindowPosChanging / WMWindowPosChanged: standard handling, then the preview follows the
   // window.
   void WndProc(TMessage& Message) override;
@@ -206,7 +211,7 @@ class TForm1 : public TForm, private IConversionView {
   // change the list or start a batch are off. The first step runs inside the click.
   static constexpr int kAddStepFiles = 64;
   static constexpr unsigned kAddStepMs = 100;
-  static constexpr unsigned kAddStepGapMs = 10;
+  static constexpr unsigned kAddStepGapMs = 1;
   [[nodiscard]] bool Adding() const { return add_run_ != nullptr; }
   void btnRemoveClick();
   void btnClearClick();
@@ -303,6 +308,11 @@ class TForm1 : public TForm, private IConversionView {
     bool Busy = false;
     TCursor SavedCursor = crDefault;
     std::vector<std::pair<TConversionCommand, bool>> SavedCommands;
+    // Each file's probe frees what the next one needs again: kept until the add ends.
+    TFreedMemoryKept KeptMemory;
+    // The files of an add of several opened ahead, while a step sets up the task of the one
+    // before (gone before the memory kept for the add goes back).
+    std::unique_ptr<TInputPrefetch> Prefetch;
   };
   // Steps 4 to 14 of an add for one file; aeStop when the whole add must end. The list shows the
   // new row when the step that took it ends.

@@ -282,6 +282,7 @@ void TForm1::BeginAdd(TAddKind Kind, std::vector<std::string> Files) {
   add_run_->Kind = Kind;
   add_run_->Files = std::move(Files);
   add_run_->RowsBefore = jobs_.Count();
+  if (Kind != TAddKind::akOneFile) add_run_->Prefetch = std::make_unique<TInputPrefetch>(add_run_->Files);
   // Several files may take more than a step: the window says so at once, and the list shows
   // itself (not the empty-list cover) with what the closed dialog uncovered painted before the
   // first step takes its share of time.
@@ -376,6 +377,7 @@ void TForm1::EndAdd() {
     text += FailureMessage(AddFailureHeading(static_cast<int>(run->Failures.size())), run->Failures,
                            run->Untried > 0 ? UntriedFilesLine(run->Untried) : std::string());
   }
+  TrimLog();
   if (!text.empty()) ShowJobMessage(text);
 }
 

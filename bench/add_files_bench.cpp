@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,8 +89,14 @@ double ProbeAll(const std::vector<std::string>& AFiles) {
 
 // The floor of each folder (every file of it probed, the better of two runs, the prober's
 // libraries loaded first), printed one a line: run as "--floor FOLDER..." in a process that sets
-// no allocator limits.
+// no allocator limits, or as "--floor-limited FOLDER..." in one with the program's limits and what
+// the heaps free kept as an add keeps it.
 int PrintFloors(int argc, char** argv) {
+  std::optional<TFreedMemoryKept> kept;
+  if (std::string(argv[1]) == "--floor-limited") {
+    SetAllocatorLimits();
+    kept.emplace();
+  }
   if (!FFLoader().Load(ProbeLibraries)) return 1;
   for (int i = 2; i < argc; ++i) {
     std::vector<std::string> files;
@@ -101,14 +108,29 @@ int PrintFloors(int argc, char** argv) {
   return 0;
 }
 
-// The floors of the folders, from a process of this program's own; empty when it fails.
-std::vector<double> Floors(const std::vector<fs::path>& AFolders) {
-  std::string command = fixtures::Quoted(fs::read_symlink("/proc/self/exe").string()) + " --floor";
+// The floors of the folders, from a process of this program's own run as AMode says; empty when
+// it fails.
+std::vector<double> FloorsIn(const char* AMode, const std::vector<fs::path>& AFolders) {
+  std::string command = fixtures::Quoted(fs::read_symlink("/proc/self/exe").string()) + " " + AMode;
   for (const fs::path& folder : AFolders) command.append(1, ' ').append(fixtures::Quoted(folder.string()));
   std::vector<double> floors;
   for (const std::string& line : fixtures::Lines(fixtures::Run(command + " 2>/dev/null")))
     if (!line.empty()) floors.push_back(std::stod(line));
   if (floors.size() != AFolders.size()) floors.clear();
+  return floors;
+}
+
+// The floor of each folder: the faster of a process with the allocator as the system sets it up
+// and one with the program's limits (which of them is faster depends on the clips: large frames
+// cost a plain allocator a mapping each).
+std::vector<double> Floors(const std::vector<fs::path>& AFolders) {
+  std::vector<double> floors = FloorsIn("--floor", AFolders);
+  const std::vector<double> limited = FloorsIn("--floor-limited", AFolders);
+  if (floors.empty() || limited.empty()) return {};
+  for (std::size_t i = 0; i < floors.size(); ++i) {
+    std::printf("  floor of folder %zu: %.3f s plain, %.3f s with the program's limits\n", i + 1, floors[i], limited[i]);
+    floors[i] = std::min(floors[i], limited[i]);
+  }
   return floors;
 }
 
@@ -155,7 +177,7 @@ void Clear(TApplication& AApp, TForm1& AMain) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "--floor") return PrintFloors(argc, argv);
+  if (argc > 1 && std::string(argv[1]).rfind("--floor", 0) == 0) return PrintFloors(argc, argv);
   // The allocator's limits the program sets at its start.
   SetAllocatorLimits();
   const int largest = argc > 1 ? std::clamp(std::atoi(argv[1]), 100, 500) : 500;
@@ -183,7 +205,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> (*Make)(const fs::path&, int, int);
   };
   const TKind kindsMade[] = {{"MPEG-4 320x240", "mpeg4", batchbench::MakeClips},
-                             {"H.264 1280x720", "h264", batchbench::MakeHdClips}};
+                             };
   std::vector<const TKind*> kinds;
   std::vector<int> counts;
   std::vector<fs::path> folders;

@@ -24,3 +24,18 @@ void ReturnFreedMemory();
 // below its top goes back when a piece of work ends (ReturnFreedMemory). Call once at the start of
 // the program, before any thread.
 void SetAllocatorLimits();
+
+// While one lives, a heap keeps what is freed at its top up to the 32 MiB SetAllocatorLimits
+// lets heaps serve, not only 1 MiB, for work that opens many files one after another on one
+// thread (each open frees some MiB of codec contexts and pictures that the next one needs again:
+// handed back at each close, they come back as fresh pages the system must zero). When the last
+// one goes the limit is 1 MiB again and what was kept goes back (ReturnFreedMemory). Without
+// SetAllocatorLimits it changes nothing: the allocator then sets its own limits. Thread-safe;
+// they may nest.
+class TFreedMemoryKept {
+ public:
+  TFreedMemoryKept();
+  ~TFreedMemoryKept();
+  TFreedMemoryKept(const TFreedMemoryKept&) = delete;
+  TFreedMemoryKept& operator=(const TFreedMemoryKept&) = delete;
+};

@@ -1,5 +1,6 @@
 #include "platform/core/Thread.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -376,9 +378,44 @@ DWORD WaitServingCalls(HANDLE AHandle, DWORD Timeout) {
   return result;
 }
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
+// Both ids are asked for at every logged line and every message sent, and each asking of the
+// system is a call into its kernel: they are read once and kept. A child made by fork starts with
+// the forking thread's copies, which name threads of the parent; it reads its own again.
+namespace {
 
-DWORD MainThreadID() { return static_cast<DWORD>(getpid()); }
+thread_local DWORD tThreadId = 0;
+std::atomic<DWORD> gMainThreadId{0};
+
+void ForgetIdsInChild() {
+  tThreadId = 0;
+  gMainThreadId.store(0, std::memory_order_relaxed);
+}
+
+// Before the first id is kept.
+void WatchForks() {
+  static const int watched = pthread_atfork(nullptr, nullptr, ForgetIdsInChild);
+  (void)watched;
+}
+
+}  // namespace
+
+DWORD GetCurrentThreadId() {
+  if (tThreadId == 0) {
+    WatchForks();
+    tThreadId = static_cast<DWORD>(gettid());
+  }
+  return tThreadId;
+}
+
+DWORD MainThreadID() {
+  DWORD id = gMainThreadId.load(std::memory_order_relaxed);
+  if (id == 0) {
+    WatchForks();
+    id = static_cast<DWORD>(getpid());
+    gMainThreadId.store(id, std::memory_order_relaxed);
+  }
+  return id;
+}
 
 void Sleep(DWORD ms) {
   if (ms == 0) {

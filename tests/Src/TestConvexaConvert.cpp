@@ -439,8 +439,15 @@ TEST_F(ConvexaConvert, TwoTasksNeverWriteTheSameFile) {
   ASSERT_EQ(convexa->AddTask(MixedBatchClip()), 1);
   EXPECT_FALSE(convexa->SetOutputFile(1, shared, "vcodec=mpeg4"));
   EXPECT_EQ(convexa->LastErrMsg(), shared + ": the file is already the output of another task");
-  // Spelt another way, the same file is still the same.
+  // Spelt another way, the same file is still the same: through "." and "..", through a link to
+  // its folder.
   EXPECT_FALSE(convexa->SetOutputFile(1, (folder / "." / "clip.avi").string(), "vcodec=mpeg4"));
+  std::filesystem::create_directories(folder / "sub");
+  std::filesystem::create_directory_symlink(folder, folder / "sub" / "alias");
+  for (const fs::path& name : {folder / "sub" / ".." / "clip.avi", folder / "sub" / "alias" / "clip.avi"}) {
+    EXPECT_FALSE(convexa->SetOutputFile(1, name.string(), "vcodec=mpeg4")) << name;
+    EXPECT_EQ(convexa->LastErrMsg(), name.string() + ": the file is already the output of another task");
+  }
   ASSERT_TRUE(convexa->SetOutputFile(1, Out("clip_1.avi"), "vcodec=mpeg4")) << convexa->LastErrMsg();
   convexa->Start(2);
   ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 3; }, 50000));

@@ -2,6 +2,8 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -51,6 +53,31 @@ TEST(Thread, TheTestsMainThreadIsTheMainThread) {
   std::thread([&] { worker_id = GetCurrentThreadId(); }).join();
   EXPECT_NE(worker_id, MainThreadID());
   EXPECT_NE(worker_id, 0u);
+}
+
+// The ids are kept once read: a child made by fork, from the main thread or from another, must
+// not go on with the parent's. Its only thread is its main thread.
+TEST(Thread, AForkedChildHasIdsOfItsOwn) {
+  const auto childSeesItsOwn = [] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const DWORD pid = static_cast<DWORD>(::getpid());
+      ::_exit(GetCurrentThreadId() == pid && MainThreadID() == pid ? 0 : 1);
+    }
+    int status = -1;
+    if (child > 0) ::waitpid(child, &status, 0);
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  (void)GetCurrentThreadId();
+  (void)MainThreadID();
+  EXPECT_TRUE(childSeesItsOwn()) << "forked from the main thread";
+  bool fromWorker = false;
+  std::thread([&] {
+    (void)GetCurrentThreadId();
+    fromWorker = childSeesItsOwn();
+  }).join();
+  EXPECT_TRUE(fromWorker) << "forked from another thread";
+  EXPECT_EQ(GetCurrentThreadId(), MainThreadID());
 }
 
 TEST(Thread, SynchronizeRunsOnTheMainThreadAndBlocksTheCaller) {

@@ -105,4 +105,34 @@ TEST(MemoryTest, RepeatedOpensReuseTheirPages) {
   EXPECT_LT(minorFaults() - before, kOpens) << "pages faulted in by " << kOpens << " opens";
 }
 
+// Opens that each free some MiB at the top of the heap (a 720p H.264 probe's pictures): while a
+// TFreedMemoryKept lives the next open has the pages the last one freed; once it has gone the
+// heap holds no more than before. Under the 1 MiB trimming limit alone, every open had its
+// pictures' pages handed back and faulted in again.
+TEST(MemoryTest, OpensOfLargePicturesReuseTheirPagesWhileFreedMemoryIsKept) {
+  SetAllocatorLimits();
+  const auto minorFaults = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+  };
+  const auto open = [] {
+    std::vector<std::unique_ptr<char[]>> pictures;
+    for (int i = 0; i < 4; ++i) {
+      pictures.emplace_back(new char[1400 * 1024]);
+      std::memset(pictures.back().get(), 0, 1400 * 1024);
+    }
+  };
+  const std::size_t before = ResidentBytes();
+  {
+    const TFreedMemoryKept kept;
+    for (int i = 0; i < 3; ++i) open();
+    constexpr int kOpens = 30;
+    const long faults = minorFaults();
+    for (int i = 0; i < kOpens; ++i) open();
+    EXPECT_LT(minorFaults() - faults, kOpens) << "pages faulted in by " << kOpens << " opens";
+  }
+  EXPECT_LE(ResidentBytes(), before + 2 * MiB) << "what was kept went back when the work ended";
+}
+
 }  // namespace
