@@ -211,7 +211,7 @@ class TForm1 : public TForm, private IConversionView {
   // change the list or start a batch are off. The first step runs inside the click.
   static constexpr int kAddStepFiles = 64;
   static constexpr unsigned kAddStepMs = 100;
-  static constexpr unsigned kAddStepGapMs = 1;
+  static constexpr unsigned kAddStepGapMs = 10;
   [[nodiscard]] bool Adding() const { return add_run_ != nullptr; }
   void btnRemoveClick();
   void btnClearClick();

@@ -7,8 +7,9 @@
 // everything it queued (repaints included), the process's processor time over it, and the longest
 // wait between two moments the list grew (how long the window went without showing progress).
 // Beside it, measured in the same run on the same files: opening and probing each file once, the
-// least an add must do (the floor), in a process of its own with the allocator as the system sets
-// it up (none of the program's limits). Also each of the ten cycles' times, and the resident size
+// least an add must do (the floor), in a process of its own, the faster of one with the allocator
+// as the system sets it up and one with the program's limits and its freed memory kept as an add
+// keeps it. Also each of the ten cycles' times, and the resident size
 // and the log's lines after each add, which must not grow with the session. The window runs with
 // the memory settings the program sets at its start. Aims: 500 files in 1 s or less and at most
 // 1.5 times the floor, for both kinds, fresh and after the cycles alike; rows showing at least
@@ -205,7 +206,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> (*Make)(const fs::path&, int, int);
   };
   const TKind kindsMade[] = {{"MPEG-4 320x240", "mpeg4", batchbench::MakeClips},
-                             };
+                             {"H.264 1280x720", "h264", batchbench::MakeHdClips}};
   std::vector<const TKind*> kinds;
   std::vector<int> counts;
   std::vector<fs::path> folders;
@@ -241,8 +242,9 @@ int main(int argc, char** argv) {
     }
     ReturnFreedMemory();
 
-    std::printf("add = 添加整个目录 until the window is idle; floor = every file probed in a process without the\n"
-                "program's allocator limits (best of 2, measured just before); load = 1-minute load average\n");
+    std::printf("add = 添加整个目录 until the window is idle; floor = every file probed once, one after another,\n"
+                "in a process of its own (best of 2 runs and of 2 allocator set-ups, measured just before);\n"
+                "load = 1-minute load average\n");
     std::printf("%-17s %-15s %6s %6s %8s %8s %9s %10s %9s %9s %10s\n", "window", "clips", "files", "load", "add s",
                 "add cpu", "floor s", "add/floor", "longest", "RSS MiB", "log lines");
     const auto measure = [&](const char* When) {
