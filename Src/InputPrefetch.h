@@ -63,7 +63,7 @@ class TInputPrefetch {
     TInputReopen How;  // without a file name
     int Verbose = 0;
   };
-  static constexpr std::size_t kAhead = 4;  // contexts kept ready at most
+  static constexpr std::size_t kAhead = 8;  // contexts kept ready at most
 
   void Run();
   void Open(const TWay& AWay, TReady& AReady);

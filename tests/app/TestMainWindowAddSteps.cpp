@@ -170,8 +170,19 @@ TEST_F(MainWindowAddStepsTest, AFolderAddListsItsRowsStepByStep) {
   EXPECT_TRUE(dialogs.messages.empty()) << testing::PrintToString(dialogs.messages);
   EXPECT_EQ(written.find("Input #"), std::string::npos) << written;
   for (const std::string& name : names) EXPECT_EQ(written.find(name), std::string::npos) << written;
+  // The log keeps what the add said of each file it still holds (its newest lines): each file's
+  // description with its verdict, the last file's last.
   const std::vector<std::string> log = LogLines();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "***可以转换。"), 1 + total) << "the log keeps what each add says";
+  const auto described = std::count_if(log.begin(), log.end(), [](const std::string& ALine) {
+    return ALine.starts_with("File Name: ");
+  });
+  EXPECT_GT(described, 100);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "***可以转换。"), described);
+  const auto lastName = std::find_if(log.rbegin(), log.rend(), [](const std::string& ALine) {
+    return ALine.starts_with("File Name: ");
+  });
+  ASSERT_NE(lastName, log.rend());
+  EXPECT_NE(lastName->find(names.front()), std::string::npos) << *lastName;
 }
 
 // A step that takes no row (files that are no clips come first) still hides the cover: the list

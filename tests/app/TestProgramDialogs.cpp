@@ -92,6 +92,8 @@ TEST_F(ProgramDialogsTest, MessagesShowTheSkinnedBoxWithOneOk) {
        "无法保存设置文件“/nowhere/option.ini”，它保持原样。请确认该文件所在的文件夹可以写入、文件本身不是只读的，然后再试一次。"
        "\n\n详细信息：\nUnable to write to /nowhere/option.ini. No such file or directory"},
   };
+  // The pointer where an earlier case of the process left it would light the box's button up.
+  display->MouseMove({1279, 1023});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     std::string caption, text;
