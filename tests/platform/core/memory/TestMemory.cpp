@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -19,6 +20,20 @@
 namespace {
 
 constexpr std::size_t MiB = 1024 * 1024;
+
+// The pages the system faulted in for AOpens runs of AOpen, after AWarmUps runs that lay the heap
+// out as the opens need it.
+long FaultsOfOpens(const std::function<void()>& AOpen, int AWarmUps, int AOpens) {
+  const auto minorFaults = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+  };
+  for (int i = 0; i < AWarmUps; ++i) AOpen();
+  const long before = minorFaults();
+  for (int i = 0; i < AOpens; ++i) AOpen();
+  return minorFaults() - before;
+}
 
 TEST(MemoryTest, ResidentBytesCountsTouchedPages) {
   const std::size_t before = ResidentBytes();
@@ -82,11 +97,6 @@ TEST(MemoryTest, WhatAWorkerFreedGoesBackWhenTheWorkEnds) {
 // more on pages of their own, each open faulted in some 200 pages of them anew.
 TEST(MemoryTest, RepeatedOpensReuseTheirPages) {
   SetAllocatorLimits();
-  const auto minorFaults = [] {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-  };
   const auto open = [] {
     std::vector<void*> blocks;
     for (std::size_t size : {600 * 1024, 64 * 1024, 256 * 1024, 1024}) {
@@ -98,11 +108,8 @@ TEST(MemoryTest, RepeatedOpensReuseTheirPages) {
   };
   // The first opens' pages are new, and aligned blocks split the heap's free space for a few
   // more before the opens find it laid out as they need it.
-  for (int i = 0; i < 20; ++i) open();
   constexpr int kOpens = 50;
-  const long before = minorFaults();
-  for (int i = 0; i < kOpens; ++i) open();
-  EXPECT_LT(minorFaults() - before, kOpens) << "pages faulted in by " << kOpens << " opens";
+  EXPECT_LT(FaultsOfOpens(open, 20, kOpens), kOpens) << "pages faulted in by " << kOpens << " opens";
 }
 
 // Opens that each free some MiB at the top of the heap (a 720p H.264 probe's pictures): while a
@@ -111,11 +118,6 @@ TEST(MemoryTest, RepeatedOpensReuseTheirPages) {
 // pictures' pages handed back and faulted in again.
 TEST(MemoryTest, OpensOfLargePicturesReuseTheirPagesWhileFreedMemoryIsKept) {
   SetAllocatorLimits();
-  const auto minorFaults = [] {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-  };
   const auto open = [] {
     std::vector<std::unique_ptr<char[]>> pictures;
     for (int i = 0; i < 4; ++i) {
@@ -126,11 +128,8 @@ TEST(MemoryTest, OpensOfLargePicturesReuseTheirPagesWhileFreedMemoryIsKept) {
   const std::size_t before = ResidentBytes();
   {
     const TFreedMemoryKept kept;
-    for (int i = 0; i < 3; ++i) open();
     constexpr int kOpens = 30;
-    const long faults = minorFaults();
-    for (int i = 0; i < kOpens; ++i) open();
-    EXPECT_LT(minorFaults() - faults, kOpens) << "pages faulted in by " << kOpens << " opens";
+    EXPECT_LT(FaultsOfOpens(open, 3, kOpens), kOpens) << "pages faulted in by " << kOpens << " opens";
   }
   EXPECT_LE(ResidentBytes(), before + 2 * MiB) << "what was kept went back when the work ended";
 }
