@@ -206,11 +206,11 @@ class TForm1 : public TForm, private IConversionView {
   void Button12Click();  // add every file of a folder
   // An add of several files (or a folder's) runs in steps: each step takes files for about
   // kAddStepMs of the clock, at most kAddStepFiles of them, and the window paints and takes input
-  // between steps (the next one is due kAddStepGapMs later). While it runs the list shows the rows
-  // added so far (never the empty-list cover), the cursor is the hourglass and the commands that
-  // change the list or start a batch are off. The first step runs inside the click. Each gap
-  // leaves the window idle for the timer's least interval, so steps are few: on a common machine
-  // the clock ends them, kAddStepFiles only where files take next to no time.
+  // between steps (the next one is due kAddStepGapMs after the last one began). While it runs the
+  // list shows the rows added so far (never the empty-list cover), the cursor is the hourglass and
+  // the commands that change the list or start a batch are off. The first step runs inside the
+  // click. On a common machine the clock ends the steps; kAddStepFiles, where files take next to
+  // no time.
   static constexpr int kAddStepFiles = 256;
   static constexpr unsigned kAddStepMs = 100;
   static constexpr unsigned kAddStepGapMs = 10;

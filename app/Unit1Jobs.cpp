@@ -306,6 +306,10 @@ void TForm1::BeginAdd(TAddKind Kind, std::vector<std::string> Files) {
 void TForm1::AddStep() {
   TAddRun& run = *add_run_;
   const std::uint64_t started = GetTickCount64();
+  // The next step is due kAddStepGapMs after this one began: a step that took longer is followed
+  // at once by the next, once the window has painted and taken the input that came meanwhile
+  // (each look at the queue takes in what the display sent), without idling between them.
+  add_timer_->SetEnabled(true);
   for (int taken = 0; run.Next < run.Files.size() && !run.Stopped; ++taken) {
     if (taken == kAddStepFiles || GetTickCount64() - started >= kAddStepMs) break;
     const std::string& file = run.Files[run.Next++];
@@ -332,7 +336,6 @@ void TForm1::AddStep() {
     if (!run.Busy) ShowAddBusy();
     // The rows of this step show when the window paints, before the next step.
     RowsChanged();
-    add_timer_->SetEnabled(true);
   } else {
     EndAdd();
   }
