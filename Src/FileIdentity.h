@@ -21,6 +21,9 @@ struct TFileIdentity {
   // The identity of a local file name (see LocalFileName in UnicodeProtocol.h); nothing when the
   // name is empty or neither the file nor its folder can be looked at.
   [[nodiscard]] static std::optional<TFileIdentity> Of(const std::string& AFileName);
+  // The identity of the folder the name lies in and its name there, whether the file exists or
+  // not; nothing for a name that ends in "." or "..", or whose folder cannot be looked at.
+  [[nodiscard]] static std::optional<TFileIdentity> InFolder(const std::string& AFileName);
   [[nodiscard]] bool Exists() const { return Leaf.empty(); }
   bool operator==(const TFileIdentity& AOther) const = default;
 };

@@ -42,6 +42,20 @@ bool SameEntries(const AVDictionary* A, const AVDictionary* B) { return Within(A
 // A file opened ahead is opened from its start, as a local file.
 bool OpensAhead(const TInputReopen& AHow) { return !AHow.ByteStream && AHow.StartTime == 0; }
 
+// How AHow opens its file, for another file: the same format, decoders, options and program.
+TInputReopen OpeningOf(const TInputReopen& AHow, const std::string& AFileName) {
+  TInputReopen how;
+  how.FileName = AFileName;
+  how.Format = AHow.Format;
+  how.VideoId = AHow.VideoId;
+  how.AudioId = AHow.AudioId;
+  how.SubtitleId = AHow.SubtitleId;
+  how.ContextOptions = Copied(AHow.ContextOptions.get());
+  how.Params = Copied(AHow.Params.get());
+  how.ProgramId = AHow.ProgramId;
+  return how;
+}
+
 bool OpenedAlike(const TInputReopen& A, const TInputReopen& B) {
   return A.Format == B.Format && A.VideoId == B.VideoId && A.AudioId == B.AudioId && A.SubtitleId == B.SubtitleId &&
          A.ProgramId == B.ProgramId && SameEntries(A.ContextOptions.get(), B.ContextOptions.get()) &&
@@ -81,15 +95,7 @@ void TInputPrefetch::Close(TReady& AReady) { CloseInputFile(&AReady.Context); }
 int TInputPrefetch::Interrupt(void* AThis) { return static_cast<TInputPrefetch*>(AThis)->FStop.load() ? 1 : 0; }
 
 void TInputPrefetch::Open(const TWay& AWay, TReady& AReady) {
-  TInputReopen how;
-  how.FileName = AReady.FileName;
-  how.Format = AWay.How.Format;
-  how.VideoId = AWay.How.VideoId;
-  how.AudioId = AWay.How.AudioId;
-  how.SubtitleId = AWay.How.SubtitleId;
-  how.ContextOptions = Copied(AWay.How.ContextOptions.get());
-  how.Params = Copied(AWay.How.Params.get());
-  how.ProgramId = AWay.How.ProgramId;
+  const TInputReopen how = OpeningOf(AWay.How, AReady.FileName);
   TEngineOptions options;
   options.Fverbose = AWay.Verbose;
   TEngineInputs inputs(nullptr, AVIOInterruptCB{Interrupt, this}, false);
@@ -173,15 +179,7 @@ AVFormatContext* TInputPrefetch::Take(const TInputReopen& AHow, const TEngineOpt
   const std::size_t index = Asked(AHow.FileName);
   if (!FWay) {
     // The first file asked for shows how the others are opened; its engine opens it itself.
-    FWay.emplace();
-    FWay->How.Format = AHow.Format;
-    FWay->How.VideoId = AHow.VideoId;
-    FWay->How.AudioId = AHow.AudioId;
-    FWay->How.SubtitleId = AHow.SubtitleId;
-    FWay->How.ContextOptions = Copied(AHow.ContextOptions.get());
-    FWay->How.Params = Copied(AHow.Params.get());
-    FWay->How.ProgramId = AHow.ProgramId;
-    FWay->Verbose = AOptions.Fverbose;
+    FWay.emplace(TWay{OpeningOf(AHow, {}), AOptions.Fverbose});
     lock.unlock();
     FChanged.notify_all();
     return nullptr;

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <set>
+
+#include "Src/FileIdentity.h"
 
 namespace {
 
@@ -24,14 +26,11 @@ TClaimedFiles& ClaimedFiles() {
 // at the disk, where making the whole path canonical looks at each of its folders. Nothing for a
 // name that ends in a link, "." or "..".
 std::optional<std::string> FolderKey(const std::string& AFileName) {
-  const std::size_t slash = AFileName.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : AFileName.substr(0, slash);
-  const std::string leaf = slash == std::string::npos ? AFileName : AFileName.substr(slash + 1);
-  if (leaf.empty() || leaf == "." || leaf == "..") return std::nullopt;
   struct stat st {};
   if (::lstat(AFileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return std::nullopt;
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/" + leaf;
+  const std::optional<TFileIdentity> place = TFileIdentity::InFolder(AFileName);
+  if (!place) return std::nullopt;
+  return std::to_string(place->Device) + ":" + std::to_string(place->Inode) + "/" + place->Leaf;
 }
 
 }  // namespace
