@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <sys/sysmacros.h>
@@ -15,6 +16,12 @@
 #include "platform/core/Utf8.h"
 
 namespace {
+
+// What proves a temporary file to be a writer's of this program: an attribute set on the file
+// once its writer holds its lock, and taken off once the file has its final name. A sweep
+// takes no file without it, so a file of the user's that only looks like a temporary one stays,
+// and so does a killed writer's file on a file system that keeps no such attributes.
+constexpr const char* kUnplacedMark = "user.qirelo.unplaced";
 
 constexpr unsigned kRenameNoReplace = 1;  // RENAME_NOREPLACE
 constexpr unsigned kRenameExchange = 2;   // RENAME_EXCHANGE
@@ -221,9 +228,12 @@ int RenameNoReplace(const std::string& From, const std::string& To) {
 
 int PlaceFile(const std::string& Temporary, const std::string& Final, const std::optional<TFileId>& Replaceable,
               const TPlacementSteps& Steps) {
-  const int placed = RenameNoReplace(Temporary, Final);
-  if (placed != EEXIST || !Replaceable) return placed;
-  return ReplaceAgreedEntry(Temporary, Final, *Replaceable, Steps);
+  int placed = RenameNoReplace(Temporary, Final);
+  if (placed == EEXIST && Replaceable) placed = ReplaceAgreedEntry(Temporary, Final, *Replaceable, Steps);
+  // Under its final name the file is the user's: its writer's mark goes (a writer dying before
+  // this leaves it on a file no sweep looks at: sweeps take temporary names only).
+  if (placed == 0) (void)::lremovexattr(Final.c_str(), kUnplacedMark);
+  return placed;
 }
 
 void TakePermissions(int Descriptor, const struct stat& Replaced) {
@@ -282,6 +292,7 @@ int TPartFile::Create(const std::function<std::string(uint32_t)>& NameFor, mode_
     // system without such locks has no sweeper either: its leftovers are never proven dead.)
     if (TryLock(fd, F_WRLCK) != 0 && (errno == EAGAIN || errno == EACCES)) continue;
     if (::lstat(file.name_.c_str(), &named) != 0 || !IdOf(named)->SameEntry(file.id_)) continue;
+    (void)::fsetxattr(fd, kUnplacedMark, "1", 1, 0);
     Out = std::move(file);
     return 0;
   }
@@ -322,10 +333,11 @@ int RemoveLeftovers(const std::string& Folder, const std::function<bool(std::str
     const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;  // a link, or gone
     struct stat opened {}, named {};
-    // Taken only when it is this user's, its lock is free (its writer is gone), and only while
-    // the name still holds the file looked at.
+    // Taken only when it is this user's, a writer of this program made it, its lock is free (its
+    // writer is gone), and only while the name still holds the file looked at.
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
-        TryLock(fd, F_RDLCK) == 0 && ::lstat(name.c_str(), &named) == 0 && IdOf(named)->SameEntry(*IdOf(opened)) &&
+        ::fgetxattr(fd, kUnplacedMark, nullptr, 0) >= 0 && TryLock(fd, F_RDLCK) == 0 &&
+        ::lstat(name.c_str(), &named) == 0 && IdOf(named)->SameEntry(*IdOf(opened)) &&
         ::unlink(name.c_str()) == 0)
       ++removed;
     ::close(fd);

@@ -17,8 +17,10 @@
 //      that no sweep takes for a leftover, so a writer dying between two steps loses nothing.
 //   4. What a killed writer left behind (its lock went with it) is removed by a later writer of
 //      the same kind in the same folder (RemoveLeftovers): only a regular file of the writer's own
-//      user. A file whose writer lives, another user's file, and a name the writer's kind does
-//      not make, are never touched.
+//      user that carries the mark a writer gives its file (an extended attribute, taken off once
+//      the file has its final name). A file whose writer lives, another user's file, a file
+//      that only looks like a temporary one, and a name the writer's kind does not make, are
+//      never touched; on a file system without such attributes nothing is.
 //
 // Free of shared state; any thread.
 
@@ -128,9 +130,9 @@ class TPartFile {
 };
 
 // Removes from Folder each regular file whose name IsLeftover accepts, owned by the user the
-// process runs as, and whose writer is gone (nothing holds its lock). A file a writer still
-// holds, another user's file, a link, a folder or anything else of such a name stays; so does
-// every other name. Nothing when the folder cannot be read. Answers
+// process runs as, made by a TPartFile (its mark) and whose writer is gone (nothing holds its
+// lock). A file a writer still holds, another user's file, a file without the mark, a link, a
+// folder or anything else of such a name stays; so does every other name. Nothing when the folder cannot be read. Answers
 // how many files it removed.
 int RemoveLeftovers(const std::string& Folder, const std::function<bool(std::string_view Name)>& IsLeftover);
 

@@ -18,6 +18,7 @@
 #include "platform/Watchdog.h"
 #include "platform/core/FilePlacement.h"
 #include "platform/core/Utf8.h"
+#include "tests/support/KilledWriter.h"
 #include "tests/support/ChildCase.h"
 #include "tests/support/SetupMissing.h"
 #include "tests/support/SmallDisk.h"
@@ -451,16 +452,19 @@ TEST_F(ConvexaFiles, ALongOutputNameGetsATemporaryNameOfWholeCharacters) {
 }
 
 // A run killed while it wrote leaves its hidden file behind; the next run writing into that
-// folder removes it. Only a file of the program's own temporary names, of the user it runs as and
-// no longer held by its writer goes: the user's files that merely look alike (a date or a word of
-// hex digits between dots, ".part" in the name), the names runs made before the program marked
-// them, a file a live writer holds, another user's file and an input of the batch all stay.
+// folder removes it. Only a file a run of the program made under its temporary names, of the user
+// it runs as and no longer held by its writer goes: the user's files that merely look alike (a
+// date or a word of hex digits between dots, ".part" in the name, or the program's very form),
+// the names runs made before the program marked them, a file a live writer holds, another user's
+// file and an input of the batch all stay.
 TEST_F(ConvexaFiles, TheNextRunRemovesWhatAKilledRunLeft) {
   TWatchdog watchdog("leftovers of a killed run", 60000);
   const auto leave = [&](const std::string& ALeaf) { std::ofstream(folder / ALeaf) << "half a conversion"; };
-  leave(".slow.qirelo-0badcafe.part.mpg");  // a killed run's
-  leave(".x.qirelo-1234abcd.part");         // a killed run's, of a name without an extension
+  ASSERT_TRUE(killed_writer::Leave(Out(".slow.qirelo-0badcafe.part.mpg"), "half a conversion"));  // a killed run's
+  // A killed run's, of a name without an extension.
+  ASSERT_TRUE(killed_writer::Leave(Out(".x.qirelo-1234abcd.part"), "half a conversion"));
   const std::vector<std::string> kept = {
+      ".长 视频.qirelo-0123abcd.part.mpg",  // the user's own, of the program's very form
       ".diary.20261213.part.txt", ".holiday.deadbeef.part.mp4", ".notes.12345678.part", ".x.20261213.part.mkv",
       ".slow.0badcafe.part.mpg",            // the form of runs before the mark
       ".slow.qirelo-0BADCAFE.part.mpg",     // no unique part of a run's making
@@ -469,8 +473,8 @@ TEST_F(ConvexaFiles, TheNextRunRemovesWhatAKilledRunLeft) {
   };
   for (const std::string& name : kept) leave(name);
   std::vector<std::string> survivors = kept;
-  // Another user's file of the program's own form.
-  leave(".theirs.qirelo-00000bad.part.avi");
+  // Another user's file of the program's own making.
+  ASSERT_TRUE(killed_writer::Leave(Out(".theirs.qirelo-00000bad.part.avi"), "half a conversion"));
   if (::chown(Out(".theirs.qirelo-00000bad.part.avi").c_str(), 65534, 65534) == 0)
     survivors.push_back(".theirs.qirelo-00000bad.part.avi");
   else

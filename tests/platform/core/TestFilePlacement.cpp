@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/core/FilePlacement.h"
+#include "tests/support/KilledWriter.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -199,7 +200,7 @@ TEST(FilePlacement, AReplacementCutShortOrRacedLosesNoFile) {
     SCOPED_TRACE(c.What);
     TTempFolder folder("placement-cut-short");
     const fs::path temporary = folder.Path() / ".slow.qirelo-0badcafe.part.mpg", final = folder.Path() / "slow.mpg";
-    PutFile(temporary, "ours");
+    ASSERT_TRUE(killed_writer::Leave(temporary.string(), "ours"));  // a writer's, its lock let go
     PutFile(final, "agreed");
     const std::optional<TFileId> agreed = EntryId(final.string());
     TPlacementSteps steps = c.Exchange ? TPlacementSteps{} : WithoutExchange();
@@ -250,8 +251,8 @@ TEST(FilePlacement, AReplacedFilePassesOnItsPermissionsButNoSetIdBits) {
 }
 
 // A sweep removes the files of its kind whose writer is gone, and nothing else: not a file a
-// writer of this process or another still holds, not a link or a folder of such a name, not a
-// name of another kind.
+// writer of this process or another still holds, not a file of the user's under such a name, not
+// a link or a folder of such a name, not a name of another kind.
 TEST(FilePlacement, ASweepRemovesOnlyWhatADeadWriterLeft) {
   TTempFolder folder("placement-sweep");
   const auto leftover = [](std::string_view Name) {
@@ -274,6 +275,7 @@ TEST(FilePlacement, ASweepRemovesOnlyWhatADeadWriterLeft) {
   PutFile(folder.Path() / "target", "a link's target");
   fs::create_directory(folder.Path() / ".x.0000f01d.part");
   PutFile(folder.Path() / "x.0000dead.part", "not hidden: another kind");
+  PutFile(folder.Path() / ".x.0000cafe.part", "the user's own, of the writers' very form");
   PutFile(folder.Path() / ".x.0000dead.part.mpg", "another kind");
 
   // Another process holds one too, until the pipe closes.
@@ -300,8 +302,9 @@ TEST(FilePlacement, ASweepRemovesOnlyWhatADeadWriterLeft) {
 
   EXPECT_EQ(RemoveLeftovers(folder.Path().string(), leftover), 1);
   EXPECT_EQ(EntriesOf(folder.Path()),
-            (std::set<std::string>{".x.00001ive.part", ".x.0000a11e.part", ".x.0000beef.part", ".x.0000f01d.part",
-                                   ".x.00c0ffee.part", ".x.0000dead.part.mpg", "target", "x.0000dead.part"}));
+            (std::set<std::string>{".x.00001ive.part", ".x.0000a11e.part", ".x.0000beef.part", ".x.0000cafe.part",
+                                   ".x.0000f01d.part", ".x.00c0ffee.part", ".x.0000dead.part.mpg", "target",
+                                   "x.0000dead.part"}));
   EXPECT_TRUE(held.StillNamed());
 
   // The other process ends (killed or not, its lock goes with it), and this writer lets go.
@@ -314,14 +317,15 @@ TEST(FilePlacement, ASweepRemovesOnlyWhatADeadWriterLeft) {
   EXPECT_FALSE(fs::exists(folder.Path() / ".x.0000a11e.part"));
   EXPECT_TRUE(fs::is_symlink(folder.Path() / ".x.0000beef.part"));
   EXPECT_EQ(ContentOf(folder.Path() / "target"), "a link's target");
+  EXPECT_EQ(ContentOf(folder.Path() / ".x.0000cafe.part"), "the user's own, of the writers' very form");
   ::close(ready[0]);
 }
 
 // A sweep removes only the files of the user it runs as: another user's file of such a name stays.
 TEST(FilePlacement, ASweepLeavesAnotherUsersFile) {
   TTempFolder folder("placement-owner");
-  PutFile(folder.Path() / ".x.00000001.part", "this user's leftover");
-  PutFile(folder.Path() / ".x.00000002.part", "another user's file");
+  ASSERT_TRUE(killed_writer::Leave((folder.Path() / ".x.00000001.part").string(), "this user's leftover"));
+  ASSERT_TRUE(killed_writer::Leave((folder.Path() / ".x.00000002.part").string(), "another user's file"));
   if (::chown((folder.Path() / ".x.00000002.part").c_str(), 65534, 65534) != 0)
     GTEST_SKIP() << "only the administrator can give a file to another user";
   EXPECT_EQ(RemoveLeftovers(folder.Path().string(), [](std::string_view Name) { return Name.starts_with(".x."); }), 1);
@@ -329,7 +333,9 @@ TEST(FilePlacement, ASweepLeavesAnotherUsersFile) {
 }
 
 // A new file a sweep takes for a leftover before its writer has locked it is not written: the
-// writer makes another.
+// writer makes another. This program's sweeps never take a file without its writer's mark, which
+// comes after the lock; a sweeper that does not look for the mark (a run of an older build) is
+// still kept off.
 TEST(FilePlacement, AWriterNeverKeepsAFileASweepHasTaken) {
   TTempFolder folder("placement-race");
   int tries = 0;
@@ -341,10 +347,18 @@ TEST(FilePlacement, AWriterNeverKeepsAFileASweepHasTaken) {
       },
       0600, part, [&](const char* Path, int Flags, mode_t Mode) {
         const int fd = ::open(Path, Flags, Mode);
-        // A sweep finds the first file between its making and its lock, and removes it.
+        // Sweeps find the first file between its making and its lock: this program's takes
+        // nothing, one that does not look for the mark takes it (its lock was free) and removes it.
         if (first.empty()) {
           first = Path;
-          EXPECT_EQ(RemoveLeftovers(folder.Path().string(), [](std::string_view) { return true; }), 1);
+          EXPECT_EQ(RemoveLeftovers(folder.Path().string(), [](std::string_view) { return true; }), 0);
+          const int sweeper = ::open(Path, O_RDONLY | O_CLOEXEC);
+          struct flock lock {};
+          lock.l_type = F_RDLCK;
+          lock.l_whence = SEEK_SET;
+          EXPECT_EQ(::fcntl(sweeper, F_OFD_SETLK, &lock), 0);
+          EXPECT_EQ(::unlink(Path), 0);
+          ::close(sweeper);
         }
         return fd;
       });

@@ -18,6 +18,7 @@
 #include "platform/core/IniFiles.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/Strings.h"
+#include "tests/support/KilledWriter.h"
 #include "tests/support/SetupMissing.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
@@ -166,8 +167,9 @@ TEST(SafeWrite, AFilePutUnderTheNameMeanwhileIsNeverReplaced) {
 }
 
 // A writer killed mid-write leaves its hidden temporary file; the next write of the same file
-// removes it, but not one a writer still holds, nor a temporary file of another file or a name
-// that only looks alike. A long name's temporary names are cut on a character boundary.
+// removes it, but not one a writer still holds, nor a temporary file of another file, a name that
+// only looks alike, or a file of the user's under the very name a writer would use. A long name's
+// temporary names are cut on a character boundary.
 TEST(SafeWrite, TheNextWriteRemovesWhatAKilledWriterLeft) {
   TTempFolder folder("safe-write-leftovers");
   // Byte 200 of the name falls inside "设": the temporary names keep 199 bytes of it.
@@ -176,9 +178,10 @@ TEST(SafeWrite, TheNextWriteRemovesWhatAKilledWriterLeft) {
   const std::string prefix = "." + std::string(199, 'x') + ".tmp";
   // What a killed writer leaves: its file under a name of its kind, its lock gone.
   const auto leave = [&](const std::string& Leaf) { WriteBytes(folder.Path() / Leaf, "half of the settings"); };
-  leave(prefix + "0badcafe");
-  leave(prefix + "1234abcd");
-  leave(".other.ini.tmp0badcafe");  // another file's
+  ASSERT_TRUE(killed_writer::Leave(folder.File(prefix + "0badcafe"), "half of the settings"));
+  ASSERT_TRUE(killed_writer::Leave(folder.File(prefix + "1234abcd"), "half of the settings"));
+  ASSERT_TRUE(killed_writer::Leave(folder.File(".other.ini.tmp0badcafe"), "half"));  // another file's
+  leave(prefix + "abcdef01");       // the user's own, of the writer's very form
   leave(prefix + "0BADCAFE");       // not of the writer's making
   leave(prefix + "0badcafe.bak");
   TPartFile live;
@@ -193,7 +196,8 @@ TEST(SafeWrite, TheNextWriteRemovesWhatAKilledWriterLeft) {
   WriteFileSafely(file, "[Options]\r\n", calls);
   EXPECT_EQ(ReadBytes(file), "[Options]\r\n");
   EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{name, prefix + "0000a11e", ".other.ini.tmp0badcafe",
-                                                         prefix + "0BADCAFE", prefix + "0badcafe.bak"}));
+                                                         prefix + "abcdef01", prefix + "0BADCAFE",
+                                                         prefix + "0badcafe.bak"}));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_TRUE(opened[0].starts_with(prefix) && IsLowerHex(opened[0].substr(prefix.size()), 8)) << opened[0];
 }
