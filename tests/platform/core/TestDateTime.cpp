@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -134,11 +135,14 @@ TEST(DateTime, UnixAndIncrements) {
 }
 
 TEST(DateTime, NowFollowsTheLocalWallClock) {
-  const std::time_t before = std::time(nullptr);
+  // The exact wall clock, as Now reads it: time() reads a coarser clock that can lag it by a tick,
+  // so a second that had just begun for Now could still be the last one for time().
+  const auto wallSeconds = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+  const std::time_t before = wallSeconds();
   const TDateTime now = Now();
   const TDateTime today = Date();
   const TDateTime time = Time();
-  const std::time_t after = std::time(nullptr);
+  const std::time_t after = wallSeconds();
   tm lt{};
   localtime_r(&before, &lt);
   const TDateTime expected = EncodeDateTime(static_cast<WORD>(lt.tm_year + 1900), static_cast<WORD>(lt.tm_mon + 1),
