@@ -59,9 +59,18 @@ class TInputMethodServer {
     if (!Spawn(args, env)) return "fcitx5 does not start";
     const Atom servers = XInternAtom(Probe, "XIM_SERVERS", False);
     const Atom fcitx = XInternAtom(Probe, "@server=fcitx", False);
-    // The list may still name a server that ended: the one started here owns the name too.
+    // The list may still name a server that ended: the one started here owns the name too. fcitx5
+    // names itself as soon as its XIM part is loaded but reads no request until every part is:
+    // a program that asks before then waits for an answer for ever (Xlib gives it no time limit).
+    const auto loaded = [&] {
+      const std::string log = Log();
+      for (const char* part : {"xcb", "xim", "keyboard", "pinyin", "punctuation", "classicui"})
+        if (log.find(std::string("Loaded addon ") + part) == std::string::npos) return false;
+      return true;
+    };
     const bool serving = test_wait::PollUntil(
-        [&] { return Ended() || (Lists(Probe, servers, fcitx) && XGetSelectionOwner(Probe, fcitx) != 0); });
+        [&] { return Ended() || (Lists(Probe, servers, fcitx) && XGetSelectionOwner(Probe, fcitx) != 0 && loaded()); },
+        std::chrono::milliseconds(30000));
     if (serving && !Ended()) return {};
     return "fcitx5 did not come to serve XIM: " + Log();
   }
