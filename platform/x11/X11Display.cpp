@@ -308,6 +308,9 @@ void TX11Display::WaitEvents(int TimeoutMs) {
   XDisplay* d = impl_->dpy;
   XFlush(d);
   if (XPending(d) > 0) return;
+  // The watch for the input method's server looks at it again in its own time.
+  const int watch = InputMethodWatchWait(*impl_);
+  if (watch >= 0 && (TimeoutMs < 0 || watch < TimeoutMs)) TimeoutMs = watch;
   pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {impl_->wake_pipe[0], POLLIN, 0}};
   poll(fds, 2, TimeoutMs < 0 ? -1 : TimeoutMs);
 }

@@ -28,6 +28,7 @@
 #undef Display
 #undef BOOL
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -82,6 +83,25 @@ struct TXTop {
   bool shm_busy = false;  // the server may still read it
 };
 
+// The wait for the input method's server (X11Input.cpp). Opening a method waits for the server's
+// answers without limit, and a server names itself (lists its atom in the root's XIM_SERVERS and
+// owns the selection of that atom) before it reads requests; so the method is opened only once
+// the server answered the first message of the X transport (_XIM_XCONNECT), sent from a window of
+// our own, the answer arriving as any other event. Unanswered, the message is sent again a
+// second later while the server is listed.
+struct TInputMethodWatch {
+  bool watched = false;          // the root's XIM_SERVERS is followed (PropertyNotify)
+  bool mask_added = false;       // the watch added PropertyChangeMask to the root's events
+  bool stand_in = false;         // the built-in method serves until the server answers
+  bool answered = false;         // the server answered: the method is to be opened
+  Atom servers = 0;              // XIM_SERVERS
+  Atom xconnect = 0;             // _XIM_XCONNECT
+  Atom server = 0;               // @server=NAME of the method's name; 0 for the built-in ones
+  Window probe = 0;              // our unmapped window the server answers
+  Window asked = 0;              // the server window the probe was last sent to
+  std::uint64_t due = 0;         // Clock() time to look at the server again; 0: nothing due
+};
+
 struct TXChild {
   Window window = 0;
   HWND top = nullptr;
@@ -117,8 +137,7 @@ struct TDisplayState {
   XFontSet im_fontset = nullptr;  // over-the-spot contexts draw their text with it
   std::string im_modifiers;    // the locale modifiers the method was opened with (its name)
   bool im_gone = false;        // the method went away: its return is to be watched for
-  bool im_watched = false;     // Xlib tells when a method of im_modifiers is announced
-  bool im_announced = false;   // it told so: the method is to be opened again
+  TInputMethodWatch im_watch;  // the wait for a server of im_modifiers' name to answer
   Time last_time = CurrentTime;       // time of the last user event
   unsigned long focus_serial = 0;     // serial of our last focus request
   bool focus_check = false;           // a FocusOut waits to be judged
@@ -148,12 +167,19 @@ void DestroyTopWindow(TDisplayState& m, TXTop& t);
 void ChooseInputLocale();
 void OpenInputMethod(TDisplayState& m);
 void EnsureInputContext(TDisplayState& m, TXTop& t);
-// Acts on what the input method's callbacks noted while Xlib ran them: after the method went
-// away, watches for its return; once it is back, opens it again and gives every shown top-level
-// its context again (the focused one told it has the focus). GUI thread, outside Xlib's filters.
+// Acts on what the input method's callbacks and its watch noted: after the method went away,
+// watches for its server's return; once the server answers, opens the method again and gives
+// every shown top-level its context again (the focused one told it has the focus); asks the
+// server again when that is due. GUI thread, outside Xlib's filters; never waits for the server.
 void TendInputMethod(TDisplayState& m);
 // Stops watching for the method's return (before the connection closes).
 void StopWatchingInputMethod(TDisplayState& m);
+// Takes the events of the watch: a change of the root's XIM_SERVERS and the server's answer to
+// the probe. True when the event was one of them. GUI thread.
+bool TakeInputMethodWatchEvent(TDisplayState& m, const XEvent& e);
+// Milliseconds until the watch looks at the server again (the longest a wait may last for it);
+// -1 when nothing is due or the clock in force does not follow real time.
+[[nodiscard]] int InputMethodWatchWait(const TDisplayState& m);
 // Puts the input method's spot of the caret's top-level at the caret (Caret.h), when that
 // top-level's context takes a spot and the caret moved since it was last given. GUI thread.
 void FollowCaret(TDisplayState& m);

@@ -1,6 +1,7 @@
-// Reading the X11 display's connection: every pending event goes first to the input method,
-// then to the tray, then (keyboard mapping and key map news aside) to the handler of its type
-// for the top-level it belongs to. Focus leaving our windows is judged once a batch is read.
+// Reading the X11 display's connection: every pending event goes first to the input method (and
+// the watch for its server's return), then to the tray, then (keyboard mapping and key map news
+// aside) to the handler of its type for the top-level it belongs to. Focus leaving our windows is
+// judged once a batch is read.
 #include "platform/x11/X11Display.h"
 
 #include <unistd.h>
@@ -310,9 +311,11 @@ bool HandledBeforeWindows(TDisplayState& m, XEvent& e) {
   // The method may open its windows for this key: at the caret, wherever its window moved since.
   if (e.type == KeyPress) FollowCaret(m);
   const bool filtered = XFilterEvent(&e, None);
-  // The method's callbacks ran inside the filter; what they noted is done here, outside it.
+  const bool watch = !filtered && TakeInputMethodWatchEvent(m, e);
+  // The method's callbacks ran inside the filter; what they and the watch noted is done here,
+  // outside it.
   TendInputMethod(m);
-  if (filtered) return true;
+  if (filtered || watch) return true;
   if (m.tray && m.tray->HandleEvent(&e)) return true;
   if (e.type == MappingNotify) {
     XRefreshKeyboardMapping(&e.xmapping);
@@ -335,6 +338,7 @@ void TX11Display::PumpEvents() {
     if (HandledBeforeWindows(*impl_, e)) continue;
     if (HWND top = impl_->TopOfWindow(e.xany.window)) HandleEvent(top, &e);
   }
+  TendInputMethod(*impl_);  // the watch's look at a server that has not answered may be due
   if (impl_->focus_check) {
     impl_->focus_check = false;
     JudgeFocusLoss(*impl_);

@@ -1,18 +1,23 @@
 // Keys of the X11 display: key events become the router's virtual keys and typed text, through
 // the input method (XIM, locale from the environment) where one runs, read plainly otherwise;
 // the modifier keys follow the server's key map whenever the focus comes back. The method's
-// windows open at the caret where it offers over-the-spot input. A method that goes away (its
-// server ended or restarted) is watched for, and once it announces itself again every window
-// gets its context back.
+// windows open at the caret where it offers over-the-spot input. A method whose server goes away
+// (it ended or restarted) is watched for, and once the server answers again every window gets
+// its context back; nothing here waits for a server that names itself but does not answer yet
+// (TInputMethodWatch).
 #include "platform/x11/X11Display.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 
+#include "platform/core/Clock.h"
 #include "platform/core/Utf8.h"
 #include "platform/windowing/Caret.h"
 #include "platform/windowing/Input.h"
@@ -186,25 +191,132 @@ void ForgetInputMethodWhenGone(TDisplayState& m) {
   XSetIMValues(m.im, XNDestroyCallback, &destroyed, nullptr);
 }
 
-// Xlib calls it from its filter when a method of the watched name announces itself.
-void InputMethodAnnounced(XDisplay*, XPointer data, XPointer) {
-  reinterpret_cast<TDisplayState*>(data)->im_announced = true;
+// How long a listed server that has not answered is left before it is asked again.
+constexpr std::uint64_t kAskAgainMs = 1000;
+// How long the start waits for the named server's answer before the built-in method stands in.
+constexpr int kStartAnswerMs = 500;
+
+// The name of the server the locale modifiers choose ("@im=NAME"); empty for none and for the
+// built-in methods.
+std::string ServerNameOf(const std::string& Modifiers) {
+  const std::size_t at = Modifiers.find("@im=");
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + 4;
+  const std::size_t end = Modifiers.find('@', start);
+  std::string name = Modifiers.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  return name == "none" || name == "local" ? std::string() : name;
 }
 
-// Asks Xlib to tell when a method of the name the gone one had announces itself.
-void WatchForInputMethod(TDisplayState& m) {
-  if (m.im_watched) return;
-  XSetLocaleModifiers(m.im_modifiers.c_str());
-  m.im_watched = XRegisterIMInstantiateCallback(m.dpy, nullptr, nullptr, nullptr, InputMethodAnnounced,
-                                                reinterpret_cast<XPointer>(&m)) != 0;
+// The atoms of the watch, the server's being that of m.im_modifiers' name.
+void NameWatchedServer(TDisplayState& m) {
+  TInputMethodWatch& w = m.im_watch;
+  w.servers = m.Intern("XIM_SERVERS");
+  w.xconnect = m.Intern("_XIM_XCONNECT");
+  const std::string name = ServerNameOf(m.im_modifiers);
+  w.server = name.empty() ? 0 : m.Intern(("@server=" + name).c_str());
 }
 
-// Opens the announced method; false when it cannot be had (yet).
+// True while the root's XIM_SERVERS lists the watched server.
+bool ServerListed(const TDisplayState& m) {
+  const TInputMethodWatch& w = m.im_watch;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool listed = false;
+  if (XGetWindowProperty(m.dpy, m.root, w.servers, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success && data) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    listed = format == 32 && std::find(atoms, atoms + count, w.server) != atoms + count;
+    XFree(data);
+  }
+  return listed;
+}
+
+// Sends the first message of the X transport to the server's window, naming our probe window
+// (made unmapped on first use) for its answer; the server answers once it reads requests.
+void SendProbe(TDisplayState& m, Window Server) {
+  TInputMethodWatch& w = m.im_watch;
+  if (!w.probe) w.probe = XCreateWindow(m.dpy, m.root, 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, nullptr);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = Server;
+  e.xclient.message_type = w.xconnect;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(w.probe);  // transport version 0.0 in l[1] and l[2]
+  XSendEvent(m.dpy, Server, False, NoEventMask, &e);
+  XFlush(m.dpy);
+  w.asked = Server;
+}
+
+void DropProbe(TDisplayState& m) {
+  TInputMethodWatch& w = m.im_watch;
+  if (w.probe) XDestroyWindow(m.dpy, w.probe);
+  w.probe = 0;
+  w.asked = 0;
+  w.due = 0;
+}
+
+// Looks at the watched server: one that is listed and owns its name is asked at once when it is
+// another window than the one asked last, else when the last question is kAskAgainMs old; while
+// the server is listed it is looked at again then. Once it is not listed, nothing is asked.
+void LookForServer(TDisplayState& m) {
+  TInputMethodWatch& w = m.im_watch;
+  if (!w.watched) return;
+  if (!ServerListed(m)) {
+    DropProbe(m);
+    return;
+  }
+  const std::uint64_t now = Clock().Milliseconds();
+  const bool due = w.due == 0 || now >= w.due;
+  const Window owner = XGetSelectionOwner(m.dpy, w.server);
+  if (owner && (owner != w.asked || due)) {
+    SendProbe(m, owner);
+    w.due = now + kAskAgainMs;
+  } else if (due) {
+    w.due = now + kAskAgainMs;
+  }
+}
+
+// Follows the root's XIM_SERVERS for the return of a server of the method's name (the root's
+// other events kept). AskNow false: a server that owns its name now is asked only once it is
+// kAskAgainMs older (it was just asked, or it failed to open).
+void WatchForInputMethod(TDisplayState& m, bool AskNow) {
+  TInputMethodWatch& w = m.im_watch;
+  if (w.watched || !w.server) return;
+  XWindowAttributes root{};
+  if (XGetWindowAttributes(m.dpy, m.root, &root) && !(root.your_event_mask & PropertyChangeMask)) {
+    XSelectInput(m.dpy, m.root, root.your_event_mask | PropertyChangeMask);
+    w.mask_added = true;
+  }
+  w.watched = true;
+  if (!AskNow) {
+    w.asked = XGetSelectionOwner(m.dpy, w.server);
+    w.due = Clock().Milliseconds() + kAskAgainMs;
+  }
+  LookForServer(m);
+}
+
+// The built-in method stood in while the server did not answer: it goes with its contexts.
+void DropStandIn(TDisplayState& m) {
+  std::lock_guard guard(m.lock);
+  for (auto& [h, t] : m.tops) {
+    if (t.ic) XDestroyIC(t.ic);
+    t.ic = nullptr;
+  }
+  if (m.im) XCloseIM(m.im);
+  m.im = nullptr;
+  m.im_gone = false;  // closed here, not gone
+  m.im_watch.stand_in = false;
+}
+
+// Opens the method of the server that answered; false when it cannot be had (yet).
 bool ReopenInputMethod(TDisplayState& m) {
   XSetLocaleModifiers(m.im_modifiers.c_str());
   XIM im = XOpenIM(m.dpy, nullptr, nullptr, nullptr);
   if (!im) return false;
   std::lock_guard guard(m.lock);
+  if (m.im_watch.stand_in) DropStandIn(m);
   m.im = im;
   if (!ChooseInputStyles(m)) {
     XCloseIM(m.im);
@@ -223,6 +335,34 @@ bool ReopenInputMethod(TDisplayState& m) {
     if (t.ic && t.window == focus) XSetICFocus(t.ic);
   }
   return true;
+}
+
+// At the start: false when the named server is listed and owns its name but does not answer
+// within kStartAnswerMs (opening it now would wait for it without limit). The probe, sent, is
+// kept for the watch.
+bool ServerAnswersAtStart(TDisplayState& m) {
+  TInputMethodWatch& w = m.im_watch;
+  if (!w.server || !ServerListed(m)) return true;  // nothing is asked: opening fails at once
+  const Window owner = XGetSelectionOwner(m.dpy, w.server);
+  if (!owner) return true;
+  SendProbe(m, owner);
+  w.due = Clock().Milliseconds() + kAskAgainMs;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartAnswerMs);
+  for (;;) {
+    XEvent e;
+    // Only the answer is taken from the connection; every other event stays queued.
+    while (XCheckTypedWindowEvent(m.dpy, w.probe, ClientMessage, &e)) {
+      if (e.xclient.message_type == w.xconnect) {
+        DropProbe(m);
+        return true;
+      }
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd connection{ConnectionNumber(m.dpy), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(left));
+  }
 }
 
 }  // namespace
@@ -246,46 +386,78 @@ void ChooseInputLocale() {
 
 void OpenInputMethod(TDisplayState& m) {
   if (!XSupportsLocale()) return;
-  XSetLocaleModifiers("");
-  m.im = XOpenIM(m.dpy, nullptr, nullptr, nullptr);
+  const char* chosen = XSetLocaleModifiers("");
+  m.im_modifiers = chosen ? chosen : "";
+  NameWatchedServer(m);
+  const bool answers = ServerAnswersAtStart(m);
+  m.im = answers ? XOpenIM(m.dpy, nullptr, nullptr, nullptr) : nullptr;
   if (!m.im) {
-    // The method named by XMODIFIERS does not run: the built-in one still composes.
+    // The method named by XMODIFIERS does not run, or does not answer yet: the built-in one
+    // still composes, and stands in for the named one until it answers.
     XSetLocaleModifiers("@im=none");
     m.im = XOpenIM(m.dpy, nullptr, nullptr, nullptr);
   }
-  if (!m.im) return;
-  if (!ChooseInputStyles(m)) {
+  if (m.im && !ChooseInputStyles(m)) {
     XCloseIM(m.im);
     m.im = nullptr;
+  }
+  if (!answers) {
+    m.im_watch.stand_in = m.im != nullptr;
+    WatchForInputMethod(m, false);
     return;
   }
+  DropProbe(m);
+  if (!m.im) return;
   if (const char* modifiers = XSetLocaleModifiers(nullptr)) m.im_modifiers = modifiers;
+  NameWatchedServer(m);
   ForgetInputMethodWhenGone(m);
 }
 
 void StopWatchingInputMethod(TDisplayState& m) {
-  if (!m.im_watched) return;
-  // Xlib finds the watch by the modifiers it was made with, and with the last watch it also
-  // drops every event the program asked of the root window (the tray's): they are asked again.
-  XSetLocaleModifiers(m.im_modifiers.c_str());
+  TInputMethodWatch& w = m.im_watch;
+  DropProbe(m);
+  w.answered = false;
+  if (!w.watched) return;
+  w.watched = false;
   XWindowAttributes root{};
-  const bool known = XGetWindowAttributes(m.dpy, m.root, &root) != 0;
-  XUnregisterIMInstantiateCallback(m.dpy, nullptr, nullptr, nullptr, InputMethodAnnounced,
-                                   reinterpret_cast<XPointer>(&m));
-  if (known) XSelectInput(m.dpy, m.root, root.your_event_mask);
-  m.im_watched = false;
+  if (w.mask_added && XGetWindowAttributes(m.dpy, m.root, &root))
+    XSelectInput(m.dpy, m.root, root.your_event_mask & ~PropertyChangeMask);
+  w.mask_added = false;
+}
+
+bool TakeInputMethodWatchEvent(TDisplayState& m, const XEvent& e) {
+  TInputMethodWatch& w = m.im_watch;
+  if (e.type == PropertyNotify && e.xproperty.window == m.root && w.servers && e.xproperty.atom == w.servers) {
+    LookForServer(m);
+    return true;
+  }
+  if (e.type == ClientMessage && w.probe && e.xclient.window == w.probe) {
+    if (e.xclient.message_type == w.xconnect) w.answered = true;
+    return true;
+  }
+  return false;
+}
+
+int InputMethodWatchWait(const TDisplayState& m) {
+  const TInputMethodWatch& w = m.im_watch;
+  if (!w.watched || !w.due || !Clock().FollowsRealTime()) return -1;
+  const std::uint64_t now = Clock().Milliseconds();
+  return w.due <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(w.due - now, INT32_MAX));
 }
 
 void TendInputMethod(TDisplayState& m) {
+  TInputMethodWatch& w = m.im_watch;
   if (m.im_gone) {
     m.im_gone = false;
-    WatchForInputMethod(m);
+    WatchForInputMethod(m, true);
   }
-  if (!m.im_announced) return;
-  m.im_announced = false;
-  // Xlib tells each watch once: a method that cannot be opened yet is watched for anew.
-  StopWatchingInputMethod(m);
-  if (!ReopenInputMethod(m)) WatchForInputMethod(m);
+  if (w.answered) {
+    StopWatchingInputMethod(m);
+    // A method that answered yet cannot be opened is asked again a while later, not at once.
+    if (!ReopenInputMethod(m)) WatchForInputMethod(m, false);
+    return;
+  }
+  if (w.watched && w.due && Clock().Milliseconds() >= w.due) LookForServer(m);
 }
 
 void EnsureInputContext(TDisplayState& m, TXTop& t) {
