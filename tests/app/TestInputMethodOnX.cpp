@@ -6,11 +6,17 @@
 // skipped.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/SkinnedDialogs.h"
@@ -52,6 +58,114 @@ class TDialogsAddingFirst : public TSkinnedDialogs {
   std::vector<std::string> Files;
 };
 
+// A server of fcitx5's name that names itself as servers do (owns the selection of
+// "@server=fcitx" and adds it to the root's XIM_SERVERS) and then answers nothing, as fcitx5 does
+// between naming itself and reading its first request. It counts what clients ask of it: the X
+// transport's first message (_XIM_XCONNECT) and selection requests (what opening the method asks
+// first, and then waits for without limit). So that a client held by such a wait fails the test
+// rather than hanging it, the requests it holds are refused once the watchdog's time has passed.
+class TSilentInputMethod {
+ public:
+  explicit TSilentInputMethod(const std::string& Display) : dpy_(XOpenDisplay(Display.c_str())) {
+    if (!dpy_ || pipe(stop_) != 0) return;
+    root_ = DefaultRootWindow(dpy_);
+    servers_ = XInternAtom(dpy_, "XIM_SERVERS", False);
+    name_ = XInternAtom(dpy_, "@server=fcitx", False);
+    xconnect_ = XInternAtom(dpy_, "_XIM_XCONNECT", False);
+    window_ = XCreateSimpleWindow(dpy_, root_, 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(dpy_, name_, window_, CurrentTime);
+    XChangeProperty(dpy_, root_, servers_, XA_ATOM, 32, PropModeAppend, reinterpret_cast<unsigned char*>(&name_), 1);
+    XSync(dpy_, False);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~TSilentInputMethod() { Leave(); }
+  TSilentInputMethod(const TSilentInputMethod&) = delete;
+  TSilentInputMethod& operator=(const TSilentInputMethod&) = delete;
+
+  [[nodiscard]] bool Named() const { return thread_.joinable(); }
+  [[nodiscard]] int Connects() const { return connects_; }
+  [[nodiscard]] int SelectionRequests() const { return requests_; }
+
+  // Gives up the name and leaves the list, as a server that ends does.
+  void Leave() {
+    if (thread_.joinable()) {
+      const char one = 1;
+      EXPECT_EQ(write(stop_[1], &one, 1), 1);
+      thread_.join();
+    }
+    for (int& fd : stop_) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+    if (!dpy_) return;
+    XSetSelectionOwner(dpy_, name_, 0, CurrentTime);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, root_, servers_, 0, 1024, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success && data) {
+      std::vector<Atom> others;
+      for (unsigned long i = 0; i < count; ++i)
+        if (reinterpret_cast<const Atom*>(data)[i] != name_) others.push_back(reinterpret_cast<const Atom*>(data)[i]);
+      XFree(data);
+      XChangeProperty(dpy_, root_, servers_, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(others.data()),
+                      static_cast<int>(others.size()));
+    }
+    XCloseDisplay(dpy_);
+    dpy_ = nullptr;
+  }
+
+ private:
+  void Serve() {
+    using clock = std::chrono::steady_clock;
+    std::vector<XSelectionRequestEvent> held;
+    auto refuseFrom = clock::time_point::max();
+    for (;;) {
+      while (XPending(dpy_) > 0) {
+        XEvent e;
+        XNextEvent(dpy_, &e);
+        if (e.type == ClientMessage && e.xclient.message_type == xconnect_) ++connects_;
+        if (e.type != SelectionRequest) continue;
+        ++requests_;
+        held.push_back(e.xselectionrequest);
+        if (refuseFrom == clock::time_point::max()) refuseFrom = clock::now() + test_wait::kWatchdog;
+      }
+      if (!held.empty() && clock::now() >= refuseFrom) Refuse(held);
+      const int wait = held.empty() ? -1
+                                    : static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                           refuseFrom - clock::now()).count()) + 1;
+      pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {stop_[0], POLLIN, 0}};
+      poll(fds, 2, wait);
+      if (fds[1].revents) return;
+    }
+  }
+  void Refuse(std::vector<XSelectionRequestEvent>& Held) {
+    for (const XSelectionRequestEvent& q : Held) {
+      XEvent no{};
+      no.xselection.type = SelectionNotify;
+      no.xselection.requestor = q.requestor;
+      no.xselection.selection = q.selection;
+      no.xselection.target = q.target;
+      no.xselection.property = 0;
+      no.xselection.time = q.time;
+      XSendEvent(dpy_, q.requestor, False, NoEventMask, &no);
+    }
+    XFlush(dpy_);
+    Held.clear();
+  }
+
+  XDisplay* dpy_;
+  Window root_ = 0, window_ = 0;
+  Atom servers_ = 0, name_ = 0, xconnect_ = 0;
+  int stop_[2] = {-1, -1};
+  std::atomic<int> connects_{0}, requests_{0};
+  std::thread thread_;
+};
+
+// Set by the thread timer of the test that checks the window's thread still handles messages.
+std::atomic<bool> g_timer_handled{false};
+
 // Where a field's caret stands on the screen: its x, and the top and height of its line.
 TRect CaretOnScreen(TCustomEdit* Field) {
   TRect format;
@@ -69,8 +183,9 @@ TRect CaretOnScreen(TCustomEdit* Field) {
 class InputMethodOnXTest : public main_window::MainWindowWorld {
  protected:
   // Runs Act with the process's display on a private X server where fcitx5 serves XIM, the
-  // display's input method being fcitx5; skips where fcitx5 cannot run.
-  void WithInputMethod(const std::function<void()>& Act) {
+  // display's input method being fcitx5; skips where fcitx5 cannot run. SilentAtStart: as the
+  // display opens, fcitx5 does not run and `silent` holds its name, answering nothing.
+  void WithInputMethod(const std::function<void()>& Act, bool SilentAtStart = false) {
     if (test_programs::FindProgram("xdotool").empty()) SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
     test_x_server::TPrivateXServer server(1280, 1024);
     if (server.Name().empty()) SKIP_OR_FAIL_UNDER_CI() << "Xvfb could not be started";
@@ -83,6 +198,12 @@ class InputMethodOnXTest : public main_window::MainWindowWorld {
       XCloseDisplay(probe);
       SKIP_OR_FAIL_UNDER_CI() << why;
     }
+    std::optional<TSilentInputMethod> named;
+    if (SilentAtStart) {
+      method->Stop();
+      silent = &named.emplace(name);
+      ASSERT_TRUE(silent->Named());
+    }
     const char* before = std::getenv("XMODIFIERS");
     const std::string modifiers = before ? before : "";
     ::setenv("XMODIFIERS", test_input_method::kModifiers, 1);
@@ -93,7 +214,14 @@ class InputMethodOnXTest : public main_window::MainWindowWorld {
     x11 = opened.get();
     std::unique_ptr<TDisplay> previous = SetDisplay(std::move(opened));
     SetThreadEventSource(x11);
-    EXPECT_TRUE(x11->InputMethodFollowsCaret()) << "fcitx5 offers over-the-spot input";
+    if (SilentAtStart) {
+      EXPECT_EQ(silent->SelectionRequests(), 0) << "opening the display waited for the silent server's answer";
+      EXPECT_GE(silent->Connects(), 1) << "the silent server was not asked";
+      EXPECT_TRUE(x11->HasInputMethod()) << "the built-in method stands in";
+      EXPECT_FALSE(x11->InputMethodFollowsCaret());
+    } else {
+      EXPECT_TRUE(x11->InputMethodFollowsCaret()) << "fcitx5 offers over-the-spot input";
+    }
     Act();
     Close();
     SetThreadEventSource(nullptr);
@@ -101,6 +229,7 @@ class InputMethodOnXTest : public main_window::MainWindowWorld {
     x11 = nullptr;
     method->Stop();
     method = nullptr;
+    silent = nullptr;
     XCloseDisplay(probe);
     probe = nullptr;
   }
@@ -219,6 +348,7 @@ class InputMethodOnXTest : public main_window::MainWindowWorld {
   XDisplay* probe = nullptr;
   TX11Display* x11 = nullptr;
   test_input_method::TInputMethodServer* method = nullptr;
+  TSilentInputMethod* silent = nullptr;
   // Runs once the main window is shown and active, before the first field is typed in.
   std::function<void()> BeforeTyping;
 };
@@ -230,17 +360,49 @@ TEST_F(InputMethodOnXTest, CandidatesOpenAtTheCaretOfEachField) {
 // fcitx5 ends and starts again under the shown main window: the display notices the method
 // go, finds it again when it is back, and Chinese arrives again in the main window's rename
 // editor (a window shown before the restart) and in the two dialogs' boxes (windows made after).
+// Meanwhile a server of its name that does not answer yet (fcitx5 names itself before it reads
+// requests) holds nothing up: the window's thread goes on handling its messages, asks that
+// server again a moment later, and never waits for its answer.
 TEST_F(InputMethodOnXTest, ChineseArrivesAgainAfterTheMethodRestarts) {
   WithInputMethod([&] {
     BeforeTyping = [&] {
       method->Stop();
       ASSERT_TRUE(PumpUntil([&] { return !x11->HasInputMethod(); })) << "the method's end was not noticed";
+      {
+        SCOPED_TRACE("a server of the method's name that does not answer");
+        TSilentInputMethod waiting(name);
+        ASSERT_TRUE(waiting.Named());
+        ASSERT_TRUE(PumpUntil([&] { return waiting.Connects() >= 1; })) << "the silent server was not asked";
+        g_timer_handled = false;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR, DWORD) { g_timer_handled = true; });
+        EXPECT_TRUE(PumpUntil([] { return g_timer_handled.load(); })) << "the window's thread handles no message";
+        KillTimer(nullptr, timer);
+        EXPECT_TRUE(PumpUntil([&] { return waiting.Connects() >= 2; })) << "the silent server was not asked again";
+        EXPECT_EQ(waiting.SelectionRequests(), 0) << "the window's thread waited for the silent server's answer";
+        EXPECT_FALSE(x11->HasInputMethod());
+      }
       ASSERT_EQ(method->Start(name, probe), "");
       ASSERT_TRUE(PumpUntil([&] { return x11->HasInputMethod(); })) << "the method was not found again";
       EXPECT_TRUE(x11->InputMethodFollowsCaret());
     };
     TypeInEachField();
   });
+}
+
+// The method named at the start is listed but does not answer yet: the display opens without
+// waiting for it, the built-in method standing in, and once fcitx5 serves under that name its
+// method replaces the stand-in in the shown main window and serves the windows made later.
+TEST_F(InputMethodOnXTest, ChineseArrivesOnceAMethodSilentAtTheStartServes) {
+  WithInputMethod(
+      [&] {
+        BeforeTyping = [&] {
+          silent->Leave();
+          ASSERT_EQ(method->Start(name, probe), "");
+          ASSERT_TRUE(PumpUntil([&] { return x11->InputMethodFollowsCaret(); })) << "the method was not found";
+        };
+        TypeInEachField();
+      },
+      true);
 }
 
 }  // namespace
