@@ -372,13 +372,15 @@ TEST_F(InputMethodOnXTest, ChineseArrivesAgainAfterTheMethodRestarts) {
         SCOPED_TRACE("a server of the method's name that does not answer");
         TSilentInputMethod waiting(name);
         ASSERT_TRUE(waiting.Named());
-        ASSERT_TRUE(PumpUntil([&] { return waiting.Connects() >= 1; })) << "the silent server was not asked";
+        ASSERT_TRUE(PumpUntil([&] { return waiting.Connects() >= 1 || waiting.SelectionRequests() > 0; }))
+            << "the silent server was not asked";
+        ASSERT_EQ(waiting.SelectionRequests(), 0) << "the window's thread waited for the silent server's answer";
         g_timer_handled = false;
         const UINT_PTR timer = SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR, DWORD) { g_timer_handled = true; });
         EXPECT_TRUE(PumpUntil([] { return g_timer_handled.load(); })) << "the window's thread handles no message";
         KillTimer(nullptr, timer);
         EXPECT_TRUE(PumpUntil([&] { return waiting.Connects() >= 2; })) << "the silent server was not asked again";
-        EXPECT_EQ(waiting.SelectionRequests(), 0) << "the window's thread waited for the silent server's answer";
+        EXPECT_EQ(waiting.SelectionRequests(), 0) << "the method was opened before its server answered";
         EXPECT_FALSE(x11->HasInputMethod());
       }
       ASSERT_EQ(method->Start(name, probe), "");
