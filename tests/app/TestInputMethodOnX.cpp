@@ -253,6 +253,13 @@ class InputMethodOnXTest : public main_window::MainWindowWorld {
     });
   }
 
+  // The events the display's connection asks of the root window.
+  long RootEvents() const {
+    auto* connection = static_cast<XDisplay*>(x11->Connection());
+    XWindowAttributes root{};
+    return XGetWindowAttributes(connection, DefaultRootWindow(connection), &root) ? root.your_event_mask : 0;
+  }
+
   // Types "nihao" into the focused Field at the end of its text, checks that the candidate
   // window opens within a line of the caret, then chooses the first candidate (Space), which
   // must arrive in the field.
@@ -382,10 +389,14 @@ TEST_F(InputMethodOnXTest, ChineseArrivesAgainAfterTheMethodRestarts) {
         EXPECT_TRUE(PumpUntil([&] { return waiting.Connects() >= 2; })) << "the silent server was not asked again";
         EXPECT_EQ(waiting.SelectionRequests(), 0) << "the method was opened before its server answered";
         EXPECT_FALSE(x11->HasInputMethod());
+        EXPECT_EQ(RootEvents() & (StructureNotifyMask | PropertyChangeMask), StructureNotifyMask | PropertyChangeMask)
+            << "the tray's events of the root and the watch's";
       }
       ASSERT_EQ(method->Start(name, probe), "");
       ASSERT_TRUE(PumpUntil([&] { return x11->HasInputMethod(); })) << "the method was not found again";
       EXPECT_TRUE(x11->InputMethodFollowsCaret());
+      EXPECT_EQ(RootEvents() & (StructureNotifyMask | PropertyChangeMask), StructureNotifyMask)
+          << "the tray still hears of trays that start; the watch is over";
     };
     TypeInEachField();
   });
