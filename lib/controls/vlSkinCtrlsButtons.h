@@ -251,6 +251,10 @@ class TvlSkinButton : public TvlSkinCustomControl, public TvlButtonBehaviour {
   [[nodiscard]] bool ShowsPressed() const;
   // Whether entering or leaving changes the look.
   [[nodiscard]] bool HoverChangesLook() const;
+  // Starts the fade toward the look the button now wants; false when there is none to run (no
+  // fade, or it already stands there), and the caller repaints.
+  bool StartFade();
+  // The fade, or else a repaint.
   void StartHoverEffect();
   void StartAnimation(bool Forward);
   void ShowLayer();

@@ -271,11 +271,20 @@ void TvlSkinButton::WMEraseBkgnd(TMessage& Message) {
 
 // ---- Hover fade and frame animation ------------------------------------------------------------
 
+bool TvlSkinButton::StartFade() {
+  if (!Fades() || FIndex == -1) return false;
+  if (FMorph.Step() == (WantsHover() ? TvlHoverMorph::kSteps : 0)) {
+    // Already at the end it would fade to (the default button at its hover look taking or giving
+    // up the focus): the new look shows now, not on a tick that only ends the fade.
+    FMorph.Stop();
+    return false;
+  }
+  FMorph.Start();
+  return true;
+}
+
 void TvlSkinButton::StartHoverEffect() {
-  if (Fades() && FIndex != -1)
-    FMorph.Start();
-  else
-    Repaint();
+  if (!StartFade()) Repaint();
 }
 
 void TvlSkinButton::StartAnimation(bool Forward) {
@@ -477,10 +486,7 @@ void TvlSkinButton::WMKillFocus(TMessage& Message) {
   TvlSkinCustomControl::WMKillFocus(Message);
   if (!FCanFocused) return;
   StartAnimation(false);
-  if (Fades() && FIndex != -1)
-    FMorph.Start();
-  else
-    Invalidate();
+  if (!StartFade()) Invalidate();
 }
 
 void TvlSkinButton::CMEnabledChanged(TMessage& Message) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,6 +288,40 @@ TEST_F(SkinButtonsTest, DefaultButtonAnswersEnterAndCancelButtonEscape) {
   Pump();
   EXPECT_FALSE(cancel->Down());
   EXPECT_EQ(clicks.size(), 4u);
+}
+
+// While an edit has the focus the default button stands at its hover look, so when the focus
+// comes to it, or goes back to the edit, its fade has no way to go: the focus look (and back the
+// hover look) shows at once, as on a freshly shown message box, not on a fade tick, which comes
+// late on a busy machine.
+TEST_F(SkinButtonsTest, FocusChangeWithNothingToFadeShowsTheNewLookAtOnce) {
+  TForm* form = MakeForm(TRect{0, 0, 400, 100});
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 150, 24);
+  auto* ok = Add<TvlSkinButton>(form, Bounds(200, 10, 80, 26));
+  ok->SetDefault(true);
+  form->Show();
+  edit->SetFocus();
+  Advance(200, 20);
+  ASSERT_TRUE(ok->MouseIn()) << "the hover look while the edit has the focus";
+  const TRect area{200, 10, 280, 36};
+  auto last = std::make_unique<TScreenShot>(ScreenShot());
+  const struct {
+    const char* step;
+    TWinControl* focus;
+  } steps[] = {{"the focus to the default button", ok}, {"the focus back to the edit", edit}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    s.focus->SetFocus();
+    const TScreenShot now = ScreenShot();  // the test clock stands: no fade tick came
+    Advance(200, 20);
+    const TScreenShot settled = ScreenShot();
+    EXPECT_TRUE(DifferingRect(now, settled, area).IsEmpty()) << "the settled look at once";
+    EXPECT_FALSE(DifferingRect(*last, settled, area).IsEmpty()) << "the look changed";
+    EXPECT_FALSE(ok->MorphRunning());
+    last = std::make_unique<TScreenShot>(settled);
+  }
 }
 
 // ---- Services of the main window ----------------------------------------------------------------
