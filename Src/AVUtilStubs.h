@@ -80,6 +80,7 @@ extern "C" {
   X(av_get_bytes_per_sample) \
   X(av_samples_get_buffer_size) \
   X(av_samples_alloc) \
+  X(av_opt_copy) \
   X(av_opt_find) \
   X(av_opt_free) \
   X(av_opt_next) \
@@ -87,6 +88,7 @@ extern "C" {
   X(av_opt_get_int) \
   X(av_opt_set) \
   X(av_opt_set_int) \
+  X(av_opt_serialize) \
   X(av_opt_set_dict) \
   X(av_strerror) \
   X(av_gettime) \

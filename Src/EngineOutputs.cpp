@@ -17,6 +17,7 @@
 #include "Src/AVFormatStubs.h"
 #include "Src/AVUtilStubs.h"
 #include "Src/CodecLookup.h"
+#include "Src/EncoderContexts.h"
 #include "Src/EngineInputs.h"
 #include "Src/FFmpegException.h"
 #include "Src/FFmpegLogger.h"
@@ -539,15 +540,11 @@ void TEngineOutputs::ChooseEncoder(TOutputStreamSetup& AStream, AVFormatContext*
       throw FFmpegException(Printf("No %s encoder for codec '%s' is available in the installed media libraries",
                                    EncoderKind(type), av::avcodec_get_name(id)));
   }
-  AStream.enc = av::avcodec_alloc_context3(AStream.codec);
+  // Without the encoder's private block: it is made with its defaults when the encoder opens,
+  // where the stream's private options (codec_opts) are applied to it. A listed job keeps only the
+  // generic settings until then.
+  AStream.enc = NewEncoderContext(AStream.codec);
   if (!AStream.enc) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
-  // The encoder's private block (tens of KiB for some encoders) is made again with its defaults
-  // when the encoder opens, where the stream's private options (codec_opts) are applied to it.
-  // A listed job keeps only the generic settings until then.
-  if (AStream.enc->priv_data) {
-    if (AStream.codec && AStream.codec->priv_class) av::av_opt_free(AStream.enc->priv_data);
-    av::av_freep(&AStream.enc->priv_data);
-  }
   AStream.enc->codec_type = type;
   AStream.enc->codec_id = AStream.codec ? AStream.codec->id : id;
 }

@@ -11,6 +11,7 @@
 #include "Src/AVDeviceStubs.h"
 #include "Src/AVFilterStubs.h"
 #include "Src/AVFormatStubs.h"
+#include "Src/EncoderContexts.h"
 #include "Src/AVUtilStubs.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/MyUtilStubs.h"
@@ -77,6 +78,8 @@ bool IsRegularFile(const std::string& APath) {
 void Release(TLibrary ALibrary) {
   TLibraryStatus& status = StatusOf(ALibrary);
   if (status.Fixuped) {
+    // The contexts kept per encoder belong to the codec library.
+    if (ALibrary == TLibrary::avCodec) ForgetEncoderContexts();
     // The module stays mapped, so its log callback would outlive the unload: give it back.
     if (ALibrary == TLibrary::avUtil) av::av_log_set_callback(av::av_log_default_callback);
     LibraryItem(ALibrary).Unfix();
