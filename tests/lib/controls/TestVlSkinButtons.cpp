@@ -30,7 +30,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SkinButtonsTest : public SkinnedControlsWorld {};
+class SkinButtonsTest : public SkinnedControlsWorld {
+ protected:
+  // A form of the given size with an edit at its left and a default button beside it.
+  struct TEditAndDefault {
+    TForm* form;
+    TEdit* edit;
+    TvlSkinButton* ok;
+  };
+  TEditAndDefault EditAndDefaultButton(const TRect& Area) {
+    TForm* form = MakeForm(Area);
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 150, 24);
+    auto* ok = Add<TvlSkinButton>(form, Bounds(200, 10, 80, 26));
+    ok->SetDefault(true);
+    return {form, edit, ok};
+  }
+};
 
 // ---- The board -----------------------------------------------------------------------------------
 
@@ -233,13 +250,8 @@ TEST_F(SkinButtonsTest, GroupButtonsReleaseTheirSiblingsAndClickOnPress) {
 }
 
 TEST_F(SkinButtonsTest, DefaultButtonAnswersEnterAndCancelButtonEscape) {
-  TForm* form = MakeForm(TRect{0, 0, 400, 120});
-  auto* edit = new TEdit(form);
-  edit->SetParent(form);
-  edit->SetBounds(10, 10, 150, 24);
-  auto* ok = Add<TvlSkinButton>(form, Bounds(200, 10, 80, 26));
+  const auto [form, edit, ok] = EditAndDefaultButton(TRect{0, 0, 400, 120});
   ok->ModalResult = mrOk;
-  ok->SetDefault(true);
   auto* cancel = Add<TvlSkinButton>(form, Bounds(300, 10, 80, 26), "取消");
   cancel->ModalResult = mrCancel;
   cancel->Cancel = true;
@@ -295,12 +307,7 @@ TEST_F(SkinButtonsTest, DefaultButtonAnswersEnterAndCancelButtonEscape) {
 // hover look) shows at once, as on a freshly shown message box, not on a fade tick, which comes
 // late on a busy machine.
 TEST_F(SkinButtonsTest, FocusChangeWithNothingToFadeShowsTheNewLookAtOnce) {
-  TForm* form = MakeForm(TRect{0, 0, 400, 100});
-  auto* edit = new TEdit(form);
-  edit->SetParent(form);
-  edit->SetBounds(10, 10, 150, 24);
-  auto* ok = Add<TvlSkinButton>(form, Bounds(200, 10, 80, 26));
-  ok->SetDefault(true);
+  const auto [form, edit, ok] = EditAndDefaultButton(TRect{0, 0, 400, 100});
   form->Show();
   edit->SetFocus();
   Advance(200, 20);
