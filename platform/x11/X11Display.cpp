@@ -161,7 +161,7 @@ TDisplayState::~TDisplayState() {
     if (im_fontset) XFreeFontSet(dpy, im_fontset);
     if (gc24) XFreeGC(dpy, gc24);
     if (gc32) XFreeGC(dpy, gc32);
-    if (cursor) XFreeCursor(dpy, cursor);
+    for (const auto& [shape, made] : font_cursors) XFreeCursor(dpy, made);
     if (argb_colormap) XFreeColormap(dpy, argb_colormap);
     XCloseDisplay(dpy);
   }
@@ -289,10 +289,12 @@ void TX11Display::SetCursorPos(TPoint Pos) {
 
 void TX11Display::SetCursorShape(HCURSOR Shape) {
   std::lock_guard lock(impl_->lock);
-  ::Cursor old = impl_->cursor;
-  impl_->cursor = XCreateFontCursor(impl_->dpy, FontCursorOf(Shape));
+  const unsigned shape = FontCursorOf(Shape);
+  ::Cursor& made = impl_->font_cursors[shape];
+  if (!made) made = XCreateFontCursor(impl_->dpy, shape);
+  if (made == impl_->cursor) return;
+  impl_->cursor = made;
   for (auto& [h, t] : impl_->tops) XDefineCursor(impl_->dpy, t.window, impl_->cursor);
-  if (old) XFreeCursor(impl_->dpy, old);
   XFlush(impl_->dpy);
 }
 

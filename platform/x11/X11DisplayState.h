@@ -129,7 +129,10 @@ struct TDisplayState {
   std::unordered_map<HWND, TXChild> children;
   std::unordered_map<Window, HWND> by_window;
   std::vector<HWND> stacked;  // the shown top-levels in the order last given to the server
-  Cursor cursor = 0;
+  Cursor cursor = 0;  // the shape the top-level windows show
+  // Each font cursor made once: the cursor library reads its theme from disk for every new one,
+  // and a busy cursor comes and goes with every add.
+  std::unordered_map<unsigned, Cursor> font_cursors;
   // Input (X11Input.cpp) and focus.
   XIM im = nullptr;
   XIMStyle im_style = 0;       // asked for first: over-the-spot where the method offers it
