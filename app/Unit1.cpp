@@ -383,22 +383,16 @@ void TForm1::AddLog(const std::string& Line) {
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
-  // An add of many files trims once, when it ends (each trim copies the whole log).
+  // An add of many files trims once, when it ends.
   if (!Adding()) TrimLog();
 }
 
 void TForm1::TrimLog() {
-  // Only the newest lines are kept. The oldest go a thousand at a time: the memo then makes its
-  // text anew once per thousand lines, not at every line.
-  TStrings* lines = mmoLog->Lines();
-  if (lines->Count() <= kLogLines + kLogTrimLines) return;
-  std::vector<std::string> kept;
-  kept.reserve(kLogLines);
-  for (int i = lines->Count() - kLogLines; i < lines->Count(); ++i) kept.push_back(lines->Strings(i));
-  lines->BeginUpdate();
-  lines->Clear();
-  for (std::string& line : kept) lines->Add(std::move(line));
-  lines->EndUpdate();
+  // Only the newest lines are kept. The oldest go a thousand at a time, cut from the start of
+  // the log's text as they go.
+  const int count = mmoLog->Lines()->Count();
+  if (count <= kLogLines + kLogTrimLines) return;
+  mmoLog->DropFirstLines(count - kLogLines);
 }
 
 // ---- Output folder, filter and skin ------------------------------------------------------------

@@ -14,35 +14,62 @@
 
 namespace {
 
-// The memo's lines: tells lines added at the end apart from every other change, so that the
-// memo's text grows by the new lines instead of being made again from all of them.
+// The memo's lines: tells lines added at the end and lines taken from the start apart from every
+// other change, so that the memo's text grows by the new lines and loses the taken ones at its
+// start instead of being made again from all of them.
 class TMemoLines final : public TStringList {
  public:
+  // What changed since the last TakeChange.
+  struct TChange {
+    bool Rewritten = true;  // more than lines added at the end or taken from the start
+    int DroppedLines = 0;  // lines taken from the start
+    std::size_t DroppedBytes = 0;  // their text, each with its line break
+  };
+
   int AddObject(const std::string& S, TObject* AObject) override {
-    const TAppending appending(*this, !Sorted());
+    const TKeeping keeping(*this, !Sorted());
     return TStringList::AddObject(S, AObject);
   }
   void Insert(int Index, const std::string& S) override {
-    const TAppending appending(*this, Index == Count() && !Sorted());
+    const TKeeping keeping(*this, Index == Count() && !Sorted());
     TStringList::Insert(Index, S);
   }
-  // Whether every change since the last call only added lines at the end; starts counting anew.
-  bool TakeAppendedOnly() { return !std::exchange(rewritten_, false); }
+  // Deletes the first ACount lines (at most all of them) as one change.
+  void DropFirst(int ACount) {
+    ACount = std::min(ACount, Count());
+    if (ACount <= 0) return;
+    std::size_t bytes = 0;
+    for (int i = 0; i < ACount; ++i) bytes += LineAt(i).size() + 2;
+    // Counted first: outside an update the memo takes the change while the lines go.
+    pending_dropped_lines_ += ACount;
+    pending_dropped_bytes_ += bytes;
+    const TKeeping keeping(*this, true);
+    DeleteRange(0, ACount);
+  }
+  // The changes since the last call; starts counting anew.
+  TChange TakeChange() {
+    TChange change{std::exchange(rewritten_, false), std::exchange(pending_dropped_lines_, 0),
+                   std::exchange(pending_dropped_bytes_, 0)};
+    return change;
+  }
 
  protected:
   void Changing() override {
-    if (!appending_) rewritten_ = true;
+    if (!keeping_) rewritten_ = true;
     TStringList::Changing();
   }
 
  private:
-  struct TAppending {
+  // While one lives the change under way keeps the text's other lines as they are.
+  struct TKeeping {
     TMemoLines& Lines;
-    TAppending(TMemoLines& L, bool AtEnd) : Lines(L) { Lines.appending_ = AtEnd; }
-    ~TAppending() { Lines.appending_ = false; }
+    TKeeping(TMemoLines& L, bool AKeeps) : Lines(L) { Lines.keeping_ = AKeeps; }
+    ~TKeeping() { Lines.keeping_ = false; }
   };
-  bool appending_ = false;
+  bool keeping_ = false;
   bool rewritten_ = true;
+  int pending_dropped_lines_ = 0;
+  std::size_t pending_dropped_bytes_ = 0;
 };
 
 }  // namespace
@@ -60,6 +87,8 @@ TCustomMemo::TCustomMemo(TComponent* AOwner) : TWinControl(AOwner), lines_(std::
 TCustomMemo::~TCustomMemo() { lines_->OnChange = nullptr; }
 
 TStrings* TCustomMemo::Lines() const { return lines_.get(); }
+
+void TCustomMemo::DropFirstLines(int ACount) { static_cast<TMemoLines&>(*lines_).DropFirst(ACount); }
 void TCustomMemo::SetLines(TStrings* Value) { lines_->Assign(Value); }
 
 void TCustomMemo::SetScrollBars(TScrollStyle Value) {
@@ -137,7 +166,7 @@ void TCustomMemo::UpdateScrollBar() {
 }
 
 void TCustomMemo::LinesChanged(TObject*) {
-  const bool appendedOnly = static_cast<TMemoLines&>(*lines_).TakeAppendedOnly();
+  const TMemoLines::TChange change = static_cast<TMemoLines&>(*lines_).TakeChange();
   const int count = lines_->Count();
   if (!own_edit_) {
     // Lines changed by code (Add, Text ...): the caret goes to the end, which is shown.
@@ -148,10 +177,13 @@ void TCustomMemo::LinesChanged(TObject*) {
   top_line_ = std::min(top_line_, std::max(0, count - shown));
   if (!syncing_text_) {
     syncing_text_ = true;
-    if (appendedOnly && text_lines_ >= 0 && text_lines_ <= count) {
-      // Only new lines at the end: the text grows by them. The window answers for its text from
-      // the control's (WM_GETTEXT), so nothing else is copied.
-      for (int i = text_lines_; i < count; ++i) text_ += lines_->Strings(i) + "\r\n";
+    const int kept = text_lines_ - change.DroppedLines;
+    if (!change.Rewritten && kept >= 0 && kept <= count && change.DroppedBytes <= text_.size()) {
+      // Only lines taken from the start and new lines at the end: the text loses the first and
+      // grows by the second. The window answers for its text from the control's (WM_GETTEXT), so
+      // nothing else is copied.
+      text_.erase(0, change.DroppedBytes);
+      for (int i = kept; i < count; ++i) text_ += lines_->Strings(i) + "\r\n";
     } else {
       TControl::SetText(lines_->Text());
     }

@@ -33,6 +33,9 @@ class TCustomMemo : public TWinControl {
   [[nodiscard]] TPoint CaretPos() const { return {caret_col_, caret_line_}; }
   void SetCaretPos(TPoint Value);
   [[nodiscard]] int LinesShown() const;
+  // Deletes the first ACount lines (all of them when there are fewer) as one change; the text
+  // loses as much at its start instead of being made again from the lines that stay.
+  void DropFirstLines(int ACount);
 
   TNotifyEvent OnChange;
 

@@ -434,6 +434,15 @@ void TStringList::Delete(int Index) {
   Changed();
 }
 
+void TStringList::DeleteRange(int AIndex, int ACount) {
+  if (ACount <= 0) return;
+  CheckIndex(AIndex);
+  if (ACount > Count() - AIndex) RaiseIndexError(AIndex + ACount - 1);
+  Changing();
+  items_.erase(items_.begin() + AIndex, items_.begin() + AIndex + ACount);
+  Changed();
+}
+
 void TStringList::Clear() {
   if (items_.empty()) return;
   Changing();

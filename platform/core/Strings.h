@@ -131,6 +131,9 @@ class TStringList : public TStrings {
   // Raises EListError "Operation not allowed on sorted list" on a sorted list.
   void Insert(int Index, const std::string& S) override;
   void Delete(int Index) override;
+  // Deletes ACount lines from AIndex on as one change (one OnChanging, one OnChange); the range
+  // must lie in the list (EListError "List index out of bounds (%d)" otherwise).
+  void DeleteRange(int AIndex, int ACount);
   void Clear() override;
   // Exchange and Move raise EListError "Operation not allowed on sorted list" on a sorted
   // list, before anything changes.
@@ -171,6 +174,8 @@ class TStringList : public TStrings {
   [[nodiscard]] bool KeepsOrder() const override { return sorted_; }
   virtual void Changed();
   virtual void Changing();
+  // The line at Index itself, not a copy (Index must be in the list).
+  [[nodiscard]] const std::string& LineAt(int Index) const { return items_[static_cast<std::size_t>(Index)].text; }
 
  private:
   struct Item {

@@ -336,8 +336,9 @@ TEST_F(EditTest, MemoAppendsLinesScrollsAndSplitsOnReturn) {
   EXPECT_EQ(memo->Text(), "中X文\r\nab\r\n");
 }
 
-// Lines added at the end grow the text by themselves; every other change (inserted, replaced,
-// deleted or cleared lines, a text set as a whole, an update block) makes it again. After each
+// Lines added at the end grow the text by themselves and lines dropped from the start cut it;
+// every other change (inserted, replaced, deleted or cleared lines, a text set as a whole, an
+// update block that moves lines) makes it again. After each
 // step the control's text and the window's are the lines, and the last line is shown.
 TEST_F(EditTest, MemoTextFollowsEveryKindOfLineChange) {
   auto* memo = new TMemo(form);
@@ -372,8 +373,25 @@ TEST_F(EditTest, MemoTextFollowsEveryKindOfLineChange) {
          lines->Exchange(0, 1);
          lines->EndUpdate();
        }},
+      {"first lines dropped", [&] { memo->DropFirstLines(4); }},
+      {"added after a drop", [&] { addMany(2); }},
+      {"an update block that adds, drops and adds", [&] {
+         lines->BeginUpdate();
+         addMany(3);
+         memo->DropFirstLines(5);
+         lines->Add("");
+         lines->EndUpdate();
+       }},
+      {"more dropped than were shown before the block", [&] {
+         lines->BeginUpdate();
+         addMany(4);
+         memo->DropFirstLines(lines->Count() - 2);
+         lines->EndUpdate();
+       }},
       {"cleared", [&] { lines->Clear(); }},
       {"added after clearing", [&] { addMany(25); }},
+      {"more dropped than there are", [&] { memo->DropFirstLines(lines->Count() + 3); }},
+      {"added after all were dropped", [&] { addMany(30); }},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -398,7 +416,7 @@ TEST_F(EditTest, MemoTextFollowsEveryKindOfLineChange) {
   ASSERT_EQ(memo->TopLine(), 0);
   lines->Add("新的一行");
   EXPECT_EQ(memo->TopLine(), lines->Count() - memo->LinesShown());
-  EXPECT_TRUE(memo->Text().ends_with("行 24\r\n新的一行\r\n"));
+  EXPECT_TRUE(memo->Text().ends_with("行 29\r\n新的一行\r\n"));
 }
 
 }  // namespace

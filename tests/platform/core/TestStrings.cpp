@@ -135,6 +135,12 @@ TEST(StringList, IndexErrorsAndObjects) {
   EXPECT_THROW(list.Insert(3, "x"), EListError);
   list.Insert(2, "end");
   EXPECT_EQ(list[2], "end");
+  // A range that runs past the end deletes nothing.
+  EXPECT_THROW(list.DeleteRange(1, 3), EListError);
+  EXPECT_THROW(list.DeleteRange(3, 1), EListError);
+  EXPECT_EQ(list.Count(), 3);
+  list.DeleteRange(0, 2);
+  EXPECT_EQ(ListLines(list), (Texts{"end"}));
 }
 
 TEST(StringList, TextSplitsEveryLineBreakAndWritesCrLf) {
@@ -224,6 +230,9 @@ TEST(StringList, ChangeEventsFireOncePerOuterUpdate) {
 
   list.SetText("x\ny\nz");
   EXPECT_EQ(log, (Texts{"changing", "change"}));
+  log.clear();
+  list.DeleteRange(0, 2);
+  EXPECT_EQ(log, (Texts{"changing", "change"})) << "a range goes as one change";
   log.clear();
   list.EndUpdate();  // unbalanced: ignored
   EXPECT_TRUE(log.empty());
