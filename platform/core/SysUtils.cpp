@@ -1132,7 +1132,7 @@ bool WildMatch(const std::u32string& p, std::size_t pi, const std::u32string& n,
   return pi == p.size();
 }
 
-bool NameMatches(std::string_view pattern, std::string_view name) {
+bool NameMatchesMask(std::string_view pattern, std::string_view name) {
   if (pattern == "*" || pattern == "*.*") return true;
   const std::u32string p = Folded(pattern);
   const std::u32string n = Folded(name);
@@ -1148,7 +1148,7 @@ int FindMatching(TSearchRec& f) {
   detail::FindState& state = *f.FindHandle;
   while (dirent* entry = ::readdir(state.dir.get())) {
     const std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || !NameMatches(state.pattern, name)) continue;
+    if (name == "." || name == ".." || !NameMatchesMask(state.pattern, name)) continue;
     const std::string full = state.folder + std::string(name);
     struct stat st {};
     if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
@@ -1201,6 +1201,8 @@ int FindNext(TSearchRec& f) {
 }
 
 void FindClose(TSearchRec& f) { f.FindHandle.reset(); }
+
+bool MatchesFileMask(std::string_view mask, std::string_view name) { return NameMatchesMask(mask, name); }
 
 // -----------------------------------------------------------------------------------------------
 // Environment and errors

@@ -281,6 +281,8 @@ struct TSearchRec {
 // The next match: 0, or ENOENT when there are no more.
 [[nodiscard]] int FindNext(TSearchRec& f);
 void FindClose(TSearchRec& f);
+// Whether a name matches a pattern as FindFirst matches them.
+[[nodiscard]] bool MatchesFileMask(std::string_view mask, std::string_view name);
 
 // ---------------------------------------------------------------------------------------------
 // Environment and system errors
