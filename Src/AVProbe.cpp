@@ -13,6 +13,7 @@ extern "C" {
 #include "Src/AVCodecStubs.h"
 #include "Src/AVFormatStubs.h"
 #include "Src/AVUtilStubs.h"
+#include "Src/EncoderContexts.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/MyUtils.h"
 #include "Src/UnicodeProtocol.h"
@@ -373,12 +374,8 @@ std::string TCustomAVProbe::StreamLine(int AIndex) {
   if (g == 0) g = 1;
   line += Printf(", %d/%d", s->time_base.num / g, s->time_base.den / g);
 
-  // The codec description needs a codec context: a temporary one from the stream's parameters.
   char description[256] = "";
-  if (AVCodecContext* ctx = av::avcodec_alloc_context3(nullptr)) {
-    if (av::avcodec_parameters_to_context(ctx, s->codecpar) >= 0) av::avcodec_string(description, sizeof description, ctx, 0);
-    av::avcodec_free_context(&ctx);
-  }
+  DescribeCodecParameters(s->codecpar, description, sizeof description);
   line += std::string(": ") + description;
 
   const AVCodecParameters* p = s->codecpar;

@@ -11,11 +11,15 @@ namespace {
 struct TKept {
   std::mutex Lock;
   std::map<const AVCodec*, AVCodecContext*> Contexts;  // private block freed
-  // At the process's end the codec library may still be bound (its holders keep it to the end).
-  ~TKept() {
-    for (auto& [encoder, context] : Contexts)
-      if (av::avcodec_free_context) av::avcodec_free_context(&context);
+  AVCodecContext* Describing[AVMEDIA_TYPE_NB] = {};  // one per kind of stream
+  void Free() {
+    if (!av::avcodec_free_context) return;
+    for (auto& [encoder, context] : Contexts) av::avcodec_free_context(&context);
+    for (AVCodecContext*& context : Describing)
+      if (context) av::avcodec_free_context(&context);
   }
+  // At the process's end the codec library may still be bound (its holders keep it to the end).
+  ~TKept() { Free(); }
 };
 
 TKept& Kept() {
@@ -60,11 +64,33 @@ AVCodecContext* NewEncoderContext(const AVCodec* AEncoder) {
   return context;
 }
 
+void DescribeCodecParameters(const AVCodecParameters* AParameters, char* ABuffer, int ASize) {
+  if (ASize <= 0) return;
+  ABuffer[0] = '\0';
+  const int kind = AParameters->codec_type;
+  if (kind < 0 || kind >= AVMEDIA_TYPE_NB) {
+    AVCodecContext* context = av::avcodec_alloc_context3(nullptr);
+    if (context && av::avcodec_parameters_to_context(context, AParameters) >= 0)
+      av::avcodec_string(ABuffer, ASize, context, 0);
+    av::avcodec_free_context(&context);
+    return;
+  }
+  TKept& kept = Kept();
+  const std::lock_guard guard(kept.Lock);
+  AVCodecContext*& context = kept.Describing[kind];
+  if (!context) context = av::avcodec_alloc_context3(nullptr);
+  if (!context) return;
+  // Extradata stays when the parameters bring none; the description never reads it, and a copy
+  // of the last one's is not kept either.
+  av::av_freep(&context->extradata);
+  context->extradata_size = 0;
+  if (av::avcodec_parameters_to_context(context, AParameters) >= 0) av::avcodec_string(ABuffer, ASize, context, 0);
+}
+
 void ForgetEncoderContexts() {
   TKept& kept = Kept();
   const std::lock_guard guard(kept.Lock);
-  for (auto& [encoder, context] : kept.Contexts)
-    if (av::avcodec_free_context) av::avcodec_free_context(&context);
+  kept.Free();
   kept.Contexts.clear();
 }
 
