@@ -3,10 +3,13 @@
 // view shows them, and the converter's task list follows: every row has the task its add
 // created, numbered in the row's task-number column.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "app/FailureReasons.h"
@@ -19,6 +22,7 @@
 #include "platform/controls/Application.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/controls/Edit.h"
+#include "platform/controls/Memo.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/Timers.h"
 #include "platform/core/Clock.h"
@@ -65,28 +69,39 @@ std::string WhyNotAFileName(const std::string& Name, const std::string& FileName
   return {};
 }
 
+// Lines changed as one change while one lives.
+struct TLinesUpdate {
+  TStrings* Lines;
+  explicit TLinesUpdate(TStrings* ALines) : Lines(ALines) { Lines->BeginUpdate(); }
+  ~TLinesUpdate() { Lines->EndUpdate(); }
+  TLinesUpdate(const TLinesUpdate&) = delete;
+  TLinesUpdate& operator=(const TLinesUpdate&) = delete;
+};
+
 }  // namespace
 
 // The files of a folder (sub-folders not entered), nothing when the folder does not exist. Only
-// regular files count; the names come sorted as the user sees them in a folder listing.
+// regular files count (a link counts as what it leads to); the names come sorted as the user sees
+// them in a folder listing. One look at each name: a folder of hundreds of clips is listed at once.
 std::optional<std::vector<std::string>> GetFilenames(const std::string& FilePath, const std::string& ExtMask) {
   if (!DirectoryExists(FilePath)) return std::nullopt;
   const std::string folder = IncludeTrailingPathDelimiter(FilePath);
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return std::vector<std::string>{};
   std::vector<std::string> names;
-  TSearchRec found;
-  if (FindFirst(folder + ExtMask, faAnyFile, found) == 0) {
-    do {
-      if ((found.Attr & faDirectory) == 0) names.push_back(found.Name);
-    } while (FindNext(found) == 0);
-    FindClose(found);
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || !MatchesFileMask(ExtMask, name)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) names.emplace_back(name);
   }
   std::sort(names.begin(), names.end(), [](const std::string& A, const std::string& B) {
     const int byText = AnsiCompareText(A, B);
     return byText != 0 ? byText < 0 : A < B;
   });
   std::vector<std::string> files;
-  for (const std::string& name : names)
-    if (IsRegularFile(folder + name)) files.push_back(folder + name);
+  files.reserve(names.size());
+  for (const std::string& name : names) files.push_back(folder + name);
   return files;
 }
 
@@ -310,26 +325,30 @@ void TForm1::AddStep() {
   // at once by the next, once the window has painted and taken the input that came meanwhile
   // (each look at the queue takes in what the display sent), without idling between them.
   add_timer_->SetEnabled(true);
-  for (int taken = 0; run.Next < run.Files.size() && !run.Stopped; ++taken) {
-    if (taken == kAddStepFiles || GetTickCount64() - started >= kAddStepMs) break;
-    const std::string& file = run.Files[run.Next++];
-    // A file that is no longer a regular file ends the add without a word, as a chosen one that
-    // is not does.
-    if (!IsRegularFile(file)) {
-      run.Stopped = true;
-      continue;
-    }
-    switch (AddOneFile(file)) {
-      case TAddEnd::aeNextFile:
-        break;
-      case TAddEnd::aeStop:
+  {
+    // The step's log lines (dozens a file) reach the log as one change, not one change each.
+    const TLinesUpdate logUpdate(mmoLog->Lines());
+    for (int taken = 0; run.Next < run.Files.size() && !run.Stopped; ++taken) {
+      if (taken == kAddStepFiles || GetTickCount64() - started >= kAddStepMs) break;
+      const std::string& file = run.Files[run.Next++];
+      // A file that is no longer a regular file ends the add without a word, as a chosen one that
+      // is not does.
+      if (!IsRegularFile(file)) {
         run.Stopped = true;
-        run.Untried = static_cast<int>(run.Files.size() - run.Next);
-        break;
-      case TAddEnd::aeListFull:
-        run.Stopped = true;
-        run.LeftOut = static_cast<int>(run.Files.size() - run.Next) + 1;
-        break;
+        continue;
+      }
+      switch (AddOneFile(file)) {
+        case TAddEnd::aeNextFile:
+          break;
+        case TAddEnd::aeStop:
+          run.Stopped = true;
+          run.Untried = static_cast<int>(run.Files.size() - run.Next);
+          break;
+        case TAddEnd::aeListFull:
+          run.Stopped = true;
+          run.LeftOut = static_cast<int>(run.Files.size() - run.Next) + 1;
+          break;
+      }
     }
   }
   if (run.Next < run.Files.size() && !run.Stopped) {
@@ -363,9 +382,11 @@ void TForm1::EndAdd() {
   if (run->Busy) {
     Screen()->SetCursor(run->SavedCursor);
     SetCommandEnabled(TConversionCommand::ccAdd, true);
-    for (const auto& [command, enabled] : run->SavedCommands) SetCommandEnabled(command, enabled);
+    // Each button is drawn once, in the state it keeps: rows added enable the row commands.
+    for (const auto& [command, enabled] : run->SavedCommands) SetCommandEnabled(command, enabled || grew);
+  } else if (grew) {
+    EnableRowCommands(true);
   }
-  if (grew) EnableRowCommands(true);
   RowsChanged();
   const bool select = !run->Stopped && jobs_.Count() > 0 && (run->Kind != TAddKind::akOneFile || grew);
   if (select) SelectRow(jobs_.Count() - 1);
