@@ -58,6 +58,11 @@ class TMemoLines final : public TStringList {
     if (!keeping_) rewritten_ = true;
     TStringList::Changing();
   }
+  // An update's begin and end change no line: what changes inside counts.
+  void SetUpdateState(bool Updating) override {
+    const TKeeping keeping(*this, true);
+    TStringList::SetUpdateState(Updating);
+  }
 
  private:
   // While one lives the change under way keeps the text's other lines as they are.

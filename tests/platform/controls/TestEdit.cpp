@@ -373,6 +373,11 @@ TEST_F(EditTest, MemoTextFollowsEveryKindOfLineChange) {
          lines->Exchange(0, 1);
          lines->EndUpdate();
        }},
+      {"added inside an update block", [&] {
+         lines->BeginUpdate();
+         addMany(3);
+         lines->EndUpdate();
+       }},
       {"first lines dropped", [&] { memo->DropFirstLines(4); }},
       {"added after a drop", [&] { addMany(2); }},
       {"an update block that adds, drops and adds", [&] {
