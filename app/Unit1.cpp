@@ -383,13 +383,13 @@ void TForm1::AddLog(const std::string& Line) {
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
-  // An add of many files trims once, when it ends.
-  if (!Adding()) TrimLog();
+  TrimLog();
 }
 
 void TForm1::TrimLog() {
   // Only the newest lines are kept. The oldest go a thousand at a time, cut from the start of
-  // the log's text as they go.
+  // the log's text as they go: an add of hundreds of files (dozens of lines each) keeps the log
+  // within its bound as it goes.
   const int count = mmoLog->Lines()->Count();
   if (count <= kLogLines + kLogTrimLines) return;
   mmoLog->DropFirstLines(count - kLogLines);

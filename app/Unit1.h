@@ -150,9 +150,8 @@ class TForm1 : public TForm, private IConversionView {
   TvlSkinButton *vlSkinButton22 = nullptr, *vlSkinButton23 = nullptr;
 
   // The log (never shown): lines of the add operations, the preview and the logger. It keeps the
-  // newest kLogLines lines (up to kLogTrimLines more before the oldest are dropped together, and
-  // during an add up to the lines of its files), so a long session neither grows it nor makes an
-  // add slower.
+  // newest kLogLines lines (up to kLogTrimLines more before the oldest are dropped together), so
+  // a long session neither grows it nor makes an add slower.
   TMemo* mmoLog = nullptr;
   static constexpr int kLogLines = 5000;
   static constexpr int kLogTrimLines = 1000;
