@@ -111,6 +111,7 @@ TFFOptions::~TFFOptions() { FreeFFOptions(*this); }
 
 void ResetFFOptions(TFFOptions& AOpts) {
   AOpts.opt_names.clear();
+  AOpts.debugging = false;
   for (AVCodecContext*& ctx : AOpts.avcodec_opts) ctx = nullptr;
   AOpts.avformat_opts = nullptr;
   AOpts.sws_opts = nullptr;
@@ -156,6 +157,7 @@ void FreeFFOptions(TFFOptions& AOpts) {
   if (AOpts.sws_opts) av::sws_freeContext(AOpts.sws_opts);
   AOpts.sws_opts = nullptr;
   AOpts.opt_names.clear();
+  AOpts.debugging = false;
 }
 
 bool SetFFOption(TFFOptions& AOpts, const std::string& AName, const std::string& AValue) {
@@ -195,10 +197,15 @@ bool SetFFOption(TFFOptions& AOpts, const std::string& AName, const std::string&
     return false;
   }
   AOpts.opt_names.emplace_back(found->name);
-  int64_t debug = 0, formatDebug = 0;
-  if (AOpts.avcodec_opts[0]) av::av_opt_get_int(AOpts.avcodec_opts[0], "debug", 0, &debug);
-  if (AOpts.avformat_opts) av::av_opt_get_int(AOpts.avformat_opts, "fdebug", 0, &formatDebug);
-  if (debug || formatDebug) GetLogger()->SetLogLevel(TLogLevel::llDebug);
+  // Only these two options change the debugging flags, so the templates are read again only
+  // when one of them was set.
+  if (std::string_view(found->name) == "debug" || std::string_view(found->name) == "fdebug") {
+    int64_t debug = 0, formatDebug = 0;
+    if (AOpts.avcodec_opts[0]) av::av_opt_get_int(AOpts.avcodec_opts[0], "debug", 0, &debug);
+    if (AOpts.avformat_opts) av::av_opt_get_int(AOpts.avformat_opts, "fdebug", 0, &formatDebug);
+    AOpts.debugging = debug || formatDebug;
+  }
+  if (AOpts.debugging) GetLogger()->SetLogLevel(TLogLevel::llDebug);
   return true;
 }
 

@@ -93,6 +93,9 @@ struct TFFOptions {
   // set none); until then the scaler takes sws_default_flags.
   SwsContext* sws_opts = nullptr;
   int sws_default_flags = 0;
+  // The codec template's "debug" or the format template's "fdebug" is set: every option set
+  // raises the log to its debug level.
+  bool debugging = false;
 };
 
 void ResetFFOptions(TFFOptions& AOpts);

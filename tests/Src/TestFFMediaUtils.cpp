@@ -10,6 +10,7 @@
 #include "Src/AVCodecStubs.h"
 #include "Src/AVUtilStubs.h"
 #include "Src/FFmpegLoader.h"
+#include "Src/FFmpegLogger.h"
 #include "platform/core/StringCopyWarnings.h"
 
 namespace {
@@ -122,6 +123,36 @@ TEST_F(MediaUtils, GenericOptionsGoToTheirTemplatesAndApply) {
   av::avcodec_free_context(&target);
   FreeFFOptions(opts);
   EXPECT_TRUE(opts.opt_names.empty());
+}
+
+// The codec template's "debug" or the format template's "fdebug" turns the log to its debug level
+// at that option and at every option set after it; cleared again, later options leave the level.
+TEST_F(MediaUtils, DebuggingOptionsRaiseTheLogLevel) {
+  TFFLogger* logger = GetLogger();
+  const TLogLevel before = logger->LogLevel();
+  struct TRestore {
+    TFFLogger* Logger;
+    TLogLevel Level;
+    ~TRestore() { Logger->SetLogLevel(Level); }
+  } restore{logger, before};
+  for (const char* name : {"debug", "fdebug"}) {
+    SCOPED_TRACE(name);
+    TFFOptions opts;
+    AllocFFOptions(opts, SWS_BICUBIC);
+    logger->SetLogLevel(TLogLevel::llInfo);
+    ASSERT_TRUE(SetFFOption(opts, "b", "500k"));
+    EXPECT_EQ(logger->LogLevel(), TLogLevel::llInfo) << "no debugging yet";
+    ASSERT_TRUE(SetFFOption(opts, name, std::string(name) == "debug" ? "pict" : "ts"));
+    EXPECT_EQ(logger->LogLevel(), TLogLevel::llDebug);
+    logger->SetLogLevel(TLogLevel::llInfo);
+    ASSERT_TRUE(SetFFOption(opts, "ar", "22050"));
+    EXPECT_EQ(logger->LogLevel(), TLogLevel::llDebug) << "an option set while debugging";
+    ASSERT_TRUE(SetFFOption(opts, name, "0"));
+    logger->SetLogLevel(TLogLevel::llInfo);
+    ASSERT_TRUE(SetFFOption(opts, "ab", "64k"));
+    EXPECT_EQ(logger->LogLevel(), TLogLevel::llInfo) << "debugging cleared";
+    FreeFFOptions(opts);
+  }
 }
 
 TEST_F(MediaUtils, ReadWholeFile) {
