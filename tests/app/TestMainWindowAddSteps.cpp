@@ -170,18 +170,20 @@ TEST_F(MainWindowAddStepsTest, AFolderAddListsItsRowsStepByStep) {
   EXPECT_TRUE(dialogs.messages.empty()) << testing::PrintToString(dialogs.messages);
   EXPECT_EQ(written.find("Input #"), std::string::npos) << written;
   for (const std::string& name : names) EXPECT_EQ(written.find(name), std::string::npos) << written;
-  // The log keeps what the add said of each file it still holds (its newest lines): each file's
-  // description with its verdict, the last file's last.
+  // The log keeps what the add said of each file it still holds (its newest lines, cut at any
+  // line): from the first description it holds to the last verdict, each file's description with
+  // its verdict, the last file's last. The preview's description of the selected row follows.
   const std::vector<std::string> log = LogLines();
-  const auto described = std::count_if(log.begin(), log.end(), [](const std::string& ALine) {
-    return ALine.starts_with("File Name: ");
-  });
+  const auto isName = [](const std::string& ALine) { return ALine.starts_with("File Name: "); };
+  const std::string verdict = "***可以转换。";
+  const auto from = std::find_if(log.begin(), log.end(), isName);
+  const auto to = std::find(log.rbegin(), log.rend(), verdict).base();
+  ASSERT_LT(from, to);
+  const auto described = std::count_if(from, to, isName);
   EXPECT_GT(described, 100);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "***可以转换。"), described);
-  const auto lastName = std::find_if(log.rbegin(), log.rend(), [](const std::string& ALine) {
-    return ALine.starts_with("File Name: ");
-  });
-  ASSERT_NE(lastName, log.rend());
+  EXPECT_EQ(std::count(from, to, verdict), described);
+  const auto lastName = std::find_if(std::make_reverse_iterator(to), std::make_reverse_iterator(from), isName);
+  ASSERT_NE(lastName, std::make_reverse_iterator(from));
   EXPECT_NE(lastName->find(names.front()), std::string::npos) << *lastName;
 }
 
