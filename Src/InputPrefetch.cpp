@@ -186,16 +186,8 @@ AVFormatContext* TInputPrefetch::Take(const TInputReopen& AHow, const TEngineOpt
   }
   FChanged.notify_all();
   if (index == FFiles.size() || !OpenedAlike(AHow, FWay->How) || AOptions.Fverbose != FWay->Verbose) return nullptr;
-  // The file is being opened now: it is the next to be ready. Meanwhile the caller closes the
-  // files let go of, which the thread would close before its next open.
-  const auto beingOpened = [&] { return FOpening && FNext - 1 == index; };
-  if (beingOpened() && !FToClose.empty()) {
-    std::vector<AVFormatContext*> closing = std::exchange(FToClose, {});
-    lock.unlock();
-    for (AVFormatContext*& context : closing) CloseInputFile(&context);
-    lock.lock();
-  }
-  FChanged.wait(lock, [&] { return !beingOpened(); });
+  // The file is being opened now: it is the next to be ready.
+  FChanged.wait(lock, [&] { return !FOpening || FNext - 1 != index; });
   if (FReady.empty() || FReady.front().Index != index) return nullptr;
   TReady ready = std::move(FReady.front());
   FReady.pop_front();

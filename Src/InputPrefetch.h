@@ -24,9 +24,8 @@
 // that engine opens itself; a file asked for otherwise (other input options, a seek), a file that
 // was changed since it was opened here, that failed to open or that is not a regular file is
 // opened by the engine, which then reports what goes wrong. The thread also closes the files the
-// engines let go of (CloseLater); an engine that waits for the file the thread is opening closes
-// them meanwhile. Whatever was not taken is closed when the prefetch goes. One prefetch works at
-// a time: a second made while one lives opens nothing. The libraries must be loaded.
+// engines let go of (CloseLater). Whatever was not taken is closed when the prefetch goes. One prefetch works at a time: a second made while one lives opens nothing.
+// The libraries must be loaded.
 class TInputPrefetch {
  public:
   explicit TInputPrefetch(std::vector<std::string> AFiles);
