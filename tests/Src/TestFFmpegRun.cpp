@@ -45,9 +45,6 @@ class TLoopingEngine : public TCustomFFmpeg {
 
   std::atomic<int> Packets{0};
   std::atomic<int> Delivered{0};
-  // Set by the test once Pause has returned; the worker notes when it comes to the gate after that.
-  std::atomic<bool> GateClosed{false};
-  std::atomic<bool> CameToClosedGate{false};
   bool DeliverInMainThread = false;
   std::string FailWith;
   int PacketLimit = -1;       // ends by itself after this many packets
@@ -56,7 +53,6 @@ class TLoopingEngine : public TCustomFFmpeg {
  protected:
   void Transcode() override {
     while (!FBroken) {
-      if (GateClosed) CameToClosedGate = true;
       WaitWhilePaused();
       if (FBroken) break;
       if (!FailWith.empty() && Packets > 3) throw FFmpegException(FailWith);
@@ -146,6 +142,15 @@ TEST_F(EngineRun, ARunInTheCallersThreadFinishesAndCleansUp) {
   EXPECT_EQ(terminations, 2);
 }
 
+// True while the thread sleeps in a futex wait that has no deadline (the system call it stands in
+// and its arguments, as the system shows them: number, address, operation, value, timeout, ...).
+bool SleepsWithoutDeadline(DWORD ATid) {
+  std::ifstream file("/proc/self/task/" + std::to_string(ATid) + "/syscall");
+  std::string number, address, operation, value, timeout;
+  file >> number >> address >> operation >> value >> timeout;
+  return number == std::to_string(SYS_futex) && timeout == "0x0";
+}
+
 TEST_F(EngineRun, AWorkerPausesResumesAndStops) {
   auto engine = NewJob();
   TThread* worker = engine->StartConvert(true, TThreadPriority::tpLower);
@@ -157,16 +162,14 @@ TEST_F(EngineRun, AWorkerPausesResumesAndStops) {
   engine->Pause();
   engine->Pause();
   EXPECT_TRUE(engine->Paused());
-  // A packet under way when the gate closed may still count; once the worker comes to the gate
-  // again, it must stay there.
-  engine->GateClosed = true;
-  ASSERT_TRUE(Eventually([&] { return engine->CameToClosedGate.load(); }));
+  // A packet under way when the gate closed may still count; once the worker has come to the
+  // gate and sleeps there, it must stay there.
+  ASSERT_TRUE(Eventually([&] { return SleepsWithoutDeadline(worker->ThreadID()); }));
   const int paused = engine->Packets;
   // A while: a gate that lets the worker through after a time shows here. A slow machine can only
   // hide such a fault, never fail a sound gate.
   std::this_thread::sleep_for(120ms);
   EXPECT_EQ(engine->Packets, paused);
-  engine->GateClosed = false;
 
   engine->Resume();  // once is enough after two pauses
   ASSERT_TRUE(Eventually([&] { return engine->Packets > paused + 5; }));
@@ -191,15 +194,6 @@ TEST_F(EngineRun, StopOfAPausedWorkerEndsIt) {
   EXPECT_EQ(terminations, 1);
 }
 
-// True while the thread sleeps in a futex wait that has no deadline (the system call it stands in
-// and its arguments, as the system shows them: number, address, operation, value, timeout, ...).
-bool SleepsWithoutDeadline(DWORD ATid) {
-  std::ifstream file("/proc/self/task/" + std::to_string(ATid) + "/syscall");
-  std::string number, address, operation, value, timeout;
-  file >> number >> address >> operation >> value >> timeout;
-  return number == std::to_string(SYS_futex) && timeout == "0x0";
-}
-
 // A paused worker sleeps at the gate until something opens it (no waking up to look), and each
 // of Resume, Stop and a pause asked after a stop lets it go at once.
 TEST_F(EngineRun, APausedWorkerSleepsUntilTheGateOpens) {
@@ -212,8 +206,6 @@ TEST_F(EngineRun, APausedWorkerSleepsUntilTheGateOpens) {
     worker->Start();
     ASSERT_TRUE(Eventually([&] { return engine->Packets > 0; }));
     engine->Pause();
-    engine->GateClosed = true;
-    ASSERT_TRUE(Eventually([&] { return engine->CameToClosedGate.load(); }));
     ASSERT_TRUE(Eventually([&] { return SleepsWithoutDeadline(worker->ThreadID()); }))
         << "the paused worker wakes up by itself";
     const int paused = engine->Packets;
