@@ -413,7 +413,17 @@ TEST_F(EngineRun, PostHooksChangeUnderTheirLock) {
 
 namespace {
 
-bool ThreadAlive(DWORD ATid) { return fs::exists("/proc/self/task/" + std::to_string(ATid)); }
+// Whether the thread still runs: it has no task any more, or one the system is tearing down after
+// its end (a joined thread's task can linger a moment as a zombie or dead task).
+bool ThreadAlive(DWORD ATid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(ATid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  const std::size_t end = text.rfind(')');
+  if (end == std::string::npos || end + 2 >= text.size()) return false;
+  const char state = text[end + 2];
+  return state != 'Z' && state != 'X' && state != 'x';
+}
 
 // An engine that notes the system thread its run uses.
 class TThreadNotingEngine : public TLoopingEngine {

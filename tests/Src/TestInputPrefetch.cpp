@@ -57,6 +57,11 @@ TEST_F(InputPrefetchTest, TasksGetTheirOwnFilesWhicheverTheAddTakes) {
     ASSERT_GE(task, 0) << convexa->LastErrMsg();
     EXPECT_EQ(Streams(task), kinds);
     EXPECT_EQ(convexa->GetTaskProbe(task, 0)->FileName(), files[file]);
+    // The first shows how the files are opened: the next ones are opened ahead, whatever the
+    // machine's speed, before the add takes them.
+    if (file == 0) {
+      ASSERT_TRUE(convexatest::PumpUntil([&] { return prefetch.Opened() >= 2; }, 20000));
+    }
   }
   EXPECT_GE(prefetch.Opened(), 2) << "the files after the first were opened ahead";
 }
