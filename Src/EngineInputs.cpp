@@ -111,7 +111,8 @@ int64_t TEngineInputs::OpenContext(const TInputReopen& AHow, const TEngineOption
 
   int result = 0;
   {
-    std::lock_guard<TCriticalSection> guard(CodecLock());
+    std::unique_lock<TCriticalSection> guard(CodecLock(), std::defer_lock);
+    if (FProbesLocked) guard.lock();
     result = av::avformat_find_stream_info(ic, nullptr);
   }
   if (result < 0 && AOptions.Fverbose >= 0) {

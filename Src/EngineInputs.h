@@ -59,6 +59,11 @@ class TEngineInputs {
   TEngineInputs(const TEngineInputs&) = delete;
   TEngineInputs& operator=(const TEngineInputs&) = delete;
 
+  // OpenContext probes without the codec lock, as the prober does: the libraries guard what
+  // their decoders share themselves, and files opened ahead on several threads at once would
+  // otherwise be probed one at a time.
+  void ProbeWithoutCodecLock() { FProbesLocked = false; }
+
   // An input being opened, released unless it is taken over.
   struct TOpening {
     AVFormatContext* Context = nullptr;
@@ -108,6 +113,7 @@ class TEngineInputs {
   TObject* const FOwner;
   const AVIOInterruptCB FInterrupt;
   const bool FLogsFailures;
+  bool FProbesLocked = true;
   std::vector<AVFormatContext*> FFiles;  // entries are nullptr while the inputs are let go of
   std::vector<TInputReopen> FReopens;    // per input
   bool FReleased = false;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "Src/AVUtilStubs.h"
@@ -71,7 +72,11 @@ TInputPrefetch::TInputPrefetch(std::vector<std::string> AFiles) : FFiles(std::mo
     Current() = this;
     FRegistered = true;
   }
-  FThread = std::thread([this] { Run(); });
+  try {
+    for (int i = 0; i < kThreads; ++i) FThreads.emplace_back([this] { Run(); });
+  } catch (const std::system_error&) {
+    // Fewer threads open the files ahead; with none, the engines open every file themselves.
+  }
 }
 
 TInputPrefetch::~TInputPrefetch() {
@@ -85,7 +90,7 @@ TInputPrefetch::~TInputPrefetch() {
     FStop = true;
   }
   FChanged.notify_all();
-  if (FThread.joinable()) FThread.join();
+  for (std::thread& thread : FThreads) thread.join();
   for (TReady& ready : FReady) Close(ready);
   for (AVFormatContext*& context : FToClose) CloseInputFile(&context);
 }
@@ -99,6 +104,7 @@ void TInputPrefetch::Open(const TWay& AWay, TReady& AReady) {
   TEngineOptions options;
   options.Fverbose = AWay.Verbose;
   TEngineInputs inputs(nullptr, AVIOInterruptCB{Interrupt, this}, false);
+  inputs.ProbeWithoutCodecLock();
   TEngineInputs::TOpening opening;
   const TLibraryLogHold hold(AReady.Log);
   try {
@@ -113,7 +119,8 @@ void TInputPrefetch::Run() {
   std::unique_lock lock(FLock);
   for (;;) {
     FChanged.wait(lock, [this] {
-      return FStop || !FToClose.empty() || (FWay && FReady.size() < kAhead && std::max(FNext, FPassed) < FFiles.size());
+      return FStop || !FToClose.empty() ||
+             (FWay && FReady.size() + FOpening.size() < kAhead && std::max(FNext, FPassed) < FFiles.size());
     });
     if (!FToClose.empty()) {
       std::vector<AVFormatContext*> closing = std::move(FToClose);
@@ -131,17 +138,19 @@ void TInputPrefetch::Run() {
     struct stat st {};
     const std::optional<TFileStamp> stamp = TFileStamp::Of(file);
     if (!stamp || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    FOpening = true;
+    FOpening.push_back(index);
     lock.unlock();
     TReady ready{index, file, *stamp, nullptr, 0, {}};
     Open(*FWay, ready);  // FWay is set once and never changed
     lock.lock();
-    FOpening = false;
+    std::erase(FOpening, index);
     ++FOpened;
     if (index + 1 < FPassed)
       Close(ready);  // the add went past it meanwhile
     else if (ready.Context)
-      FReady.push_back(std::move(ready));
+      FReady.insert(std::upper_bound(FReady.begin(), FReady.end(), index,
+                                     [](std::size_t AIndex, const TReady& AOther) { return AIndex < AOther.Index; }),
+                    std::move(ready));
     FChanged.notify_all();
   }
 }
@@ -186,8 +195,8 @@ AVFormatContext* TInputPrefetch::Take(const TInputReopen& AHow, const TEngineOpt
   }
   FChanged.notify_all();
   if (index == FFiles.size() || !OpenedAlike(AHow, FWay->How) || AOptions.Fverbose != FWay->Verbose) return nullptr;
-  // The file is being opened now: it is the next to be ready.
-  FChanged.wait(lock, [&] { return !FOpening || FNext - 1 != index; });
+  // The file may be being opened now.
+  FChanged.wait(lock, [&] { return std::find(FOpening.begin(), FOpening.end(), index) == FOpening.end(); });
   if (FReady.empty() || FReady.front().Index != index) return nullptr;
   TReady ready = std::move(FReady.front());
   FReady.pop_front();
@@ -198,6 +207,7 @@ AVFormatContext* TInputPrefetch::Take(const TInputReopen& AHow, const TEngineOpt
     Close(ready);
     return nullptr;
   }
+  ++FTaken;
   ALog = std::move(ready.Log);
   ATimestamp = ready.Timestamp;
   return std::exchange(ready.Context, nullptr);
@@ -213,3 +223,5 @@ int TInputPrefetch::Opened() {
   const std::lock_guard guard(FLock);
   return FOpened;
 }
+
+int TInputPrefetch::Taken() { return FTaken.load(); }

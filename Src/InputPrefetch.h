@@ -16,16 +16,17 @@
 #include "Src/FFmpegLogger.h"
 #include "Src/FileIdentity.h"
 
-// While it lives, a thread of its own opens the local files it was given, in their order, at most
-// a few files ahead of the one last taken, as engines open them (TEngineInputs::OpenContext). The
-// engine that describes one of them takes the ready context instead of opening the file again
-// (TakeOpened): the file is read once, and while the engine's thread sets up one task the next
-// file is being probed. How to open them it learns from the first file an engine asks for, which
-// that engine opens itself; a file asked for otherwise (other input options, a seek), a file that
-// was changed since it was opened here, that failed to open or that is not a regular file is
-// opened by the engine, which then reports what goes wrong. The thread also closes the files the
-// engines let go of (CloseLater). Whatever was not taken is closed when the prefetch goes. One prefetch works at a time: a second made while one lives opens nothing.
-// The libraries must be loaded.
+// While it lives, threads of its own open the local files it was given, in their order (two
+// files at once), at most a few files ahead of the one last taken, as engines open them
+// (TEngineInputs::OpenContext). The engine that describes one of them takes the ready context
+// instead of opening the file again (TakeOpened): the file is read once, and while the engine's
+// thread sets up one task the next files are being probed. How to open them it learns from the
+// first file an engine asks for, which that engine opens itself; a file asked for otherwise
+// (other input options, a seek), a file that was changed since it was opened here, that failed
+// to open or that is not a regular file is opened by the engine, which then reports what goes
+// wrong. The threads also close the files the engines let go of (CloseLater). Whatever was not
+// taken is closed when the prefetch goes. One prefetch works at a time: a second made while one
+// lives opens nothing. The libraries must be loaded.
 class TInputPrefetch {
  public:
   explicit TInputPrefetch(std::vector<std::string> AFiles);
@@ -41,13 +42,15 @@ class TInputPrefetch {
   [[nodiscard]] static AVFormatContext* TakeOpened(const TInputReopen& AHow, const TEngineOptions& AOptions,
                                                    THeldLibraryLog& ALog, int64_t& ATimestamp);
 
-  // Hands AContext (a local file's, let go of by an engine) to the living prefetch's thread to
+  // Hands AContext (a local file's, let go of by an engine) to the living prefetch's threads to
   // close, and empties it; false (AContext kept) when no prefetch lives. Contexts handed over are
   // closed by the time the prefetch has gone.
   static bool CloseLater(AVFormatContext*& AContext);
 
-  // How many files the living prefetch opened so far (for tests).
+  // How many files the living prefetch opened so far, and how many of them engines took (for
+  // tests).
   [[nodiscard]] int Opened();
+  [[nodiscard]] int Taken();
 
  private:
   struct TReady {
@@ -63,7 +66,8 @@ class TInputPrefetch {
     TInputReopen How;  // without a file name
     int Verbose = 0;
   };
-  static constexpr std::size_t kAhead = 8;  // contexts kept ready at most
+  static constexpr std::size_t kAhead = 8;    // contexts ready or being opened at most
+  static constexpr int kThreads = 2;           // files opened at once
 
   void Run();
   void Open(const TWay& AWay, TReady& AReady);
@@ -82,10 +86,11 @@ class TInputPrefetch {
   std::optional<TWay> FWay;
   std::deque<TReady> FReady;  // in the files' order
   std::vector<AVFormatContext*> FToClose;
-  std::size_t FNext = 0;      // the index of the file the thread opens next (or now)
-  bool FOpening = false;      // the thread is opening FFiles[FNext - 1]
+  std::size_t FNext = 0;                // the index of the file opened next
+  std::vector<std::size_t> FOpening;    // the indexes of the files being opened now
   std::size_t FPassed = 0;    // the files before this index were asked for (the last of them) or passed over
   int FOpened = 0;
+  std::atomic<int> FTaken{0};
   std::atomic<bool> FStop{false};
-  std::thread FThread;
+  std::vector<std::thread> FThreads;
 };

@@ -66,6 +66,30 @@ TEST_F(InputPrefetchTest, TasksGetTheirOwnFilesWhicheverTheAddTakes) {
   EXPECT_GE(prefetch.Opened(), 2) << "the files after the first were opened ahead";
 }
 
+// Files of every kind, small and large mixed, are opened ahead two at a time, so a later one is
+// often ready before an earlier one: whatever order they came ready in, the add taking them in
+// turn finds each one opened, and no file is read twice.
+TEST_F(InputPrefetchTest, EveryFileTheAddTakesInTurnWasOpenedAheadOnce) {
+  TWatchdog watchdog("prefetch in turn", 60000);
+  const char* const fixtures[] = {"av.avi", "a.wav", "av.mpg", "a.mp3"};
+  std::vector<std::string> files;
+  for (int i = 0; i < 8; ++i) {
+    const char* const fixture = fixtures[i % 4];
+    files.push_back(Copy(fixture, std::to_string(i) + fs::path(fixture).extension().string()));
+  }
+  TInputPrefetch prefetch(files);
+  ASSERT_GE(convexa->AddTask(files[0]), 0) << convexa->LastErrMsg();  // shows how the files are opened
+  ASSERT_TRUE(convexatest::PumpUntil([&] { return prefetch.Opened() == 7; }, 20000));
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    const int task = convexa->AddTask(files[i]);
+    ASSERT_GE(task, 0) << convexa->LastErrMsg();
+    EXPECT_EQ(convexa->GetTaskProbe(task, 0)->FileName(), files[i]);
+  }
+  EXPECT_EQ(prefetch.Taken(), 7);
+  EXPECT_EQ(prefetch.Opened(), 7);
+}
+
 // A file replaced after it was opened ahead (the user saved another clip under its name while
 // the add went on) is described as it is when its task is made, not as it was.
 TEST_F(InputPrefetchTest, AFileReplacedAfterItWasOpenedAheadIsDescribedAsItIsNow) {
