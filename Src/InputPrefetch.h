@@ -66,8 +66,8 @@ class TInputPrefetch {
     TInputReopen How;  // without a file name
     int Verbose = 0;
   };
-  static constexpr std::size_t kAhead = 8;    // contexts ready or being opened at most
-  static constexpr int kThreads = 2;           // files opened at once
+  static constexpr std::size_t kAhead = 8;  // contexts ready or being opened at most
+  static constexpr int kThreads = 2;         // files opened at once
 
   void Run();
   void Open(const TWay& AWay, TReady& AReady);
@@ -86,9 +86,9 @@ class TInputPrefetch {
   std::optional<TWay> FWay;
   std::deque<TReady> FReady;  // in the files' order
   std::vector<AVFormatContext*> FToClose;
-  std::size_t FNext = 0;                // the index of the file opened next
-  std::vector<std::size_t> FOpening;    // the indexes of the files being opened now
-  std::size_t FPassed = 0;    // the files before this index were asked for (the last of them) or passed over
+  std::size_t FNext = 0;              // the index of the file opened next
+  std::vector<std::size_t> FOpening;  // the indexes of the files being opened now
+  std::size_t FPassed = 0;            // the files before this index were asked for (the last of them) or passed over
   int FOpened = 0;
   std::atomic<int> FTaken{0};
   std::atomic<bool> FStop{false};

@@ -69,15 +69,6 @@ std::string WhyNotAFileName(const std::string& Name, const std::string& FileName
   return {};
 }
 
-// Lines changed as one change while one lives.
-struct TLinesUpdate {
-  TStrings* Lines;
-  explicit TLinesUpdate(TStrings* ALines) : Lines(ALines) { Lines->BeginUpdate(); }
-  ~TLinesUpdate() { Lines->EndUpdate(); }
-  TLinesUpdate(const TLinesUpdate&) = delete;
-  TLinesUpdate& operator=(const TLinesUpdate&) = delete;
-};
-
 }  // namespace
 
 // The files of a folder (sub-folders not entered), nothing when the folder does not exist. Only
@@ -327,7 +318,7 @@ void TForm1::AddStep() {
   add_timer_->SetEnabled(true);
   {
     // The step's log lines (dozens a file) reach the log as one change, not one change each.
-    const TLinesUpdate logUpdate(mmoLog->Lines());
+    const TStringsUpdate logUpdate(*mmoLog->Lines());
     for (int taken = 0; run.Next < run.Files.size() && !run.Stopped; ++taken) {
       if (taken == kAddStepFiles || GetTickCount64() - started >= kAddStepMs) break;
       const std::string& file = run.Files[run.Next++];

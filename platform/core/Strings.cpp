@@ -75,18 +75,6 @@ std::string DecodeText(const std::string& bytes) {
   return bytes;
 }
 
-// Holds a list in one update for a scope, however the scope is left.
-class UpdateScope {
- public:
-  explicit UpdateScope(TStrings& list) : list_(list) { list_.BeginUpdate(); }
-  ~UpdateScope() { list_.EndUpdate(); }
-  UpdateScope(const UpdateScope&) = delete;
-  UpdateScope& operator=(const UpdateScope&) = delete;
-
- private:
-  TStrings& list_;
-};
-
 std::string QuotedStr(const std::string& s, char quote) {
   std::string out(1, quote);
   for (char c : s) {
@@ -108,7 +96,7 @@ std::string QuotedStr(const std::string& s, char quote) {
 
 void TStrings::Put(int Index, const std::string& S) {
   TObject* object = GetObject(Index);
-  UpdateScope update(*this);
+  const TStringsUpdate update(*this);
   Delete(Index);
   InsertObject(Index, S, object);
 }
@@ -138,7 +126,7 @@ void TStrings::AddStrings(const TStrings* Strings) {
   std::vector<std::pair<std::string, TObject*>> lines;
   lines.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) lines.emplace_back(Strings->Get(i), Strings->GetObject(i));
-  UpdateScope update(*this);
+  const TStringsUpdate update(*this);
   for (auto& [text, object] : lines) AddObject(text, object);
 }
 
@@ -147,7 +135,7 @@ void TStrings::Exchange(int Index1, int Index2) {
   std::string s2 = Get(Index2);
   TObject* o1 = GetObject(Index1);
   TObject* o2 = GetObject(Index2);
-  UpdateScope update(*this);
+  const TStringsUpdate update(*this);
   Put(Index1, s2);
   PutObject(Index1, o2);
   Put(Index2, s1);
@@ -159,7 +147,7 @@ void TStrings::Move(int CurIndex, int NewIndex) {
   if (NewIndex < 0 || NewIndex >= Count()) RaiseIndexError(NewIndex);
   std::string text = Get(CurIndex);
   TObject* object = GetObject(CurIndex);
-  UpdateScope update(*this);
+  const TStringsUpdate update(*this);
   Delete(CurIndex);
   InsertObject(NewIndex, text, object);
 }
@@ -216,7 +204,7 @@ void TStrings::SetValue(const std::string& Name, const std::string& Value) {
   }
   if (KeepsOrder()) {
     // A sorted list refuses Put; the new line goes where its order puts it.
-    UpdateScope update(*this);
+    const TStringsUpdate update(*this);
     Delete(index);
     Add(Name + "=" + Value);
     return;
@@ -234,7 +222,7 @@ std::string TStrings::Text() const {
 }
 
 void TStrings::SetText(const std::string& Text) {
-  UpdateScope update(*this);
+  const TStringsUpdate update(*this);
   Clear();
   std::size_t pos = 0;
   const std::size_t size = Text.size();
@@ -272,7 +260,7 @@ std::string TStrings::JoinDelimited(char delimiter, char quoteChar) const {
 }
 
 void TStrings::SplitDelimited(const std::string& Value, char delimiter, char quoteChar) {
-  UpdateScope update(*this);
+  const TStringsUpdate update(*this);
   Clear();
   std::size_t p = 0;
   const std::size_t n = Value.size();
@@ -360,7 +348,7 @@ void TStrings::SaveToFile(const std::string& FileName) const {
 void TStrings::Assign(TPersistent* Source) {
   if (auto* source = dynamic_cast<TStrings*>(Source)) {
     if (source == this) return;
-    UpdateScope update(*this);
+    const TStringsUpdate update(*this);
     Clear();
     delimiter_ = source->delimiter_;
     quoteChar_ = source->quoteChar_;

@@ -114,6 +114,19 @@ class TStrings : public TPersistent {
   char quoteChar_ = '"';
 };
 
+// Holds a list in one update (BeginUpdate … EndUpdate) for a scope, however the scope is left:
+// the changes inside reach its handlers as one.
+class TStringsUpdate {
+ public:
+  explicit TStringsUpdate(TStrings& AList) : list_(AList) { list_.BeginUpdate(); }
+  ~TStringsUpdate() { list_.EndUpdate(); }
+  TStringsUpdate(const TStringsUpdate&) = delete;
+  TStringsUpdate& operator=(const TStringsUpdate&) = delete;
+
+ private:
+  TStrings& list_;
+};
+
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
 class TStringList;
