@@ -105,7 +105,12 @@ int64_t TEngineInputs::OpenContext(const TInputReopen& AHow, const TEngineOption
   AOpening.Opened = true;
   const int error = OpenInputFile(&ic, AHow.FileName, AHow.Format, &openParams);  // frees the context on failure
   std::unique_ptr<AVDictionary, TDictionaryDeleter> paramsOwner(openParams);
-  if (error < 0) throw FFmpegException(TFailStep::fsReadInput, error, AVErrorText(AHow.FileName, error));
+  if (error < 0) {
+    // The file's own refusal, if it refuses; else the libraries' code (their -1 is no EPERM).
+    const int refused = InputFileOpenError(AHow.FileName);
+    throw FFmpegException(TFailureCause{TFailStep::fsReadInput, refused != 0 ? refused : SystemErrorOf(error)},
+                          AVErrorText(AHow.FileName, error));
+  }
 
   if (AHow.ProgramId) SelectProgram(ic, AHow.ProgramId);
 
@@ -118,7 +123,10 @@ int64_t TEngineInputs::OpenContext(const TInputReopen& AHow, const TEngineOption
   if (result < 0 && AOptions.Fverbose >= 0) {
     const std::string text = Printf("%s: could not find codec parameters", AHow.FileName.c_str());
     if (FLogsFailures) GetLogger()->Log(FOwner, TLogLevel::llVerbose, text);
-    throw FFmpegException(TFailStep::fsReadInput, result, text);
+    // A read the file system refused is the byte stream's error.
+    const int failedRead = ic->pb ? SystemErrorOfFileCode(ic->pb->error) : 0;
+    throw FFmpegException(TFailureCause{TFailStep::fsReadInput, failedRead != 0 ? failedRead : SystemErrorOf(result)},
+                          text);
   }
 
   int64_t timestamp = AHow.StartTime;

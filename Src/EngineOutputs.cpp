@@ -160,7 +160,7 @@ TPartFile CreateTemporaryFile(const std::string& AName, const std::string& AFile
   TPartFile file;
   const int made =
       TPartFile::Create([&](uint32_t AUnique) { return TemporaryNameFor(AName, AUnique); }, 0666, file);
-  if (made != 0) throw FFmpegException(TFailStep::fsWriteOutput, AVERROR(made), AVErrorText(AFileName, AVERROR(made)));
+  if (made != 0) throw FFmpegException(TFailureCause{TFailStep::fsWriteOutput, made}, AVErrorText(AFileName, AVERROR(made)));
   if (replacing) TakePermissions(file.Descriptor(), old);
   return file;
 }
@@ -172,7 +172,7 @@ bool WrittenThroughTemporaryFile(const std::string& AName, const std::string& AF
   struct stat st {};
   if (::stat(AName.c_str(), &st) != 0) return true;  // nothing there, or a dangling link: the open says why
   if (S_ISDIR(st.st_mode))
-    throw FFmpegException(TFailStep::fsWriteOutput, AVERROR(EISDIR), AVErrorText(AFileName, AVERROR(EISDIR)));
+    throw FFmpegException(TFailureCause{TFailStep::fsWriteOutput, EISDIR}, AVErrorText(AFileName, AVERROR(EISDIR)));
   return S_ISREG(st.st_mode);
 }
 
@@ -432,7 +432,7 @@ std::string PutInPlace(TOutputFileSetup& AFile, TObject* AOwner) {
       limit = std::min(limit, leaf) - std::min(limit, leaf) / 4;
       n = std::max(n, 1);
     } else if (error != EEXIST || n == kMaxNumberedNames) {
-      throw FFmpegException(TFailStep::fsPlaceOutput, AVERROR(error),
+      throw FFmpegException(TFailureCause{TFailStep::fsPlaceOutput, error},
                             AVErrorText(Printf("Could not put output file '%s' in place", AFile.file_name.c_str()),
                                         AVERROR(error)));
     } else {
@@ -672,7 +672,8 @@ void TEngineOutputs::PrepareIO(TOutputFileSetup& AFile, const AVOutputFormat* AF
   const std::string local = LocalFileName(fileName);
   if (local.empty()) return;
   if (const int refused = CheckOutputWritable(local); refused < 0)
-    throw FFmpegException(TFailStep::fsWriteOutput, refused, AVErrorText(fileName, refused));
+    throw FFmpegException(TFailureCause{TFailStep::fsWriteOutput, SystemErrorOfFileCode(refused)},
+                          AVErrorText(fileName, refused));
   const std::string protectedBy = ProtectedFileText(fileName, AInputs, FProtected);
   if (!protectedBy.empty()) throw FFmpegException(protectedBy);
   // Another output writing the same file (of a task converting beside this one, say) would mix
@@ -714,8 +715,11 @@ void TEngineOutputs::OpenAll(const std::vector<AVFormatContext*>& AInputs) {
       OpenTemporaryFile(file, local);
       continue;
     }
+    // The file's own open: its error is the system's.
     const int result = OpenOutputFile(oc, file.file_name, nullptr);
-    if (result < 0) throw FFmpegException(TFailStep::fsWriteOutput, result, AVErrorText(file.file_name, result));
+    if (result < 0)
+      throw FFmpegException(TFailureCause{TFailStep::fsWriteOutput, SystemErrorOfFileCode(result)},
+                            AVErrorText(file.file_name, result));
   }
 }
 

@@ -156,11 +156,11 @@ void TTranscoder::EncodeAndWrite(TAVOutputStream& AOst, AVFrame* AFrame, int64_t
   std::shared_lock<std::shared_mutex> tables(SharedTablesEncoderLock(), std::defer_lock);
   if (EncoderSharesTables(enc->codec)) tables.lock();
   const int sent = av::avcodec_send_frame(enc, AFrame);
-  if (sent < 0 && sent != AVERROR_EOF) throw FFmpegException(TFailStep::fsRunCodec, sent, AVErrorText(failure, sent));
+  if (sent < 0 && sent != AVERROR_EOF) throw FFmpegException(TFailStep::fsEncode, sent, AVErrorText(failure, sent));
   while (true) {
     const int received = av::avcodec_receive_packet(enc, enc_pkt);
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) break;
-    if (received < 0) throw FFmpegException(TFailStep::fsRunCodec, received, AVErrorText(failure, received));
+    if (received < 0) throw FFmpegException(TFailStep::fsEncode, received, AVErrorText(failure, received));
     const int size = enc_pkt->size;
     if (video) {
       Figures.Fvideo_size += size;
@@ -263,8 +263,9 @@ void TTranscoder::WriteOne(TAVOutputStream& AOst, AVPacket* APacket) {
   ++AOst.packets_written;
   R.Progress.fetch_add(1, std::memory_order_relaxed);
   const int result = av::av_interleaved_write_frame(AOst.file->ctx, APacket);
+  // The file system's refusal is in the byte stream; without one the muxer refused the packet.
   if (result < 0)
-    throw FFmpegException(TFailStep::fsWriteOutput, result,
+    throw FFmpegException(TFailureCause{TFailStep::fsWriteOutput, AOst.file->IOErrorNumber()},
                           AVErrorText(Printf("Could not write to output file #%d '%s'", AOst.file_index,
                                              AOst.file->file_name.c_str()),
                                       result));

@@ -248,7 +248,9 @@ void TPacketLoop::CloseOutputs(const std::vector<int>& ATrailers) {
     const int closed = file.CloseIO();
     const int result = ATrailers[i] < 0 ? ATrailers[i] : closed;
     if (result < 0 && failure.empty()) {
-      failed = result;
+      // A write the file system refused is the byte stream's error; without one the muxer could
+      // not finish the file.
+      failed = SystemErrorOfFileCode(closed);
       failure = AVErrorText(Printf("Could not finish writing output file #%d '%s'", static_cast<int>(i),
                                    file.file_name.c_str()),
                             result);
@@ -256,7 +258,7 @@ void TPacketLoop::CloseOutputs(const std::vector<int>& ATrailers) {
   }
   if (!failure.empty()) {
     T.Log(TLogLevel::llError, failure);
-    throw FFmpegException(TFailStep::fsWriteOutput, failed, failure);
+    throw FFmpegException(TFailureCause{TFailStep::fsWriteOutput, failed}, failure);
   }
 }
 

@@ -238,7 +238,7 @@ void TTranscoder::OpenEncoders() {
                                           ost.enc->codec_id, ost.file_index, ost.index,
                                           MediaTypeName(ost.setup->type).c_str());
         Log(TLogLevel::llError, text);
-        throw FFmpegException(TFailStep::fsOpenCodec, 0, text);
+        throw FFmpegException(TFailStep::fsOpenEncoder, 0, text);
       }
       if (ost.setup->type == AVMEDIA_TYPE_SUBTITLE) CopySubtitleHeader(ost, *ist_table[ost.source_index]);
       AVDictionary* opts = nullptr;
@@ -266,7 +266,11 @@ void TTranscoder::OpenEncoders() {
                    ost.file_index, ost.index, MediaTypeName(ost.setup->type).c_str()),
             result);
         Log(TLogLevel::llError, text);
-        throw FFmpegException(TFailStep::fsOpenCodec, result, text);
+        // A picture larger than most formats take is what such an encoder refuses: the input's
+        // header claims it, truly or as a damaged file does.
+        const bool large = ost.setup->type == AVMEDIA_TYPE_VIDEO &&
+                           (ost.enc->width > kLargestCommonPicture || ost.enc->height > kLargestCommonPicture);
+        throw FFmpegException(TFailureCause{TFailStep::fsOpenEncoder, SystemErrorOf(result), large}, text);
       }
       Figures.Fextra_size += ost.enc->extradata_size;
       if (av::avcodec_parameters_from_context(ost.st->codecpar, ost.enc) < 0) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
@@ -322,7 +326,7 @@ void TTranscoder::OpenDecoders() {
                                         ist.st->codecpar->codec_id, ist.file_index, ist.index,
                                         MediaTypeName(ist.st->codecpar->codec_type).c_str());
       Log(TLogLevel::llError, text);
-      throw FFmpegException(TFailStep::fsOpenCodec, 0, text);
+      throw FFmpegException(TFailStep::fsOpenDecoder, 0, text);
     }
     int result;
     {
@@ -342,7 +346,7 @@ void TTranscoder::OpenDecoders() {
                              MediaTypeName(ist.st->codecpar->codec_type).c_str()),
                       result);
       Log(TLogLevel::llError, text);
-      throw FFmpegException(TFailStep::fsOpenCodec, result, text);
+      throw FFmpegException(TFailStep::fsOpenDecoder, result, text);
     }
     ist.frame = av::av_frame_alloc();
     if (!ist.frame) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
@@ -456,7 +460,9 @@ void TTranscoder::WriteHeaders() {
       const std::string text = WithLibraryCause(
           cause, Printf("Could not write header for output file #%d (incorrect codec parameters ?)", i), result);
       Log(TLogLevel::llError, text);
-      throw FFmpegException(TFailStep::fsWriteOutput, result, text);
+      // Without an error of the byte stream the muxer refused the streams' settings (a sample
+      // rate or a codec the container cannot hold).
+      throw FFmpegException(TFailureCause{TFailStep::fsWriteOutput, file.IOErrorNumber()}, text);
     }
     if (std::string(file.ctx->oformat->name) != "rtp") allRtp = false;
   }

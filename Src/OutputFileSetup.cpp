@@ -8,6 +8,7 @@
 #include "Src/AVFormatStubs.h"
 #include "Src/AVUtilStubs.h"
 #include "Src/FFMediaUtils.h"
+#include "Src/FFmpegException.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/StreamRegistry.h"
 #include "Src/UnicodeProtocol.h"
@@ -84,6 +85,10 @@ int TOutputFileSetup::CloseIO() {
   else if (!(ctx->oformat && (ctx->oformat->flags & AVFMT_NOFILE)))
     CloseOutputFile(ctx);
   return error;
+}
+
+int TOutputFileSetup::IOErrorNumber() const {
+  return ctx && ctx->pb ? SystemErrorOfFileCode(ctx->pb->error) : 0;
 }
 
 TOutputFileSetup::~TOutputFileSetup() {

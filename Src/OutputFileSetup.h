@@ -94,6 +94,10 @@ struct TOutputFileSetup {
   // Flushes and closes the output's byte stream, whichever kind it is. 0, or the error of a write
   // that failed (the disk is full, …).
   int CloseIO();
+  // The system's error number of the output's byte stream: a write, seek or flush the file system
+  // refused (EPERM included), 0 while none was; a failure of the muxer without it is the
+  // format's own refusal.
+  [[nodiscard]] int IOErrorNumber() const;
   // The temporary file this job made is still there under its name: the very file it made, not
   // one put in its place since (moved there, or made anew after ours was moved away).
   [[nodiscard]] bool NamesCreatedFile() const;

@@ -197,6 +197,16 @@ int OpenInputFile(AVFormatContext** AContext, const std::string& AFileName, cons
   return result;
 }
 
+int InputFileOpenError(const std::string& AFileName) {
+  const std::string local = LocalFileName(AFileName);
+  if (local.empty()) return 0;
+  // Never waits: only a regular file or a block device gets this far (CheckInputFileKind).
+  const int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
 void CloseInputFile(AVFormatContext** AContext) {
   if (!*AContext) return;
   AVIOContext* io = IsUnicodeIO((*AContext)->pb) ? (*AContext)->pb : nullptr;

@@ -63,6 +63,10 @@ void CloseUnicodeIO(AVIOContext** AContext);
 // "unicode:utf8:/path/fifo").
 [[nodiscard]] int OpenInputFile(AVFormatContext** AContext, const std::string& AFileName,
                                 const AVInputFormat* AFormat, AVDictionary** AOptions);
+// The system's error number of opening the local file AFileName names for reading: 0 when it
+// opens, or when the name is no local file. After OpenInputFile failed it tells the file's own
+// refusal (EPERM and EACCES alike) from the libraries' (a damaged file, their generic -1).
+[[nodiscard]] int InputFileOpenError(const std::string& AFileName);
 // avformat_close_input that also frees the framework's I/O context. Safe on nullptr.
 void CloseInputFile(AVFormatContext** AContext);
 

@@ -52,7 +52,9 @@ bool OneOf(int Error, std::initializer_list<int> Errors) {
   return std::find(Errors.begin(), Errors.end(), Error) != Errors.end();
 }
 
-// The reason the step and the system's error number give; empty when they say nothing.
+// The reason the step and the system's error number give; empty when they say nothing. Only the
+// system's numbers mean a file, a folder or memory; a step that failed without one failed by the
+// libraries' own judgement: the input is damaged, or the output format refuses its settings.
 std::string ReasonOfCause(const TFailureCause& Cause, const std::string& OutputFolder) {
   const int error = Cause.Error;
   if (OneOf(error, {ENOMEM, EAGAIN})) return kResourceReason;
@@ -61,12 +63,12 @@ std::string ReasonOfCause(const TFailureCause& Cause, const std::string& OutputF
     case TFailStep::fsReadInput:
       if (OneOf(error, {ENOENT, ENOTDIR})) return kInputGoneReason;
       if (OneOf(error, {EACCES, EPERM})) return kInputUnreadableReason;
-      if (error == EISDIR) return kNotMediaReason;
+      // The file opened, and the libraries found no media in it.
+      if (error == 0 || error == EISDIR || error == EINVAL) return kNotMediaReason;
       return {};
-    case TFailStep::fsOpenCodec:
-    case TFailStep::fsRunCodec:
-      // The libraries' -1 (EPERM by number) is their "it did not work", not a permission.
-      return error != 0 ? kCodecFailedReason : std::string();
+    case TFailStep::fsOpenDecoder: return kDamagedInputReason;
+    case TFailStep::fsOpenEncoder: return Cause.LargePicture ? kLargePictureReason : kSettingsRefusedReason;
+    case TFailStep::fsEncode: return kCodecFailedReason;
     case TFailStep::fsWriteOutput:
     case TFailStep::fsPlaceOutput:
       if (error == EFBIG) return kFileTooBigReason;
@@ -74,7 +76,9 @@ std::string ReasonOfCause(const TFailureCause& Cause, const std::string& OutputF
       if (OneOf(error, {ENOENT, ENOTDIR})) return kOutputMissingReason + OutputFolder;
       if (error == EISDIR) return kOutputIsFolderReason;
       if (error == ENAMETOOLONG) return kOutputPathTooLongReason;
-      return error != 0 ? kOutputWriteReason : std::string();
+      if (error != 0) return kOutputWriteReason;
+      // Written nothing the file system refused: the muxer would not take the streams as set.
+      return Cause.Step == TFailStep::fsWriteOutput ? kSettingsRefusedReason : std::string();
     case TFailStep::fsUnknown:
       return {};
   }
@@ -144,13 +148,19 @@ std::string AddAdvice(const std::string& Reason) {
   if (Reason == kOutputMovedReason) return "请在转换期间不要移动或改动输出目录中的文件，然后再试一次。";
   if (Reason == kOutputPathTooLongReason)
     return "请点击“浏览...”选择一个路径较短的输出目录，或把输出文件改一个短一些的名称，然后再试一次。";
-  if (Reason == kCodecFailedReason) return "请关闭其他程序以腾出内存，或换一种输出格式，然后再试一次。";
+  if (Reason == kCodecFailedReason) return "请换一种输出格式再试一次；如果仍然失败，该文件可能已损坏，请换用其他文件。";
+  if (Reason == kDamagedInputReason) return "请换用其他文件，或用能播放它的软件重新导出后再添加。";
+  if (Reason == kSettingsRefusedReason)
+    return "请换一种输出格式，或选择其他的“音频采样率”或“视频分辨率”，然后再试一次。";
+  if (Reason == kLargePictureReason)
+    return "请在“视频分辨率”中选择一个较小的分辨率，或换一种输出格式，然后再试一次；如果视频实际没有这么大，"
+           "说明文件已损坏，请换用其他文件。";
   if (Reason == kFileTooBigReason)
     return "请解除文件大小的限制（在终端运行 ulimit -f unlimited 后重新启动本程序），或点击“浏览...”选择其他磁盘上的输出目录，"
            "然后再试一次。";
   if (Reason == kOutputWriteReason)
     return "请确认输出目录所在的磁盘还连接着并且可以写入，或点击“浏览...”选择其他输出目录，然后再试一次。";
-  return "请查看下面的详细信息，或换一种输出格式再试。";
+  return "请查看下面的详细信息，或换一种输出格式再试。";  // kGeneralReason, kAddGeneralReason
 }
 
 // The way to try again after a batch's end: only 清空 brings 添加 and 开始 back.
@@ -176,7 +186,14 @@ std::string BatchEndAdvice(const std::string& Reason) {
   if (Reason == kOutputMovedReason) return "转换期间请不要移动或改动输出目录中的文件；请点击“清空”，重新添加这些文件后开始转换。";
   if (Reason == kOutputPathTooLongReason)
     return "请点击“浏览...”选择一个路径较短的输出目录，" + again + "也可以在重新添加后给输出文件改一个短一些的名称。";
-  if (Reason == kCodecFailedReason) return "请关闭其他程序以腾出内存，" + again + "也可以在重新添加时换一种输出格式。";
+  if (Reason == kCodecFailedReason)
+    return "请点击“清空”，重新添加这些文件并换一种输出格式后开始转换；如果仍然失败，该文件可能已损坏，请换用其他文件。";
+  if (Reason == kDamagedInputReason) return "请点击“清空”，换用其他文件，或用能播放它的软件重新导出后再添加。";
+  if (Reason == kSettingsRefusedReason)
+    return "请点击“清空”，重新添加这些文件并换一种输出格式（或选择其他的“音频采样率”或“视频分辨率”）后开始转换。";
+  if (Reason == kLargePictureReason)
+    return "请点击“清空”，重新添加该文件并在“视频分辨率”中选择一个较小的分辨率（或换一种输出格式）后开始转换；"
+           "如果视频实际没有这么大，说明文件已损坏，请换用其他文件。";
   if (Reason == kFileTooBigReason)
     return "请解除文件大小的限制（在终端运行 ulimit -f unlimited 后重新启动本程序），或点击“浏览...”选择其他磁盘上的输出目录，" +
            again;

@@ -19,8 +19,11 @@ struct TFileFailure {
 };
 
 // The reason of a failure of InputFile's job. The step that failed and the system's error number
-// (Cause) decide it: no memory or thread at any step, a missing or unreadable input, a codec that
-// cannot work, an output folder that is missing, refuses the write or is full, a file-size limit.
+// (Cause) decide it: no memory or thread at any step, a missing or unreadable input, an output
+// folder that is missing, refuses the write or is full, a file-size limit. A step that failed
+// without a system error failed by the libraries' judgement, and is told so: an input they find
+// no media in or cannot decode, an output format or encoder that refuses its settings (a picture
+// larger than it takes among them), an encoder failing on the way.
 // The program's own findings that carry no error number (an output that is an input, an encoder
 // this system lacks, an input changed after the add, an output moved meanwhile) are known by the
 // converter's words. Only where neither step nor number says anything does the library text
@@ -80,11 +83,16 @@ inline constexpr const char* kInputUnreadableReason = "没有读取该文件的�
 inline constexpr const char* kDiskFullReason = "磁盘空间不足";
 inline constexpr const char* kResourceReason = "系统资源不足（内存或线程不够）";
 inline constexpr const char* kGeneralReason = "转换时出错";
+// kGeneralReason of a file an add refused: nothing was converted.
+inline constexpr const char* kAddGeneralReason = "添加时出错";
 inline constexpr const char* kSameAsInputReason = "输出文件与输入文件相同，不能覆盖输入文件";
 inline constexpr const char* kOutputIsFolderReason = "输出目录中有一个与输出文件同名的文件夹";
 inline constexpr const char* kOutputMovedReason = "转换期间输出文件被移走或替换，没有放到输出目录中";
 inline constexpr const char* kOutputPathTooLongReason = "输出目录或输出文件的路径太长，系统无法使用";
-inline constexpr const char* kCodecFailedReason = "视频或音频的编码器（或解码器）无法工作，可能是内存不足";
+inline constexpr const char* kCodecFailedReason = "视频或音频的编码器在转换中途出错";
+inline constexpr const char* kDamagedInputReason = "文件已损坏，或其中的视频或音频无法解码";
+inline constexpr const char* kSettingsRefusedReason = "所选输出格式不支持这些设置（如音频采样率、视频分辨率或编码）";
+inline constexpr const char* kLargePictureReason = "视频画面大于 4095×4095，所选输出格式不支持（文件也可能已损坏）";
 inline constexpr const char* kFileTooBigReason = "输出文件超过了系统允许的文件大小上限";
 inline constexpr const char* kOutputWriteReason = "无法写入输出文件";
 // The end of a failed file's line when its incomplete output was deleted.
@@ -96,6 +104,12 @@ inline constexpr const char* kOlderFileKeptNote = "，原有的同名文件保�
 inline constexpr const char* kOutputNotWritableReason = "输出目录不可写: ";
 inline constexpr const char* kOutputMissingReason = "输出目录不存在: ";
 inline constexpr const char* kNoEncoderReason = "此系统的 FFmpeg 没有 ";  // + "<name> 编码器"
+
+// The captions of the message boxes that tell a failure: what was being done.
+inline constexpr const char* kAddFailedCaption = "添加文件时出错";
+inline constexpr const char* kConvertFailedCaption = "转换时出错";
+inline constexpr const char* kOpenFolderFailedCaption = "打开输出文件夹时出错";
+inline constexpr const char* kOpenLinkFailedCaption = "打开链接时出错";
 
 // The log's lines about an add or a task set-up; the library's own text follows each failure.
 inline constexpr const char* kLogCannotRead = "***无法读取此文件，没有添加（请选择可以播放的视频或音频文件）：";

@@ -172,59 +172,129 @@ TEST(FailureReasonsTest, EachReasonHasItsAdvice) {
       {kOutputMovedReason, "请在转换期间不要移动或改动输出目录中的文件，然后再试一次。"},
       {kResourceReason, "请关闭其他程序，或在“选项”中减少“同时进行转换的文件个数”，然后再试一次。"},
       {kOutputPathTooLongReason, "请点击“浏览...”选择一个路径较短的输出目录，或把输出文件改一个短一些的名称，然后再试一次。"},
+      {kSettingsRefusedReason, "请换一种输出格式，或选择其他的“音频采样率”或“视频分辨率”，然后再试一次。"},
+      {kLargePictureReason,
+       "请在“视频分辨率”中选择一个较小的分辨率，或换一种输出格式，然后再试一次；如果视频实际没有这么大，说明文件已损坏，"
+       "请换用其他文件。"},
+      {kDamagedInputReason, "请换用其他文件，或用能播放它的软件重新导出后再添加。"},
+      {kCodecFailedReason, "请换一种输出格式再试一次；如果仍然失败，该文件可能已损坏，请换用其他文件。"},
       {kGeneralReason, "请查看下面的详细信息，或换一种输出格式再试。"},
   };
   for (const auto& c : cases) EXPECT_EQ(FailureAdvice(c.reason), c.advice) << c.reason;
 }
 
-// The step that failed and the system's error number decide the reason; the text is only the
-// detail. The libraries' -1 is EPERM by number: an encoder that fails under a memory limit says
-// "Operation not permitted" and is no permission matter, nor is a readable input's.
-TEST(FailureReasonsTest, TheStepAndTheErrorNumberDecideTheReason) {
+// The step that failed and the system's error number decide the reason and so the advice; the
+// text is only the detail. Only a number the file system gave means a file, a folder or memory:
+// the libraries' generic -1 ("Operation not permitted" by its number) is no permission, and a
+// step that failed without a system error failed by the libraries' judgement (a damaged input,
+// an output format refusing its settings).
+TEST(FailureReasonsTest, TheStepAndTheErrorNumberDecideTheReasonAndTheAdvice) {
   const std::string out = "/home/用户/输出";
+  const std::string notWritable = kOutputNotWritableReason + out;
   using enum TFailStep;
   const struct {
     TFailureCause cause;
     const char* text;
     std::string reason;
+    const char* advice;  // after a batch's end, where a conversion's failure is told
   } cases[] = {
-      {{fsOpenCodec, EPERM},
+      // An output format that cannot hold the settings: an SWF file at 48 kHz, a DV file of
+      // pictures that are no DV, an encoder refusing its settings.
+      {{fsWriteOutput, 0},
+       "Could not write header for output file #0 (incorrect codec parameters ?): swf does not support that sample "
+       "rate, choose from (44100, 22050, 11025)",
+       kSettingsRefusedReason,
+       "请点击“清空”，重新添加这些文件并换一种输出格式（或选择其他的“音频采样率”或“视频分辨率”）后开始转换。"},
+      {{fsWriteOutput, 0},
+       "Could not write header for output file #0 (incorrect codec parameters ?): Can't initialize DV format!",
+       kSettingsRefusedReason,
+       "请点击“清空”，重新添加这些文件并换一种输出格式（或选择其他的“音频采样率”或“视频分辨率”）后开始转换。"},
+      {{fsOpenEncoder, 0},
        "Error while opening encoder for output stream #0.0 (Video) - maybe incorrect parameters such as bit_rate, "
        "rate, width or height: Operation not permitted",
-       kCodecFailedReason},
-      {{fsRunCodec, EPERM}, "Video encoding failed: Operation not permitted", kCodecFailedReason},
-      {{fsRunCodec, EINVAL}, "Audio encoding failed: Invalid argument", kCodecFailedReason},
-      {{fsOpenCodec, ENOMEM}, "Error while opening decoder for input stream #0.0 (Video): Cannot allocate memory",
-       kResourceReason},
-      {{fsReadInput, EPERM}, "/clips/a.mp4: Operation not permitted", kInputUnreadableReason},
-      {{fsReadInput, EACCES}, "/home/用户/输出/a.mp4: Permission denied", kInputUnreadableReason},
-      {{fsReadInput, ENOENT}, "/home/用户/输出/in.mp4: No such file or directory", kInputGoneReason},
-      {{fsReadInput, 0}, "/clips/a.avi: Invalid data found when processing input", kNotMediaReason},
-      {{fsWriteOutput, EPERM}, "/clips/a.mp4: Operation not permitted", "输出目录不可写: /home/用户/输出"},
-      {{fsWriteOutput, EROFS}, "Could not write header for output file #0: Read-only file system",
-       "输出目录不可写: /home/用户/输出"},
-      {{fsWriteOutput, ENOENT}, "a.mp4: No such file or directory", "输出目录不存在: /home/用户/输出"},
-      {{fsWriteOutput, ENOSPC}, "Could not write to output file #0: No space left on device", kDiskFullReason},
+       kSettingsRefusedReason,
+       "请点击“清空”，重新添加这些文件并换一种输出格式（或选择其他的“音频采样率”或“视频分辨率”）后开始转换。"},
+      // A picture larger than the encoder takes, as a header claims it: too large or damaged.
+      {{fsOpenEncoder, EINVAL, true},
+       "Error while opening encoder for output stream #0.0 (Video) - maybe incorrect parameters such as bit_rate, "
+       "rate, width or height: MPEG-1 video does not support resolutions above 4095x4095",
+       kLargePictureReason,
+       "请点击“清空”，重新添加该文件并在“视频分辨率”中选择一个较小的分辨率（或换一种输出格式）后开始转换；"
+       "如果视频实际没有这么大，说明文件已损坏，请换用其他文件。"},
+      {{fsOpenDecoder, EINVAL}, "Error while opening decoder for input stream #0.0 (Video): Invalid argument",
+       kDamagedInputReason, "请点击“清空”，换用其他文件，或用能播放它的软件重新导出后再添加。"},
+      {{fsEncode, 0}, "Video encoding failed: Operation not permitted", kCodecFailedReason,
+       "请点击“清空”，重新添加这些文件并换一种输出格式后开始转换；如果仍然失败，该文件可能已损坏，请换用其他文件。"},
+      {{fsEncode, EINVAL}, "Audio encoding failed: Invalid argument", kCodecFailedReason,
+       "请点击“清空”，重新添加这些文件并换一种输出格式后开始转换；如果仍然失败，该文件可能已损坏，请换用其他文件。"},
+      // Memory is told only when the system said so.
+      {{fsOpenDecoder, ENOMEM}, "Error while opening decoder for input stream #0.0 (Video): Cannot allocate memory",
+       kResourceReason, "请关闭其他程序，或在“选项”中减少“同时进行转换的文件个数”，再点击“清空”，重新添加这些文件后开始转换。"},
+      // An input the file system refuses, and one the libraries find nothing in.
+      {{fsReadInput, EPERM}, "/clips/a.mp4: Operation not permitted", kInputUnreadableReason,
+       "请检查文件的读取权限，再点击“清空”，重新添加这些文件后开始转换。"},
+      {{fsReadInput, EACCES}, "/home/用户/输出/a.mp4: Permission denied", kInputUnreadableReason,
+       "请检查文件的读取权限，再点击“清空”，重新添加这些文件后开始转换。"},
+      {{fsReadInput, ENOENT}, "/home/用户/输出/in.mp4: No such file or directory", kInputGoneReason,
+       "请确认文件还在原来的位置，清空列表后重新添加。"},
+      {{fsReadInput, 0}, "/clips/a.avi: Invalid data found when processing input", kNotMediaReason,
+       "请选择可以播放的视频或音频文件。"},
+      {{fsReadInput, 0}, "/clips/a.avi: Operation not permitted", kNotMediaReason, "请选择可以播放的视频或音频文件。"},
+      // The output folder: read-only (EPERM too when the file system says it), missing, full.
+      {{fsWriteOutput, EPERM}, "/home/用户/输出/.a.qirelo-1.part.mp4: Operation not permitted", notWritable,
+       "请点击“浏览...”选择一个可以写入的输出目录，再点击“清空”，重新添加这些文件后开始转换。"},
+      {{fsWriteOutput, EACCES}, "/home/用户/输出/a.mp4: Permission denied", notWritable,
+       "请点击“浏览...”选择一个可以写入的输出目录，再点击“清空”，重新添加这些文件后开始转换。"},
+      {{fsWriteOutput, EROFS}, "Could not write header for output file #0: Read-only file system", notWritable,
+       "请点击“浏览...”选择一个可以写入的输出目录，再点击“清空”，重新添加这些文件后开始转换。"},
+      {{fsWriteOutput, ENOENT}, "a.mp4: No such file or directory", kOutputMissingReason + out,
+       "请点击“浏览...”选择一个可以写入的输出目录，再点击“清空”，重新添加这些文件后开始转换。"},
+      {{fsWriteOutput, ENOSPC}, "Could not write to output file #0: No space left on device", kDiskFullReason,
+       "请清理磁盘空间或点击“浏览...”选择其他输出目录，再点击“清空”，重新添加这些文件后开始转换。"},
       {{fsWriteOutput, EFBIG}, "Could not write to output file #0 '/home/用户/输出/a.avi': File too large",
-       kFileTooBigReason},
-      {{fsWriteOutput, EIO}, "Could not write to output file #0: Input/output error", kOutputWriteReason},
+       kFileTooBigReason,
+       "请解除文件大小的限制（在终端运行 ulimit -f unlimited 后重新启动本程序），或点击“浏览...”选择其他磁盘上的输出目录，"
+       "再点击“清空”，重新添加这些文件后开始转换。"},
+      {{fsWriteOutput, EIO}, "Could not write to output file #0: Input/output error", kOutputWriteReason,
+       "请确认输出目录所在的磁盘还连接着并且可以写入，或点击“浏览...”选择其他输出目录，再点击“清空”，重新添加这些文件后开始转换。"},
       {{fsPlaceOutput, ENAMETOOLONG}, "Could not put output file 'x' in place: File name too long",
-       kOutputPathTooLongReason},
-      {{fsPlaceOutput, EISDIR}, "Could not put output file 'x' in place: Is a directory", kOutputIsFolderReason},
-      {{fsUnknown, EAGAIN}, "Cannot start the conversion thread: Resource temporarily unavailable", kResourceReason},
+       kOutputPathTooLongReason,
+       "请点击“浏览...”选择一个路径较短的输出目录，再点击“清空”，重新添加这些文件后开始转换。"
+       "也可以在重新添加后给输出文件改一个短一些的名称。"},
+      {{fsPlaceOutput, EISDIR}, "Could not put output file 'x' in place: Is a directory", kOutputIsFolderReason,
+       "请把这个文件夹改名或移走，再点击“清空”，重新添加这些文件后开始转换。"},
+      {{fsUnknown, EAGAIN}, "Cannot start the conversion thread: Resource temporarily unavailable", kResourceReason,
+       "请关闭其他程序，或在“选项”中减少“同时进行转换的文件个数”，再点击“清空”，重新添加这些文件后开始转换。"},
       // The converter's own findings carry no number.
-      {{fsOpenCodec, 0}, "Unknown encoder 'libx264'", "此系统的 FFmpeg 没有 H.264 编码器"},
+      {{fsOpenEncoder, 0}, "Unknown encoder 'libx264'", "此系统的 FFmpeg 没有 H.264 编码器",
+       "请点击“清空”，重新添加这些文件并为它们选择其他输出格式（或安装带有该编码器的 FFmpeg）后开始转换。"},
       {{fsWriteOutput, 0},
        "Output file '/home/用户/输出/a.mpg' is the same file as input file #0 '/clips/a.mpg'; a file cannot be replaced "
        "by its own conversion",
-       kSameAsInputReason},
+       kSameAsInputReason,
+       "请点击“浏览...”选择其他输出目录，再点击“清空”，重新添加这些文件后开始转换。也可以在重新添加后给输出文件改名。"},
       // Without a step, the text alone: "Operation not permitted" tells nothing of its own.
-      {{}, "/clips/a.mp4: Operation not permitted", kGeneralReason},
+      {{}, "/clips/a.mp4: Operation not permitted", kGeneralReason,
+       "请查看下面的详细信息；要再试，请点击“清空”，重新添加这些文件（可以换一种输出格式）后开始转换。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(FailureReason(c.cause, c.text, out, "/clips/a.mp4"), c.reason);
+    const std::string reason = FailureReason(c.cause, c.text, out, "/clips/a.mp4");
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(FailureAdvice(reason, TAdviceFor::afBatchEnd), c.advice);
   }
+}
+
+// The libraries' codes as the engine reads them: their -1 is their generic failure, no EPERM;
+// a code a file operation gave keeps every number, EPERM too.
+TEST(FailureReasonsTest, OnlyAFileOperationsMinusOneIsAPermission) {
+  EXPECT_EQ(SystemErrorOf(-1), 0);
+  EXPECT_EQ(SystemErrorOf(-ENOMEM), ENOMEM);
+  EXPECT_EQ(SystemErrorOf(-ENOSPC), ENOSPC);
+  EXPECT_EQ(SystemErrorOf(0), 0);
+  EXPECT_EQ(SystemErrorOfFileCode(-EPERM), EPERM);
+  EXPECT_EQ(SystemErrorOfFileCode(-EACCES), EACCES);
+  EXPECT_EQ(SystemErrorOfFileCode(-0x20464F45), 0) << "a library tag (end of file) is no system error";
 }
 
 // After a batch's end the window starts, adds, removes and renames nothing until the list is
@@ -236,6 +306,7 @@ TEST(FailureReasonsTest, AdviceAfterABatchsEndOnlyNamesWhatWorksThen) {
       "此系统的 FFmpeg 没有 AMR-NB 编码器", kInputChangedReason, kInputGoneReason, kInputUnreadableReason,
       kDiskFullReason, kResourceReason, kSameAsInputReason, kOutputIsFolderReason, kOutputMovedReason,
       kOutputPathTooLongReason, kCodecFailedReason, kFileTooBigReason, kOutputWriteReason, kGeneralReason,
+      kSettingsRefusedReason, kLargePictureReason, kDamagedInputReason,
   };
   for (const std::string& reason : reasons) {
     SCOPED_TRACE(reason);
