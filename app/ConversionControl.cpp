@@ -196,8 +196,8 @@ void TConversionControl::Stop() {
     TStopping stopping(*this);
     convexa_.Stop(true);
   }
-  std::vector<std::string> held = std::exchange(held_warnings_, {});
-  for (const std::string& text : held) view_.ShowWarning(text);
+  const auto held = std::exchange(held_warnings_, {});
+  for (const auto& [text, caption] : held) view_.ShowWarning(text, caption);
 }
 
 void TConversionControl::ConvexaProgress(const TProgressInfo& Info) {
@@ -267,7 +267,8 @@ void TConversionControl::BatchEnded() {
   if (!failures_.empty()) {
     // After the end the window starts nothing until the list is cleared: the advice says so.
     Warn(FailureMessage(BatchFailureHeading(static_cast<int>(failures_.size())), failures_, {},
-                        TAdviceFor::afBatchEnd));
+                        TAdviceFor::afBatchEnd),
+         kConvertFailedCaption);
     failures_.clear();
   }
   // The after-run action follows a batch that ran to its end and converted something: never one
@@ -282,9 +283,9 @@ void TConversionControl::RunAfterRunAction(TAfterRunAction Action) {
     case TAfterRunAction::arOpenFolder: {
       std::string error;
       if (const std::string gone = MissingFolderMessage(folder_.Text()); !gone.empty())
-        Warn(gone);
+        Warn(gone, kOpenFolderFailedCaption);
       else if (!actions_.OpenOutputFolder(folder_.Text(), error))
-        Warn(NoOpenerMessage(folder_.Text(), error));
+        Warn(NoOpenerMessage(folder_.Text(), error), kOpenFolderFailedCaption);
       break;
     }
     case TAfterRunAction::arShutDown: actions_.ShutDown(); break;
@@ -293,11 +294,11 @@ void TConversionControl::RunAfterRunAction(TAfterRunAction Action) {
   }
 }
 
-void TConversionControl::Warn(const std::string& Text) {
+void TConversionControl::Warn(const std::string& Text, const std::string& Caption) {
   if (stopping_)
-    held_warnings_.push_back(Text);
+    held_warnings_.emplace_back(Text, Caption);
   else
-    view_.ShowWarning(Text);
+    view_.ShowWarning(Text, Caption);
 }
 
 std::optional<int> TConversionControl::RowOfTask(int TaskIndex) const {

@@ -56,8 +56,8 @@ class IConversionView {
   virtual void SetCommandEnabled(TConversionCommand Command, bool Enabled) = 0;
   // The tool bar shows the pause button (true) or the resume button (false) in its place.
   virtual void ShowPauseButton(bool Pause) = 0;
-  // A warning message box with one OK button, captioned with the application's title.
-  virtual void ShowWarning(const std::string& Text) = 0;
+  // A warning message box with one OK button, captioned with what was being done (Caption).
+  virtual void ShowWarning(const std::string& Text, const std::string& Caption) = 0;
   // A line for the window's log.
   virtual void Log(const std::string& Line) = 0;
 };
@@ -146,7 +146,7 @@ class TConversionControl {
   struct TRelay;
   void Enable(TConversionCommand Command, bool Enabled) { view_.SetCommandEnabled(Command, Enabled); }
   void BatchEnded();
-  void Warn(const std::string& Text);
+  void Warn(const std::string& Text, const std::string& Caption);
   // The row shows "失败" with the reason of LibraryText (and its OutputNote) as its hint, and joins
   // the batch's list.
   void RowFailed(int Row, const std::string& LibraryText, const TFailureCause& Cause);
@@ -173,7 +173,7 @@ class TConversionControl {
   TConversionState state_ = TConversionState::csIdle;
   std::vector<int> task_rows_;              // row of each task of the batch
   bool stopping_ = false;                   // inside Stop's wait
-  std::vector<std::string> held_warnings_;  // failures reported inside Stop's wait
+  std::vector<std::pair<std::string, std::string>> held_warnings_;  // text and caption of failures reported inside Stop's wait
   std::vector<TFileFailure> failures_;      // the rows of this batch that failed, in order
   int converted_ = 0;                       // the tasks of this batch that finished
   std::shared_ptr<TRelay> relay_;           // shared with the component's event handlers

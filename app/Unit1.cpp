@@ -443,9 +443,9 @@ void TForm1::vlSkinButton6Click() {
   // show nothing at all.
   std::string error;
   if (const std::string gone = MissingFolderMessage(folder_.Text()); !gone.empty())
-    ShowWarning(gone);
+    ShowWarning(gone, kOpenFolderFailedCaption);
   else if (!setup_.AfterRun->OpenOutputFolder(folder_.Text(), error))
-    ShowWarning(NoOpenerMessage(folder_.Text(), error));
+    ShowWarning(NoOpenerMessage(folder_.Text(), error), kOpenFolderFailedCaption);
   FocusJobList();
 }
 

@@ -265,7 +265,9 @@ class TForm1 : public TForm, private IConversionView {
   // IConversionView.
   void SetCommandEnabled(TConversionCommand Command, bool Enabled) override;
   void ShowPauseButton(bool Pause) override;
-  void ShowWarning(const std::string& Text) override;
+  void ShowWarning(const std::string& Text, const std::string& Caption) override;
+  // A warning box captioned with the application's title.
+  void ShowWarning(const std::string& Text) { ShowWarning(Text, kApplicationTitle); }
   void Log(const std::string& Line) override { AddLog(Line); }
 
   // Unit1Layout.cpp

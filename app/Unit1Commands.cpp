@@ -139,7 +139,7 @@ void TForm1::EMAIL1Click() { OpenAddress(kSupportMail); }
 
 void TForm1::OpenAddress(const std::string& Address) {
   std::string error;
-  if (!OpenWithDesktop(Address, &error)) ShowWarning(NoOpenerMessage(Address, error));
+  if (!OpenWithDesktop(Address, &error)) ShowWarning(NoOpenerMessage(Address, error), kOpenLinkFailedCaption);
 }
 
 // ---- What the other windows say ----------------------------------------------------------------
@@ -221,6 +221,6 @@ void TForm1::ShowPauseButton(bool Pause) {
   vlSkinButton12->SetVisible(!Pause);
 }
 
-void TForm1::ShowWarning(const std::string& Text) {
-  setup_.Dialogs->ShowMessage(Text, kApplicationTitle, TMsgDlgType::mtWarning);
+void TForm1::ShowWarning(const std::string& Text, const std::string& Caption) {
+  setup_.Dialogs->ShowMessage(Text, Caption, TMsgDlgType::mtWarning);
 }

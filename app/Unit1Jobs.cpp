@@ -227,7 +227,7 @@ bool TForm1::PrepareAdd() {
   if (!Convexa->AVLibLoaded() && !Convexa->LoadAVLib(setup_.Folders.LibraryFolder())) {
     // Without the libraries nothing can be added: the user hears why and what to do, not silence.
     AddLog(Convexa->LastErrMsg());
-    ShowWarning(LibraryLoadFailedMessage(Convexa->LastErrMsg()));
+    ShowWarning(LibraryLoadFailedMessage(Convexa->LastErrMsg()), kAddFailedCaption);
     return false;
   }
   return true;
@@ -393,7 +393,11 @@ void TForm1::EndAdd() {
                            run->Untried > 0 ? UntriedFilesLine(run->Untried) : std::string());
   }
   TrimLog();
-  if (!text.empty()) ShowJobMessage(text);
+  // Files refused make it a warning of the add; a full list or a folder without media a notice.
+  if (!run->Failures.empty())
+    ShowWarning(text, kAddFailedCaption);
+  else if (!text.empty())
+    ShowJobMessage(text);
 }
 
 void TForm1::CancelAdd() {
@@ -406,9 +410,10 @@ void TForm1::CancelAdd() {
 void TForm1::AddFailed(const std::string& File, const std::string& LibraryText, const TFailureCause& Cause) {
   struct stat st {};
   const bool empty = ::stat(File.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
-  add_run_->Failures.push_back(
-      {File, empty ? std::string(kEmptyFileReason) : FailureReason(Cause, LibraryText, folder_.Text(), File),
-       LibraryText});
+  std::string reason = empty ? std::string(kEmptyFileReason) : FailureReason(Cause, LibraryText, folder_.Text(), File);
+  // An add converts nothing: a cause nothing tells is the add's own.
+  if (reason == kGeneralReason) reason = kAddGeneralReason;
+  add_run_->Failures.push_back({File, reason, LibraryText});
 }
 
 void TForm1::btnAddClick() {

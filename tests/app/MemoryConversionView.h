@@ -17,8 +17,9 @@ class TMemoryConversionView : public IConversionView {
  public:
   void SetCommandEnabled(TConversionCommand Command, bool Enabled) override { enabled[Command] = Enabled; }
   void ShowPauseButton(bool Pause) override { pauseShown = Pause; }
-  void ShowWarning(const std::string& Text) override {
+  void ShowWarning(const std::string& Text, const std::string& Caption) override {
     warnings.push_back(Text);
+    captions.push_back(Caption);
     if (OnWarning) OnWarning(Text);
   }
   void Log(const std::string& Line) override { log.push_back(Line); }
@@ -33,6 +34,7 @@ class TMemoryConversionView : public IConversionView {
   std::map<TConversionCommand, bool> enabled;
   bool pauseShown = true;
   std::vector<std::string> warnings;
+  std::vector<std::string> captions;  // of the warnings, in the same order
   std::vector<std::string> log;
   std::function<void(const std::string&)> OnWarning;
 };

@@ -5,13 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <thread>
@@ -409,6 +418,138 @@ TEST_F(ConversionControlTest, ARowThatFailsOnAFullDiskSaysItsIncompleteFileWasDe
   EXPECT_TRUE(view.warnings[0].starts_with("以下 1 个文件转换失败：\nav.mp4：磁盘空间不足，未完成的输出文件已删除\n\n"
                                            "请清理磁盘空间或点击“浏览...”选择其他输出目录，再点击“清空”，重新添加这些文件后开始转换。\n"))
       << view.warnings[0];
+}
+
+// A small AVI of raw pictures whose headers claim AWidth x AHeight pictures, as a damaged header
+// (or a very large video) does, in AFolder as AName; each frame holds a 16x16 picture.
+std::string FileClaimingPicture(const fs::path& AFolder, const std::string& AName, uint32_t AWidth,
+                                uint32_t AHeight) {
+  const std::string source =
+      fixtures::Make("raw-16x16.avi", "-f lavfi -i testsrc=size=16x16:rate=25:duration=0.2 -c:v rawvideo "
+                                      "-pix_fmt yuv420p -f avi");
+  std::ifstream in(source, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The main header's width and height, then the stream format's (a bitmap header).
+  const auto claim = [&](const char* ATag, std::size_t AOffset) {
+    const std::size_t at = bytes.find(ATag);
+    if (at == std::string::npos || at + AOffset + 8 > bytes.size()) throw std::runtime_error("no AVI chunk " + std::string(ATag));
+    for (int i = 0; i < 4; ++i) {
+      bytes[at + AOffset + i] = static_cast<char>((AWidth >> (8 * i)) & 0xff);
+      bytes[at + AOffset + 4 + i] = static_cast<char>((AHeight >> (8 * i)) & 0xff);
+    }
+  };
+  claim("avih", 8 + 32);
+  claim("strf", 8 + 4);
+  const fs::path file = AFolder / AName;
+  std::ofstream(file, std::ios::binary) << bytes;
+  return file.string();
+}
+
+// Conversions the libraries refuse by their own judgement are told so, with advice that fits,
+// never as a folder that cannot be written or as memory: an SWF file at 48 kHz (the container
+// takes 44.1, 22.05 and 11.025 kHz), a DV file of pictures no DV profile has, and a header that
+// claims a picture larger than MPEG-1 codes. The batch's box is captioned with what was done.
+TEST_F(ConversionControlTest, FailuresTheLibrariesJudgeAreToldByTheirCause) {
+  TWatchdog watchdog("failures told by cause", 120000);
+  const struct {
+    const char* name;
+    int preset;
+    std::function<void(int)> adjust;  // the row's columns, as a chooser or a rename would set them
+    std::string reason;
+  } cases[] = {
+      // No SWF list offers 48 kHz: the row's column is set as a chooser sets it.
+      {"swf.mp4", 1400, [this](int Row) { jobs().SetSubItem(Row, jsAudioSampleRate, "48000"); },
+       kSettingsRefusedReason},
+      {"dv.mp4", 1500, [this](int Row) { jobs().SetSubItem(Row, jsOutputName, "dv.dv"); }, kSettingsRefusedReason},
+      {"claims.avi", 1300, [](int) {}, kLargePictureReason},
+  };
+  for (const auto& c : cases) {
+    const std::string input = std::string(c.name) == "claims.avi" ? FileClaimingPicture(dir, c.name, 5000, 5000)
+                                                                  : Copy(fixtures::Mp4(), c.name);
+    const int row = presets->AddJob(input, c.preset);
+    ASSERT_GE(row, 0);
+    c.adjust(row);
+  }
+  settings.ThreadCount = "1";
+  control->Start();
+  ASSERT_TRUE(RunToEnd());
+  ASSERT_EQ(view.warnings.size(), 1u);
+  EXPECT_EQ(view.captions[0], "转换时出错");
+  const std::string& warning = view.warnings[0];
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(cases[row].name);
+    EXPECT_EQ(Column(row, jsProgress), "失败");
+    EXPECT_EQ(jobs().Row(row).Hint.substr(0, cases[row].reason.size()), cases[row].reason);
+    EXPECT_NE(warning.find(std::string(cases[row].name) + "：" + cases[row].reason), std::string::npos) << warning;
+    EXPECT_NE(warning.find(FailureAdvice(cases[row].reason, TAdviceFor::afBatchEnd)), std::string::npos) << warning;
+  }
+  for (const char* wrong : {"输出目录", "内存"}) EXPECT_EQ(warning.find(wrong), std::string::npos) << warning;
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"swf.mp4", "dv.mp4", "claims.avi"})) << "no output is left";
+}
+
+// An output folder the file system refuses to write is told as such, whether it says so as a
+// read-only file system or as EPERM (an immutable folder): the file layer's own number, not the
+// libraries' generic -1 of the same value.
+TEST_F(ConversionControlTest, AFolderTheFileSystemRefusesIsToldAsNotWritable) {
+  TWatchdog watchdog("refused folders", 120000);
+  TSmallDisk disk("conversion-read-only", 256);
+  if (!disk.Mounted()) SKIP_OR_FAIL_UNDER_CI_IF(!disk.Refused()) << disk.Why();
+  ASSERT_EQ(::mount(nullptr, disk.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr), 0)
+      << std::strerror(errno);
+  const fs::path immutable = dir / "immutable";
+  fs::create_directories(immutable);
+  struct TImmutable {
+    int fd;
+    int error = 0;
+    explicit TImmutable(const fs::path& AFolder) : fd(::open(AFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+      int flags = 0;
+      if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+        error = errno;
+        return;
+      }
+      flags |= FS_IMMUTABLE_FL;
+      if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) error = errno;
+    }
+    ~TImmutable() {
+      int flags = 0;
+      if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      if (fd >= 0) ::close(fd);
+    }
+  } marked(immutable);
+  const struct {
+    const char* what;
+    std::string folder;
+    bool canRun;
+  } cases[] = {{"read-only file system", disk.Path().string(), true},
+               {"immutable folder", immutable.string(), marked.error == 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Marking needs root and a file system that keeps the mark (as CI's has).
+    if (!c.canRun) {
+      if (test_setup::UnderCi()) ADD_FAILURE() << "cannot mark a folder immutable: " << std::strerror(marked.error);
+      continue;
+    }
+    jobs().Clear();
+    view.warnings.clear();
+    view.captions.clear();
+    presets->folder.SetFolder(c.folder);
+    ASSERT_GE(presets->AddJob(fixtures::Mp4(), 1500), 0);
+    control->Start();
+    ASSERT_TRUE(RunToEnd());
+    const std::string reason = kOutputNotWritableReason + c.folder;
+    EXPECT_EQ(jobs().Row(0).Hint, reason);
+    ASSERT_EQ(view.warnings.size(), 1u);
+    EXPECT_EQ(view.captions[0], "转换时出错");
+    EXPECT_TRUE(view.warnings[0].starts_with("以下 1 个文件转换失败：\nav.mp4：" + reason + "\n\n"
+                                             "请点击“浏览...”选择一个可以写入的输出目录，再点击“清空”，重新添加这些文件后开始转换。\n"))
+        << view.warnings[0];
+    EXPECT_TRUE(fs::is_empty(c.folder));
+  }
 }
 
 // A row whose output is another row's input (a link in the output folder leads there) is refused

@@ -322,7 +322,7 @@ TEST_F(MainWindowTest, APageNoOpenerCouldShowIsToldInAMessage) {
   ::setenv("PATH", oldPath.c_str(), 1);
   ASSERT_TRUE(told);
   EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{std::string(kApplicationTitle) +
+            std::vector<std::string>{std::string(kOpenLinkFailedCaption) +
                                      "|无法打开“https://www.qirelo.com/”：此系统的打开程序都没能打开它。\n"
                                      "请先安装一个网页浏览器和邮件程序（例如在终端运行 sudo apt-get install "
                                      "firefox-esr），然后再试一次。\n\n详细信息：\nno desktop opener could open it (tried "
@@ -532,7 +532,7 @@ TEST_F(MainWindowTest, OpeningAnOutputFolderThatIsGoneSaysSo) {
   EXPECT_TRUE(actions.calls.empty()) << "no opener for a folder that is gone";
   ASSERT_EQ(dialogs.messages.size(), 1u);
   const std::string& said = dialogs.messages[0];
-  EXPECT_EQ(said, std::string(kApplicationTitle) + "|" + MissingFolderMessage(folder));
+  EXPECT_EQ(said, std::string(kOpenFolderFailedCaption) + "|" + MissingFolderMessage(folder));
   for (const char* part : {"“", "”已不存在", "请点击“浏览...”选择一个输出目录", "mkdir -p '"})
     EXPECT_NE(said.find(part), std::string::npos) << part << " in " << said;
   EXPECT_EQ(said.find("文件管理器"), std::string::npos) << said;

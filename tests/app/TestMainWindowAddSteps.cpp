@@ -204,7 +204,7 @@ TEST_F(MainWindowAddStepsTest, TheCoverStaysAwayWhileAStepTakesNoRow) {
   RunAddToEnd();
   EXPECT_EQ(Names(), std::vector<std::string>{"a000.mp3"});
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_TRUE(dialogs.messages[0].starts_with("提示|以下 " + std::to_string(TForm1::kAddStepFiles) + " 个文件没有添加到列表："))
+  EXPECT_TRUE(dialogs.messages[0].starts_with(std::string(kAddFailedCaption) + "|以下 " + std::to_string(TForm1::kAddStepFiles) + " 个文件没有添加到列表："))
       << dialogs.messages[0];
 
   // The same folder again, closed while held.

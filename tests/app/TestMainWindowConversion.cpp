@@ -108,11 +108,14 @@ class MainWindowConversionTest : public MainWindowWorld {
     return names;
   }
   [[nodiscard]] std::string Output(int Row) { return (output / Column(Row, jsOutputName)).string(); }
-  // The warning boxes shown: "<caption>|<text>" with the application's title as caption.
+  // The boxes that tell a failure of the batch or of opening its folder: "<caption>|<text>",
+  // captioned with what was being done.
   [[nodiscard]] std::vector<std::string> Warnings() const {
     std::vector<std::string> warnings;
     for (const std::string& message : dialogs.messages)
-      if (message.starts_with(std::string(kApplicationTitle) + "|")) warnings.push_back(message);
+      if (message.starts_with(std::string(kConvertFailedCaption) + "|") ||
+          message.starts_with(std::string(kOpenFolderFailedCaption) + "|"))
+        warnings.push_back(message);
     return warnings;
   }
   // Hands the window a progress record as the converter does (on the GUI thread).
@@ -307,7 +310,7 @@ TEST_F(MainWindowConversionTest, AFailingPresetGivesExactlyOneMessageBox) {
   OutwaitLateNews();
   const std::vector<std::string> warnings = Warnings();
   ASSERT_EQ(warnings.size(), 1u) << testing::PrintToString(dialogs.messages);
-  EXPECT_TRUE(warnings[0].starts_with(std::string(kApplicationTitle) +
+  EXPECT_TRUE(warnings[0].starts_with(std::string(kConvertFailedCaption) +
                                       "|以下 1 个文件转换失败：\nphone.mp4：此系统的 FFmpeg 没有 AMR-NB 编码器\n\n"
                                       "请点击“清空”，重新添加这些文件并为它们选择其他输出格式（或安装带有该编码器的 FFmpeg）后开始转换。\n\n"
                                       "详细信息：\n"))
@@ -403,7 +406,7 @@ TEST_F(MainWindowConversionTest, ARowGivenNoThreadFailsAndTheWindowIsIdleAgain) 
   detail::RefuseThreadStarts(0);
   ASSERT_TRUE(RunToEnd());
   ASSERT_TRUE(PumpUntil([this] { return !Warnings().empty(); }));
-  EXPECT_TRUE(Warnings()[0].starts_with(std::string(kApplicationTitle) +
+  EXPECT_TRUE(Warnings()[0].starts_with(std::string(kConvertFailedCaption) +
                                         "|以下 1 个文件转换失败：\nfirst.mp4：系统资源不足（内存或线程不够）\n\n"
                                         "请关闭其他程序，或在“选项”中减少“同时进行转换的文件个数”，再点击“清空”，重新添加这些文件后开始转换。"))
       << Warnings()[0];
@@ -631,7 +634,7 @@ TEST_F(MainWindowConversionTest, AFileTheUserLetReplaceStaysWhenTheConversionOve
 TEST_F(MainWindowConversionTest, OpeningTheFolderWithoutAnOpenerSaysWhatToInstall) {
   actions.openerMissing = true;
   main->vlSkinButton6->Click();  // 打开
-  const std::string expected = std::string(kApplicationTitle) + "|无法打开“" + output.string() +
+  const std::string expected = std::string(kOpenFolderFailedCaption) + "|无法打开“" + output.string() +
                                "”：此系统没有可以打开它的程序。\n请先安装 xdg-utils（在终端运行 sudo apt-get install "
                                "xdg-utils），然后再试一次。\n\n详细信息：\nno desktop opener could be started (tried xdg-open, "
                                "gio open)";
@@ -671,7 +674,7 @@ TEST_F(MainWindowConversionTest, AGoneInputIsSkippedAndReportedAndNoDurationShow
   EXPECT_EQ(main->Convexa->TasksCount(), 1);
   const std::vector<std::string> warnings = Warnings();
   ASSERT_EQ(warnings.size(), 1u) << testing::PrintToString(dialogs.messages);
-  EXPECT_TRUE(warnings[0].starts_with(std::string(kApplicationTitle) +
+  EXPECT_TRUE(warnings[0].starts_with(std::string(kConvertFailedCaption) +
                                       "|以下 1 个文件转换失败：\ngone.mp4：文件不存在或已被移走\n\n"
                                       "请确认文件还在原来的位置，清空列表后重新添加。\n\n详细信息：\n"))
       << warnings[0];

@@ -211,7 +211,7 @@ TEST_F(MainWindowJobsTest, AFolderAddTakesItsRegularFilesOnly) {
   EXPECT_EQ(Blocks("***无法读取此文件，没有添加（请选择可以播放的视频或音频文件）："), 1) << "c.txt";
   EXPECT_EQ(main->Jobs().ItemIndex(), 1);
   ASSERT_EQ(dialogs.messages.size(), 1u) << "the one file it could not take";
-  EXPECT_TRUE(dialogs.messages[0].starts_with("提示|以下 1 个文件没有添加到列表：\nc.txt：不是可识别的视频或音频文件\n"))
+  EXPECT_TRUE(dialogs.messages[0].starts_with(std::string(kAddFailedCaption) + "|以下 1 个文件没有添加到列表：\nc.txt：不是可识别的视频或音频文件\n"))
       << dialogs.messages[0];
   dialogs.messages.clear();
   ASSERT_EQ(dialogs.shownFolders.size(), 1u);
@@ -225,7 +225,7 @@ TEST_F(MainWindowJobsTest, AFolderAddTakesItsRegularFilesOnly) {
   EXPECT_EQ(main->Jobs().Count(), 2);
   EXPECT_EQ(Blocks("***无法读取此文件，没有添加（请选择可以播放的视频或音频文件）："), 3);
   ASSERT_EQ(dialogs.messages.size(), 1u) << "one message for the add";
-  EXPECT_TRUE(dialogs.messages[0].starts_with("提示|在该目录没有发现可以用的视频或音频文件！\n\n以下 2 个文件没有添加到列表：\n"
+  EXPECT_TRUE(dialogs.messages[0].starts_with(std::string(kAddFailedCaption) + "|在该目录没有发现可以用的视频或音频文件！\n\n以下 2 个文件没有添加到列表：\n"
                                               "two.txt：不是可识别的视频或音频文件\none.txt：不是可识别的视频或音频文件\n"))
       << dialogs.messages[0];
 }
@@ -243,7 +243,7 @@ TEST_F(MainWindowJobsTest, FilesThatCannotBeAddedAreListedInOneMessage) {
   ASSERT_EQ(dialogs.messages.size(), 1u);
   const std::string& message = dialogs.messages[0];
   const std::string head =
-      "提示|以下 2 个文件没有添加到列表：\n假的.avi：不是可识别的视频或音频文件\nempty.mp4：文件是空的（0 字节）\n\n"
+      std::string(kAddFailedCaption) + "|以下 2 个文件没有添加到列表：\n假的.avi：不是可识别的视频或音频文件\nempty.mp4：文件是空的（0 字节）\n\n"
       "请选择可以播放的视频或音频文件。\n\n详细信息：\n";
   EXPECT_TRUE(message.starts_with(head)) << message;
   // The libraries' own words follow, one line per file, naming it.
@@ -258,7 +258,7 @@ TEST_F(MainWindowJobsTest, FilesThatCannotBeAddedAreListedInOneMessage) {
   dialogs.messages.clear();
   Add(text);
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_TRUE(dialogs.messages[0].starts_with("提示|以下 1 个文件没有添加到列表：\n假的.avi：不是可识别的视频或音频文件\n"))
+  EXPECT_TRUE(dialogs.messages[0].starts_with(std::string(kAddFailedCaption) + "|以下 1 个文件没有添加到列表：\n假的.avi：不是可识别的视频或音频文件\n"))
       << dialogs.messages[0];
   // A clip that is added says nothing.
   dialogs.messages.clear();
@@ -274,7 +274,7 @@ TEST_F(MainWindowJobsTest, AnAddEndedByAnOutputFailureCountsTheFilesItLeft) {
   AddSeveral(files);
   EXPECT_EQ(main->Jobs().Count(), 0);
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_TRUE(dialogs.messages[0].starts_with("提示|以下 1 个文件没有添加到列表：\nc.mp4：输出目录不存在: " +
+  EXPECT_TRUE(dialogs.messages[0].starts_with(std::string(kAddFailedCaption) + "|以下 1 个文件没有添加到列表：\nc.mp4：输出目录不存在: " +
                                               output.string() +
                                               "\n另有 2 个文件因此没有添加，解决上面的问题后请重新添加。\n\n"
                                               "请点击“浏览...”选择一个可以写入的输出目录，然后再试一次。\n\n详细信息：\n"))
