@@ -322,7 +322,7 @@ TEST_F(MainWindowTest, APageNoOpenerCouldShowIsToldInAMessage) {
   ::setenv("PATH", oldPath.c_str(), 1);
   ASSERT_TRUE(told);
   EXPECT_EQ(dialogs.messages,
-            std::vector<std::string>{std::string(kOpenLinkFailedCaption) +
+            std::vector<std::string>{std::string(kApplicationTitle) +
                                      "|无法打开“https://www.qirelo.com/”：此系统的打开程序都没能打开它。\n"
                                      "请先安装一个网页浏览器和邮件程序（例如在终端运行 sudo apt-get install "
                                      "firefox-esr），然后再试一次。\n\n详细信息：\nno desktop opener could open it (tried "
