@@ -529,9 +529,13 @@ TEST_F(ConversionControlTest, AFolderTheFileSystemRefusesIsToldAsNotWritable) {
                {"immutable folder", immutable.string(), marked.error == 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    // Marking needs root and a file system that keeps the mark (as CI's has).
+    // Marking needs the right to (as mounting does) and a file system that keeps the mark; only
+    // another refusal is a fault.
     if (!c.canRun) {
-      if (test_setup::UnderCi()) ADD_FAILURE() << "cannot mark a folder immutable: " << std::strerror(marked.error);
+      const bool cannot = marked.error == EPERM || marked.error == EACCES || marked.error == ENOTTY ||
+                          marked.error == EOPNOTSUPP || marked.error == EINVAL;
+      if (test_setup::UnderCi() && !cannot)
+        ADD_FAILURE() << "cannot mark a folder immutable: " << std::strerror(marked.error);
       continue;
     }
     jobs().Clear();
