@@ -50,7 +50,7 @@ std::optional<TFileId> IdOf(const struct stat& Status) {
 
 // The entry under Name (a link not followed) and its kind, with its birth time where the system
 // tells it. False (errno set) when there is none.
-bool LookAt(const std::string& Name, TFileId& Id, mode_t& Mode) {
+bool LookAtEntry(const std::string& Name, TFileId& Id, mode_t& Mode) {
 #ifdef STATX_BTIME
   struct statx status {};
   if (::statx(AT_FDCWD, Name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &status) == 0) {
@@ -73,6 +73,13 @@ bool LookAt(const std::string& Name, TFileId& Id, mode_t& Mode) {
   if (::lstat(Name.c_str(), &plain) != 0) return false;
   Id = *IdOf(plain);
   Mode = plain.st_mode;
+  return true;
+}
+
+// LookAtEntry as a placement's step (a test may change what it found).
+bool LookAt(const TPlacementSteps& Steps, const std::string& Name, TFileId& Id, mode_t& Mode) {
+  if (!LookAtEntry(Name, Id, Mode)) return false;
+  if (Steps.Looked) Steps.Looked(Name, Id);
   return true;
 }
 
@@ -123,6 +130,16 @@ int Exchange(const TPlacementSteps& Steps, const std::string& A, const std::stri
   return Rename2(A, B, kRenameExchange) == 0 ? 0 : errno;
 }
 
+int AtomicRenameNoReplace(const TPlacementSteps& Steps, const std::string& From, const std::string& To) {
+  if (Steps.RenameNoReplace) return Steps.RenameNoReplace(From, To);
+  return Rename2(From, To, kRenameNoReplace) == 0 ? 0 : errno;
+}
+
+int HardLink(const TPlacementSteps& Steps, const std::string& From, const std::string& To) {
+  if (Steps.Link) return Steps.Link(From, To);
+  return ::link(From.c_str(), To.c_str()) == 0 ? 0 : errno;
+}
+
 // What a test's simulated death answers.
 constexpr int kDied = EINTR;
 
@@ -135,22 +152,22 @@ int ReplaceByMovingAside(const std::string& From, const std::string& To, const T
   if (::rename(To.c_str(), Parked.c_str()) != 0) {
     const int error = errno;
     ::unlink(Parked.c_str());
-    if (error == ENOENT) return RenameNoReplace(From, To);  // gone meanwhile: the name is free
+    if (error == ENOENT) return RenameNoReplace(From, To, Steps);  // gone meanwhile: the name is free
     return error == EISDIR || error == ENOTEMPTY || error == EEXIST ? EEXIST : error;  // a folder stays
   }
   if (!GoOn(Steps, "moved aside")) return kDied;
   TFileId out;
   mode_t mode = 0;
-  if (!LookAt(Parked, out, mode) || S_ISDIR(mode) || !StillAgreed(out, Agreed)) {
+  if (!LookAt(Steps, Parked, out, mode) || S_ISDIR(mode) || !StillAgreed(out, Agreed)) {
     // Someone else's: back under its name, or, should the name be taken again by now, kept where
     // it is (never a leftover).
-    (void)RenameNoReplace(Parked, To);
+    (void)RenameNoReplace(Parked, To, Steps);
     return EEXIST;
   }
-  const int placed = RenameNoReplace(From, To);
+  const int placed = RenameNoReplace(From, To, Steps);
   if (placed != 0) {
     // Another writer took the name in the moment between: the agreed file goes back when it can.
-    (void)RenameNoReplace(Parked, To);
+    (void)RenameNoReplace(Parked, To, Steps);
     return placed;
   }
   if (!GoOn(Steps, "placed")) return kDied;
@@ -162,7 +179,7 @@ int ReplaceAgreedEntry(const std::string& From, const std::string& To, const TFi
                        const TPlacementSteps& Steps) {
   TFileId there;
   mode_t mode = 0;
-  if (!LookAt(To, there, mode)) return errno == ENOENT ? RenameNoReplace(From, To) : errno;
+  if (!LookAt(Steps, To, there, mode)) return errno == ENOENT ? RenameNoReplace(From, To, Steps) : errno;
   if (S_ISDIR(mode) || there != Agreed) return EEXIST;
   const std::string parked = ReserveParkingName(To);
   if (parked.empty()) return errno;
@@ -177,19 +194,19 @@ int ReplaceAgreedEntry(const std::string& From, const std::string& To, const TFi
   const int exchanged = Exchange(Steps, parked, To);
   if (exchanged != 0) {
     // Back to the temporary name (no one else writes under it), and on without the exchange.
-    if (const int back = RenameNoReplace(parked, From); back != 0) return back;
+    if (const int back = RenameNoReplace(parked, From, Steps); back != 0) return back;
     if (!Unsupported(exchanged)) return exchanged;
     const std::string aside = ReserveParkingName(To);
     return aside.empty() ? errno : ReplaceByMovingAside(From, To, Agreed, aside, Steps);
   }
   if (!GoOn(Steps, "exchanged")) return kDied;
   TFileId out;
-  if (LookAt(parked, out, mode) && !S_ISDIR(mode) && StillAgreed(out, Agreed))
+  if (LookAt(Steps, parked, out, mode) && !S_ISDIR(mode) && StillAgreed(out, Agreed))
     return ::unlink(parked.c_str()) == 0 || errno == ENOENT ? 0 : errno;
   // Someone else's: its name back, ours back. Should the names have changed in between, both
   // files are still there (theirs under the parking name), and nothing is removed.
   if (const int error = Exchange(Steps, parked, To); error != 0) return error;
-  const int back = RenameNoReplace(parked, From);
+  const int back = RenameNoReplace(parked, From, Steps);
   return back == 0 ? EEXIST : back;
 }
 
@@ -198,20 +215,20 @@ int ReplaceAgreedEntry(const std::string& From, const std::string& To, const TFi
 std::optional<TFileId> EntryId(const std::string& Name) {
   TFileId id;
   mode_t mode = 0;
-  if (Name.empty() || !LookAt(Name, id, mode)) return std::nullopt;
+  if (Name.empty() || !LookAtEntry(Name, id, mode)) return std::nullopt;
   return id;
 }
 
-int RenameNoReplace(const std::string& From, const std::string& To) {
-  if (Rename2(From, To, kRenameNoReplace) == 0) return 0;
-  if (!Unsupported(errno)) return errno;
+int RenameNoReplace(const std::string& From, const std::string& To, const TPlacementSteps& Steps) {
+  if (const int renamed = AtomicRenameNoReplace(Steps, From, To); !Unsupported(renamed)) return renamed;
   // A file system without the atomic form: a hard link refuses a taken name by itself.
   struct stat status {};
   if (::lstat(From.c_str(), &status) != 0) return errno;
   const bool folder = S_ISDIR(status.st_mode);
   if (!folder) {
-    if (::link(From.c_str(), To.c_str()) == 0) return ::unlink(From.c_str()) == 0 ? 0 : errno;
-    if (errno == EEXIST) return EEXIST;
+    const int linked = HardLink(Steps, From, To);
+    if (linked == 0) return ::unlink(From.c_str()) == 0 ? 0 : errno;
+    if (linked == EEXIST) return EEXIST;
   }
   // Nor hard links: the name is taken first by an empty entry of our own (made exclusively, so it
   // refuses a taken name too), which the rename then replaces.
@@ -228,7 +245,7 @@ int RenameNoReplace(const std::string& From, const std::string& To) {
 
 int PlaceFile(const std::string& Temporary, const std::string& Final, const std::optional<TFileId>& Replaceable,
               const TPlacementSteps& Steps) {
-  int placed = RenameNoReplace(Temporary, Final);
+  int placed = RenameNoReplace(Temporary, Final, Steps);
   if (placed == EEXIST && Replaceable) placed = ReplaceAgreedEntry(Temporary, Final, *Replaceable, Steps);
   // Under its final name the file is the user's: its writer's mark goes (a writer dying before
   // this leaves it on a file no sweep looks at: sweeps take temporary names only).

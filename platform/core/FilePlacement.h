@@ -52,17 +52,26 @@ struct TFileId {
 // The entry under Name itself (a link is not followed); nothing when there is none.
 [[nodiscard]] std::optional<TFileId> EntryId(const std::string& Name);
 
-// Renames From to To, refusing (EEXIST) when To exists, atomically where the file system can
-// (else by a hard link, which refuses a taken name by itself). 0 on success, else the errno value.
-[[nodiscard]] int RenameNoReplace(const std::string& From, const std::string& To);
-
-// The steps of PlaceFile a test replaces: the file system's exchange of two names (0 or the errno
-// value; to act as a file system without one), and a look after each step that moved something
-// (false: the writer dies there, leaving the names as they are).
+// The steps of PlaceFile and RenameNoReplace a test replaces, to act as a file system without a
+// feature, or as one that numbers a new file as it did one just deleted: the file system's
+// exchange of two names, its rename that refuses a taken name and its hard link (each 0 or the
+// errno value: EINVAL for an exchange or a rename it cannot do, EPERM for a link), what each look
+// at an entry found (Looked may change it), and a look after each step that moved
+// something (false: the writer dies there, leaving the names as they are). Empty ones are the
+// system's.
 struct TPlacementSteps {
   std::function<int(const std::string& A, const std::string& B)> Exchange;
+  std::function<int(const std::string& From, const std::string& To)> RenameNoReplace;
+  std::function<int(const std::string& From, const std::string& To)> Link;
+  std::function<void(const std::string& Name, TFileId& Id)> Looked;
   std::function<bool(std::string_view Step)> Continue;
 };
+
+// Renames From to To, refusing (EEXIST) when To exists, atomically where the file system can
+// (else by a hard link, which refuses a taken name by itself; else by taking the name with an
+// empty entry of its own first, which the rename then replaces). 0 on success, else the errno
+// value.
+[[nodiscard]] int RenameNoReplace(const std::string& From, const std::string& To, const TPlacementSteps& Steps = {});
 
 // Puts the finished file Temporary under Final. Anything under Final is kept, unless it is the
 // entry Replaceable names (a file or a link, never a folder, and not one made anew since, see

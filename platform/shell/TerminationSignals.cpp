@@ -2,10 +2,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/controls/Application.h"
 #include "platform/core/ProcessHandlers.h"
@@ -21,19 +23,40 @@ constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 // What the handler reads: lock-free atomics only.
 std::atomic<int> write_end{-1};
-std::atomic<bool> caught{false};
 struct sigaction previous[kSignalCount];
+
+// Where the serving of a signal stands. While the first is served, a later one is noted in the
+// bits above kLaterShift (its number); only the first such one counts.
+constexpr int kIdle = 0;     // no signal is being served
+constexpr int kServing = 1;  // a signal's close is on its way or running
+constexpr int kClosed = 2;   // its close has run, and the program ends
+constexpr int kLaterShift = 8;
+std::atomic<int> state{kIdle};
+
+// Ends the process as Signal's default does. In a handler the signal is blocked until it returns:
+// it ends the process then.
+void EndAsTheDefaultDoes(int Signal) {
+  ::signal(Signal, SIG_DFL);
+  ::raise(Signal);
+}
 
 void OnSignal(int Signal) {
   const int saved = errno;
-  if (caught.exchange(true)) {
-    // The first one is still being served: the signal's default, now.
-    ::signal(Signal, SIG_DFL);
-    ::raise(Signal);
-  } else {
-    const char byte = 1;
-    const int fd = write_end.load();
-    if (fd >= 0) (void)!::write(fd, &byte, 1);
+  int now = state.load();
+  for (;;) {
+    if (now == kIdle) {
+      if (!state.compare_exchange_weak(now, kServing)) continue;
+      const char byte = 1;
+      const int fd = write_end.load();
+      if (fd >= 0) (void)!::write(fd, &byte, 1);
+    } else if (now == kServing) {
+      // The close under way keeps what it keeps; the process ends once it has run.
+      if (!state.compare_exchange_weak(now, kServing | Signal << kLaterShift)) continue;
+    } else if (now == kClosed) {
+      EndAsTheDefaultDoes(Signal);
+    }
+    // Else a later signal is noted already: this one adds nothing.
+    break;
   }
   errno = saved;
 }
@@ -47,16 +70,32 @@ void Install(int Signal, struct sigaction* Previous) {
   ::sigaction(Signal, &action, Previous);
 }
 
+// Outside a handler: the signal's default, for this thread too.
+[[noreturn]] void EndBy(int Signal) {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, Signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  EndAsTheDefaultDoes(Signal);
+  // Our handler put back meanwhile (Keep) ended it just the same; nothing is left to run.
+  std::_Exit(128 + Signal);
+}
+
 // The application's answer to a caught signal: its main form closes as when the user closes it;
 // without one, the loop ends. The signal is served once the close has run: when the program goes
 // on (its main form refused to close), the next signal is served as the first was; when it ends,
-// a second signal meanwhile ends the process at once.
-void CloseTheProgram(TApplication* app) {
+// a signal that came during the close ends the process now, and one that comes later at once.
+void CloseTheProgram(TApplication* app, HWND Target, UINT Message) {
   if (auto* main = dynamic_cast<TCustomForm*>(app->MainForm())) main->Close();
   else app->Terminate();
   MSG quit;
   const bool ending = app->Terminated() || PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
-  if (!ending) caught = false;
+  const int later = state.exchange(ending ? kClosed : kIdle) >> kLaterShift;
+  if (later == 0) return;
+  if (ending) EndBy(later);
+  // The close was refused: the signal noted meanwhile is served as a first one.
+  int idle = kIdle;
+  if (state.compare_exchange_strong(idle, kServing)) PostMessage(Target, Message, 0, 0);
 }
 
 }  // namespace
@@ -68,15 +107,16 @@ TTerminationSignals::TTerminationSignals() {
   message_ = RegisterWindowMessage("TerminationSignal");
   const UINT message = message_;
   TApplication* app = app_;
+  const HWND target = target_;
   app_->HookMainWindow(
-      [message, app](TMessage& M) {
+      [message, app, target](TMessage& M) {
         if (M.Msg != message) return false;
-        CloseTheProgram(app);
+        CloseTheProgram(app, target, message);
         return true;
       },
       this);
   watcher_ = std::thread([this] { Watch(); });
-  caught = false;
+  state = kIdle;
   write_end = pipe_[1];
   for (int i = 0; i < kSignalCount; ++i) Install(kSignals[i], &previous[i]);
   AddProcessHandlerKeeper(Keep);

@@ -2,15 +2,18 @@
 // SIGTERM, SIGINT, SIGHUP and SIGQUIT (a desktop's log-out, `kill`, Ctrl+C in a terminal, the
 // terminal or the session going away, Ctrl+\ in a terminal) end the program as closing its main
 // form does: the form's close runs on the GUI thread (its close query, then the application's
-// end), and the message loop returns. A second signal while the first is being served (from its
-// arrival until its close has run and, where that ends the program, until the object goes) ends
-// the process at once, as the signal's default does; once a close the main form refused has run,
-// the program goes on and the next signal is served as the first was.
+// end), and the message loop returns. A later signal while the first is being served (from its
+// arrival until its close has run) does not cut that close short, since what the close keeps (a
+// stopped batch's files, finished and put in place) would be lost: it is noted, and the process
+// ends as the signal's default does as soon as the close has run, sooner than the program's own
+// end. One that comes after the close has run, while the program ends, ends the process at once.
+// Once a close the main form refused has run, the program goes on, and the next signal (or one
+// noted during that close) is served as the first was.
 //
-// The handler only writes a byte to a pipe (nothing else may run in a signal handler); a thread
-// of the object's own reads it and posts a message to the application's window, whose hook
-// closes the main form. The message reaches the hook from any message loop, a modal window's
-// included (which then ends with the application).
+// The handler only writes a byte to a pipe or notes the signal in an atomic word (nothing else may
+// run in a signal handler); a thread of the object's own reads the byte and posts a message to the
+// application's window, whose hook closes the main form. The message reaches the hook from any
+// message loop, a modal window's included (which then ends with the application).
 //
 // A library that catches these signals itself installs its handlers only where none is
 // installed (SDL does when the preview starts): make the object before such a library starts;

@@ -44,6 +44,32 @@ TPlacementSteps WithoutExchange() {
   return steps;
 }
 
+// The file systems a placement meets, by what they cannot do.
+enum class TFileSystem { Full, NoExchange, NoAtomicRename, NoHardLinks };
+
+const char* NameOf(TFileSystem Kind) {
+  switch (Kind) {
+    case TFileSystem::Full: return "exchanging names";
+    case TFileSystem::NoExchange: return "without an exchange";
+    case TFileSystem::NoAtomicRename: return "without a rename that refuses a taken name (hard links)";
+    case TFileSystem::NoHardLinks: return "without such a rename or hard links";
+  }
+  return "";
+}
+
+TPlacementSteps On(TFileSystem Kind) {
+  TPlacementSteps steps;
+  if (Kind == TFileSystem::Full) return steps;
+  steps.Exchange = [](const std::string&, const std::string&) { return EINVAL; };
+  if (Kind == TFileSystem::NoExchange) return steps;
+  steps.RenameNoReplace = [](const std::string&, const std::string&) { return EINVAL; };
+  if (Kind == TFileSystem::NoHardLinks) steps.Link = [](const std::string&, const std::string&) { return EPERM; };
+  return steps;
+}
+
+constexpr TFileSystem kFileSystems[] = {TFileSystem::Full, TFileSystem::NoExchange, TFileSystem::NoAtomicRename,
+                                        TFileSystem::NoHardLinks};
+
 // The contents of every file in Folder, one entry per file.
 std::multiset<std::string> ContentsIn(const fs::path& Folder) {
   std::multiset<std::string> contents;
@@ -54,11 +80,12 @@ std::multiset<std::string> ContentsIn(const fs::path& Folder) {
 
 // The finished file ".new" meets each kind of entry under its final name, with and without the
 // writer's agreement to replace it (or with an agreement about another file), on a file system
-// that exchanges names and on one that cannot: it takes the name only where that is free or where
-// the agreed entry stands, and otherwise leaves both as they were.
+// that exchanges names, on one that cannot, on one that cannot rename without replacing (where a
+// hard link takes the name) and on one without hard links either: it takes the name only where
+// that is free or where the agreed entry stands, and otherwise leaves both as they were.
 TEST(FilePlacement, TheFinalNameIsTakenOnlyWhereItIsFreeOrHoldsTheAgreedEntry) {
- for (const bool exchange : {true, false}) {
-  SCOPED_TRACE(exchange ? "exchanging names" : "without an exchange");
+ for (const TFileSystem kind : kFileSystems) {
+  SCOPED_TRACE(NameOf(kind));
   enum class TThere { Nothing, File, LinkToFile, DanglingLink, Folder };
   enum class TAgreed { Nothing, ThatEntry, AnotherFile };
   const struct {
@@ -98,7 +125,7 @@ TEST(FilePlacement, TheFinalNameIsTakenOnlyWhereItIsFreeOrHoldsTheAgreedEntry) {
     if (c.Agreed == TAgreed::ThatEntry) agreed = before;
     if (c.Agreed == TAgreed::AnotherFile) agreed = EntryId(other.string());
 
-    const int placed = PlaceFile(temporary.string(), final.string(), agreed, exchange ? TPlacementSteps{} : WithoutExchange());
+    const int placed = PlaceFile(temporary.string(), final.string(), agreed, On(kind));
     if (c.Placed) {
       EXPECT_EQ(placed, 0);
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(final)));
@@ -136,9 +163,9 @@ TEST(FilePlacement, AFileMadeOrChangedAfterTheAgreementIsKept) {
       {"its status changed", TAfter::SameSizeChangedStatus, false},
       {"the same inode, another change time", TAfter::Doctored, false},
   };
-  for (const bool exchange : {true, false}) {
+  for (const TFileSystem kind : kFileSystems) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.What) + (exchange ? ", exchanging names" : ", without an exchange"));
+      SCOPED_TRACE(std::string(c.What) + ", " + NameOf(kind));
       TTempFolder folder("placement-agreed");
       const fs::path temporary = folder.Path() / ".new", final = folder.Path() / "slow.mpg";
       PutFile(temporary, "new bytes");
@@ -156,7 +183,7 @@ TEST(FilePlacement, AFileMadeOrChangedAfterTheAgreementIsKept) {
         case TAfter::Doctored: agreed->ChangedNanoseconds ^= 1; break;
       }
       const std::string there = ContentOf(final);
-      const int placed = PlaceFile(temporary.string(), final.string(), agreed, exchange ? TPlacementSteps{} : WithoutExchange());
+      const int placed = PlaceFile(temporary.string(), final.string(), agreed, On(kind));
       if (c.Placed) {
         EXPECT_EQ(placed, 0);
         EXPECT_EQ(ContentOf(final), "new bytes");
@@ -174,9 +201,12 @@ TEST(FilePlacement, AFileMadeOrChangedAfterTheAgreementIsKept) {
 // system without an exchange, leaves every file not its own whole under some name, and none under
 // a name a sweep of its temporary files takes: a sweep after it removes nothing but what it made.
 // Its own finished file is kept too once it has left its temporary name; one still under it is a
-// killed run's leftover like any other.
+// killed run's leftover like any other. Another file that takes the name after the writer's first
+// look at it is found out once it is out of the way (moved aside, or exchanged out), also when the
+// file system gave it the number of the agreed file it replaced and it has the same size: its
+// birth tells it apart.
 TEST(FilePlacement, AReplacementCutShortOrRacedLosesNoFile) {
-  enum class TIntruder { None, ReplacesTheAgreedFile, TakesTheFreedName };
+  enum class TIntruder { None, ReplacesTheAgreedFile, ReusesTheAgreedNumber, TakesTheFreedName };
   const struct {
     const char* What;
     bool Exchange;
@@ -195,6 +225,11 @@ TEST(FilePlacement, AReplacementCutShortOrRacedLosesNoFile) {
       {"no exchange: dies once placed", false, nullptr, TIntruder::None, "placed", EINTR, true},
       {"no exchange: another writer takes the freed name", false, "moved aside", TIntruder::TakesTheFreedName, nullptr,
        EEXIST, true},
+      {"no exchange: another file came", false, "parked", TIntruder::ReplacesTheAgreedFile, nullptr, EEXIST, true},
+      {"exchanging: another file came under the agreed number", true, "parked", TIntruder::ReusesTheAgreedNumber,
+       nullptr, EEXIST, true},
+      {"no exchange: another file came under the agreed number", false, "parked", TIntruder::ReusesTheAgreedNumber,
+       nullptr, EEXIST, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -204,13 +239,24 @@ TEST(FilePlacement, AReplacementCutShortOrRacedLosesNoFile) {
     PutFile(final, "agreed");
     const std::optional<TFileId> agreed = EntryId(final.string());
     TPlacementSteps steps = c.Exchange ? TPlacementSteps{} : WithoutExchange();
+    std::optional<TFileId> theirs;
     steps.Continue = [&](std::string_view Step) {
       if (c.IntrudeAt && Step == c.IntrudeAt) {
-        PutFile(folder.Path() / "theirs.tmp", "theirs");
+        PutFile(folder.Path() / "theirs.tmp", "theirs");  // as long as "agreed"
+        theirs = EntryId((folder.Path() / "theirs.tmp").string());
         fs::rename(folder.Path() / "theirs.tmp", final);
       }
       return !(c.DieAt && Step == c.DieAt);
     };
+    // The file system numbers the new file as the agreed one it replaced; its birth is later.
+    if (c.Intruder == TIntruder::ReusesTheAgreedNumber)
+      steps.Looked = [&](const std::string&, TFileId& Id) {
+        if (!theirs || !Id.SameEntry(*theirs)) return;
+        Id.Device = agreed->Device;
+        Id.Inode = agreed->Inode;
+        Id.BornSeconds = agreed->BornSeconds;
+        Id.BornNanoseconds = agreed->BornNanoseconds + 1;
+      };
     EXPECT_EQ(PlaceFile(temporary.string(), final.string(), agreed, steps), c.Answer);
     // The writer's next run sweeps what its kind of temporary name holds (a writer that lives
     // still holds its file's lock).
@@ -219,7 +265,8 @@ TEST(FilePlacement, AReplacementCutShortOrRacedLosesNoFile) {
     const std::multiset<std::string> contents = ContentsIn(folder.Path());
     EXPECT_EQ(contents.count("ours"), c.OursKept ? 1u : 0u) << testing::PrintToString(EntriesOf(folder.Path()));
     // The agreed file goes only where another writer replaced it (as it may).
-    EXPECT_EQ(contents.count("agreed"), c.Intruder == TIntruder::ReplacesTheAgreedFile ? 0u : 1u)
+    const bool replaced = c.Intruder == TIntruder::ReplacesTheAgreedFile || c.Intruder == TIntruder::ReusesTheAgreedNumber;
+    EXPECT_EQ(contents.count("agreed"), replaced ? 0u : 1u)
         << testing::PrintToString(EntriesOf(folder.Path()));
     if (c.Intruder != TIntruder::None) {
       EXPECT_EQ(contents.count("theirs"), 1u) << testing::PrintToString(EntriesOf(folder.Path()));
@@ -330,6 +377,31 @@ TEST(FilePlacement, ASweepLeavesAnotherUsersFile) {
     GTEST_SKIP() << "only the administrator can give a file to another user";
   EXPECT_EQ(RemoveLeftovers(folder.Path().string(), [](std::string_view Name) { return Name.starts_with(".x."); }), 1);
   EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{".x.00000002.part"});
+}
+
+// A file in place is the user's: its writer's mark goes once it has its final name, so no sweep
+// takes it when its writer has let go, even under a name of the form the sweep takes, whether it
+// took a free name or replaced the agreed file. A killed writer's file beside it is taken.
+TEST(FilePlacement, AFileInPlaceIsNeverTakenForALeftover) {
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing the agreed file" : "under a free name");
+    TTempFolder folder("placement-placed");
+    ASSERT_TRUE(killed_writer::Leave(folder.File(".x.00000002.part"), "a killed writer's"));
+    TPartFile part;
+    ASSERT_EQ(TPartFile::Create([&](uint32_t) { return folder.File(".x.00000001.part"); }, 0600, part), 0);
+    ASSERT_EQ(::write(part.Descriptor(), "ours", 4), 4);
+    const std::string final = folder.File(".x.placed");
+    std::optional<TFileId> agreed;
+    if (replacing) {
+      PutFile(final, "the agreed file");
+      agreed = EntryId(final);
+    }
+    ASSERT_EQ(PlaceFile(part.Name(), final, agreed), 0);
+    part.Unlock();
+    EXPECT_EQ(RemoveLeftovers(folder.Path().string(), [](std::string_view Name) { return Name.starts_with(".x."); }), 1);
+    EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{".x.placed"});
+    EXPECT_EQ(ContentOf(final), "ours");
+  }
 }
 
 // A new file a sweep takes for a leftover before its writer has locked it is not written: the

@@ -1,13 +1,17 @@
 // SIGTERM, SIGINT, SIGHUP (a terminal or a session gone) and SIGQUIT turned into the main form's
 // close on the GUI thread: from the application's loop and from a modal window's, after a
 // library replaced the handlers (and Keep put them back), and the previous handlers back once
-// the object is gone. A second signal while the first is served ends the process; one after a
-// close the main form refused is served as the first was (each seen in a process of its own).
+// the object is gone. A second signal while the first is served ends the process once the first
+// one's close has run; one after a close the main form refused is served as the first was (each
+// seen in a process of its own).
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string.h>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,47 +106,85 @@ TEST_F(TerminationSignalsTest, AHandlerALibraryPutInIsReplacedAndThePreviousOnes
   for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(HandlerOf(signals[i]), before[i]) << signals[i];
 }
 
-// Two signals, in a process of its own (CHILD_MODE says when the second comes): it exits 0 when
-// the program served both as closes and ended by the second.
+// Two signals, in a process of its own: CHILD_MODE says when the second comes, CHILD_FIRST and
+// CHILD_SECOND which they are. The child tells its parent on CHILD_NEWS what it got to: 'c' once a
+// close query has run to its end, 'e' once the loop has ended, 'x' after a signal that should have
+// ended it. It exits 0 when the program served both as closes and ended by the second.
 TEST_F(TerminationSignalsTest, DISABLED_TwoSignals) {
   TWatchdog watchdog("two signals", 60000);
   const std::string mode = test_child::Given("CHILD_MODE");
+  const int first = std::atoi(test_child::Given("CHILD_FIRST").c_str());
+  const int second = std::atoi(test_child::Given("CHILD_SECOND").c_str());
+  const int news = std::atoi(test_child::Given("CHILD_NEWS").c_str());
+  const auto tell = [news](char Byte) { (void)!::write(news, &Byte, 1); };
   TProgram program;
   TTerminationSignals signals;
-  if (mode == "while-served") {
-    // The second comes while the close of the first runs: the signal's default ends the process.
-    program.onCloseQuery = [](bool&) { ::raise(SIGTERM); };
-    ::raise(SIGTERM);
+  if (mode == "while-served" || mode == "after-close") {
+    // The second comes while the close of the first runs (its batch stopping, its files being put
+    // in place), or once that close has run.
+    program.onCloseQuery = [&](bool&) {
+      if (mode == "while-served") ::raise(second);
+      tell('c');
+    };
+    ::raise(first);
     program.RunUntilItEnds();
+    tell('e');
+    if (mode == "after-close") ::raise(second);
+    tell('x');
     return;
   }
-  // The first close is refused, as a program asking "really quit?" may refuse it.
-  program.onCloseQuery = [&](bool& CanClose) { CanClose = program.closeQueries > 1; };
-  ASSERT_EQ(::raise(SIGTERM), 0);
-  ASSERT_TRUE(test_wait::PollUntil([&] { return program.closeQueries == 1; }, [&] { program.app.ProcessMessages(); }));
-  program.app.ProcessMessages();
-  ASSERT_FALSE(program.app.Terminated()) << "the refused close left the program running";
-  ASSERT_EQ(::raise(mode == "after-refusal-sigint" ? SIGINT : SIGTERM), 0);
+  // The first close is refused, as a program asking "really quit?" may refuse it; the second comes
+  // after that close, or during it.
+  program.onCloseQuery = [&](bool& CanClose) {
+    CanClose = program.closeQueries > 1;
+    if (mode == "during-refusal" && program.closeQueries == 1) ::raise(second);
+  };
+  ASSERT_EQ(::raise(first), 0);
+  ASSERT_TRUE(test_wait::PollUntil([&] { return program.closeQueries >= 1; }, [&] { program.app.ProcessMessages(); }));
+  if (mode == "after-refusal") {
+    program.app.ProcessMessages();
+    ASSERT_FALSE(program.app.Terminated()) << "the refused close left the program running";
+    ASSERT_EQ(::raise(second), 0);
+  }
   EXPECT_TRUE(program.RunUntilItEnds());
   EXPECT_EQ(program.closeQueries, 2) << "the second signal closed the main form again";
 }
 
-TEST(TerminationSignalsServing, ASecondSignalEndsTheProcessOnlyWhileTheFirstIsServed) {
+// A second signal while the first is served lets the first one's close run to its end (what it
+// keeps is kept) and then ends the process at once, by the second signal's default; one after the
+// close has run ends it at once; one after a refused close, or during it, is served as the first
+// was. Log-outs send SIGTERM and SIGHUP, a terminal's Ctrl+C SIGINT.
+TEST(TerminationSignalsServing, ASecondSignalEndsTheProcessOnceTheFirstOnesCloseHasRun) {
   TWatchdog watchdog("two signals in a child", 120000);
   const struct {
     const char* mode;
-    int status;  // the child's exit status (128 + the signal's number when one ended it)
+    int first, second;
+    const char* news;  // what the child got to
+    int status;        // its exit status (128 + the signal's number when one ended it)
   } cases[] = {
-      {"while-served", 128 + SIGTERM},
-      {"after-refusal", 0},
-      {"after-refusal-sigint", 0},
+      {"while-served", SIGTERM, SIGTERM, "c", 128 + SIGTERM},
+      {"while-served", SIGINT, SIGINT, "c", 128 + SIGINT},
+      {"while-served", SIGHUP, SIGTERM, "c", 128 + SIGTERM},
+      {"after-close", SIGTERM, SIGTERM, "ce", 128 + SIGTERM},
+      {"after-refusal", SIGTERM, SIGTERM, "", 0},
+      {"after-refusal", SIGTERM, SIGINT, "", 0},
+      {"during-refusal", SIGTERM, SIGHUP, "", 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.mode);
-    const pid_t child = test_child::StartCase("TerminationSignalsTest.DISABLED_TwoSignals",
-                                              {std::string("CHILD_MODE=") + c.mode});
+    SCOPED_TRACE(std::string(c.mode) + ": " + sigabbrev_np(c.first) + " then " + sigabbrev_np(c.second));
+    test_child::TPipe news;
+    const pid_t child = test_child::StartCase(
+        "TerminationSignalsTest.DISABLED_TwoSignals",
+        {std::string("CHILD_MODE=") + c.mode, "CHILD_FIRST=" + std::to_string(c.first),
+         "CHILD_SECOND=" + std::to_string(c.second), "CHILD_NEWS=" + std::to_string(news.Write)});
     ASSERT_GT(child, 0);
+    news.CloseWrite();
+    std::string told;
+    for (char byte; (byte = news.Take()) != 0;) told += byte;
     EXPECT_EQ(test_child::WaitForCase(child), c.status);
+    if (c.status != 0) {
+      EXPECT_EQ(told, c.news);
+    }
   }
 }
 
