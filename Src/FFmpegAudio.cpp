@@ -1,5 +1,6 @@
-// The audio output path: volume, drift handling, conversion of layout, rate and sample format,
-// the per-stream sample queue and encoding in the encoder's frame size.
+// The audio output path: volume, placement at the input's times (silence in a hole, an overlap
+// dropped) or drift handling, conversion of layout, rate and sample format, the per-stream sample
+// queue and encoding in the encoder's frame size.
 
 #include <algorithm>
 #include <cmath>
