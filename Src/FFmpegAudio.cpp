@@ -1,9 +1,11 @@
-// The audio output path: volume, drift handling, conversion of layout, rate and sample format,
-// the per-stream sample queue and encoding in the encoder's frame size.
+// The audio output path: volume, placement at the input's times (silence in a hole, an overlap
+// dropped) or drift handling, conversion of layout, rate and sample format, the per-stream sample
+// queue and encoding in the encoder's frame size.
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "Src/AVCodecStubs.h"
 #include "Src/AVUtilStubs.h"
@@ -98,22 +100,41 @@ TConvertedAudio ConvertAudio(TAVOutputStream& AOst, const AVFrame* AFrame, int A
   return result;
 }
 
-// Appends ASilence samples of silence and the converted samples from AFirst on to the stream's
-// queue.
-void QueueAudio(TAVOutputStream& AOst, const TConvertedAudio& AConverted, int AFirst, int ASilence) {
+// Appends the converted samples from AFirst on to the stream's queue.
+void QueueAudio(TAVOutputStream& AOst, const TConvertedAudio& AConverted, int AFirst) {
   const AVSampleFormat outFormat = AOst.enc->sample_fmt;
   const bool planar = IsPlanar(outFormat);
   const int planes = planar ? AOst.enc->ch_layout.nb_channels : 1;
   const int sampleBytes = av::av_get_bytes_per_sample(outFormat) * (planar ? 1 : AOst.enc->ch_layout.nb_channels);
   if (AOst.fifo.size() != static_cast<size_t>(planes)) AOst.fifo.resize(planes);
   for (int p = 0; p < planes; ++p) {
-    std::vector<uint8_t>& queue = AOst.fifo[p];
     const uint8_t* data = AConverted.Planes[p];
-    queue.insert(queue.end(), static_cast<size_t>(ASilence) * sampleBytes, SilenceByte(outFormat));
-    queue.insert(queue.end(), data + static_cast<size_t>(AFirst) * sampleBytes,
-                 data + static_cast<size_t>(AConverted.Samples) * sampleBytes);
+    AOst.fifo[p].insert(AOst.fifo[p].end(), data + static_cast<size_t>(AFirst) * sampleBytes,
+                        data + static_cast<size_t>(AConverted.Samples) * sampleBytes);
   }
-  AOst.fifo_samples += ASilence + AConverted.Samples - AFirst;
+  AOst.fifo_samples += AConverted.Samples - AFirst;
+}
+
+struct TFrameDeleter {
+  void operator()(AVFrame* AFrame) const { av::av_frame_free(&AFrame); }
+};
+
+// A frame of ASamples samples of silence in the format, layout and rate of AFormatOf.
+std::unique_ptr<AVFrame, TFrameDeleter> SilentFrame(const AVFrame* AFormatOf, int ASamples) {
+  std::unique_ptr<AVFrame, TFrameDeleter> frame(av::av_frame_alloc());
+  if (!frame) throw FFmpegException("Out of memory in do_audio_out");
+  frame->format = AFormatOf->format;
+  frame->sample_rate = AFormatOf->sample_rate;
+  frame->nb_samples = ASamples;
+  if (av::av_channel_layout_copy(&frame->ch_layout, &AFormatOf->ch_layout) < 0 ||
+      av::av_frame_get_buffer(frame.get(), 0) < 0)
+    throw FFmpegException("Out of memory in do_audio_out");
+  const auto format = static_cast<AVSampleFormat>(frame->format);
+  const int channels = frame->ch_layout.nb_channels;
+  const bool planar = IsPlanar(format);
+  const size_t bytes = static_cast<size_t>(ASamples) * av::av_get_bytes_per_sample(format) * (planar ? 1 : channels);
+  for (int p = 0; p < (planar ? channels : 1); ++p) std::memset(frame->extended_data[p], SilenceByte(format), bytes);
+  return frame;
 }
 
 // Appends what the stream's converter still holds to its queue.
@@ -172,34 +193,63 @@ void TTranscoder::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFram
   EnsureResampler(AOst, AFrame);
   const double syncIpts = static_cast<double>(AOst.sync_ist->pts - O.Fstart_time) / 1000000.0;
   const bool starting = !AOst.audio_started;
-  TAudioSyncAdjust adjust =
+  const TAudioSyncAdjust adjust =
       O.Faudio_sync_method == 0 ? PlaceAtInputTime(AOst, AIst, syncIpts) : AudioSyncAdjust(AOst, AIst, syncIpts);
-  const TConvertedAudio converted = ConvertAudio(AOst, AFrame, O.Faudio_sync_method);
-  if (converted.Samples < 0) {
-    const std::string text = AVErrorText("Could not convert the sound for the encoder", converted.Samples);
-    if (O.Fexit_on_error) throw FFmpegException(text);
-    Log(TLogLevel::llError, text);
-    return;
+  if (adjust.Silence > 0) {
+    AOst.audio_started = true;
+    if (!QueueSilence(AOst, AFrame, adjust.Silence)) return;
   }
+  const TConvertedAudio converted = ConvertAudio(AOst, AFrame, O.Faudio_sync_method);
+  if (!Converted(converted.Samples)) return;
   const int first = std::min(adjust.Drop, converted.Samples);
   // A frame wholly before the output's start starts nothing.
   if (starting && first >= converted.Samples && adjust.Silence == 0) return;
   AOst.audio_started = true;
-  QueueAudio(AOst, converted, first, adjust.Silence);
+  QueueAudio(AOst, converted, first);
   EncodeAudioFifo(AOst, false);
+}
+
+bool TTranscoder::Converted(int ASamples) {
+  if (ASamples >= 0) return true;
+  const std::string text = AVErrorText("Could not convert the sound for the encoder", ASamples);
+  if (O.Fexit_on_error) throw FFmpegException(text);
+  Log(TLogLevel::llError, text);
+  return false;
+}
+
+bool TTranscoder::QueueSilence(TAVOutputStream& AOst, const AVFrame* AFormatOf, int64_t ASamples) {
+  // The silence enters the converter as samples of the decoded sound would, so it follows what
+  // the converter still holds of the sound before it and is converted to the encoder's rate with
+  // it. It goes in steps, each encoded before the next, so that a long hole never lies in memory
+  // whole.
+  constexpr int kStep = 16384;
+  int64_t left = av::av_rescale_rnd(ASamples, AFormatOf->sample_rate, AOst.enc->sample_rate, AV_ROUND_NEAR_INF);
+  if (left <= 0) return true;
+  const auto silence = SilentFrame(AFormatOf, static_cast<int>(std::min<int64_t>(left, kStep)));
+  while (left > 0) {
+    silence->nb_samples = static_cast<int>(std::min<int64_t>(left, kStep));
+    const TConvertedAudio converted = ConvertAudio(AOst, silence.get(), O.Faudio_sync_method);
+    if (!Converted(converted.Samples)) return false;
+    QueueAudio(AOst, converted, 0);
+    EncodeAudioFifo(AOst, false);
+    left -= silence->nb_samples;
+  }
+  return true;
 }
 
 TTranscoder::TAudioSyncAdjust TTranscoder::PlaceAtInputTime(TAVOutputStream& AOst, const TAVInputStream& AIst,
                                                             double ASyncIpts) {
-  // The frame's first sample goes at its input time. What the queue and the converter still hold
-  // goes just before it: after a gap in the input's times the output's times jump with it, as the
-  // pictures' do. Where the frame would start before what is already queued (the input's times
-  // went back, or the output's start lies inside it) its first samples are dropped, as the
-  // pictures there are, so the sound that follows stays at its time.
+  // The frame's first sample goes at its input time, after what the queue and the converter
+  // still hold. A hole before it (a gap in the input's times, or a sound that starts after the
+  // output's start) is filled with silence, as the pictures' is with copies: the sound runs on
+  // without a jump in its times, so a container that stores it without times (AVI, RealMedia)
+  // plays it in place too. Where the frame would start before what is already queued (the
+  // input's times went back, or the output's start lies inside it) its first samples are
+  // dropped, as the pictures there are, so the sound that follows stays at its time.
   TAudioSyncAdjust adjust;
   const int outRate = AOst.enc->sample_rate;
-  const int64_t held = AOst.fifo_samples + av::swr_get_delay(AOst.swr, outRate);
-  const int64_t queueEnd = AOst.audio_started ? AOst.sync_opts + held : 0;
+  if (!AOst.audio_started) AOst.sync_opts = 0;
+  const int64_t queueEnd = AOst.sync_opts + AOst.fifo_samples + av::swr_get_delay(AOst.swr, outRate);
   double input = ASyncIpts * outRate;
   if (AOst.audio_started) {
     // Times the input rounded to its time base: the counted position stands while it rounds to
@@ -211,11 +261,12 @@ TTranscoder::TAudioSyncAdjust TTranscoder::PlaceAtInputTime(TAVOutputStream& AOs
   const int64_t position = std::llround(input);
   if (position < queueEnd) {
     adjust.Drop = static_cast<int>(std::min<int64_t>(queueEnd - position, INT32_MAX));
-    if (!AOst.audio_started) AOst.sync_opts = 0;
     if (O.Fverbose > 2 && AOst.audio_started)
       Log(TLogLevel::llVerbose, Printf("discarding %d audio samples", adjust.Drop));
-  } else {
-    AOst.sync_opts = position - held;
+  } else if (position > queueEnd) {
+    adjust.Silence = position - queueEnd;
+    if (O.Fverbose > 2)
+      Log(TLogLevel::llVerbose, Printf("adding %lld audio samples of silence", static_cast<long long>(adjust.Silence)));
   }
   return adjust;
 }
@@ -233,8 +284,10 @@ TTranscoder::TAudioSyncAdjust TTranscoder::AudioSyncAdjust(TAVOutputStream& AOst
       adjust.Drop = static_cast<int>(-delta);
       if (O.Fverbose > 2) Log(TLogLevel::llVerbose, Printf("discarding %d audio samples", adjust.Drop));
     } else {
-      adjust.Silence = static_cast<int>(delta);
-      if (O.Fverbose > 2) Log(TLogLevel::llVerbose, Printf("adding %d audio samples of silence", adjust.Silence));
+      adjust.Silence = static_cast<int64_t>(delta);
+      if (O.Fverbose > 2)
+        Log(TLogLevel::llVerbose,
+            Printf("adding %lld audio samples of silence", static_cast<long long>(adjust.Silence)));
     }
     AIst.is_start = false;
   } else if (O.Faudio_sync_method > 1) {

@@ -213,17 +213,24 @@ class TTranscoder {
 
   // ---- audio (FFmpegAudio.cpp) ----
   void DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame);
-  // Output samples to drop from the start of a converted frame and of silence to put before it,
-  // so that the sound keeps to its timestamps ("async").
+  // Output samples to drop from the start of a converted frame, and of silence to put before it,
+  // so that the sound keeps to its timestamps.
   struct TAudioSyncAdjust {
     int Drop = 0;
-    int Silence = 0;
+    int64_t Silence = 0;
   };
+  // With "async": the output's position kept from the input's time within the drift threshold.
   TAudioSyncAdjust AudioSyncAdjust(TAVOutputStream& AOst, TAVInputStream& AIst, double ASyncIpts);
-  // Without "async": the output's position taken from the input's time (ASyncIpts, seconds) at
-  // every frame, less what the queue and the converter hold; the samples to drop where the frame
-  // overlaps what is queued.
+  // Without "async": every frame placed at its input time (ASyncIpts, seconds) after what the
+  // queue and the converter hold; the samples to drop where the frame overlaps what is queued,
+  // or of silence to fill a hole before it.
   TAudioSyncAdjust PlaceAtInputTime(TAVOutputStream& AOst, const TAVInputStream& AIst, double ASyncIpts);
+  // Queues ASamples (at the encoder's rate) of silence through the stream's converter, in the
+  // decoded format of AFormatOf, encoding as it goes; false when the converter failed (logged).
+  bool QueueSilence(TAVOutputStream& AOst, const AVFrame* AFormatOf, int64_t ASamples);
+  // Whether the converter gave ASamples >= 0; a failure raises with the exit-on-error option and
+  // is logged otherwise.
+  bool Converted(int ASamples);
   void ApplyVolume(AVFrame* AFrame) const;
   void EncodeAudioFifo(TAVOutputStream& AOst, bool AFinal);
 

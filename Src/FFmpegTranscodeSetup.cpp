@@ -450,6 +450,11 @@ void TTranscoder::WriteHeaders() {
     if (O.FJoinMode && i > 0) break;
     TOutputFileSetup& file = E.OutputFile(i);
     FitTagsToContainer(file.ctx, [this](const std::string& ANote) { Log(TLogLevel::llWarning, ANote); });
+    // AVI stores its sound without times and its pictures by their count (a picture left out is an
+    // empty chunk): shifted with the other streams by the sound encoder's negative start (its
+    // priming), every picture after the first would be written a slot late, while the sound
+    // still plays from the file's start.
+    if (std::strcmp(file.ctx->oformat->name, "avi") == 0) file.ctx->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     AVDictionary* opts = nullptr;
     av::av_dict_copy(&opts, file.muxer_opts, 0);
     const TLibraryErrorCapture cause;

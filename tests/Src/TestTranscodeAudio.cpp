@@ -1,8 +1,12 @@
 // Conversions to sound-only files (as the audio presets ask: no video), checked with ffprobe, and the audio path's conversions: sample
-// rate change keeping the length, channel change, volume.
+// rate change keeping the length, channel change, volume, and the sound placed at its times through
+// a late start, holes and an overlap.
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "Src/FFmpegLogger.h"
@@ -153,6 +157,92 @@ TEST_F(Transcode, SoundBeforeAnInputsStartPositionIsCutOff) {
   const TJobResult result = RunJob(*engine, {Clip()}, {{"vn", "1"}}, out, false, {{"ss", "1.1"}});
   ASSERT_TRUE(result.Finished) << result.Error;
   EXPECT_NEAR(DecodedAudioSamples(out) / 48000.0, 1.9, 0.005);
+}
+
+// Four seconds of a 48 kHz sound (16-bit PCM, in steps of 10 ms), silent but for the last 0.1 s of
+// every second, a 1 kHz beep, beside a picture from 0 s on; the sound's times are moved so that
+// it starts 0.25 s after the picture, its second second 2 s later still (a hole), its third 7 ms
+// later again (a hole shorter than most encoders' frames) and its fourth 5 ms back (an overlap).
+// Each hole and the overlap follow a beep's last sample. The beeps are due at 1.15, 4.15, 5.157
+// and 6.152 s.
+std::string SoundWithHolesClip() {
+  return fixtures::Make("sound-with-holes.mkv",
+                        "-f lavfi -i color=c=gray:s=32x32:r=5:d=6.4 -itsoffset 0.25 -f lavfi -i " +
+                            fixtures::Quoted("sine=f=1000:sample_rate=48000:samples_per_frame=480:d=4,"
+                                             "volume=volume=0:enable='lt(mod(t,1),0.895)',"
+                                             "asetpts='PTS+(2*gte(T,0.995)+0.007*gte(T,1.995)"
+                                             "-0.005*gte(T,2.995))/TB'") +
+                            " -fps_mode passthrough -c:v mpeg4 -c:a pcm_s16le -f matroska");
+}
+
+// The 16-bit mono samples of a WAV file, read from its data chunk.
+std::vector<int16_t> WavSamples(const std::string& AFile) {
+  std::ifstream in(AFile, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<int16_t> samples;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + at + 4, 4);
+    if (bytes.compare(at, 4, "data") == 0) {
+      const size_t end = std::min(bytes.size(), at + 8 + size);
+      for (size_t i = at + 8; i + 1 < end; i += 2)
+        samples.push_back(
+            static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return samples;
+}
+
+// The samples at which the beeps start: the first loud one after at least 10 ms of quiet ones.
+std::vector<long> BeepStarts(const std::vector<int16_t>& ASamples, int ARate) {
+  std::vector<long> starts;
+  long quiet = ARate;
+  for (size_t i = 0; i < ASamples.size(); ++i) {
+    if (std::abs(ASamples[i]) < 1000) {
+      ++quiet;
+      continue;
+    }
+    if (quiet >= ARate / 100) starts.push_back(static_cast<long>(i));
+    quiet = 0;
+  }
+  return starts;
+}
+
+// Sound written without times (WAV) is laid out as its times ask, counted in samples: silence
+// before a late start and in every hole, an overlap dropped, through a change of rate too. With
+// drift handling ("async") only what passes its threshold is corrected: the late start and the
+// 2 s hole, while the sound runs on over the small hole and the overlap.
+TEST_F(Transcode, SoundIsPlacedAtItsTimesThroughALateStartHolesAndAnOverlap) {
+  struct TCase {
+    const char* Name;
+    int Rate;
+    const char* Async;  // nullptr: none
+    std::vector<double> Beeps;
+  };
+  const TCase cases[] = {
+      {"48 kHz", 48000, nullptr, {1.15, 4.15, 5.157, 6.152}},
+      {"44.1 kHz", 44100, nullptr, {1.15, 4.15, 5.157, 6.152}},
+      {"async", 48000, "1", {1.15, 4.15, 5.15, 6.15}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto engine = enginetest::NewEngine();
+    const std::string out = Out(std::string(c.Name) + ".wav");
+    TOptions options = {{"vn", "1"}, {"acodec", "pcm_s16le"}, {"ac", "1"}, {"ar", std::to_string(c.Rate)}};
+    if (c.Async) options.emplace_back("async", c.Async);
+    const TJobResult result = RunJob(*engine, {SoundWithHolesClip()}, options, out);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    const std::vector<int16_t> samples = WavSamples(out);
+    const std::vector<long> starts = BeepStarts(samples, c.Rate);
+    ASSERT_EQ(starts.size(), c.Beeps.size()) << testing::PrintToString(starts);
+    // A beep's first loud sample comes a few samples after its start (the wave rises from 0).
+    for (size_t i = 0; i < starts.size(); ++i)
+      EXPECT_NEAR(starts[i], c.Beeps[i] * c.Rate + 3, 4) << "beep " << i;
+    // The sound ends where its last sample is due, with its last beep.
+    EXPECT_NEAR(static_cast<double>(samples.size()), (c.Beeps.back() + 0.1) * c.Rate, c.Rate * 0.001);
+  }
 }
 
 // One second of a small picture with 5.1 sound.

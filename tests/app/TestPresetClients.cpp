@@ -21,12 +21,14 @@
 #include "tests/Src/ConvexaTestSupport.h"
 #include "tests/app/ConversionControlWorld.h"
 #include "tests/app/MemoryConversionView.h"
+#include "tests/app/OutputClients.h"
 #include "tests/app/PresetJobs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using enum TJobSubItem;
+using namespace output_clients;
 
 constexpr const char* kTitle = "片名 Title";
 
@@ -98,40 +100,6 @@ const TPresetCase kPresets[] = {
 
 // ---- the clients ----------------------------------------------------------------------------
 
-// What a command printed (both channels) and whether it succeeded.
-struct TRun {
-  std::string Output;
-  bool Succeeded = false;
-};
-TRun RunCommand(const std::string& ACommand) {
-  TRun run;
-  run.Output = fixtures::Run(ACommand + " 2>&1; echo \"exit=$?\"");
-  run.Succeeded = run.Output.ends_with("exit=0\n");
-  return run;
-}
-
-// The lines of a client's report that warn or fail ("WARN:", "++ WARN:", "ERR:").
-std::string Complaints(const std::string& AReport) {
-  std::string lines;
-  for (const std::string& line : fixtures::Lines(AReport))
-    if (line.find("WARN") != std::string::npos || line.find("ERR") != std::string::npos) lines += line + "\n";
-  return lines;
-}
-
-// dvdauthor puts the file into a DVD's title set and states the aspect it read.
-struct TDvdVerdict {
-  bool Accepted = false;
-  std::string Complaints, Aspect;
-};
-TDvdVerdict DvdAuthor(const std::string& AFile, const fs::path& AFolder) {
-  const TRun run = RunCommand("VIDEO_FORMAT=PAL dvdauthor -o " + fixtures::Quoted(AFolder.string()) + " -t " +
-                              fixtures::Quoted(AFile));
-  TDvdVerdict verdict{run.Succeeded, Complaints(run.Output), ""};
-  const size_t at = run.Output.find("Aspect ratio: ");
-  if (at != std::string::npos) verdict.Aspect = run.Output.substr(at + 14, run.Output.find('\n', at) - at - 14);
-  return verdict;
-}
-
 // vcdimager makes a disc image of the file as a VCD 2.0 ("vcd2") or an SVCD ("svcd").
 TRun VcdImager(const std::string& AFile, const std::string& AType, const fs::path& AFolder) {
   const std::string image = (AFolder / "image").string();
@@ -139,16 +107,6 @@ TRun VcdImager(const std::string& AFile, const std::string& AType, const fs::pat
                         fixtures::Quoted(image + ".bin") + " " + fixtures::Quoted(AFile));
   run.Succeeded = run.Succeeded && run.Output.find("finished ok") != std::string::npos;
   return run;
-}
-
-// Seconds of a GStreamer time at AAt ("0:00:01.420000000"); -1 for no time ("99:99:99.9…").
-double GstSeconds(const std::string& AText, size_t AAt) {
-  int hours = 0, minutes = 0;
-  double seconds = 0;
-  return AText.compare(AAt, 5, "99:99") != 0 &&
-                 std::sscanf(AText.c_str() + AAt, "%d:%d:%lf", &hours, &minutes, &seconds) == 3
-             ? hours * 3600.0 + minutes * 60.0 + seconds
-             : -1;
 }
 
 // GStreamer's own demuxer and parsers (parsebin, no decoder) take every picture and sound stream

@@ -1,20 +1,26 @@
 // Times through the application's path (the preset picked, the row converted at start): a
 // recording with a gap in its times, and one whose clock starts again, keep sound and picture in
-// step through the MKV, MP4 and VCD presets, the picture during a gap being the one before it;
-// and every 29.97 and 30 fps preset writes as many pictures of a 25 fps clip as the ffmpeg tool
-// does at the same rate.
+// step through the MKV, MP4 and VCD presets, the picture during a gap being the one before it; a
+// gap and a sound that starts late keep them in step in every container, AVI and RealMedia
+// (which keep no times for the sound) among them, as GStreamer reads the outputs; and every 29.97
+// and 30 fps preset writes as many pictures of a 25 fps clip as the ffmpeg tool does at the same
+// rate.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/ConversionControl.h"
 #include "tests/app/ConversionControlWorld.h"
+#include "tests/app/OutputClients.h"
 #include "platform/Watchdog.h"
 #include "tests/Src/ConvexaTestSupport.h"
 
@@ -77,6 +83,37 @@ std::string EightSecondClip() {
                         "sine=frequency=440:duration=8:sample_rate=48000 -ac 2 -c:v mpeg4 -q:v 4 -c:a aac -f mp4");
 }
 
+// A picture of 160x120 at 25 a second, dark grey but for 0.2 s of white noise from 0.6 s into
+// every second (a flash: noise costs an encoder many times what the flat picture does, so the
+// flashes show in the sizes of the packets without decoding them); a 48 kHz sound, 16-bit PCM,
+// silent but for a 1 kHz beep with every flash. Six seconds with nothing from 2 s to 4 s (flashes
+// at 0.6, 1.6, 4.6 and 5.6 s), or four seconds whose sound starts only at 0.5 s (flashes at 0.6,
+// 1.6, 2.6 and 3.6 s).
+enum class TStepClip { Gap, LateSound };
+std::string StepClip(TStepClip AClip) {
+  // Both start on a picture and on a 10 ms frame of the sound: a flash at 0.6 s, not at 0.56.
+  const std::string flash = "between(mod(t,1),0.595,0.795)";
+  const std::string picture = "color=c=0x303030:s=160x120:r=25:d=" + std::string(AClip == TStepClip::Gap ? "6" : "4") +
+                              ",drawbox=c=white:t=fill:enable='" + flash + "',noise=alls=40:allf=t:enable='" + flash +
+                              "'";
+  const std::string sound = "sine=f=1000:sample_rate=48000:samples_per_frame=480:d=";
+  const std::string codecs = " -c:v mpeg4 -q:v 3 -g 25 -bf 0 -c:a pcm_s16le -f matroska";
+  if (AClip == TStepClip::Gap) {
+    const std::string cut = "not(between(t,2,3.999))";
+    return fixtures::Make("step-gap.mkv", "-f lavfi -i " + fixtures::Quoted(picture + ",select='" + cut + "'") +
+                                              " -f lavfi -i " +
+                                              fixtures::Quoted(sound + "6,volume=volume=0:enable='not(" + flash +
+                                                               ")',aselect='" + cut + "'") +
+                                              " -fps_mode passthrough" + codecs);
+  }
+  // The sound's own clock runs 0.5 s behind the pictures'.
+  return fixtures::Make("step-late-sound.mkv",
+                        "-f lavfi -i " + fixtures::Quoted(picture) + " -itsoffset 0.5 -f lavfi -i " +
+                            fixtures::Quoted(sound +
+                                             "3.5,volume=volume=0:enable='not(between(mod(t,1),0.095,0.295))'") +
+                            codecs);
+}
+
 // ---- what the outputs hold, as the ffmpeg tool decodes them -------------------------------------
 
 // One value per picture or per 240 samples at its time (seconds from the file's start): the
@@ -128,6 +165,133 @@ int PictureCount(const std::string& AFile) {
   const auto probe = fixtures::Probe(AFile, "-count_frames -select_streams v:0");
   const auto it = probe.find("streams.stream.0.nb_read_frames");
   return it == probe.end() ? -1 : std::atoi(it->second.c_str());
+}
+
+// ---- what the outputs hold, as GStreamer reads them ---------------------------------------------
+
+// GStreamer's log of a pipeline (with its own escapes taken out) whose identity elements log every
+// buffer ("<i0> chain ******* (i0:sink) (57318 bytes, dts: 0:00:01.52…, pts: 0:00:01.52…, …") and
+// whose sinks every event ("<s0> received event … caps event: …", "… segment event: …").
+std::string GStreamerLog(const std::string& APipeline) {
+  const output_clients::TRun run = output_clients::RunCommand(
+      "GST_DEBUG=identity:7,basesink:5 GST_DEBUG_NO_COLOR=1 timeout 60 gst-launch-1.0 " + APipeline);
+  std::string log;
+  std::copy_if(run.Output.begin(), run.Output.end(), std::back_inserter(log), [](char c) { return c != '\\'; });
+  return run.Succeeded ? log : std::string();
+}
+
+// A number of a logged structure ("rate=(int)44100", "start=(guint64)80000000"); -1 when none.
+double LoggedNumber(const std::string& ALine, const std::string& AName) {
+  const size_t at = ALine.find(AName + "=(");
+  if (at == std::string::npos) return -1;
+  const size_t value = ALine.find(')', at);
+  return value == std::string::npos ? -1 : std::atof(ALine.c_str() + value + 1);
+}
+
+// The running time (what a player plays by) of a buffer time on the sink ASink: its time less its
+// segment's start, plus the segment's base.
+struct TSegment {
+  double Start = 0, Base = 0;
+};
+TSegment SegmentOf(const std::string& ALog, const std::string& ASink) {
+  for (const std::string& line : fixtures::Lines(ALog))
+    if (line.find("<" + ASink + "> received event") != std::string::npos &&
+        line.find("segment event") != std::string::npos)
+      return {LoggedNumber(line, "start") / 1e9, LoggedNumber(line, "base") / 1e9};
+  return {};
+}
+
+// Where the flashes start in a file's pictures, as GStreamer's own demuxer and parsers give the
+// packets (parsebin: none of its own decoders takes every codec here): at each packet that grows
+// past an eighth of the largest after smaller ones, in running time. A packet without its own
+// presentation time (a program stream gives it to some) is shown as far after its decoding time
+// as the packet before it. First: the first picture's time; Frame: the pictures' duration.
+struct TPacketFlashes {
+  std::vector<double> Starts;
+  double First = 0, Frame = 0;
+};
+TPacketFlashes FlashesInPackets(const std::string& AFile) {
+  using output_clients::GstSeconds;
+  const std::string log = GStreamerLog("filesrc location=" + fixtures::Quoted(AFile) +
+                                       " ! parsebin name=p p. ! queue ! identity name=i0 silent=false ! fakesink "
+                                       "name=s0 p. ! queue ! identity name=i1 silent=false ! fakesink name=s1");
+  TPacketFlashes flashes;
+  std::string stream;  // "0" or "1": the branch that took the pictures
+  for (const std::string& line : fixtures::Lines(log)) {
+    const size_t at = line.find("> received event");
+    if (at == std::string::npos || line.find("caps=(GstCaps)\"video/") == std::string::npos) continue;
+    stream = line.substr(at - 1, 1);
+    int num = 0, den = 0;
+    const size_t rate = line.find("framerate=(fraction)");
+    if (rate != std::string::npos && std::sscanf(line.c_str() + rate + 20, "%d/%d", &num, &den) == 2 && num > 0)
+      flashes.Frame = static_cast<double>(den) / num;
+  }
+  if (stream.empty()) return flashes;
+  const TSegment segment = SegmentOf(log, "s" + stream);
+  std::vector<std::pair<double, long>> packets;  // running time, size
+  const std::string tag = "(i" + stream + ":sink) (";
+  double lead = 0;  // presentation less decoding time of the last packet that had both
+  for (const std::string& line : fixtures::Lines(log)) {
+    const size_t at = line.find(tag), dts = line.find(", dts: "), pts = line.find(", pts: ");
+    if (at == std::string::npos || dts == std::string::npos || pts == std::string::npos) continue;
+    const double decoded = GstSeconds(line, dts + 7);
+    double shown = line.compare(pts + 7, 4, "none") == 0 ? -1 : GstSeconds(line, pts + 7);
+    if (shown >= 0 && decoded >= 0) lead = shown - decoded;
+    if (shown < 0) shown = decoded + lead;
+    packets.emplace_back(shown - segment.Start + segment.Base, std::atol(line.c_str() + at + tag.size()));
+  }
+  std::sort(packets.begin(), packets.end());
+  if (!packets.empty()) flashes.First = packets.front().first;
+  long largest = 0;
+  for (const auto& packet : packets) largest = std::max(largest, packet.second);
+  bool above = false;
+  for (const auto& [time, size] : packets) {
+    if (size > largest / 8 && !above) flashes.Starts.push_back(time);
+    above = size > largest / 8;
+  }
+  return flashes;
+}
+
+// Where the beeps start in a file's sound, as GStreamer's own decoders give it, laid against its
+// times without gaps (audiorate fills a hole in them with silence and drops an overlap) and
+// counted in samples from the first one's running time: at each 5 ms whose level rises past
+// -30 dB after quieter ones. ARaw: a scratch file for the samples.
+constexpr double kWindow = 0.005;
+std::vector<double> BeepsInSamples(const std::string& AFile, const fs::path& ARaw) {
+  const std::string log = GStreamerLog("filesrc location=" + fixtures::Quoted(AFile) +
+                                       " ! decodebin caps=audio/x-raw ! audioconvert ! audiorate ! "
+                                       "audio/x-raw,format=S16LE,channels=1 ! identity name=i silent=false ! "
+                                       "filesink name=s location=" + fixtures::Quoted(ARaw.string()));
+  int rate = 0;
+  double first = -1;
+  for (const std::string& line : fixtures::Lines(log)) {
+    if (line.find("<s> received event") != std::string::npos &&
+        line.find("caps=(GstCaps)\"audio/x-raw") != std::string::npos)
+      rate = static_cast<int>(LoggedNumber(line, "rate"));
+    if (const size_t at = line.find("(i:sink) ("); at != std::string::npos && first < 0)
+      if (const size_t pts = line.find(", pts: ", at); pts != std::string::npos)
+        first = output_clients::GstSeconds(line, pts + 7);
+  }
+  std::vector<double> beeps;
+  if (rate <= 0 || first < 0) return beeps;
+  const TSegment segment = SegmentOf(log, "s");
+  first += segment.Base - segment.Start;
+  std::ifstream raw(ARaw, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+  const size_t window = static_cast<size_t>(rate * kWindow), count = bytes.size() / 2;
+  bool above = false;
+  for (size_t start = 0; start + window <= count; start += window) {
+    double sum = 0;
+    for (size_t i = start; i < start + window; ++i) {
+      const auto sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                               (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+      sum += static_cast<double>(sample) * sample;
+    }
+    const bool loud = std::sqrt(sum / static_cast<double>(window)) > 32768 * 0.0316;  // -30 dB of full scale
+    if (loud && !above) beeps.push_back(first + static_cast<double>(start) / rate);
+    above = loud;
+  }
+  return beeps;
 }
 
 // ---- the fixture --------------------------------------------------------------------------------
@@ -199,6 +363,55 @@ TEST_F(PresetTimingTest, AClockThatStartsAgainKeepsEverySecondInStep) {
     SCOPED_TRACE(kGapPresets[row]);
     ExpectInStep(Output(row), 0.0);
     EXPECT_EQ(fixtures::DecodeErrors(Output(row)), "");
+  }
+}
+
+// A recording with a 2 s hole in its times, and a clip whose sound starts 0.5 s after its
+// pictures, through the AVI and RealMedia presets (their sound is stored without times: only what
+// is written puts it in place) beside a DVD, an MPEG program stream and an MP4 preset: as
+// GStreamer reads each output, every beep starts within one picture of its flash, and the flashes
+// keep their times (the hole filled with the picture before it, the late sound's start with
+// silence). dvdauthor takes the DVD outputs without a complaint (a hole left in the sound's times
+// makes it warn of a discontinuity).
+TEST_F(PresetTimingTest, SoundStaysWithItsPicturesThroughAGapAndALateStartInEveryContainer) {
+  TWatchdog watchdog("sound and pictures in step", 600000);
+  const struct {
+    TStepClip Clip;
+    int Preset;
+  } cases[] = {
+      // AVI (MPEG-4 and MP3; 2405 at 29.97 a second), RealMedia, DVD, MPEG-1 program stream, MP4
+      {TStepClip::Gap, 0},          {TStepClip::Gap, 1500},       {TStepClip::Gap, 1502},
+      {TStepClip::Gap, 2405},       {TStepClip::Gap, 14},         {TStepClip::Gap, 11},
+      {TStepClip::Gap, 1300},       {TStepClip::Gap, 1002},       {TStepClip::LateSound, 0},
+      {TStepClip::LateSound, 2405}, {TStepClip::LateSound, 14},   {TStepClip::LateSound, 11},
+      {TStepClip::LateSound, 1002},
+  };
+  const std::map<TStepClip, std::vector<double>> flashTimes = {{TStepClip::Gap, {0.6, 1.6, 4.6, 5.6}},
+                                                               {TStepClip::LateSound, {0.6, 1.6, 2.6, 3.6}}};
+  const std::string gap = Copy(StepClip(TStepClip::Gap), "gap.mkv");
+  const std::string late = Copy(StepClip(TStepClip::LateSound), "late-sound.mkv");
+  for (const auto& c : cases)
+    ASSERT_GE(presets->AddJob(c.Clip == TStepClip::Gap ? gap : late, c.Preset, 6000000), 0) << c.Preset;
+  Convert();
+  for (int row = 0; row < presets->jobs.Count(); ++row) {
+    const std::string file = Output(row);
+    SCOPED_TRACE(std::to_string(cases[row].Preset) + ": " + file);
+    const std::vector<double>& expected = flashTimes.at(cases[row].Clip);
+    const TPacketFlashes flashes = FlashesInPackets(file);
+    const std::vector<double> beeps = BeepsInSamples(file, dir / ("samples-" + std::to_string(row) + ".raw"));
+    ASSERT_GT(flashes.Frame, 0) << "GStreamer read no pictures";
+    ASSERT_EQ(flashes.Starts.size(), expected.size()) << testing::PrintToString(flashes.Starts);
+    ASSERT_EQ(beeps.size(), expected.size()) << testing::PrintToString(beeps);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_NEAR(flashes.Starts[i] - flashes.First, expected[i], flashes.Frame) << "flash " << i;
+      EXPECT_NEAR(beeps[i], flashes.Starts[i], flashes.Frame + kWindow)
+          << "flash " << i << " at " << flashes.Starts[i] << ", beep at " << beeps[i];
+    }
+    if (cases[row].Preset == 11) {
+      const output_clients::TDvdVerdict verdict = output_clients::DvdAuthor(file, dir / ("dvd-" + std::to_string(row)));
+      EXPECT_TRUE(verdict.Accepted);
+      EXPECT_EQ(verdict.Complaints, "");
+    }
   }
 }
 

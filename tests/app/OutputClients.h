@@ -1,0 +1,58 @@
+#pragma once
+// Clients that share no code with FFmpeg, as the preset tests run them on an output: dvdauthor,
+// and the times GStreamer's tools print.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/Src/ConvexaTestSupport.h"
+
+namespace output_clients {
+
+// What a command printed (both channels) and whether it succeeded.
+struct TRun {
+  std::string Output;
+  bool Succeeded = false;
+};
+inline TRun RunCommand(const std::string& ACommand) {
+  TRun run;
+  run.Output = fixtures::Run(ACommand + " 2>&1; echo \"exit=$?\"");
+  run.Succeeded = run.Output.ends_with("exit=0\n");
+  return run;
+}
+
+// The lines of a client's report that warn or fail ("WARN:", "++ WARN:", "ERR:").
+inline std::string Complaints(const std::string& AReport) {
+  std::string lines;
+  for (const std::string& line : fixtures::Lines(AReport))
+    if (line.find("WARN") != std::string::npos || line.find("ERR") != std::string::npos) lines += line + "\n";
+  return lines;
+}
+
+// dvdauthor puts the file into a DVD's title set (in AFolder) and states the aspect it read.
+struct TDvdVerdict {
+  bool Accepted = false;
+  std::string Complaints, Aspect;
+};
+inline TDvdVerdict DvdAuthor(const std::string& AFile, const std::filesystem::path& AFolder) {
+  const TRun run = RunCommand("VIDEO_FORMAT=PAL dvdauthor -o " + fixtures::Quoted(AFolder.string()) + " -t " +
+                              fixtures::Quoted(AFile));
+  TDvdVerdict verdict{run.Succeeded, Complaints(run.Output), ""};
+  const size_t at = run.Output.find("Aspect ratio: ");
+  if (at != std::string::npos) verdict.Aspect = run.Output.substr(at + 14, run.Output.find('\n', at) - at - 14);
+  return verdict;
+}
+
+// Seconds of a GStreamer time at AAt ("0:00:01.420000000"); -1 for no time ("99:99:99.9…",
+// "none").
+inline double GstSeconds(const std::string& AText, size_t AAt) {
+  int hours = 0, minutes = 0;
+  double seconds = 0;
+  return AText.compare(AAt, 5, "99:99") != 0 &&
+                 std::sscanf(AText.c_str() + AAt, "%d:%d:%lf", &hours, &minutes, &seconds) == 3
+             ? hours * 3600.0 + minutes * 60.0 + seconds
+             : -1;
+}
+
+}  // namespace output_clients
