@@ -16,6 +16,7 @@ extern "C" {
 #include "Src/EncoderContexts.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/MyUtils.h"
+#include "Src/PictureBuffer.h"
 #include "Src/UnicodeProtocol.h"
 
 namespace {
@@ -833,13 +834,13 @@ bool TAVProbe::Decode(int AStreamIndex) {
 
 void TAVProbe::StoreDecodedPicture(const AVFrame* AFrame, int64_t APosition) {
   const AVPixelFormat format = static_cast<AVPixelFormat>(AFrame->format);
-  const int size = av::av_image_get_buffer_size(format, AFrame->width, AFrame->height, 1);
+  // The stored picture is the scaler's source when it becomes a bitmap: it gets the room the
+  // scaler reads past a line's and the picture's end.
+  const int size = PictureBufferSize(format, AFrame->width, AFrame->height);
   if (size <= 0) return;
-  if (FPicture.Size < size) {
-    if (FPicture.Buffer) av::av_free(FPicture.Buffer);
-    FPicture.Buffer = static_cast<uint8_t*>(av::av_malloc(static_cast<size_t>(size)));
-    FPicture.Size = FPicture.Buffer ? size : 0;
-    if (!FPicture.Buffer) return;
+  if (!ReservePictureBuffer(FPicture.Buffer, FPicture.Size, size)) {
+    FPicture.Ready = false;  // the earlier picture's memory is gone
+    return;
   }
   if (FPicture.PTS != NoTimestamp) FLastPTS = FPicture.PTS;
   if (FPicture.Position != -1) FLastPos = FPicture.Position;
@@ -866,7 +867,7 @@ void TAVProbe::StoreDecodedPicture(const AVFrame* AFrame, int64_t APosition) {
   FPicture.StreamIndex = FDecodeIndex;
   FPicture.Position = APosition;
 
-  av::av_image_fill_arrays(FPicture.Picture, FPicture.Linesize, FPicture.Buffer, format, AFrame->width, AFrame->height, 1);
+  FillPictureBuffer(FPicture.Buffer, format, AFrame->width, AFrame->height, FPicture.Picture, FPicture.Linesize);
   av::av_image_copy(FPicture.Picture, FPicture.Linesize, const_cast<const uint8_t**>(AFrame->data), AFrame->linesize,
                     format, AFrame->width, AFrame->height);
   FPicture.Ready = true;

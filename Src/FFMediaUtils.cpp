@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +16,7 @@ extern "C" {
 #include "Src/AVUtilStubs.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/MyUtilStubs.h"
+#include "Src/PictureBuffer.h"
 #include "Src/SwScaleStubs.h"
 
 namespace {
@@ -265,8 +267,12 @@ TRGBConvertContext::~TRGBConvertContext() { ResetRGBConvertContext(*this); }
 void ResetRGBConvertContext(TRGBConvertContext& ACtx) {
   ACtx.Bitmap.reset();
   // Without the libraries bound (unloaded before this context went) the memory can only be left.
-  if (ACtx.RGBBuf && av::av_free) av::av_free(ACtx.RGBBuf);
-  ACtx.RGBBuf = nullptr;
+  const auto release = [](uint8_t*& ABuffer) {
+    if (ABuffer && av::av_free) av::av_free(ABuffer);
+    ABuffer = nullptr;
+  };
+  release(ACtx.RGBBuf);
+  release(ACtx.CopyBuf);
   if (ACtx.toRGB_convert_ctx && av::sws_freeContext) av::sws_freeContext(ACtx.toRGB_convert_ctx);
   if (ACtx.fromRGB_convert_ctx && av::sws_freeContext) av::sws_freeContext(ACtx.fromRGB_convert_ctx);
   ACtx.toRGB_convert_ctx = nullptr;
@@ -274,10 +280,42 @@ void ResetRGBConvertContext(TRGBConvertContext& ACtx) {
   ACtx.RGBPixFmt = AV_PIX_FMT_BGR24;
   ACtx.BMPPixFmt = TPixelFormat::pf24bit;
   ACtx.RGBBufSize = 0;
+  ACtx.CopyBufSize = 0;
   for (int i = 0; i < 4; ++i) {
-    ACtx.RGBPictureData[i] = nullptr;
-    ACtx.RGBPictureLinesize[i] = 0;
+    ACtx.RGBPictureData[i] = ACtx.CopyPictureData[i] = nullptr;
+    ACtx.RGBPictureLinesize[i] = ACtx.CopyPictureLinesize[i] = 0;
   }
+}
+
+bool PrepareRGBPicture(TRGBConvertContext& ACtx, int AWidth, int AHeight) {
+  const int size = PictureBufferSize(ACtx.RGBPixFmt, AWidth, AHeight);
+  return size > 0 && ReservePictureBuffer(ACtx.RGBBuf, ACtx.RGBBufSize, size) &&
+         FillPictureBuffer(ACtx.RGBBuf, ACtx.RGBPixFmt, AWidth, AHeight, ACtx.RGBPictureData,
+                           ACtx.RGBPictureLinesize);
+}
+
+bool BitmapToRGBPicture(TRGBConvertContext& ACtx, int AWidth, int AHeight) {
+  if (!ACtx.Bitmap || !PrepareRGBPicture(ACtx, AWidth, AHeight)) return false;
+  const int width = std::min(AWidth, ACtx.Bitmap->Width());
+  const int height = std::min(AHeight, ACtx.Bitmap->Height());
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = ACtx.RGBPictureData[0] + static_cast<ptrdiff_t>(y) * ACtx.RGBPictureLinesize[0];
+    std::memcpy(row, ACtx.Bitmap->ScanLine(y), static_cast<size_t>(width) * 3);
+    if (width % 2 == 1) std::memcpy(row + width * 3, row + (width - 1) * 3, 3);  // within the line's block
+  }
+  return true;
+}
+
+bool PrepareCopyPicture(TRGBConvertContext& ACtx, AVPixelFormat APixFmt, int AWidth, int AHeight,
+                        const uint8_t* const AData[4], const int ALinesize[4]) {
+  const int size = PictureBufferSize(APixFmt, AWidth, AHeight);
+  if (size <= 0 || !ReservePictureBuffer(ACtx.CopyBuf, ACtx.CopyBufSize, size) ||
+      !FillPictureBuffer(ACtx.CopyBuf, APixFmt, AWidth, AHeight, ACtx.CopyPictureData, ACtx.CopyPictureLinesize))
+    return false;
+  if (AData)
+    av::av_image_copy(ACtx.CopyPictureData, ACtx.CopyPictureLinesize, const_cast<const uint8_t**>(AData), ALinesize,
+                      APixFmt, AWidth, AHeight);
+  return true;
 }
 
 std::unique_ptr<TBitmap> CreateBlankBitmap(int AWidth, int AHeight, TPixelFormat APixelFormat) {
@@ -300,16 +338,8 @@ bool PictureToBitmap(TRGBConvertContext& ACtx, const uint8_t* const APictureData
     rows = APictureData[0];
     stride = APictureLinesize[0];
   } else {
-    const int size = av::av_image_get_buffer_size(ACtx.RGBPixFmt, AWidth, AHeight, 1);
-    if (size <= 0) return false;
-    if (!ACtx.RGBBuf || ACtx.RGBBufSize < size) {
-      if (ACtx.RGBBuf) av::av_free(ACtx.RGBBuf);
-      ACtx.RGBBuf = static_cast<uint8_t*>(av::av_malloc(static_cast<size_t>(size)));
-      ACtx.RGBBufSize = ACtx.RGBBuf ? size : 0;
-      if (!ACtx.RGBBuf) return false;
-    }
-    av::av_image_fill_arrays(ACtx.RGBPictureData, ACtx.RGBPictureLinesize, ACtx.RGBBuf, ACtx.RGBPixFmt, AWidth,
-                             AHeight, 1);
+    // The scaler writes whole vector blocks, past the last pixel of a line and of the picture.
+    if (!PrepareRGBPicture(ACtx, AWidth, AHeight)) return false;
     ACtx.toRGB_convert_ctx = av::sws_getCachedContext(ACtx.toRGB_convert_ctx, AWidth, AHeight, APixFmt, AWidth,
                                                       AHeight, ACtx.RGBPixFmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!ACtx.toRGB_convert_ctx) return false;

@@ -127,21 +127,47 @@ struct TRGBConvertContext {
   AVPixelFormat RGBPixFmt = AV_PIX_FMT_BGR24;
   TPixelFormat BMPPixFmt = TPixelFormat::pf24bit;
   std::unique_ptr<TBitmap> Bitmap;
-  uint8_t* RGBBuf = nullptr;  // library allocator; only grows
+  // The converted picture: a picture buffer (PictureBuffer.h) in RGBPixFmt; only grows.
+  uint8_t* RGBBuf = nullptr;
   int RGBBufSize = 0;
   uint8_t* RGBPictureData[4] = {};
   int RGBPictureLinesize[4] = {};
+  // A picture buffer holding a copy of a picture whose memory the libraries did not allocate (a
+  // display overlay, sized to its picture), for the scalers to read and write; only grows.
+  uint8_t* CopyBuf = nullptr;
+  int CopyBufSize = 0;
+  uint8_t* CopyPictureData[4] = {};
+  int CopyPictureLinesize[4] = {};
   SwsContext* toRGB_convert_ctx = nullptr;
   SwsContext* fromRGB_convert_ctx = nullptr;  // filled by the engine's hooks; freed here
 };
 
-// Frees the bitmap, the buffer and both scalers and sets the defaults again.
+// Frees the bitmap, the buffers and both scalers and sets the defaults again.
 void ResetRGBConvertContext(TRGBConvertContext& ACtx);
+
+// Makes RGBBuf hold a picture of AWidth x AHeight in RGBPixFmt and points RGBPictureData and
+// RGBPictureLinesize at it (the hooks copy their bitmap there before converting it back). False
+// without memory or for a size the libraries refuse.
+bool PrepareRGBPicture(TRGBConvertContext& ACtx, int AWidth, int AHeight);
+
+// Copies ACtx.Bitmap back into the RGB picture for a conversion from it (a hook's picture): the
+// rows and columns of AWidth x AHeight the bitmap has, after PrepareRGBPicture. The last column
+// is repeated once past an odd width: a scaler that halves the colour's width reads that pixel.
+// False without memory.
+bool BitmapToRGBPicture(TRGBConvertContext& ACtx, int AWidth, int AHeight);
+
+// Makes CopyBuf hold a picture of APixFmt, AWidth x AHeight and points CopyPictureData and
+// CopyPictureLinesize at it; with AData, copies that picture there. False without memory or for
+// a size the libraries refuse.
+bool PrepareCopyPicture(TRGBConvertContext& ACtx, AVPixelFormat APixFmt, int AWidth, int AHeight,
+                        const uint8_t* const AData[4] = nullptr, const int ALinesize[4] = nullptr);
 
 // A new bitmap of that size and pixel format.
 [[nodiscard]] std::unique_ptr<TBitmap> CreateBlankBitmap(int AWidth, int AHeight, TPixelFormat APixelFormat);
 
 // Converts a decoded picture (plane pointers and line sizes) of APixFmt into ACtx.Bitmap, sized
-// AWidth x AHeight. False only when no scaler can be made; the bitmap keeps its new size then.
+// AWidth x AHeight. The picture's memory must have room for the scaler's reads past its end: a
+// frame of the libraries or a picture buffer (PictureBuffer.h). False when no scaler can be made
+// or there is no memory for the conversion; the bitmap keeps its new size then.
 bool PictureToBitmap(TRGBConvertContext& ACtx, const uint8_t* const APictureData[4], const int APictureLinesize[4],
                      AVPixelFormat APixFmt, int AWidth, int AHeight);

@@ -442,7 +442,11 @@ TBitmap* TCustomPlayer::CurrentFrame(int64_t& APTS) {
     sdl::SDL_LockYUVOverlay(o);
     const uint8_t* planes[4] = {o->pixels[0], o->pixels[2], o->pixels[1], nullptr};
     const int lines[4] = {o->pitches[0], o->pitches[2], o->pitches[1], 0};
-    if (!PictureToBitmap(*FRGBContext, planes, lines, AV_PIX_FMT_YUV420P, slot.width, slot.height))
+    // The scaler reads a copy: the overlay's memory has no room past the picture's end.
+    TRGBConvertContext& ctx = *FRGBContext;
+    if (!PrepareCopyPicture(ctx, AV_PIX_FMT_YUV420P, slot.width, slot.height, planes, lines) ||
+        !PictureToBitmap(ctx, ctx.CopyPictureData, ctx.CopyPictureLinesize, AV_PIX_FMT_YUV420P, slot.width,
+                         slot.height))
       bitmap->SetSize(0, 0);
     sdl::SDL_UnlockYUVOverlay(o);
   }

@@ -314,32 +314,38 @@ bool TCustomPlayer::HookPicture(AVFrame* /*AFrame*/, uint8_t* const ADest[3], co
                                 int64_t APTS, int AWidth, int AHeight) {
   if (!FHook || !OnHook) return false;
   if (!FHookContext) FHookContext = std::make_unique<TRGBConvertContext>();
-  const uint8_t* planes[4] = {ADest[0], ADest[1], ADest[2], nullptr};
-  const int lines[4] = {ADestLinesize[0], ADestLinesize[1], ADestLinesize[2], 0};
-  if (!PictureToBitmap(*FHookContext, planes, lines, AV_PIX_FMT_YUV420P, AWidth, AHeight)) {
+  TRGBConvertContext& ctx = *FHookContext;
+  // The overlay's memory is the display library's, sized to the picture: the scalers read and
+  // write a copy in a picture buffer of the context, which has their room past the end.
+  const uint8_t* overlay[4] = {ADest[0], ADest[1], ADest[2], nullptr};
+  const int overlayLines[4] = {ADestLinesize[0], ADestLinesize[1], ADestLinesize[2], 0};
+  if (!PrepareCopyPicture(ctx, AV_PIX_FMT_YUV420P, AWidth, AHeight, overlay, overlayLines) ||
+      !PictureToBitmap(ctx, ctx.CopyPictureData, ctx.CopyPictureLinesize, AV_PIX_FMT_YUV420P, AWidth, AHeight)) {
     GetLogger()->Log(this, TLogLevel::llError, "Cannot initialize the toRGB conversion context");
     return false;
   }
-  TBitmap* bitmap = FHookContext->Bitmap.get();
+  TBitmap* bitmap = ctx.Bitmap.get();
   try {
     OnHook(this, bitmap, APTS);
   } catch (const std::exception& e) {
     GetLogger()->Log(this, TLogLevel::llError, std::string("Error occurs OnHook: ") + e.what());
     return false;
   }
-  FHookContext->fromRGB_convert_ctx =
-      av::sws_getCachedContext(FHookContext->fromRGB_convert_ctx, AWidth, AHeight, AV_PIX_FMT_BGR24, AWidth, AHeight,
+  ctx.fromRGB_convert_ctx =
+      av::sws_getCachedContext(ctx.fromRGB_convert_ctx, AWidth, AHeight, AV_PIX_FMT_BGR24, AWidth, AHeight,
                                AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-  if (!FHookContext->fromRGB_convert_ctx || bitmap->Width() != AWidth || bitmap->Height() != AHeight) {
+  // The bitmap's rows go to the context's RGB picture, the scaler writes the copy, and the copy
+  // goes back into the overlay.
+  if (!ctx.fromRGB_convert_ctx || bitmap->Width() != AWidth || bitmap->Height() != AHeight ||
+      !BitmapToRGBPicture(ctx, AWidth, AHeight)) {
     GetLogger()->Log(this, TLogLevel::llError, "Cannot initialize the fromRGB conversion context");
     return false;
   }
-  const uint8_t* src[4] = {static_cast<const uint8_t*>(bitmap->ScanLine(0)), nullptr, nullptr, nullptr};
-  const int stride[4] = {AHeight > 1 ? static_cast<int>(static_cast<const uint8_t*>(bitmap->ScanLine(1)) - src[0])
-                                     : ((AWidth * 3 + 3) & ~3),
-                         0, 0, 0};
+  av::sws_scale(ctx.fromRGB_convert_ctx, ctx.RGBPictureData, ctx.RGBPictureLinesize, 0, AHeight, ctx.CopyPictureData,
+                ctx.CopyPictureLinesize);
   uint8_t* dst[4] = {ADest[0], ADest[1], ADest[2], nullptr};
-  const int dstLines[4] = {ADestLinesize[0], ADestLinesize[1], ADestLinesize[2], 0};
-  av::sws_scale(FHookContext->fromRGB_convert_ctx, src, stride, 0, AHeight, dst, dstLines);
+  int dstLines[4] = {ADestLinesize[0], ADestLinesize[1], ADestLinesize[2], 0};
+  av::av_image_copy(dst, dstLines, const_cast<const uint8_t**>(ctx.CopyPictureData), ctx.CopyPictureLinesize,
+                    AV_PIX_FMT_YUV420P, AWidth, AHeight);
   return true;
 }

@@ -78,11 +78,13 @@ void TTranscoder::DoCustomHook(AVFrame* AFrame, int64_t APts) {
       Log(TLogLevel::llError, std::string("Error occurs OnCustomHook: ") + e.what());
       update = false;
     }
+    // The bitmap goes back through the context's picture buffer: its rows are not laid out for
+    // the scaler's reads, and a picture taken over without conversion left no buffer behind.
+    if (update && !BitmapToRGBPicture(ctx, AFrame->width, AFrame->height)) {
+      Log(TLogLevel::llError, "hook buf malloc error.");
+      update = false;
+    }
     if (update) {
-      const int rowBytes = ctx.RGBPictureLinesize[0];
-      for (int y = 0; y < AFrame->height && y < ctx.Bitmap->Height(); ++y)
-        std::memcpy(ctx.RGBPictureData[0] + static_cast<size_t>(y) * rowBytes, ctx.Bitmap->ScanLine(y),
-                    std::min<size_t>(rowBytes, static_cast<size_t>(ctx.Bitmap->Width()) * 3));
       ctx.fromRGB_convert_ctx =
           av::sws_getCachedContext(ctx.fromRGB_convert_ctx, AFrame->width, AFrame->height, ctx.RGBPixFmt,
                                    AFrame->width, AFrame->height, format, SWS_BICUBIC, nullptr, nullptr, nullptr);
