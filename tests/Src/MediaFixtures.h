@@ -2,16 +2,22 @@
 // Media files for the tests, made on first use with the ffmpeg command-line tool from its test
 // sources, and ffprobe as the oracle of what a file holds.
 //
-// Files live in one folder per user under the system's temporary folder and are made once: every
-// test runs in its own process, so a file is written under a temporary name and renamed into
-// place, which lets parallel test processes share the folder.
+// Files live in one folder per user under the system's temporary folder, in a folder named after
+// what they are made from (FolderFor), and are made once: test programs run in parallel processes
+// that share the folder, so a file is written under a temporary name of its own and put in place
+// only where no other process has put one yet (PutInPlace). The first one made stays: another
+// process may already be using it.
 
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -70,17 +76,65 @@ inline std::string Quoted(const std::string& AText) {
   return q + "'";
 }
 
-// The file AName in the fixture folder, made with "ffmpeg <AArguments> <file>" when missing.
-inline std::string Make(const std::string& AName, const std::string& AArguments) {
-  const fs::path target = Folder() / AName;
+// The folder, inside the fixture folder, of the files made from ARecipe (the tool's arguments, or
+// the content written): a file whose recipe changes is made afresh, and checkouts of different
+// versions of the tests on one machine never take each other's files.
+inline fs::path FolderFor(const std::string& ARecipe) {
+  char key[20];
+  std::snprintf(key, sizeof key, "%016zx", std::hash<std::string>{}(ARecipe));
+  const fs::path folder = Folder() / key;
+  fs::create_directories(folder);
+  return folder;
+}
+
+// A name beside ATarget that no other process writes, for the file being made.
+inline fs::path TemporaryFor(const fs::path& ATarget) {
+  return ATarget.parent_path() / (".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()) + "-" +
+                                  ATarget.filename().string());
+}
+
+// Puts the finished file ATemporary in place as ATarget, unless a file is there already (another
+// process made it meanwhile): that one stays, for a process may be using it (a converter's task
+// notes its input's identity when it is added and refuses a file changed since), and ATemporary
+// goes either way. The link either makes the name or finds it taken, in one step.
+inline void PutInPlace(const fs::path& ATemporary, const fs::path& ATarget) {
+  const bool placed = ::link(ATemporary.c_str(), ATarget.c_str()) == 0;
+  const int error = errno;
+  std::error_code ignored;
+  fs::remove(ATemporary, ignored);
+  if (!placed && error != EEXIST)
+    throw std::runtime_error("cannot put " + ATarget.string() + " in place: " + std::strerror(error));
+}
+
+// A fixture file named AName holding AContent, written when missing.
+inline std::string Written(const std::string& AName, const std::string& AContent) {
+  const fs::path target = FolderFor(AContent) / AName;
   if (fs::exists(target)) return target.string();
-  const fs::path temporary =
-      Folder() / (".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()) + "-" + AName);
-  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + AArguments + " " +
-                              Quoted(temporary.string()) + " 2>&1";
-  const std::string errors = Run(command);
-  if (!fs::exists(temporary)) throw std::runtime_error("ffmpeg could not make " + AName + ": " + errors);
-  fs::rename(temporary, target);
+  const fs::path temporary = TemporaryFor(target);
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    out << AContent;
+    if (!out.flush()) throw std::runtime_error("cannot write " + temporary.string());
+  }
+  PutInPlace(temporary, target);
+  return target.string();
+}
+
+// A fixture file named AName, made with "ffmpeg <AArguments> <file>" when missing.
+inline std::string Make(const std::string& AName, const std::string& AArguments) {
+  const fs::path target = FolderFor(AArguments) / AName;
+  if (fs::exists(target)) return target.string();
+  const fs::path temporary = TemporaryFor(target);
+  // The tool may leave part of a file behind when it fails: only a file it finished is put in place.
+  const std::string made = "fixture made";
+  const std::string output = Run("ffmpeg -nostdin -hide_banner -loglevel error -y " + AArguments + " " +
+                                 Quoted(temporary.string()) + " 2>&1 && echo " + Quoted(made));
+  if (output.find(made) == std::string::npos || !fs::exists(temporary)) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw std::runtime_error("ffmpeg could not make " + AName + ": " + output);
+  }
+  PutInPlace(temporary, target);
   return target.string();
 }
 

@@ -96,6 +96,7 @@ TEST_F(ConvexaConvert, ABatchConvertsEveryFile) {
   ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 4; }, 50000));
   EXPECT_EQ(records.back().TaskIndex, -1);
   const auto byTask = ByTask();
+  ASSERT_EQ(byTask.size(), 3u) << "a record of each task";
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(jobs[i].Output);
     EXPECT_TRUE(byTask.at(i).Finished);
@@ -134,6 +135,7 @@ TEST_F(ConvexaConvert, ATaskThatFailsWhileRunningReportsWhy) {
   convexa->Start(1);
   ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 3; }, 50000));
   const auto byTask = ByTask();
+  ASSERT_EQ(byTask.size(), 2u) << "a record of each task";
   EXPECT_TRUE(byTask.at(0).Exception);
   EXPECT_FALSE(byTask.at(0).Finished);
   EXPECT_FALSE(byTask.at(0).ExceptionMsg.empty());
@@ -453,7 +455,7 @@ TEST_F(ConvexaConvert, TwoTasksNeverWriteTheSameFile) {
   ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 3; }, 50000));
   for (const auto& [index, info] : ByTask()) EXPECT_TRUE(info.Finished) << index << ": " << info.ExceptionMsg;
   EXPECT_EQ(fixtures::DecodeErrors(shared), "");
-  EXPECT_EQ(fixtures::Probe(shared).at("streams.stream.0.width"), "640");
+  EXPECT_EQ(fixtures::Probe(shared)["streams.stream.0.width"], "640");
 
   convexa->ClearTasks();
   ASSERT_EQ(convexa->AddTask(MixedBatchClip()), 0);

@@ -305,12 +305,11 @@ TEST_F(PresetOutputsTest, EveryRowOfAMultiFileAddWritesThePresetsContainer) {
 // Text subtitles go into MKV as ASS and into MP4 as timed text; AVI cannot carry them and goes
 // without, with a log line. No task fails for a subtitle.
 TEST_F(PresetOutputsTest, TextSubtitlesAreCarriedWhereTheContainerCanAndLeftOutElsewhere) {
-  const fs::path srt = fixtures::Folder() / "presets-subtitles.srt";
-  if (!fs::exists(srt))
-    std::ofstream(srt) << "1\n00:00:00,200 --> 00:00:01,000\nfirst\n\n2\n00:00:01,100 --> 00:00:01,800\nsecond\n";
+  const std::string srt = fixtures::Written(
+      "presets-subtitles.srt", "1\n00:00:00,200 --> 00:00:01,000\nfirst\n\n2\n00:00:01,100 --> 00:00:01,800\nsecond\n");
   const std::string subtitled = CopyTo(
       fixtures::Make("presets-subtitled.mkv", "-f lavfi -i testsrc=size=160x120:rate=30:duration=2 -f lavfi -i "
-                                              "sine=duration=2 -i " + fixtures::Quoted(srt.string()) +
+                                              "sine=duration=2 -i " + fixtures::Quoted(srt) +
                                               " -map 0 -map 1 -map 2 -c:v mpeg4 -c:a libvorbis -c:s srt -f matroska"),
       clips / "subtitled.mkv");
   const struct {
