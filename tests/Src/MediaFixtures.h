@@ -7,6 +7,10 @@
 // that share the folder, so a file is written under a temporary name of its own and put in place
 // only where no other process has put one yet (PutInPlace). The first one made stays: another
 // process may already be using it.
+//
+// An output is judged by what every machine gives alike (Coded: pictures and samples counted),
+// never by a length the container states or ffprobe estimates from the encoded bytes, which
+// differ by processor.
 
 #include <unistd.h>
 
@@ -252,6 +256,42 @@ inline TPictureArea PictureArea(const std::string& AFile) {
   if (at != std::string::npos)
     std::sscanf(out.c_str() + at, "crop=%d:%d:%d:%d", &area.Width, &area.Height, &area.X, &area.Y);
   return area;
+}
+
+// What a file holds, counted by decoding it: the pictures of its first video stream and the rate
+// it states for them, the samples of its first sound stream and their rate. Every machine counts
+// the same, where a length the container states or ffprobe estimates from a program stream's
+// packs moves with the encoded bytes, and these differ by processor (the scaler's and encoders'
+// SIMD paths round differently).
+struct TCoded {
+  int Pictures = 0;
+  double PictureRate = 0;  // pictures a second; 0 without a video stream
+  long long Samples = 0;
+  int SampleRate = 0;  // 0 without a sound stream
+  [[nodiscard]] double PictureSeconds() const { return PictureRate > 0 ? Pictures / PictureRate : 0; }
+  [[nodiscard]] double SoundSeconds() const { return SampleRate > 0 ? static_cast<double>(Samples) / SampleRate : 0; }
+  // The longer stream's.
+  [[nodiscard]] double Seconds() const { return PictureSeconds() > SoundSeconds() ? PictureSeconds() : SoundSeconds(); }
+};
+inline TCoded Coded(const std::string& AFile) {
+  TCoded coded;
+  auto video = Probe(AFile, "-count_frames -select_streams v:0");
+  if (video.contains("streams.stream.0.nb_read_frames")) {
+    coded.Pictures = std::atoi(video["streams.stream.0.nb_read_frames"].c_str());
+    int num = 0, den = 0;
+    if (std::sscanf(video["streams.stream.0.r_frame_rate"].c_str(), "%d/%d", &num, &den) == 2 && num > 0 && den > 0)
+      coded.PictureRate = static_cast<double>(num) / den;
+  }
+  const std::string audio = Run("ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate:frame=nb_samples "
+                                "-of flat " + Quoted(AFile));
+  for (const std::string& line : Lines(audio)) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (key.ends_with(".nb_samples")) coded.Samples += std::atoll(value.c_str());
+    if (key == "streams.stream.0.sample_rate") coded.SampleRate = std::atoi(value.c_str() + (value[0] == '"'));
+  }
+  return coded;
 }
 
 // The error lines the command-line tool prints while decoding the whole file ("" for a clean file).

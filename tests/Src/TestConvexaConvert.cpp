@@ -108,8 +108,8 @@ TEST_F(ConvexaConvert, ABatchConvertsEveryFile) {
               jobs[i].AudioCodec);
     EXPECT_EQ(info.count("streams.stream.0.width") ? info.at("streams.stream.0.width") : "",
               std::to_string(jobs[i].Width));
-    const double duration = info.count("format.duration") ? std::stod(info.at("format.duration")) : 0;
-    EXPECT_NEAR(duration, 2.0, 0.3);
+    // Counted: the length a program stream gives is estimated from its packs.
+    EXPECT_NEAR(fixtures::Coded(Out(jobs[i].Output)).Seconds(), 2.0, 0.3);
   }
   const auto mkv = fixtures::Probe(Out("c.mkv"));
   EXPECT_EQ(mkv.count("streams.stream.1.sample_rate") ? mkv.at("streams.stream.1.sample_rate") : "", "22050");

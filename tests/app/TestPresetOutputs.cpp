@@ -151,12 +151,9 @@ void ExpectOutput(const std::string& File, const TExpected& Expected, const std:
   const auto stream = [&](int Index, const std::string& Key) {
     return value("streams.stream." + std::to_string(Index) + "." + Key);
   };
-  // A Flash file with pictures states no length: its pictures at their rate tell it.
-  const std::string duration = value("format.duration");
-  const double seconds = duration != "N/A" || videoIndex < 0
-                             ? std::atof(duration.c_str())
-                             : std::atof(stream(videoIndex, "nb_read_frames").c_str()) / Expected.Rate;
-  EXPECT_NEAR(seconds, kSourceSeconds, 0.5);
+  // The length coded, its pictures and samples counted: the same on every machine, where the length
+  // a program stream gives is estimated from its packs, and a Flash file with pictures states none.
+  EXPECT_NEAR(fixtures::Coded(File).Seconds(), kSourceSeconds, 0.5);
   EXPECT_EQ(videoIndex >= 0 ? stream(videoIndex, "codec_name") : "", Expected.Video);
   EXPECT_EQ(audioIndex >= 0 ? stream(audioIndex, "codec_name") : "", Expected.Audio);
   if (videoIndex >= 0 && !Expected.Video.empty()) {
