@@ -431,7 +431,13 @@ TEST_F(ConvexaBatch, FailedTasksReportTheirMessageAndTheBatchGoesOn) {
   convexa->SetProgressInterval(100);
   AddTasks(1, false);  // task 0 has no output
   AddTasks(3);
+  // Tasks 1 and 2 wait after their first packet until both run: task 0, which ends at its
+  // start, is replaced at once, not once task 1 has ended.
+  for (int task : {1, 2}) Task(task)->HoldAt = 1;
   convexa->Start(2);
+  ASSERT_TRUE(PumpUntil([&] { return Task(1)->AtHold && Task(2)->AtHold; }, 15000))
+      << "task 2 did not begin beside task 1";
+  for (int task : {1, 2}) Task(task)->HoldAt = -1;
   ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 5; }, 15000));
   const auto byTask = ByTask(Records());
   ASSERT_EQ(byTask.size(), 4u);
@@ -797,6 +803,8 @@ TEST_F(ConvexaBatch, TheBatchEndWaitsForATaskEndHandlerStillRunning) {
   convexa->OnTerminate = [&](TObject*, const TTerminateInfo& AInfo) {
     seen.push_back(AInfo.TaskIndex);
     if (AInfo.TaskIndex != 0) return;
+    // Tasks 1 and 2 end while this handler waits.
+    for (int task : {1, 2}) Task(task)->HoldAt = -1;
     (void)WaitServingCalls([&] { return has(1) && has(2) && convexa->Terminated(); }, 10000);
     // The batch's end has been made by now; a delivery that does not hold it back would hand it
     // over within this wait, which a sound one therefore spends to its end.
@@ -804,6 +812,9 @@ TEST_F(ConvexaBatch, TheBatchEndWaitsForATaskEndHandlerStillRunning) {
     seen.push_back(100);
   };
   AddTasks(3);
+  // Tasks 1 and 2 wait after their first packet until task 0's end handler runs, however late
+  // task 0 gets going.
+  for (int task : {1, 2}) Task(task)->HoldAt = 1;
   convexa->Start(3);
   ASSERT_TRUE(PumpUntil([&] { return has(-1); }));
   ASSERT_EQ(seen.size(), 5u);
