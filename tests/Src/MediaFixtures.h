@@ -179,12 +179,10 @@ inline std::string Container(const std::string& AName) {
 // The MPEG-4 file with a key frame every 12 pictures: the one the seeking tests use.
 inline std::string Mp4() { return Container("av.mp4"); }
 
-// What ffprobe says of a file, as "section.key" -> value (its flat output), e.g.
-// "format.duration", "streams.stream.0.codec_name", "format.tags.title".
-inline std::map<std::string, std::string> Probe(const std::string& AFile, const std::string& AExtra = "") {
+// ffprobe's flat output as "section.key" -> value, the quotes around a text taken off.
+inline std::map<std::string, std::string> Flat(const std::string& AOutput) {
   std::map<std::string, std::string> values;
-  const std::string out = Run("ffprobe -v error -of flat -show_format -show_streams " + AExtra + " " + Quoted(AFile));
-  for (const std::string& line : Lines(out)) {
+  for (const std::string& line : Lines(AOutput)) {
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     std::string value = line.substr(eq + 1);
@@ -192,6 +190,12 @@ inline std::map<std::string, std::string> Probe(const std::string& AFile, const 
     values[line.substr(0, eq)] = value;
   }
   return values;
+}
+
+// What ffprobe says of a file, as "section.key" -> value (its flat output), e.g.
+// "format.duration", "streams.stream.0.codec_name", "format.tags.title".
+inline std::map<std::string, std::string> Probe(const std::string& AFile, const std::string& AExtra = "") {
+  return Flat(Run("ffprobe -v error -of flat -show_format -show_streams " + AExtra + " " + Quoted(AFile)));
 }
 
 // A tag of ffprobe's view of a file (Probe), whatever the case of its name (Matroska keeps
@@ -274,22 +278,30 @@ struct TCoded {
   [[nodiscard]] double Seconds() const { return PictureSeconds() > SoundSeconds() ? PictureSeconds() : SoundSeconds(); }
 };
 inline TCoded Coded(const std::string& AFile) {
+  // One pass decodes every stream: it counts each stream's pictures and lists every sound frame.
+  auto values = Flat(Run("ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames,r_frame_rate,"
+                         "sample_rate:frame=stream_index,nb_samples -of flat " + Quoted(AFile)));
+  int video = -1, audio = -1;
+  for (int i = 0; values.contains("streams.stream." + std::to_string(i) + ".codec_type"); ++i) {
+    const std::string type = values["streams.stream." + std::to_string(i) + ".codec_type"];
+    if (type == "video" && video < 0) video = i;
+    if (type == "audio" && audio < 0) audio = i;
+  }
   TCoded coded;
-  auto video = Probe(AFile, "-count_frames -select_streams v:0");
-  if (video.contains("streams.stream.0.nb_read_frames")) {
-    coded.Pictures = std::atoi(video["streams.stream.0.nb_read_frames"].c_str());
+  if (video >= 0) {
+    const std::string stream = "streams.stream." + std::to_string(video) + ".";
+    coded.Pictures = std::atoi(values[stream + "nb_read_frames"].c_str());
     int num = 0, den = 0;
-    if (std::sscanf(video["streams.stream.0.r_frame_rate"].c_str(), "%d/%d", &num, &den) == 2 && num > 0 && den > 0)
+    if (std::sscanf(values[stream + "r_frame_rate"].c_str(), "%d/%d", &num, &den) == 2 && num > 0 && den > 0)
       coded.PictureRate = static_cast<double>(num) / den;
   }
-  const std::string audio = Run("ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate:frame=nb_samples "
-                                "-of flat " + Quoted(AFile));
-  for (const std::string& line : Lines(audio)) {
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    if (key.ends_with(".nb_samples")) coded.Samples += std::atoll(value.c_str());
-    if (key == "streams.stream.0.sample_rate") coded.SampleRate = std::atoi(value.c_str() + (value[0] == '"'));
+  if (audio >= 0) {
+    coded.SampleRate = std::atoi(values["streams.stream." + std::to_string(audio) + ".sample_rate"].c_str());
+    for (int i = 0; values.contains("frames.frame." + std::to_string(i) + ".stream_index"); ++i) {
+      const std::string frame = "frames.frame." + std::to_string(i) + ".";
+      if (std::atoi(values[frame + "stream_index"].c_str()) == audio)
+        coded.Samples += std::atoll(values[frame + "nb_samples"].c_str());
+    }
   }
   return coded;
 }
