@@ -2,16 +2,26 @@
 // Media files for the tests, made on first use with the ffmpeg command-line tool from its test
 // sources, and ffprobe as the oracle of what a file holds.
 //
-// Files live in one folder per user under the system's temporary folder and are made once: every
-// test runs in its own process, so a file is written under a temporary name and renamed into
-// place, which lets parallel test processes share the folder.
+// Files live in one folder per user under the system's temporary folder, in a folder named after
+// what they are made from (FolderFor), and are made once: test programs run in parallel processes
+// that share the folder, so a file is written under a temporary name of its own and put in place
+// only where no other process has put one yet (PutInPlace). The first one made stays: another
+// process may already be using it.
+//
+// An output is judged by what every machine gives alike (Coded: pictures and samples counted),
+// never by a length the container states or ffprobe estimates from the encoded bytes, which
+// differ by processor.
 
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -70,17 +80,65 @@ inline std::string Quoted(const std::string& AText) {
   return q + "'";
 }
 
-// The file AName in the fixture folder, made with "ffmpeg <AArguments> <file>" when missing.
-inline std::string Make(const std::string& AName, const std::string& AArguments) {
-  const fs::path target = Folder() / AName;
+// The folder, inside the fixture folder, of the files made from ARecipe (the tool's arguments, or
+// the content written): a file whose recipe changes is made afresh, and checkouts of different
+// versions of the tests on one machine never take each other's files.
+inline fs::path FolderFor(const std::string& ARecipe) {
+  char key[20];
+  std::snprintf(key, sizeof key, "%016zx", std::hash<std::string>{}(ARecipe));
+  const fs::path folder = Folder() / key;
+  fs::create_directories(folder);
+  return folder;
+}
+
+// A name beside ATarget that no other process writes, for the file being made.
+inline fs::path TemporaryFor(const fs::path& ATarget) {
+  return ATarget.parent_path() / (".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()) + "-" +
+                                  ATarget.filename().string());
+}
+
+// Puts the finished file ATemporary in place as ATarget, unless a file is there already (another
+// process made it meanwhile): that one stays, for a process may be using it (a converter's task
+// notes its input's identity when it is added and refuses a file changed since), and ATemporary
+// goes either way. The link either makes the name or finds it taken, in one step.
+inline void PutInPlace(const fs::path& ATemporary, const fs::path& ATarget) {
+  const bool placed = ::link(ATemporary.c_str(), ATarget.c_str()) == 0;
+  const int error = errno;
+  std::error_code ignored;
+  fs::remove(ATemporary, ignored);
+  if (!placed && error != EEXIST)
+    throw std::runtime_error("cannot put " + ATarget.string() + " in place: " + std::strerror(error));
+}
+
+// A fixture file named AName holding AContent, written when missing.
+inline std::string Written(const std::string& AName, const std::string& AContent) {
+  const fs::path target = FolderFor(AContent) / AName;
   if (fs::exists(target)) return target.string();
-  const fs::path temporary =
-      Folder() / (".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()) + "-" + AName);
-  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + AArguments + " " +
-                              Quoted(temporary.string()) + " 2>&1";
-  const std::string errors = Run(command);
-  if (!fs::exists(temporary)) throw std::runtime_error("ffmpeg could not make " + AName + ": " + errors);
-  fs::rename(temporary, target);
+  const fs::path temporary = TemporaryFor(target);
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    out << AContent;
+    if (!out.flush()) throw std::runtime_error("cannot write " + temporary.string());
+  }
+  PutInPlace(temporary, target);
+  return target.string();
+}
+
+// A fixture file named AName, made with "ffmpeg <AArguments> <file>" when missing.
+inline std::string Make(const std::string& AName, const std::string& AArguments) {
+  const fs::path target = FolderFor(AArguments) / AName;
+  if (fs::exists(target)) return target.string();
+  const fs::path temporary = TemporaryFor(target);
+  // The tool may leave part of a file behind when it fails: only a file it finished is put in place.
+  const std::string made = "fixture made";
+  const std::string output = Run("ffmpeg -nostdin -hide_banner -loglevel error -y " + AArguments + " " +
+                                 Quoted(temporary.string()) + " 2>&1 && echo " + Quoted(made));
+  if (output.find(made) == std::string::npos || !fs::exists(temporary)) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw std::runtime_error("ffmpeg could not make " + AName + ": " + output);
+  }
+  PutInPlace(temporary, target);
   return target.string();
 }
 
@@ -121,12 +179,10 @@ inline std::string Container(const std::string& AName) {
 // The MPEG-4 file with a key frame every 12 pictures: the one the seeking tests use.
 inline std::string Mp4() { return Container("av.mp4"); }
 
-// What ffprobe says of a file, as "section.key" -> value (its flat output), e.g.
-// "format.duration", "streams.stream.0.codec_name", "format.tags.title".
-inline std::map<std::string, std::string> Probe(const std::string& AFile, const std::string& AExtra = "") {
+// ffprobe's flat output as "section.key" -> value, the quotes around a text taken off.
+inline std::map<std::string, std::string> Flat(const std::string& AOutput) {
   std::map<std::string, std::string> values;
-  const std::string out = Run("ffprobe -v error -of flat -show_format -show_streams " + AExtra + " " + Quoted(AFile));
-  for (const std::string& line : Lines(out)) {
+  for (const std::string& line : Lines(AOutput)) {
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     std::string value = line.substr(eq + 1);
@@ -134,6 +190,12 @@ inline std::map<std::string, std::string> Probe(const std::string& AFile, const 
     values[line.substr(0, eq)] = value;
   }
   return values;
+}
+
+// What ffprobe says of a file, as "section.key" -> value (its flat output), e.g.
+// "format.duration", "streams.stream.0.codec_name", "format.tags.title".
+inline std::map<std::string, std::string> Probe(const std::string& AFile, const std::string& AExtra = "") {
+  return Flat(Run("ffprobe -v error -of flat -show_format -show_streams " + AExtra + " " + Quoted(AFile)));
 }
 
 // A tag of ffprobe's view of a file (Probe), whatever the case of its name (Matroska keeps
@@ -198,6 +260,50 @@ inline TPictureArea PictureArea(const std::string& AFile) {
   if (at != std::string::npos)
     std::sscanf(out.c_str() + at, "crop=%d:%d:%d:%d", &area.Width, &area.Height, &area.X, &area.Y);
   return area;
+}
+
+// What a file holds, counted by decoding it: the pictures of its first video stream and the rate
+// it states for them, the samples of its first sound stream and their rate. Every machine counts
+// the same, where a length the container states or ffprobe estimates from a program stream's
+// packs moves with the encoded bytes, and these differ by processor (the scaler's and encoders'
+// SIMD paths round differently).
+struct TCoded {
+  int Pictures = 0;
+  double PictureRate = 0;  // pictures a second; 0 without a video stream
+  long long Samples = 0;
+  int SampleRate = 0;  // 0 without a sound stream
+  [[nodiscard]] double PictureSeconds() const { return PictureRate > 0 ? Pictures / PictureRate : 0; }
+  [[nodiscard]] double SoundSeconds() const { return SampleRate > 0 ? static_cast<double>(Samples) / SampleRate : 0; }
+  // The longer stream's.
+  [[nodiscard]] double Seconds() const { return PictureSeconds() > SoundSeconds() ? PictureSeconds() : SoundSeconds(); }
+};
+inline TCoded Coded(const std::string& AFile) {
+  // One pass decodes every stream: it counts each stream's pictures and lists every sound frame.
+  auto values = Flat(Run("ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames,r_frame_rate,"
+                         "sample_rate:frame=stream_index,nb_samples -of flat " + Quoted(AFile)));
+  int video = -1, audio = -1;
+  for (int i = 0; values.contains("streams.stream." + std::to_string(i) + ".codec_type"); ++i) {
+    const std::string type = values["streams.stream." + std::to_string(i) + ".codec_type"];
+    if (type == "video" && video < 0) video = i;
+    if (type == "audio" && audio < 0) audio = i;
+  }
+  TCoded coded;
+  if (video >= 0) {
+    const std::string stream = "streams.stream." + std::to_string(video) + ".";
+    coded.Pictures = std::atoi(values[stream + "nb_read_frames"].c_str());
+    int num = 0, den = 0;
+    if (std::sscanf(values[stream + "r_frame_rate"].c_str(), "%d/%d", &num, &den) == 2 && num > 0 && den > 0)
+      coded.PictureRate = static_cast<double>(num) / den;
+  }
+  if (audio >= 0) {
+    coded.SampleRate = std::atoi(values["streams.stream." + std::to_string(audio) + ".sample_rate"].c_str());
+    for (int i = 0; values.contains("frames.frame." + std::to_string(i) + ".stream_index"); ++i) {
+      const std::string frame = "frames.frame." + std::to_string(i) + ".";
+      if (std::atoi(values[frame + "stream_index"].c_str()) == audio)
+        coded.Samples += std::atoll(values[frame + "nb_samples"].c_str());
+    }
+  }
+  return coded;
 }
 
 // The error lines the command-line tool prints while decoding the whole file ("" for a clean file).

@@ -219,6 +219,9 @@ TEST_F(ConvexaBatch, FiveTasksRunThreeAtATimeInIndexOrder) {
   SlowTaskRecords = true;
   AddTasks(5);
   convexa->SetProgressInterval(50);  // stored as 100
+  // The first three wait after their first packet until all three run, however the machine
+  // schedules them; then none waits.
+  for (int i = 0; i < 3; ++i) Task(i)->HoldAt = 1;
   convexa->Start(3);
   EXPECT_TRUE(convexa->Working());
   for (int i = 0; i < 5; ++i) {
@@ -227,6 +230,8 @@ TEST_F(ConvexaBatch, FiveTasksRunThreeAtATimeInIndexOrder) {
     EXPECT_EQ(started, i < 3);
   }
   EXPECT_EQ(Task(0)->ReportInterval, 100000);
+  ASSERT_TRUE(PumpUntil([&] { return Task(0)->AtHold && Task(1)->AtHold && Task(2)->AtHold; }, 20000));
+  for (int i = 0; i < 3; ++i) Task(i)->HoldAt = -1;
 
   ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 6; }, 20000));
   const auto byTask = ByTask(Records());
@@ -241,20 +246,17 @@ TEST_F(ConvexaBatch, FiveTasksRunThreeAtATimeInIndexOrder) {
   EXPECT_TRUE(convexa->Terminated());
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Task(i)->ReportInterval, 100000) << i;
   EXPECT_EQ(log.MaxRunning, 3);
-  // Tasks 3 and 4 began only after others had ended.
+  // Tasks 3 and 4 began only as others ended, each in the place of one: task 4 may take the place
+  // of task 3 when that one ends first (a loaded machine may run it ahead of the others).
   const int begin3 = log.Find(true, 3), begin4 = log.Find(true, 4);
-  int firstEnd = INT32_MAX, secondEnd = INT32_MAX;
-  for (int id = 0; id < 3; ++id) {
-    const int end = log.Find(false, id);
-    if (end < firstEnd) {
-      secondEnd = firstEnd;
-      firstEnd = end;
-    } else {
-      secondEnd = std::min(secondEnd, end);
-    }
-  }
-  EXPECT_GT(begin3, firstEnd);
-  EXPECT_GT(begin4, secondEnd);
+  ASSERT_GE(begin3, 0);
+  ASSERT_GE(begin4, 0);
+  const auto endsBefore = [&](int AEvent) {
+    std::lock_guard<std::mutex> guard(log.Lock);
+    return std::count_if(log.Events.begin(), log.Events.begin() + AEvent, [](const auto& AE) { return !AE.first; });
+  };
+  EXPECT_GE(endsBefore(begin3), 1);
+  EXPECT_GE(endsBefore(begin4), 2);
 
   // Progress: on the GUI thread, with the converted time growing (the engine paces it by the
   // task's ReportInterval, checked above).
@@ -431,7 +433,13 @@ TEST_F(ConvexaBatch, FailedTasksReportTheirMessageAndTheBatchGoesOn) {
   convexa->SetProgressInterval(100);
   AddTasks(1, false);  // task 0 has no output
   AddTasks(3);
+  // Tasks 1 and 2 wait after their first packet until both run: task 0, which ends at its
+  // start, is replaced at once, not once task 1 has ended.
+  for (int task : {1, 2}) Task(task)->HoldAt = 1;
   convexa->Start(2);
+  ASSERT_TRUE(PumpUntil([&] { return Task(1)->AtHold && Task(2)->AtHold; }, 15000))
+      << "task 2 did not begin beside task 1";
+  for (int task : {1, 2}) Task(task)->HoldAt = -1;
   ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 5; }, 15000));
   const auto byTask = ByTask(Records());
   ASSERT_EQ(byTask.size(), 4u);
@@ -797,6 +805,8 @@ TEST_F(ConvexaBatch, TheBatchEndWaitsForATaskEndHandlerStillRunning) {
   convexa->OnTerminate = [&](TObject*, const TTerminateInfo& AInfo) {
     seen.push_back(AInfo.TaskIndex);
     if (AInfo.TaskIndex != 0) return;
+    // Tasks 1 and 2 end while this handler waits.
+    for (int task : {1, 2}) Task(task)->HoldAt = -1;
     (void)WaitServingCalls([&] { return has(1) && has(2) && convexa->Terminated(); }, 10000);
     // The batch's end has been made by now; a delivery that does not hold it back would hand it
     // over within this wait, which a sound one therefore spends to its end.
@@ -804,6 +814,9 @@ TEST_F(ConvexaBatch, TheBatchEndWaitsForATaskEndHandlerStillRunning) {
     seen.push_back(100);
   };
   AddTasks(3);
+  // Tasks 1 and 2 wait after their first packet until task 0's end handler runs, however late
+  // task 0 gets going.
+  for (int task : {1, 2}) Task(task)->HoldAt = 1;
   convexa->Start(3);
   ASSERT_TRUE(PumpUntil([&] { return has(-1); }));
   ASSERT_EQ(seen.size(), 5u);

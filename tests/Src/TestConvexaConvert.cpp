@@ -96,6 +96,7 @@ TEST_F(ConvexaConvert, ABatchConvertsEveryFile) {
   ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 4; }, 50000));
   EXPECT_EQ(records.back().TaskIndex, -1);
   const auto byTask = ByTask();
+  ASSERT_EQ(byTask.size(), 3u) << "a record of each task";
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(jobs[i].Output);
     EXPECT_TRUE(byTask.at(i).Finished);
@@ -107,8 +108,8 @@ TEST_F(ConvexaConvert, ABatchConvertsEveryFile) {
               jobs[i].AudioCodec);
     EXPECT_EQ(info.count("streams.stream.0.width") ? info.at("streams.stream.0.width") : "",
               std::to_string(jobs[i].Width));
-    const double duration = info.count("format.duration") ? std::stod(info.at("format.duration")) : 0;
-    EXPECT_NEAR(duration, 2.0, 0.3);
+    // Counted: the length a program stream gives is estimated from its packs.
+    EXPECT_NEAR(fixtures::Coded(Out(jobs[i].Output)).Seconds(), 2.0, 0.3);
   }
   const auto mkv = fixtures::Probe(Out("c.mkv"));
   EXPECT_EQ(mkv.count("streams.stream.1.sample_rate") ? mkv.at("streams.stream.1.sample_rate") : "", "22050");
@@ -134,6 +135,7 @@ TEST_F(ConvexaConvert, ATaskThatFailsWhileRunningReportsWhy) {
   convexa->Start(1);
   ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 3; }, 50000));
   const auto byTask = ByTask();
+  ASSERT_EQ(byTask.size(), 2u) << "a record of each task";
   EXPECT_TRUE(byTask.at(0).Exception);
   EXPECT_FALSE(byTask.at(0).Finished);
   EXPECT_FALSE(byTask.at(0).ExceptionMsg.empty());
@@ -453,7 +455,7 @@ TEST_F(ConvexaConvert, TwoTasksNeverWriteTheSameFile) {
   ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 3; }, 50000));
   for (const auto& [index, info] : ByTask()) EXPECT_TRUE(info.Finished) << index << ": " << info.ExceptionMsg;
   EXPECT_EQ(fixtures::DecodeErrors(shared), "");
-  EXPECT_EQ(fixtures::Probe(shared).at("streams.stream.0.width"), "640");
+  EXPECT_EQ(fixtures::Probe(shared)["streams.stream.0.width"], "640");
 
   convexa->ClearTasks();
   ASSERT_EQ(convexa->AddTask(MixedBatchClip()), 0);

@@ -59,11 +59,10 @@ std::string TwoAudioStreamsFile() {
 }
 
 std::string CorruptFile() {
-  const std::string name = (fixtures::Folder() / "corrupt.mp4").string();
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  std::string bytes;
   std::mt19937 random(7);
-  for (int i = 0; i < 20000; ++i) out.put(static_cast<char>(random()));
-  return name;
+  for (int i = 0; i < 20000; ++i) bytes += static_cast<char>(random());
+  return fixtures::Written("corrupt.mp4", bytes);
 }
 
 // A ten-second stereo WAV whose every sample frame is the same: 0.5 (16384) left and -0.25

@@ -29,16 +29,10 @@ std::string TruncatedWebM(int AKeepPercent) {
   const std::string whole = fixtures::Make(
       "whole.webm", "-f lavfi -i testsrc=size=160x120:rate=25:duration=4 -f lavfi -i sine=frequency=440:duration=4 "
                     "-c:v libvpx -b:v 300k -g 12 -c:a libvorbis -f webm");
-  const std::string name = (fixtures::Folder() / ("cut-" + std::to_string(AKeepPercent) + ".webm")).string();
-  if (!std::filesystem::exists(name)) {
-    std::ifstream in(whole, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    bytes.resize(bytes.size() * size_t(AKeepPercent) / 100);
-    const std::string temporary = name + ".tmp" + std::to_string(::getpid());
-    std::ofstream(temporary, std::ios::binary) << bytes;
-    std::filesystem::rename(temporary, name);
-  }
-  return name;
+  std::ifstream in(whole, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  bytes.resize(bytes.size() * size_t(AKeepPercent) / 100);
+  return fixtures::Written("cut-" + std::to_string(AKeepPercent) + ".webm", bytes);
 }
 
 // The position of the picture APlayer shows, -1 before the first.

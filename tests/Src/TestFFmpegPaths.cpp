@@ -48,16 +48,11 @@ std::string H264Ts() {
 
 // Two seconds of picture with three subtitle cues, muxed from a hand-written SubRip file.
 std::string SubtitledVideo() {
-  const fs::path srt = fixtures::Folder() / "three-cues.srt";
-  if (!fs::exists(srt)) {
-    const fs::path temporary = srt.string() + "." + std::to_string(::getpid());
-    std::ofstream(temporary) << "1\n00:00:00,100 --> 00:00:00,500\nFirst cue\n\n"
-                                "2\n00:00:00,700 --> 00:00:01,100\nSecond cue\n\n"
-                                "3\n00:00:01,300 --> 00:00:01,800\nThird cue\n\n";
-    fs::rename(temporary, srt);
-  }
+  const std::string srt = fixtures::Written("three-cues.srt", "1\n00:00:00,100 --> 00:00:00,500\nFirst cue\n\n"
+                                                               "2\n00:00:00,700 --> 00:00:01,100\nSecond cue\n\n"
+                                                               "3\n00:00:01,300 --> 00:00:01,800\nThird cue\n\n");
   return fixtures::Make("tiny-subtitled.mkv", "-f lavfi -i testsrc=size=64x48:rate=25:duration=2 -i " +
-                                                  fixtures::Quoted(srt.string()) +
+                                                  fixtures::Quoted(srt) +
                                                   " -map 0:v -map 1:s -c:v mpeg4 -c:s srt -f matroska");
 }
 
@@ -67,7 +62,7 @@ std::string SubtitledVideo() {
 std::string DvbSubtitles() {
   const fs::path target = fixtures::Folder() / "tiny-dvbsub.ts";
   if (fs::exists(target)) return target.string();
-  const std::string temporary = target.string() + "." + std::to_string(::getpid());
+  const std::string temporary = fixtures::TemporaryFor(target).string();
   const AVCodec* codec = av::avcodec_find_encoder(AV_CODEC_ID_DVB_SUBTITLE);
   if (!codec) throw std::runtime_error("no DVB subtitle encoder");
   std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> enc(av::avcodec_alloc_context3(codec),
@@ -120,7 +115,7 @@ std::string DvbSubtitles() {
   }
   av::av_write_trailer(oc.get());
   oc.reset();
-  fs::rename(temporary, target);
+  fixtures::PutInPlace(temporary, target);
   return target.string();
 }
 
@@ -604,11 +599,11 @@ class FrameHookRun : public Transcode {
     const std::string tag = std::to_string(::getpid());
     const fs::path source = fixtures::Folder() / ("painting-hook-" + tag + ".cpp");
     std::ofstream(source) << PaintingHookSource;
-    const std::string temporary = library.string() + "." + tag;
-    const std::string errors = fixtures::Run("c++ -shared -fPIC -O0 -o " + fixtures::Quoted(temporary) + " " +
-                                             fixtures::Quoted(source.string()) + " 2>&1 && mv -f " +
-                                             fixtures::Quoted(temporary) + " " + fixtures::Quoted(library.string()));
+    const fs::path temporary = fixtures::TemporaryFor(library);
+    const std::string errors = fixtures::Run("c++ -shared -fPIC -O0 -o " + fixtures::Quoted(temporary.string()) + " " +
+                                             fixtures::Quoted(source.string()) + " 2>&1");
     fs::remove(source);
+    if (fs::exists(temporary)) fixtures::PutInPlace(temporary, library);
     if (!fs::exists(library)) ADD_FAILURE() << errors;
     return library.string();
   }

@@ -69,7 +69,7 @@ void Release(void* ctx) {
 class FrameHook : public ::testing::Test {
  protected:
   // The plug-ins are built once into the shared fixture folder (its name has a space) and
-  // reused by the later test processes; each is built under a temporary name and renamed.
+  // reused by the later test processes; each is built under a temporary name and put in place.
   static void SetUpTestSuite() {
     // The folder is named after the source, so a changed source is built afresh.
     Folder = new fs::path(fixtures::Folder() /
@@ -82,15 +82,18 @@ class FrameHook : public ::testing::Test {
     const fs::path source = *Folder / ("hook-" + tag + ".cpp");
     std::ofstream(source) << HookSource;
     std::string command;
+    std::vector<std::pair<fs::path, fs::path>> built;  // each library's temporary and its name
     for (const auto& [name, defines] : variants) {
       if (fs::exists(Library(name))) continue;
-      const std::string temporary = Library(name) + "." + tag;
-      command += "(c++ -shared -fPIC -O0 " + defines + " -o " + fixtures::Quoted(temporary) + " " +
-                 fixtures::Quoted(source.string()) + " && mv -f " + fixtures::Quoted(temporary) + " " +
-                 fixtures::Quoted(Library(name)) + ") 2>&1 & ";
+      built.emplace_back(fixtures::TemporaryFor(Library(name)), Library(name));
+      command += "c++ -shared -fPIC -O0 " + defines + " -o " + fixtures::Quoted(built.back().first.string()) + " " +
+                 fixtures::Quoted(source.string()) + " 2>&1 & ";
     }
     const std::string errors = command.empty() ? std::string() : fixtures::Run(command + "wait");
     fs::remove(source);
+    // A library another process put in place first stays: a test of that process may have it loaded.
+    for (const auto& [temporary, library] : built)
+      if (fs::exists(temporary)) fixtures::PutInPlace(temporary, library);
     for (const auto& variant : variants) ASSERT_TRUE(fs::exists(Library(variant.first))) << command << "\n" << errors;
   }
   static void TearDownTestSuite() { delete Folder; }

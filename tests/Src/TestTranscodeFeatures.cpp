@@ -491,7 +491,7 @@ TEST_F(Transcode, ADamagedTimestampFarFromTheOthersIsDropped) {
   ASSERT_TRUE(result.Finished) << result.Error;
   EXPECT_NEAR(DecodedDuration(out, "v:0"), 2.0, 0.2);
   EXPECT_NEAR(DecodedDuration(out, "a:0"), 2.0, 0.2);
-  EXPECT_LT(fs::file_size(out), 400u * 1024) << "no repeated pictures";
+  EXPECT_LE(FrameCount(out), 51) << "no repeated pictures: the input has 50";
 }
 
 }  // namespace

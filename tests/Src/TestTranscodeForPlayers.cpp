@@ -141,14 +141,10 @@ std::string LongTitle() {
 
 // One second of pictures and sound tagged with that title, an artist and an album.
 std::string LongTitleSource() {
-  const fs::path tags = fixtures::Folder() / "long-title.ffmetadata";
-  if (!fs::exists(tags)) {
-    const fs::path temporary = fixtures::Folder() / (".tmp-" + std::to_string(::getpid()) + "-long-title");
-    std::ofstream(temporary, std::ios::binary) << ";FFMETADATA1\ntitle=" << LongTitle() << "\nartist=Tests\nalbum=专辑\n";
-    fs::rename(temporary, tags);
-  }
+  const std::string tags =
+      fixtures::Written("long-title.ffmetadata", ";FFMETADATA1\ntitle=" + LongTitle() + "\nartist=Tests\nalbum=专辑\n");
   return fixtures::Make("long-title.mkv", "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i "
-                                          "sine=duration=1 -i " + fixtures::Quoted(tags.string()) +
+                                          "sine=duration=1 -i " + fixtures::Quoted(tags) +
                                               " -map 0 -map 1 -map_metadata 2 -c:v mpeg4 -c:a pcm_s16le -f matroska");
 }
 

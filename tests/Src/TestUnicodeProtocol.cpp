@@ -147,9 +147,9 @@ TEST_F(UnicodeFiles, OutputFileThroughTheWriterIsAPlayableFile) {
   av::avformat_free_context(out);
   CloseInputFile(&in);
 
-  const auto probed = fixtures::Probe(outName);
-  EXPECT_EQ(probed.at("format.format_name"), "wav");
-  EXPECT_NEAR(std::stod(probed.at("format.duration")), 2.0, 0.05);
+  auto probed = fixtures::Probe(outName);
+  EXPECT_EQ(probed["format.format_name"], "wav");
+  EXPECT_NEAR(std::atof(probed["format.duration"].c_str()), 2.0, 0.05);
 }
 
 }  // namespace

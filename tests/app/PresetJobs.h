@@ -58,7 +58,8 @@ struct TPresetOutput {
 inline constexpr TPresetOutput kPresetOutputs[] = {
     {1500, 2, "mpeg4", "mp3"}, {100, 1, "", "mp3"}, {1300, 2, "mpeg1video", "mp2"}};
 
-// Checks that File holds the streams of Expected and lasts Seconds (within 0.3 s).
+// Checks that File holds the streams of Expected and that its pictures and samples, counted, last
+// Seconds (within 0.3 s).
 inline void ExpectPresetOutput(const std::string& File, const TPresetOutput& Expected, double Seconds) {
   const auto info = fixtures::Probe(File);
   const auto value = [&info](const std::string& Key) {
@@ -71,7 +72,7 @@ inline void ExpectPresetOutput(const std::string& File, const TPresetOutput& Exp
   if (video) {
     EXPECT_EQ(value("streams.stream.1.codec_name"), Expected.Audio);
   }
-  EXPECT_NEAR(std::atof(value("format.duration").c_str()), Seconds, 0.3);
+  EXPECT_NEAR(fixtures::Coded(File).Seconds(), Seconds, 0.3);
 }
 
 class TPresetJobs {

@@ -79,7 +79,7 @@ TEST(MainWindowDisplayLoss, AKilledServerEndsTheBatchAsAClose) {
 TEST(MainWindowDisplayLoss, AKilledServerUnderAnIdleWindowSaysOnlyThat) {
   TWatchdog watchdog("the X server killed under an idle window", 180000);
   auto server = std::make_unique<test_x_server::TPrivateXServer>(1280, 1024);
-  if (server->Name().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  if (server->Name().empty()) SKIP_OR_FAIL_UNDER_CI() << "Xvfb could not be started";
   TTempFolder root("display-loss-idle");
   fs::create_directories(root.Path() / "program");
   fs::create_directories(root.Path() / "home");

@@ -2,7 +2,7 @@
 // application's path (the preset picked, the row converted at start), read by clients that share
 // no code with FFmpeg: dvdauthor takes the DVD outputs and vcdimager the VCD and SVCD outputs
 // without a warning, and GStreamer's own demuxers play every output to its end, its length within
-// 0.1 s of ffprobe's. Besides, the picture keeps its shape (black bars, found by cropdetect, where
+// 0.1 s of what was coded (the pictures and samples counted). Besides, the picture keeps its shape (black bars, found by cropdetect, where
 // the frame's shape differs from the picture's) and the clip's tags are there wherever the
 // container keeps tags. Then the scaling modes picked on disc presets, and a tagged MP3 through
 // the music presets.
@@ -199,11 +199,22 @@ void ExpectReadByClients(const std::string& AFile, const TPresetCase& ACase, dou
     EXPECT_TRUE(run.Succeeded) << run.Output;
     EXPECT_EQ(Complaints(run.Output), "");
   }
-  const double length = std::atof(probe["format.duration"].c_str());
+  // The length coded: the pictures and samples counted, the same on every machine. (A program
+  // stream or a bare AAC stream states no length: ffprobe estimates one from the packs or the
+  // bytes, which move with the encoded bytes, and these differ by processor.) GStreamer plays
+  // what was coded, and a length the container states is the length played; the streams start
+  // together within a frame or two, which the margin takes.
+  const fixtures::TCoded coded = fixtures::Coded(AFile);
+  const double length = coded.Seconds();
+  EXPECT_GT(length, 0.5) << coded.Pictures << " pictures, " << coded.Samples << " samples";
+  const bool states = probe["format.format_name"] != "mpeg" && probe["format.format_name"] != "aac";
   if (ACase.Client != TClient::NoDemuxer) {
     const TPlayed played = PlayWithGStreamer(AFile, streams);
     EXPECT_TRUE(played.Ended) << played.Report;
     EXPECT_NEAR(played.Length, length, 0.1);
+    if (states) {
+      EXPECT_NEAR(played.Length, std::atof(probe["format.duration"].c_str()), 0.1) << "the length stated";
+    }
   }
   if (probe["format.format_name"] == "mpeg") {
     // GStreamer's estimate of a program stream's length runs from the first to the last

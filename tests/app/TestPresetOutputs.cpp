@@ -151,12 +151,9 @@ void ExpectOutput(const std::string& File, const TExpected& Expected, const std:
   const auto stream = [&](int Index, const std::string& Key) {
     return value("streams.stream." + std::to_string(Index) + "." + Key);
   };
-  // A Flash file with pictures states no length: its pictures at their rate tell it.
-  const std::string duration = value("format.duration");
-  const double seconds = duration != "N/A" || videoIndex < 0
-                             ? std::atof(duration.c_str())
-                             : std::atof(stream(videoIndex, "nb_read_frames").c_str()) / Expected.Rate;
-  EXPECT_NEAR(seconds, kSourceSeconds, 0.5);
+  // The length coded, its pictures and samples counted: the same on every machine, where the length
+  // a program stream gives is estimated from its packs, and a Flash file with pictures states none.
+  EXPECT_NEAR(fixtures::Coded(File).Seconds(), kSourceSeconds, 0.5);
   EXPECT_EQ(videoIndex >= 0 ? stream(videoIndex, "codec_name") : "", Expected.Video);
   EXPECT_EQ(audioIndex >= 0 ? stream(audioIndex, "codec_name") : "", Expected.Audio);
   if (videoIndex >= 0 && !Expected.Video.empty()) {
@@ -305,12 +302,11 @@ TEST_F(PresetOutputsTest, EveryRowOfAMultiFileAddWritesThePresetsContainer) {
 // Text subtitles go into MKV as ASS and into MP4 as timed text; AVI cannot carry them and goes
 // without, with a log line. No task fails for a subtitle.
 TEST_F(PresetOutputsTest, TextSubtitlesAreCarriedWhereTheContainerCanAndLeftOutElsewhere) {
-  const fs::path srt = fixtures::Folder() / "presets-subtitles.srt";
-  if (!fs::exists(srt))
-    std::ofstream(srt) << "1\n00:00:00,200 --> 00:00:01,000\nfirst\n\n2\n00:00:01,100 --> 00:00:01,800\nsecond\n";
+  const std::string srt = fixtures::Written(
+      "presets-subtitles.srt", "1\n00:00:00,200 --> 00:00:01,000\nfirst\n\n2\n00:00:01,100 --> 00:00:01,800\nsecond\n");
   const std::string subtitled = CopyTo(
       fixtures::Make("presets-subtitled.mkv", "-f lavfi -i testsrc=size=160x120:rate=30:duration=2 -f lavfi -i "
-                                              "sine=duration=2 -i " + fixtures::Quoted(srt.string()) +
+                                              "sine=duration=2 -i " + fixtures::Quoted(srt) +
                                               " -map 0 -map 1 -map 2 -c:v mpeg4 -c:a libvorbis -c:s srt -f matroska"),
       clips / "subtitled.mkv");
   const struct {

@@ -60,8 +60,6 @@ std::string GapClip(const std::string& AExtension) {
 // An MPEG transport stream whose clock starts again: the first five seconds of that recording,
 // then its seconds 7 to 12 written as a stream of their own (times from 0 again, back by 5 s).
 std::string RestartingClip() {
-  const fs::path file = fixtures::Folder() / "restarting.ts";
-  if (fs::exists(file)) return file.string();
   std::string parts;
   for (const auto& [from, to] : {std::pair{0.0, 5.0}, std::pair{7.0, 12.0}}) {
     parts += " " + fixtures::Quoted(fixtures::Make(
@@ -70,9 +68,11 @@ std::string RestartingClip() {
                            " -f lavfi -i " + fixtures::Quoted(SoundGraph(from, to) + ",asetpts=PTS-STARTPTS") +
                            " -c:v mpeg2video -q:v 3 -g 25 -bf 0 -c:a mp2 -f mpegts"));
   }
-  const fs::path temporary = fixtures::Folder() / (".tmp-" + std::to_string(::getpid()) + "-restarting.ts");
+  const fs::path file = fixtures::FolderFor(parts) / "restarting.ts";
+  if (fs::exists(file)) return file.string();
+  const fs::path temporary = fixtures::TemporaryFor(file);
   fixtures::Run("cat" + parts + " > " + fixtures::Quoted(temporary.string()));
-  fs::rename(temporary, file);
+  fixtures::PutInPlace(temporary, file);
   return file.string();
 }
 
@@ -429,12 +429,18 @@ TEST_F(PresetTimingTest, ThirtyFramesASecondKeepTheLastPicture) {
     const std::string file = Output(row);
     SCOPED_TRACE(std::to_string(kPresets[row]) + ": " + file);
     const auto probe = fixtures::Probe(file, "-select_streams v:0");
-    const std::string codec = probe.at("streams.stream.0.codec_name");
-    const std::string rate = probe.at("streams.stream.0.r_frame_rate");
+    const auto value = [&probe](const std::string& AKey) {
+      const auto it = probe.find("streams.stream.0." + AKey);
+      return it == probe.end() ? std::string() : it->second;
+    };
+    const std::string codec = value("codec_name");
+    ASSERT_FALSE(codec.empty()) << "the output has no picture stream";
+    const std::string rate = value("r_frame_rate");
     const std::string tool = (dir / ("tool-" + std::to_string(row) + fs::path(file).extension().string())).string();
+    const auto encoder = encoders.find(codec);
     fixtures::Run("ffmpeg -nostdin -v error -y -i " + fixtures::Quoted(clip) + " -an -r " + rate + " -s " +
-                  probe.at("streams.stream.0.width") + "x" + probe.at("streams.stream.0.height") + " -c:v " +
-                  (encoders.contains(codec) ? encoders.at(codec) : codec) + " " + fixtures::Quoted(tool));
+                  value("width") + "x" + value("height") + " -c:v " +
+                  (encoder != encoders.end() ? encoder->second : codec) + " " + fixtures::Quoted(tool));
     const int expected = PictureCount(tool);
     ASSERT_GT(expected, 0) << "the tool wrote nothing";
     EXPECT_EQ(PictureCount(file), expected) << "at " << rate;

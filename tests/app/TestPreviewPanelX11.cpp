@@ -44,12 +44,16 @@ using preview_world::TPanelOnForm;
 // beside it on a shared server could cover the area read.
 class TX11Session {
  public:
-  // False when no X server could be started.
-  bool Open() {
+  // "" once the display is installed on a server of its own, else why not. A server that runs but
+  // on which the X11 display does not open is a fault of ours, not a missing setup: it fails.
+  std::string Open() {
     server_ = std::make_unique<test_x_server::TPrivateXServer>();
-    if (server_->Name().empty()) return false;
+    if (server_->Name().empty()) return "Xvfb could not be started";
     auto opened = TX11Display::Open(server_->Name().c_str());
-    if (!opened) return false;
+    if (!opened) {
+      ADD_FAILURE() << "the X11 display does not open on the server " << server_->Name();
+      return "the X11 display does not open";
+    }
     if (const char* shared = std::getenv("DISPLAY")) shared_display_ = shared;
     ::setenv("DISPLAY", server_->Name().c_str(), 1);  // SDL's video opens the display it names
     x11_ = opened.get();
@@ -58,7 +62,7 @@ class TX11Session {
     SetThreadEventSource(x11_);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    return true;
+    return "";
   }
   void Close() {
     if (!x11_) return;
@@ -192,7 +196,7 @@ void ExpectTheAreaShowsTheClipAndItsIdlePictureOnceCleared(TX11Session& Server, 
 class PreviewPanelOnX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server.Open()) SKIP_OR_FAIL_UNDER_CI() << "Xvfb could not be started";
+    if (const std::string why = server.Open(); !why.empty()) SKIP_OR_FAIL_UNDER_CI() << why;
     scratch = fixtures::ScratchFolder("preview-x11");
   }
   void TearDown() override {
@@ -231,7 +235,7 @@ class MainWindowPreviewOnX11 : public main_window::MainWindowWorld {
   void SetUp() override {
     MainWindowWorld::SetUp();
     if (HasFatalFailure()) return;
-    if (!server.Open()) SKIP_OR_FAIL_UNDER_CI() << "Xvfb could not be started";
+    if (const std::string why = server.Open(); !why.empty()) SKIP_OR_FAIL_UNDER_CI() << why;
     WriteOptions("[OutPath]\nOutPath=" + (root / "out").string() + "\n[SnapShot]\nPicture=PNG\n");
     Start();
     main->Show();
