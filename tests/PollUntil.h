@@ -2,14 +2,15 @@
 // Waiting in a test for something that happens in another thread, process or the X server when it
 // signals nothing the test could wait on: PollUntil looks at Condition until it holds or the
 // watchdog's time is up. The watchdog is long, so a loaded machine slows such a wait but does not
-// fail it; a sound run never waits for it.
+// fail it (a machine whose cores are all taken by other work has been seen to take over 30 s to
+// start a shell script); a sound run never waits for it.
 
 #include <chrono>
 #include <thread>
 
 namespace test_wait {
 
-inline constexpr std::chrono::milliseconds kWatchdog{30000};
+inline constexpr std::chrono::milliseconds kWatchdog{120000};
 
 // True as soon as Condition holds; false when it still does not after Watchdog. Between looks it
 // runs Between (pumping a message queue, say) and otherwise pauses briefly.

@@ -133,23 +133,12 @@ TEST(MainWindowDisplayLossChild, DISABLED_ConvertsWithThePreviewOpen) {
     return;
   }
 
-  fs::create_directories(root / "clips");
   std::vector<std::string> clips;
-  for (int i = 0; i < 2; ++i) {
-    clips.push_back((root / "clips" / ("clip" + std::to_string(i) + ".mp4")).string());
-    fs::copy_file(fixtures::Mp4(), clips.back());
-    hold.Hold(clips.back(), 1.0);
-  }
-  preset_jobs::ChoosePreset(*main->vlSkinOfficeComboBox2, *main->vlSkinOfficeComboBox1, 1500);  // AVI
-  dialogs.files.push_back(clips);
-  main->Button8Click();  // 添加多个文件: the rows, and the first one previewed
+  ASSERT_NO_FATAL_FAILURE(stopped_batch::AddHeldClips(program, dialogs, hold, root, clips));
   const auto pump = [&] { app.ProcessMessages(); };
-  ASSERT_TRUE(test_wait::PollUntil([&] { return !main->Adding() && main->Jobs().Count() == 2; }, pump));
   ASSERT_TRUE(test_wait::PollUntil([&] { return main->FFPlayer->PlayState() != TPlayState::psStop; }, pump))
       << "the preview is open";
-  program.windows.Form5->vlSkinComboBox2->Pick(1);  // two threads
-  main->N7->Click();                                // 开始转换
-  ASSERT_TRUE(test_wait::PollUntil([&] { return hold.Waiting(clips[0]) > 0 && hold.Waiting(clips[1]) > 0; }, pump));
+  ASSERT_NO_FATAL_FAILURE(stopped_batch::StartHeldBatch(program, hold, clips));
   x->Sync();
   const int ready = std::atoi(test_child::Given("CHILD_READY").c_str());
   (void)!::write(ready, "r", 1);

@@ -199,21 +199,10 @@ TEST(MainWindowSecondSignalChild, DISABLED_ConvertsUntilTheSignalsEndIt) {
   TTerminationSignals signals;
   TForm1* main = program.main;
   main->Show();
-  fs::create_directories(root / "clips");
   std::vector<std::string> clips;
-  for (int i = 0; i < 2; ++i) {
-    clips.push_back((root / "clips" / ("clip" + std::to_string(i) + ".mp4")).string());
-    fs::copy_file(fixtures::Mp4(), clips.back());
-    hold.Hold(clips.back(), 1.0);
-  }
-  preset_jobs::ChoosePreset(*main->vlSkinOfficeComboBox2, *main->vlSkinOfficeComboBox1, 1500);  // AVI
-  dialogs.files.push_back(clips);
-  main->Button8Click();  // 添加多个文件
+  ASSERT_NO_FATAL_FAILURE(stopped_batch::AddHeldClips(program, dialogs, hold, root, clips));
+  ASSERT_NO_FATAL_FAILURE(stopped_batch::StartHeldBatch(program, hold, clips));
   const auto pump = [&] { app.ProcessMessages(); };
-  ASSERT_TRUE(test_wait::PollUntil([&] { return !main->Adding() && main->Jobs().Count() == 2; }, pump));
-  program.windows.Form5->vlSkinComboBox2->Pick(1);  // two threads
-  main->N7->Click();                                // 开始转换
-  ASSERT_TRUE(test_wait::PollUntil([&] { return hold.Waiting(clips[0]) > 0 && hold.Waiting(clips[1]) > 0; }, pump));
   (void)!::write(std::atoi(test_child::Given("CHILD_READY").c_str()), "r", 1);
   char go = 0;
   ASSERT_EQ(::read(std::atoi(test_child::Given("CHILD_GO").c_str()), &go, 1), 1);
