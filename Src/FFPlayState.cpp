@@ -1,6 +1,7 @@
 #include "Src/FFPlayState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -10,9 +11,18 @@
 
 namespace playback {
 
+namespace {
+std::atomic<TWallClockSource> g_wallClockSource{nullptr};
+}  // namespace
+
 double WallClock() {
+  if (const TWallClockSource source = g_wallClockSource.load(std::memory_order_acquire)) return source();
   using namespace std::chrono;
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count() / 1000000.0;
+}
+
+TWallClockSource SetWallClock(TWallClockSource ASource) {
+  return g_wallClockSource.exchange(ASource, std::memory_order_acq_rel);
 }
 
 // ---- waiting while paused ------------------------------------------------------------------

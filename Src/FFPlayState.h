@@ -61,8 +61,14 @@ inline constexpr int SampleArraySize = 2 * 65536;
 inline constexpr int PacketOverhead = 72;              // bytes counted per queued packet
 inline constexpr double StartWaitLimit = 1.0;          // seconds of device time either side waits at the start
 
-// The wall clock of the player, seconds.
+// The wall clock of the player, seconds: the steady clock in microsecond steps, unless a test put
+// a clock of its own in place (SetWallClock) to read the player's clock sums at a moment it holds.
 [[nodiscard]] double WallClock();
+
+using TWallClockSource = double (*)();
+// Puts ASource in place as the player's wall clock (nullptr: the steady clock again) and answers
+// the one it replaces. Any thread.
+TWallClockSource SetWallClock(TWallClockSource ASource);
 
 // ---------------------------------------------------------------------------------------------
 // Packet queue: a FIFO of demuxed packets for one open stream. The flush packet is queued by

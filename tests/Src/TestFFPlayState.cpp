@@ -124,7 +124,18 @@ TEST_F(PacketQueueTest, BlockedReaderGetsThePacketPutLater) {
   av::av_packet_free(&got);
 }
 
-TEST(PlayerClocks, VideoClockBeforeFirstPictureWhilePausedAndRunning) {
+// The clock sums are read at one moment: the player's wall clock stands still while a case runs,
+// however long the machine takes between two readings.
+class PlayerClocks : public ::testing::Test {
+ protected:
+  void SetUp() override { previous_ = SetWallClock([] { return 5000.0; }); }
+  void TearDown() override { SetWallClock(previous_); }
+
+ private:
+  TWallClockSource previous_ = nullptr;
+};
+
+TEST_F(PlayerClocks, VideoClockBeforeFirstPictureWhilePausedAndRunning) {
   TVideoState s(nullptr, nullptr);
   s.StartTime = 1500000;
   EXPECT_DOUBLE_EQ(GetVideoClock(s), 1.5) << "no picture shown yet: the container's start";
@@ -137,7 +148,7 @@ TEST(PlayerClocks, VideoClockBeforeFirstPictureWhilePausedAndRunning) {
   EXPECT_DOUBLE_EQ(GetVideoClock(s), 3.25) << "paused: the shown picture's time";
 }
 
-TEST(PlayerClocks, AudioClockSubtractsWhatTheDeviceHasNotPlayed) {
+TEST_F(PlayerClocks, AudioClockSubtractsWhatTheDeviceHasNotPlayed) {
   TVideoState s(nullptr, nullptr);
   s.audio_clock = 2.0;
   s.audio_buf_size = 44100 * 4 / 10;  // 0.1 s of 16-bit stereo at 44.1 kHz
@@ -158,7 +169,7 @@ TEST(PlayerClocks, AudioClockSubtractsWhatTheDeviceHasNotPlayed) {
 // The sound heard now is behind the decoded frame by what the frame has not handed over, what
 // the last callback handed over and the device's own buffer; the device plays on after the
 // callback, never past what it was handed.
-TEST(PlayerClocks, AudioClockCountsTheDeviceBufferAndPlaysOnSinceTheLastCallback) {
+TEST_F(PlayerClocks, AudioClockCountsTheDeviceBufferAndPlaysOnSinceTheLastCallback) {
   constexpr double BytesPerSecond = 44100 * 4;
   constexpr int Left = 17640, Device = 4096, Handed = 4096;
   struct Case {
@@ -188,7 +199,7 @@ TEST(PlayerClocks, AudioClockCountsTheDeviceBufferAndPlaysOnSinceTheLastCallback
   }
 }
 
-TEST(PlayerClocks, MasterClockFollowsTheSyncTypeAndTheOpenStreams) {
+TEST_F(PlayerClocks, MasterClockFollowsTheSyncTypeAndTheOpenStreams) {
   TVideoState s(nullptr, nullptr);
   AVStream audio{}, video{};
   s.audio_clock = 7.0;
@@ -215,7 +226,7 @@ TEST(PlayerClocks, MasterClockFollowsTheSyncTypeAndTheOpenStreams) {
   }
 }
 
-TEST(PlayerClocks, TargetTimeReusesTheLastDistanceForImplausibleOnes) {
+TEST_F(PlayerClocks, TargetTimeReusesTheLastDistanceForImplausibleOnes) {
   struct Case {
     double lastPts, lastDelay, pts, expectedDelay;
   } cases[] = {
@@ -239,7 +250,7 @@ TEST(PlayerClocks, TargetTimeReusesTheLastDistanceForImplausibleOnes) {
 // A picture is corrected by how far its planned target is from the moment its sound is heard.
 // The audio clock stands still here (no device rate), so the sound of APts is heard at
 // now + (APts - audio clock).
-TEST(PlayerClocks, TargetTimeCatchesUpOrHoldsAgainstTheAudioMaster) {
+TEST_F(PlayerClocks, TargetTimeCatchesUpOrHoldsAgainstTheAudioMaster) {
   AVStream audio{};
   struct Case {
     double plannedLate, expectedDelay;
@@ -278,7 +289,7 @@ TEST(PlayerClocks, TargetTimeCatchesUpOrHoldsAgainstTheAudioMaster) {
 
 // A correction waits in the queue until its picture is shown; the pictures queued after it must
 // not be corrected for the same lateness again, or they swing past their sound the other way.
-TEST(PlayerClocks, QueuedCorrectionIsNotAppliedTwice) {
+TEST_F(PlayerClocks, QueuedCorrectionIsNotAppliedTwice) {
   AVStream audio{};
   TVideoState s(nullptr, nullptr);
   s.audio_st = &audio;
@@ -299,7 +310,7 @@ TEST(PlayerClocks, QueuedCorrectionIsNotAppliedTwice) {
 
 // The first picture is due when its sound is heard, which the audio clock tells once the sound
 // has started; it is never held for a sound already past or implausibly far.
-TEST(PlayerClocks, FirstPictureIsDueWhenItsSoundIsHeard) {
+TEST_F(PlayerClocks, FirstPictureIsDueWhenItsSoundIsHeard) {
   AVStream audio{};
   struct Case {
     const char* what;
