@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/PollUntil.h"
 #include "FFmpegTestSupport.h"
 #include "Src/Convexa.h"
 #include "Src/FFUtils.h"
@@ -35,7 +36,7 @@ class TTestConvexa : public TConvexa {
 // Serves the GUI thread's pending calls until ACondition holds or ALimitMs pass; the result is
 // ACondition's.
 template <typename F>
-bool PumpUntil(F&& ACondition, int ALimitMs = 10000) {
+bool PumpUntil(F&& ACondition, int ALimitMs = static_cast<int>(test_wait::kWatchdog.count())) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ALimitMs);
   while (!ACondition()) {
     if (std::chrono::steady_clock::now() > end) return ACondition();

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/PollUntil.h"
 #include "Src/FFUtils.h"
 #include "platform/core/Thread.h"
 #include "tests/support/PumpMessages.h"
@@ -36,7 +37,7 @@ inline int ThreadCount() {
 
 // Pumps main-thread calls and messages until APredicate holds; false after ATimeoutMs (the
 // watchdog that turns a hang into a failure).
-inline bool WaitUntil(const std::function<bool()>& APredicate, int ATimeoutMs = 20000) {
+inline bool WaitUntil(const std::function<bool()>& APredicate, int ATimeoutMs = static_cast<int>(test_wait::kWatchdog.count())) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
   while (!APredicate()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/PollUntil.h"
 #include "FFmpegTestSupport.h"
 
 namespace transcodetest {
@@ -127,7 +128,7 @@ inline long long DecodedAudioSamples(const std::string& AFile) {
 
 // A watchdog for waits on other threads.
 template <typename F>
-bool WaitFor(F&& ACondition, std::chrono::milliseconds ALimit = std::chrono::seconds(30)) {
+bool WaitFor(F&& ACondition, std::chrono::milliseconds ALimit = test_wait::kWatchdog) {
   const auto end = std::chrono::steady_clock::now() + ALimit;
   while (std::chrono::steady_clock::now() < end) {
     if (ACondition()) return true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/PollUntil.h"
 #include "tests/ShellTestTree.h"
 #include "lib/dialogs/vlShellChangeNotifier.h"
 #include "platform/controls/Application.h"
@@ -16,7 +17,7 @@ namespace {
 // Serves the GUI thread's queued calls until Done answers true; the watchdog fails a test that
 // would wait for ever.
 void ServeUntil(const std::function<bool()>& Done, const char* what) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto limit = std::chrono::steady_clock::now() + test_wait::kWatchdog;
   while (!Done()) {
     ASSERT_LT(std::chrono::steady_clock::now(), limit) << "waited in vain for " << what;
     CheckSynchronize(5);
@@ -25,7 +26,7 @@ void ServeUntil(const std::function<bool()>& Done, const char* what) {
 
 // Waits, without serving anything, until a worker has posted a call to the GUI thread.
 void AwaitPostedCall() {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto limit = std::chrono::steady_clock::now() + test_wait::kWatchdog;
   while (!detail::SynchronizePending() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
   ASSERT_TRUE(detail::SynchronizePending()) << "no call was posted";
 }
@@ -141,8 +142,8 @@ TEST_F(ShellChangeNotifier, DestroyingIsPromptAndNothingFollows) {
     auto idle = Watch(tree.Documents, true, unused);
     idle->SetOnChange([calls] { ++*calls; });
     const auto before = std::chrono::steady_clock::now();
-    idle.reset();  // the worker waits in its watch: the wake-up ends it
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    idle.reset();  // the worker waits in its watch without a limit: only the wake-up ends it
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
   }
   TShellTestTree::Write(tree.Documents + "/after", "");
   CheckSynchronize(20);

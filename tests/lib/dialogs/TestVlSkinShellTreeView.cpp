@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/PollUntil.h"
 #include "tests/ShellTestTree.h"
 #include "tests/lib/SkinnedControlsWorld.h"
 #include "lib/dialogs/vlMessages.h"
@@ -50,9 +51,9 @@ class ShellTreeView : public SkinnedControlsWorld {
     return nullptr;
   }
 
-  // Serves the calls worker threads post until Done answers true (10 s at most).
+  // Serves the calls worker threads post until Done answers true (the tests' watchdog at most).
   static void ServeUntil(const std::function<bool()>& Done, const char* what) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + test_wait::kWatchdog;
     while (!Done()) {
       ASSERT_LT(std::chrono::steady_clock::now(), limit) << "waited in vain for " << what;
       CheckSynchronize(5);

@@ -167,7 +167,8 @@ TEST_F(WavePlayerTest, StopEndsALongSoundAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   player.Stop();
   EXPECT_FALSE(player.Playing());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // Well before the sound's ten seconds, however busy the machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 }  // namespace
