@@ -22,6 +22,21 @@ inline TRun RunCommand(const std::string& ACommand) {
   return run;
 }
 
+// True when every named sink of APipeline logged (GST_DEBUG=basesink:5) that it took the end of
+// the stream, it has one at least, and no element reported an error: what the sinks took is
+// whole, however the run ended.
+inline bool EverySinkEnded(const std::string& ALog, const std::string& APipeline) {
+  if (ALog.find("ERROR: from element") != std::string::npos) return false;
+  int sinks = 0;
+  for (size_t at = APipeline.find("sink name="); at != std::string::npos; at = APipeline.find("sink name=", at + 1)) {
+    const size_t from = at + 10, to = APipeline.find_first_of(" !", from);
+    const std::string name = APipeline.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    if (ALog.find("<" + name + "> Now posting EOS") == std::string::npos) return false;
+    ++sinks;
+  }
+  return sinks > 0;
+}
+
 // The lines of a client's report that warn or fail ("WARN:", "++ WARN:", "ERR:").
 inline std::string Complaints(const std::string& AReport) {
   std::string lines;

@@ -120,10 +120,11 @@ struct TPlayed {
 TPlayed PlayWithGStreamer(const std::string& AFile, int AStreams) {
   std::string pipeline = "GST_DEBUG=basesink:5 GST_DEBUG_NO_COLOR=1 timeout 60 gst-launch-1.0 filesrc location=" +
                          fixtures::Quoted(AFile) + " ! parsebin name=p";
-  for (int i = 0; i < AStreams; ++i) pipeline += " p. ! queue ! fakesink sync=false";
+  for (int i = 0; i < AStreams; ++i) pipeline += " p. ! queue ! fakesink name=s" + std::to_string(i) + " sync=false";
   const TRun run = RunCommand(pipeline);
   TPlayed played;
-  played.Ended = run.Succeeded && run.Output.find("Got EOS") != std::string::npos;
+  // Every sink took the end of the stream (gst-launch may hang on its way out after that).
+  played.Ended = EverySinkEnded(run.Output, pipeline);
   double first = -1, end = -1;
   for (const std::string& line : fixtures::Lines(run.Output)) {
     // "...gst_base_sink_chain_unlocked:<fakesink0> got times start: 0:00:01.42…, end: 0:00:01.46…"

@@ -175,9 +175,16 @@ int PictureCount(const std::string& AFile) {
 std::string GStreamerLog(const std::string& APipeline) {
   const output_clients::TRun run = output_clients::RunCommand(
       "GST_DEBUG=identity:7,basesink:5 GST_DEBUG_NO_COLOR=1 timeout 60 gst-launch-1.0 " + APipeline);
+  // gst-launch now and then hangs on its way out after every sink has taken the end of the
+  // stream (seen at 0.2 s into a run, then no end): what the sinks took is whole then.
+  if (!run.Succeeded && !output_clients::EverySinkEnded(run.Output, APipeline)) {
+    ADD_FAILURE() << "GStreamer did not read the file: " << APipeline << "\n"
+                  << run.Output.substr(run.Output.size() > 3000 ? run.Output.size() - 3000 : 0);
+    return "";
+  }
   std::string log;
   std::copy_if(run.Output.begin(), run.Output.end(), std::back_inserter(log), [](char c) { return c != '\\'; });
-  return run.Succeeded ? log : std::string();
+  return log;
 }
 
 // A number of a logged structure ("rate=(int)44100", "start=(guint64)80000000"); -1 when none.
