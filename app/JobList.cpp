@@ -68,6 +68,12 @@ void TJobList::SetNameTyped(int Index, bool Value) {
   rows_[Index].NameTyped = Value;
 }
 
+int TJobList::IndexOf(std::uint64_t Id) const {
+  if (Id == 0) return -1;
+  const auto at = std::find_if(rows_.begin(), rows_.end(), [Id](const TJobRow& Row) { return Row.Id == Id; });
+  return at == rows_.end() ? -1 : static_cast<int>(at - rows_.begin());
+}
+
 void TJobList::SetItemIndex(int Value) { selected_ = Value >= 0 && Value < Count() ? Value : -1; }
 
 const TInputOptions& TJobList::IO1(int Index) const {
@@ -83,6 +89,7 @@ const TOutputOptions& TJobList::OO1(int Index) const {
 int TJobList::Add(TJobRow Row, const TInputOptions& Input, const TOutputOptions& Output) {
   if (Full()) return -1;
   const int index = Count();
+  Row.Id = ++last_id_;
   rows_.push_back(std::move(Row));
   (*IO1_)[index] = Input;
   (*OO1_)[index] = Output;

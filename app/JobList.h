@@ -70,6 +70,10 @@ struct TJobRow {
   // The output name is one the user typed (a rename): it stays as typed when the output folder
   // changes, where the names the program chose are chosen again. Moves with the row.
   bool NameTyped = false;
+  // The job's identity in its list, given by TJobList::Add (whatever the row brought is replaced):
+  // never the same for two jobs of one list's life, it moves with the row and goes with it.
+  // What must reach one job and no other (the rename editor) holds this, not the row's index.
+  std::uint64_t Id = 0;
 
   [[nodiscard]] std::string& operator[](TJobSubItem Item) { return SubItems[static_cast<int>(Item)]; }
   [[nodiscard]] const std::string& operator[](TJobSubItem Item) const { return SubItems[static_cast<int>(Item)]; }
@@ -89,6 +93,8 @@ class TJobList {
   void SetHint(int Index, std::string Value);
   // Marks the row's output name as typed by the user (TJobRow::NameTyped).
   void SetNameTyped(int Index, bool Value);
+  // The row of the job with this identity (TJobRow::Id), -1 when it is no longer in the list.
+  [[nodiscard]] int IndexOf(std::uint64_t Id) const;
 
   // The selected row, -1 for none. Setting an index that names no row selects none.
   [[nodiscard]] int ItemIndex() const { return selected_; }
@@ -126,6 +132,7 @@ class TJobList {
 
   std::vector<TJobRow> rows_;
   int selected_ = -1;
+  std::uint64_t last_id_ = 0;  // the identity the last added job got
   // Slot i is row i's record; the slots past the last row hold fresh records.
   std::unique_ptr<std::array<TInputOptions, kJobSlotCount>> IO1_;
   std::unique_ptr<std::array<TOutputOptions, kJobSlotCount>> OO1_;

@@ -81,6 +81,7 @@ void TPresetChain::FillPresetList() {
 void TPresetChain::PresetChanged() {
   FillOptionLists();
   if (restoring_) return;
+  if (hooks_.RowsChanging) hooks_.RowsChanging();
   if (ApplyPresetToRows(RowsToRewrite())) FocusJobList();
 }
 

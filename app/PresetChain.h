@@ -39,6 +39,9 @@ struct TPresetChainHooks {
   std::function<void(const std::string& InputFile)> PreviewRow;
   // A row's output name was changed by a preset change: the job's task writes the new name.
   std::function<void(int Row)> OutputRenamed;
+  // The user chose another preset, which is about to rewrite the selected rows (the window ends
+  // an open rename first).
+  std::function<void()> RowsChanging;
   // The rows a choice applies to (several when the list has several selected). Unset: the job
   // list's selected row.
   std::function<std::vector<int>()> SelectedRows;

@@ -187,6 +187,7 @@ TForm1::TForm1(TComponent* AOwner, TMainWindowSetup Setup)
   hooks.FocusJobList = [this] { FocusJobList(); };
   hooks.PreviewRow = [this](const std::string& File) { preview_->PreviewRow(File); };
   hooks.OutputRenamed = [this](int Row) { FollowRowOutput(Row); };
+  hooks.RowsChanging = [this] { EndRename(); };
   hooks.SelectedRows = [this] { return RowsForChoosers(); };
   const TOptionChoosers choosers{*vlSkinComboBox1, *vlSkinComboBox2, *vlSkinComboBox3,
                                  *vlSkinComboBox4, *vlSkinComboBox9, *vlSkinComboBox10};
@@ -421,7 +422,8 @@ void TForm1::Button16Click() {
 }
 
 void TForm1::vlSkinButton5Click() {
-  if (!setup_.Dialogs->SelectFolder(vlSkinSelectDirectoryDialog2)) return;
+  // A name being typed is made unique in the folder it was typed for.
+  if (!EndRename() || !setup_.Dialogs->SelectFolder(vlSkinSelectDirectoryDialog2)) return;
   const std::string chosen = vlSkinSelectDirectoryDialog2.Directory;
   if (!DirectoryExists(chosen)) return;
   const bool changed = chosen != folder_.Text();

@@ -225,11 +225,17 @@ class TForm1 : public TForm, private IConversionView {
   void edtExit();
   // Enter takes the name, Esc drops it; both give the list the focus back.
   void edtKeyDown(WORD& Key);
-  // Gives the row the editor was opened on (not the one selected now) the typed name; a name
-  // that cannot be taken is not, the user is told why in a message and the editor stays open.
-  // True when the editor closed.
+  // Gives the job the editor was opened on (not the row selected now, nor whatever row now has
+  // its place) the typed name, with that job's own extension; a name that cannot be taken is
+  // not, the user is told why in a message and the editor stays open. A job no longer in the
+  // list takes nothing: the editor closes. True when the editor closed.
   bool CommitRename();
   void CancelRename();
+  // Before the list changes (an add, 删除, a move, a preset switch, a new output folder, 开始)
+  // an open rename ends as the editor's losing the focus ends it: the name goes to the job it was
+  // typed for. False when the name was refused (told, the editor still open): the change waits.
+  // 清空, and 删除 of the job being renamed, drop the rename instead (CancelRename).
+  bool EndRename();
   // The editor still open after a refused name takes the keyboard back (posted by CommitRename).
   void RefocusRenameEditor();
   // The controls that need rows (remove, clear, start, rename).
@@ -400,7 +406,7 @@ class TForm1 : public TForm, private IConversionView {
   int input_measured_rows_ = 0;
   // Posted to the window: RefocusRenameEditor.
   static constexpr UINT kRefocusRenameEditor = WM_APP + 1;
-  int rename_row_ = -1;            // the row the name editor is open on, -1 when closed
+  std::uint64_t rename_job_ = 0;   // the job (TJobRow::Id) the name editor is open on, 0 when closed
   bool rename_telling_ = false;    // a message about a bad name is up
 };
 

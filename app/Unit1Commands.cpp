@@ -66,7 +66,8 @@ void TForm1::BindCommands() {
 void TForm1::btnStartClick() {
   const TConversionState state = conversion_->State();
   if (state == TConversionState::csRunning || state == TConversionState::csPaused || Adding()) return;
-  if (!PrepareOutputNames()) return;
+  // A name being typed is the job's before the batch takes the rows.
+  if (!EndRename() || !PrepareOutputNames()) return;
   conversion_->Start();
 }
 

@@ -417,13 +417,13 @@ void TForm1::AddFailed(const std::string& File, const std::string& LibraryText, 
 }
 
 void TForm1::btnAddClick() {
-  if (Adding() || !PrepareAdd()) return;
+  if (Adding() || !EndRename() || !PrepareAdd()) return;
   if (!setup_.Dialogs->OpenFiles(OpenDialog1) || !IsRegularFile(OpenDialog1.FileName)) return;
   BeginAdd(TAddKind::akOneFile, {OpenDialog1.FileName});
 }
 
 void TForm1::Button8Click() {
-  if (Adding() || !PrepareAdd()) return;
+  if (Adding() || !EndRename() || !PrepareAdd()) return;
   if (!setup_.Dialogs->OpenFiles(OpenDialog2) || !IsRegularFile(OpenDialog2.FileName)) return;
   // The files are taken from the last chosen to the first.
   std::vector<std::string> files =
@@ -433,7 +433,7 @@ void TForm1::Button8Click() {
 }
 
 void TForm1::Button12Click() {
-  if (Adding() || !PrepareAdd()) return;
+  if (Adding() || !EndRename() || !PrepareAdd()) return;
   if (!setup_.Dialogs->SelectFolder(vlSkinSelectDirectoryDialog1)) return;
   std::optional<std::vector<std::string>> files = GetFilenames(vlSkinSelectDirectoryDialog1.Directory, "*.*");
   if (!files) return;
@@ -466,6 +466,12 @@ void TForm1::btnRemoveClick() {
     ShowJobMessage(kBatchEndedKeepsRows);
     return;
   }
+  // A rename of a job that goes is dropped; one of a job that stays is taken first.
+  const int renamed = jobs_.IndexOf(rename_job_);
+  if (std::find(rows.begin(), rows.end(), renamed) != rows.end())
+    CancelRename();
+  else if (!EndRename())
+    return;
   // Last row first; each removal renumbers the later tasks, so every number read is current.
   for (int row : rows) {
     const int number = jobs_.Remove(row);
@@ -491,6 +497,8 @@ void TForm1::btnClearClick() {
   // The converter keeps its tasks while a batch runs, and the rows go with them; an add under way
   // ends first.
   if (conversion_->RowsLocked() || Adding()) return;
+  // Its job goes with the rest: an open rename has nowhere to go.
+  CancelRename();
   Convexa->ClearTasks();
   jobs_.Clear();
   SetCommandEnabled(TConversionCommand::ccAdd, true);
@@ -505,7 +513,7 @@ void TForm1::MoveSelected(int Delta) {
   const int row = jobs_.ItemIndex();
   if (row < 0 || conversion_->RowsLocked()) return;
   const int other = row + Delta;
-  if (other < 0 || other >= jobs_.Count()) return;
+  if (other < 0 || other >= jobs_.Count() || !EndRename()) return;
   jobs_.Exchange(row, other);
   SelectRow(other);
   FocusJobList();
@@ -527,7 +535,10 @@ void TForm1::BeginRename(bool TellWhenNone) {
     if (TellWhenNone) ShowJobMessage(kNothingToRename);
     return;
   }
-  if (conversion_->RowsLocked()) return;
+  // An add under way is still appending rows; a batch holds them.
+  if (conversion_->RowsLocked() || Adding()) return;
+  // A rename already open on another job ends first (the rename button leaves it the focus).
+  if (!EndRename()) return;
   // The editor lies over the output-name column of the row, centred on it: the skin gives the
   // editor its height.
   const TRect bounds = lvFiles->ItemRect(row, TDisplayCode::drBounds);
@@ -536,7 +547,7 @@ void TForm1::BeginRename(bool TellWhenNone) {
   edt->SetBounds(left + 2, bounds.Top, lvFiles->Columns()->Items(3)->Width(), bounds.Height());
   edt->SetTop(bounds.Top + (bounds.Height() - edt->Height()) / 2);
   edt->SetText(ChangeFileExt(jobs_.SubItem(row, TJobSubItem::jsOutputName), ""));
-  rename_row_ = row;
+  rename_job_ = jobs_.Row(row).Id;
   edt->SetVisible(true);
   if (edt->CanFocus()) {
     edt->SetFocus();
@@ -561,15 +572,18 @@ void TForm1::edtKeyDown(WORD& Key) {
 }
 
 bool TForm1::CommitRename() {
-  const int row = rename_row_;
-  if (row < 0 || row >= jobs_.Count() || conversion_->RowsLocked()) {
+  // The job the editor was opened on, wherever it is now; gone, the name goes nowhere.
+  const int row = jobs_.IndexOf(rename_job_);
+  if (row < 0 || conversion_->RowsLocked()) {
     CancelRename();
     return true;
   }
   // A name that cannot be taken is not: the user is told why, and the editor stays on its row.
   const std::string text = edt->Text();
+  // The job's own extension: the preset list shows the selected row's, which may be another job.
+  const std::string before = jobs_.SubItem(row, TJobSubItem::jsOutputName);
   const std::string name =
-      ExtractFileName(chain_->UniqueJobOutput(folder_.Text() + "/" + text + chain_->OutputExtension(), row));
+      ExtractFileName(chain_->UniqueJobOutput(folder_.Text() + "/" + text + ExtractFileExt(before), row));
   if (const std::string why = WhyNotAFileName(text, name); !why.empty()) {
     rename_telling_ = true;
     ShowJobMessage(why);
@@ -580,7 +594,6 @@ bool TForm1::CommitRename() {
     if (HandleAllocated()) PostMessage(Handle(), kRefocusRenameEditor, 0, 0);
     return false;
   }
-  const std::string before = jobs_.SubItem(row, TJobSubItem::jsOutputName);
   jobs_.SetSubItem(row, TJobSubItem::jsOutputName, name);
   if (name != before) {
     // The user's own name: a new output folder leaves it as typed.
@@ -592,13 +605,15 @@ bool TForm1::CommitRename() {
 }
 
 void TForm1::RefocusRenameEditor() {
-  if (rename_row_ >= 0 && edt->Visible() && edt->CanFocus()) edt->SetFocus();
+  if (rename_job_ != 0 && edt->Visible() && edt->CanFocus()) edt->SetFocus();
 }
 
 void TForm1::CancelRename() {
-  rename_row_ = -1;
+  rename_job_ = 0;
   edt->SetVisible(false);
 }
+
+bool TForm1::EndRename() { return rename_job_ == 0 || CommitRename(); }
 
 void TForm1::FollowRowOutput(int Row) {
   if (Convexa->Working() || Row < 0 || Row >= jobs_.Count()) return;

@@ -31,6 +31,7 @@
 #include "tests/PollUntil.h"
 #include "tests/Src/PlayerTestSupport.h"
 #include "tests/app/MainWindowWorld.h"
+#include "tests/app/PresetJobs.h"
 #include "tests/platform/Watchdog.h"
 #include "platform/core/StringCopyWarnings.h"
 
@@ -645,6 +646,106 @@ TEST_F(MainWindowJobsTest, RenameEditorAnswersEnterAndEscapeAndStaysOnItsRow) {
   EXPECT_TRUE(editor->Focused());
   EXPECT_EQ(editor->Text(), "x/y");
   EXPECT_EQ(Column(jsOutputName)[1], before[1]);
+}
+
+// An open rename ends before the list changes: the name typed goes to the job it was typed for
+// (a change that takes that job away drops it), a name that cannot be taken holds the change
+// back with its message (清空 and 删除 of its own job drop it without one), and the editor losing
+// the focus afterwards names no other job. Every other job keeps its name.
+TEST_F(MainWindowJobsTest, AnOpenRenameEndsBeforeAnyChangeOfTheList) {
+  const std::string clipA = Clip("a.mp4"), clipB = Clip("b.mp4"), clipC = Clip("c.mp4"), clipD = Clip("d.mp4");
+  const fs::path five = root / "five", elsewhere = root / "elsewhere";
+  for (const char* name : {"f1.mp4", "f2.mp4", "f3.mp4", "f4.mp4", "f5.mp4"}) Clip(name, "av.mp4", five);
+  fs::create_directories(elsewhere);
+  enum TOutcome { oTaken, oDropped, oRefused };
+  const struct {
+    const char* change;
+    std::string typed;
+    TOutcome outcome;
+    std::function<void()> act;
+    std::string ext = ".mpg";  // the renamed job's extension afterwards
+  } cases[] = {
+      {"清空, then 添加整个目录", "renamed", oDropped, [&] { main->vlSkinButton8->Click(); AddFolder(five); }},
+      {"清空", "x/y", oDropped, [&] { main->N14->Click(); }},
+      {"删除 of the job being renamed", "新名字", oDropped, [&] { main->vlSkinButton7->Click(); }},
+      {"删除 of another job", "renamed", oTaken, [&] { main->SelectRow(0); main->N13->Click(); }},
+      {"上移", "改名", oTaken, [&] { main->vlSkinButton3->Click(); }},
+      {"下移", "renamed", oTaken, [&] { main->N2221->Click(); }},
+      {"添加一个文件", "renamed", oTaken, [&] { Add(clipD); }},
+      {"添加多个文件", "新名", oTaken, [&] { AddSeveral({clipD}); }},
+      {"添加整个目录", "renamed", oTaken, [&] { AddFolder(five); }},
+      {"a preset switch", "改名", oTaken,
+       [&] { preset_jobs::ChoosePreset(*main->vlSkinOfficeComboBox2, *main->vlSkinOfficeComboBox1, 100); }, ".mp3"},
+      {"a new output folder", "renamed", oTaken, [&] { dialogs.folders.push_back(elsewhere.string()); main->vlSkinButton5Click(); }},
+      {"下移", "x/y", oRefused, [&] { main->vlSkinButton4->Click(); }},
+      {"添加一个文件", "a/b", oRefused, [&] { Add(clipD); }},
+      {"开始", "a/b", oRefused, [&] { main->vlSkinButton2->Click(); }},
+      {"开始", "改名后的文件", oTaken, [&] { main->vlSkinButton2->Click(); }},
+  };
+  // The output name of each job by its input's file name.
+  const auto namesByInput = [this] {
+    std::map<std::string, std::string> names;
+    for (int row = 0; row < main->Jobs().Count(); ++row)
+      names[ExtractFileName(main->Jobs().Row(row).Caption)] = main->Jobs().SubItem(row, jsOutputName);
+    return names;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.change) + " with \"" + c.typed + "\" typed");
+    // Three jobs under the first preset of the first category, the editor open on the second.
+    main->CancelRename();
+    main->btnClearClick();
+    main->SelectRow(-1);
+    main->vlSkinOfficeComboBox2->SetItemIndex(0);
+    main->vlSkinOfficeComboBox1->SetItemIndex(0);
+    dialogs.files.clear();
+    AddSeveral({clipC, clipB, clipA});
+    ASSERT_EQ(Names(), (std::vector<std::string>{"a.mp4", "b.mp4", "c.mp4"}));
+    main->SelectRow(1);
+    main->vlSkinButton21Click();
+    ASSERT_TRUE(main->edt->Visible());
+    main->edt->SetText(c.typed);
+    const std::map<std::string, std::string> before = namesByInput();
+    const std::vector<std::string> order = Names();
+    dialogs.messages.clear();
+
+    c.act();
+    if (main->Conversion().State() == TConversionState::csRunning) {
+      ASSERT_TRUE(PumpUntil([this] { return main->Conversion().State() == TConversionState::csEnded; }, 120000));
+    }
+    std::map<std::string, std::string> expected;
+    for (const auto& [input, name] : namesByInput()) {
+      if (before.contains(input))
+        expected[input] = before.at(input);
+      else
+        expected[input] = ChangeFileExt(input, ".mpg");  // a job the change added: its own name
+    }
+    if (c.outcome == oTaken) expected.at("b.mp4") = c.typed + c.ext;
+    if (c.outcome == oDropped) {
+      EXPECT_FALSE(namesByInput().contains("b.mp4")) << "its job went";
+    }
+    EXPECT_EQ(namesByInput(), expected);
+    EXPECT_EQ(main->edt->Visible(), c.outcome == oRefused);
+    if (c.outcome == oRefused) {
+      EXPECT_EQ(dialogs.messages.size(), 1u) << testing::PrintToString(dialogs.messages);
+      if (!dialogs.messages.empty()) {
+        EXPECT_NE(dialogs.messages[0].find("不能包含“/”"), std::string::npos) << dialogs.messages[0];
+      }
+      EXPECT_EQ(Names(), order) << "the change waits for a name that can be taken";
+      EXPECT_EQ(main->Conversion().State(), TConversionState::csIdle);
+    } else {
+      EXPECT_TRUE(dialogs.messages.empty()) << testing::PrintToString(dialogs.messages);
+    }
+    // The focus leaving the editor's place later (a dialog, a click on the list) names nothing.
+    main->edtExit();
+    if (c.outcome != oRefused) {
+      EXPECT_EQ(namesByInput(), expected) << "after the editor lost the focus";
+    }
+  }
+  // The batch wrote the typed name from the renamed job's input, and the others under their own.
+  const fs::path written = main->OutputFolder().Text();
+  EXPECT_TRUE(fs::exists(written / "改名后的文件.mpg"));
+  EXPECT_TRUE(fs::exists(written / "a.mpg") && fs::exists(written / "c.mpg"));
+  EXPECT_FALSE(fs::exists(written / "b.mpg"));
 }
 
 // Keys of the job list: Delete removes the selected jobs as 删除 does; Ctrl+A selects every row.
