@@ -33,6 +33,7 @@ void TPacketLoop::Begin() {
   no_packet.assign(T.files.size(), false);
   no_packet_count = 0;
   plausible_end.clear();
+  damaged.assign(T.ist_table.size(), false);
   for (size_t i = 0; i < T.files.size(); ++i) plausible_end.push_back(PlausibleEnd(*E.InputFile(static_cast<int>(i))));
   if (!read_pkt) read_pkt = av::av_packet_alloc();
   if (!read_pkt) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
@@ -199,8 +200,12 @@ void TPacketLoop::DropImplausibleTimestamps(int AFile, const TAVInputStream& AIs
     return (reference != NoTimestamp && std::llabs(time - reference) > kImplausible) || time - offset > end;
   };
   const bool dts = implausible(pkt->dts), pts = implausible(pkt->pts);
+  const size_t stream = static_cast<size_t>(T.files[AFile].ist_index + pkt->stream_index);
+  // Told once for each run of damaged times: a damaged tail may hold thousands of packets.
+  const bool told = damaged[stream];
+  damaged[stream] = dts || pts;
   if (!dts && !pts) return;
-  if (O.Fverbose >= 0)
+  if (O.Fverbose >= 0 && !told)
     T.Log(TLogLevel::llWarning, Printf("Timestamp %lld of stream #%d.%d is implausible: dropped",
                                        static_cast<long long>(dts ? pkt->dts : pkt->pts), AIst.file_index, AIst.index));
   if (dts) pkt->dts = AV_NOPTS_VALUE;

@@ -77,5 +77,6 @@ class TPacketLoop {
   int current_file = 0;          // join mode: the input being read
   std::vector<bool> no_packet;   // per input: it had nothing to give at its last read
   std::vector<int64_t> plausible_end;  // per input: PlausibleEnd
+  std::vector<bool> damaged;           // per input stream: the time of its last packet was dropped
   int no_packet_count = 0;
 };
