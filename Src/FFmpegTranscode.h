@@ -222,8 +222,9 @@ class TTranscoder {
   // With "async": the output's position kept from the input's time within the drift threshold.
   TAudioSyncAdjust AudioSyncAdjust(TAVOutputStream& AOst, TAVInputStream& AIst, double ASyncIpts);
   // Without "async": every frame placed at its input time (ASyncIpts, seconds) after what the
-  // queue and the converter hold; the samples to drop where the frame overlaps what is queued,
-  // or of silence to fill a hole before it.
+  // queue and the converter hold, once that time is a hard step (0.1 s) off the counted position;
+  // the samples to drop where the frame overlaps what is queued, or of silence to fill a hole
+  // before it.
   TAudioSyncAdjust PlaceAtInputTime(TAVOutputStream& AOst, double ASyncIpts);
   // Queues ASamples (at the encoder's rate) of silence through the stream's converter, in the
   // decoded format of AFormatOf, encoding as it goes; false when the converter failed (logged)
