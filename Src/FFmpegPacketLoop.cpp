@@ -214,7 +214,11 @@ void TPacketLoop::DropImplausibleTimestamps(int AFile, const TAVInputStream& AIs
 
 int64_t TPacketLoop::PlausibleEnd(const AVFormatContext& AInput) {
   // How long the file can last: its stated length, and what its bytes last at its streams' bit
-  // rates when every stream states one; the shorter of the two.
+  // rates when every stream states one; the shorter of the two. Only a file of known size holds
+  // so much: a pipe or a live source may run on, and a looped picture (read without a byte
+  // stream) goes on past the one picture it states.
+  const int64_t size = AInput.pb ? av::avio_size(AInput.pb) : -1;
+  if (size <= 0) return INT64_MAX;
   int64_t length = AInput.duration > 0 ? AInput.duration : INT64_MAX;
   int64_t rate = 0;
   bool rated = AInput.nb_streams > 0;
@@ -223,8 +227,7 @@ int64_t TPacketLoop::PlausibleEnd(const AVFormatContext& AInput) {
     rated = rated && bits > 0;
     if (bits > 0) rate += bits;
   }
-  const int64_t size = AInput.pb ? av::avio_size(AInput.pb) : -1;
-  if (rated && size > 0) length = std::min(length, av::av_rescale(size, int64_t{8} * AV_TIME_BASE, rate));
+  if (rated) length = std::min(length, av::av_rescale(size, int64_t{8} * AV_TIME_BASE, rate));
   if (length == INT64_MAX) return INT64_MAX;
   // Far past that end: as long again, and half a minute at least.
   const int64_t start = AInput.start_time != AV_NOPTS_VALUE ? AInput.start_time : 0;

@@ -60,7 +60,8 @@ class TPacketLoop {
   // inside the file would be taken for a hole hours long, filled while the sound after it is lost.
   void DropImplausibleTimestamps(int AFile, const TAVInputStream& AIst);
   // Microseconds of the file's own time past which no packet of AInput can lie: well past its
-  // stated length and the length its size gives at its bit rates; INT64_MAX when neither is known.
+  // stated length and the length its size gives at its bit rates; INT64_MAX when neither is known
+  // or the input has no size (a pipe, a live source, pictures read without a byte stream).
   static int64_t PlausibleEnd(const AVFormatContext& AInput);
   void DrainDecoders();
   void CloseOutputs(const std::vector<int>& ATrailers);
