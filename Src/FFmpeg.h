@@ -526,7 +526,7 @@ class TCustomFFmpeg : public TObject {
   void LogMessage(int ALevel, const std::string& AText);
 
   // ==== Run flags: any thread (atomic) ====
-  std::atomic<bool> FBroken{false};    // a stop was asked; the worker polls it per packet
+  std::atomic<bool> FBroken{false};    // a stop was asked; the worker polls it per packet and per step of a fill
   std::atomic<bool> FFinished{false};  // the last run reached its end without a stop
 
  private:

@@ -14,6 +14,10 @@
 
 namespace {
 
+// Seconds: how far a sound frame's time may lie off the counted position before it counts as a
+// hole or an overlap, well beyond what rounded or jittering times give.
+constexpr double kAudioHardStep = 0.1;
+
 bool IsPlanar(AVSampleFormat AFormat) {
   return (AFormat >= AV_SAMPLE_FMT_U8P && AFormat <= AV_SAMPLE_FMT_DBLP) || AFormat == AV_SAMPLE_FMT_S64P;
 }
@@ -194,10 +198,10 @@ void TTranscoder::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFram
   const double syncIpts = static_cast<double>(AOst.sync_ist->pts - O.Fstart_time) / 1000000.0;
   const bool starting = !AOst.audio_started;
   const TAudioSyncAdjust adjust =
-      O.Faudio_sync_method == 0 ? PlaceAtInputTime(AOst, AIst, syncIpts) : AudioSyncAdjust(AOst, AIst, syncIpts);
+      O.Faudio_sync_method == 0 ? PlaceAtInputTime(AOst, syncIpts) : AudioSyncAdjust(AOst, AIst, syncIpts);
   if (adjust.Silence > 0) {
     AOst.audio_started = true;
-    if (!QueueSilence(AOst, AFrame, adjust.Silence)) return;
+    if (!QueueSilence(AOst, AIst, AFrame, adjust.Silence)) return;
   }
   const TConvertedAudio converted = ConvertAudio(AOst, AFrame, O.Faudio_sync_method);
   if (!Converted(converted.Samples)) return;
@@ -217,16 +221,18 @@ bool TTranscoder::Converted(int ASamples) {
   return false;
 }
 
-bool TTranscoder::QueueSilence(TAVOutputStream& AOst, const AVFrame* AFormatOf, int64_t ASamples) {
+bool TTranscoder::QueueSilence(TAVOutputStream& AOst, const TAVInputStream& AIst, const AVFrame* AFormatOf,
+                               int64_t ASamples) {
   // The silence enters the converter as samples of the decoded sound would, so it follows what
   // the converter still holds of the sound before it and is converted to the encoder's rate with
   // it. It goes in steps, each encoded before the next, so that a long hole never lies in memory
-  // whole.
+  // whole, and a stop between two steps ends it.
   constexpr int kStep = 16384;
   int64_t left = av::av_rescale_rnd(ASamples, AFormatOf->sample_rate, AOst.enc->sample_rate, AV_ROUND_NEAR_INF);
   if (left <= 0) return true;
   const auto silence = SilentFrame(AFormatOf, static_cast<int>(std::min<int64_t>(left, kStep)));
   while (left > 0) {
+    if (!FillGoesOn(AIst)) return false;
     silence->nb_samples = static_cast<int>(std::min<int64_t>(left, kStep));
     const TConvertedAudio converted = ConvertAudio(AOst, silence.get(), O.Faudio_sync_method);
     if (!Converted(converted.Samples)) return false;
@@ -237,8 +243,7 @@ bool TTranscoder::QueueSilence(TAVOutputStream& AOst, const AVFrame* AFormatOf, 
   return true;
 }
 
-TTranscoder::TAudioSyncAdjust TTranscoder::PlaceAtInputTime(TAVOutputStream& AOst, const TAVInputStream& AIst,
-                                                            double ASyncIpts) {
+TTranscoder::TAudioSyncAdjust TTranscoder::PlaceAtInputTime(TAVOutputStream& AOst, double ASyncIpts) {
   // The frame's first sample goes at its input time, after what the queue and the converter
   // still hold. A hole before it (a gap in the input's times, or a sound that starts after the
   // output's start) is filled with silence, as the pictures' is with copies: the sound runs on
@@ -250,15 +255,12 @@ TTranscoder::TAudioSyncAdjust TTranscoder::PlaceAtInputTime(TAVOutputStream& AOs
   const int outRate = AOst.enc->sample_rate;
   if (!AOst.audio_started) AOst.sync_opts = 0;
   const int64_t queueEnd = AOst.sync_opts + AOst.fifo_samples + av::swr_get_delay(AOst.swr, outRate);
-  double input = ASyncIpts * outRate;
-  if (AOst.audio_started) {
-    // Times the input rounded to its time base: the counted position stands while it rounds to
-    // the frame's time, so a steady stream stays gapless.
-    const double step = std::max(1.0, outRate * av_q2d(AIst.st->time_base));
-    const double counted = static_cast<double>(queueEnd);
-    if (std::fabs(counted - input) <= 1.5 * step) input = std::clamp(counted, input - step / 2, input + step / 2);
-  }
-  const int64_t position = std::llround(input);
+  int64_t position = std::llround(ASyncIpts * outRate);
+  // Once the sound runs, it runs on untouched while its times stay within a hard step of the
+  // counted position: times that jitter, are rounded to their time base (whole milliseconds) or
+  // drift a little are no hole, and a sample put in or taken out for them is heard as a click.
+  if (AOst.audio_started && std::llabs(position - queueEnd) < std::llround(kAudioHardStep * outRate))
+    position = queueEnd;
   if (position < queueEnd) {
     adjust.Drop = static_cast<int>(std::min<int64_t>(queueEnd - position, INT32_MAX));
     if (O.Fverbose > 2 && AOst.audio_started)

@@ -149,6 +149,12 @@ void TTranscoder::CopyPacket(TAVOutputStream& AOst, TAVInputStream& AIst, const 
   ++AOst.frame_number;
 }
 
+bool TTranscoder::FillGoesOn(const TAVInputStream& AIst) {
+  R.Progress.fetch_add(1, std::memory_order_relaxed);
+  Loop.ReportIfDue(AIst.file_index);
+  return !E.Broken();
+}
+
 void TTranscoder::EncodeAndWrite(TAVOutputStream& AOst, AVFrame* AFrame, int64_t AUntilWritten) {
   AVCodecContext* enc = AOst.enc;
   const bool video = AOst.setup->type == AVMEDIA_TYPE_VIDEO;

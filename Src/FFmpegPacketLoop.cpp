@@ -32,6 +32,9 @@ void TPacketLoop::Begin() {
   current_file = 0;
   no_packet.assign(T.files.size(), false);
   no_packet_count = 0;
+  plausible_end.clear();
+  damaged.assign(T.ist_table.size(), false);
+  for (size_t i = 0; i < T.files.size(); ++i) plausible_end.push_back(PlausibleEnd(*E.InputFile(static_cast<int>(i))));
   if (!read_pkt) read_pkt = av::av_packet_alloc();
   if (!read_pkt) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
 }
@@ -187,20 +190,48 @@ void TPacketLoop::DropImplausibleTimestamps(int AFile, const TAVInputStream& AIs
   // jumps moves this far from one packet to the next.
   constexpr int64_t kImplausible = int64_t{30} * 3600 * AV_TIME_BASE;
   const int64_t reference = AIst.next_pts != NoTimestamp ? AIst.next_pts : T.files[AFile].last_ts;
-  if (reference == NoTimestamp) return;
+  const int64_t offset = AFile < static_cast<int>(T.ts_offset.size()) ? T.ts_offset[AFile] : 0;
+  const int64_t end = AFile < static_cast<int>(plausible_end.size()) ? plausible_end[AFile] : INT64_MAX;
   AVPacket* pkt = read_pkt;
   const AVRational tb = AIst.st->time_base;
   const auto implausible = [&](int64_t ATime) {
-    return ATime != AV_NOPTS_VALUE &&
-           std::llabs(av::av_rescale_q(ATime, tb, AVRational{1, AV_TIME_BASE}) - reference) > kImplausible;
+    if (ATime == AV_NOPTS_VALUE) return false;
+    const int64_t time = av::av_rescale_q(ATime, tb, AVRational{1, AV_TIME_BASE});
+    return (reference != NoTimestamp && std::llabs(time - reference) > kImplausible) || time - offset > end;
   };
   const bool dts = implausible(pkt->dts), pts = implausible(pkt->pts);
+  const size_t stream = static_cast<size_t>(T.files[AFile].ist_index + pkt->stream_index);
+  // Told once for each run of damaged times: a damaged tail may hold thousands of packets.
+  const bool told = damaged[stream];
+  damaged[stream] = dts || pts;
   if (!dts && !pts) return;
-  if (O.Fverbose >= 0)
+  if (O.Fverbose >= 0 && !told)
     T.Log(TLogLevel::llWarning, Printf("Timestamp %lld of stream #%d.%d is implausible: dropped",
                                        static_cast<long long>(dts ? pkt->dts : pkt->pts), AIst.file_index, AIst.index));
   if (dts) pkt->dts = AV_NOPTS_VALUE;
   if (pts) pkt->pts = AV_NOPTS_VALUE;
+}
+
+int64_t TPacketLoop::PlausibleEnd(const AVFormatContext& AInput) {
+  // How long the file can last: its stated length, and what its bytes last at its streams' bit
+  // rates when every stream states one; the shorter of the two. Only a file of known size holds
+  // so much: a pipe or a live source may run on, and a looped picture (read without a byte
+  // stream) goes on past the one picture it states.
+  const int64_t size = AInput.pb ? av::avio_size(AInput.pb) : -1;
+  if (size <= 0) return INT64_MAX;
+  int64_t length = AInput.duration > 0 ? AInput.duration : INT64_MAX;
+  int64_t rate = 0;
+  bool rated = AInput.nb_streams > 0;
+  for (unsigned i = 0; i < AInput.nb_streams; ++i) {
+    const int64_t bits = AInput.streams[i]->codecpar->bit_rate;
+    rated = rated && bits > 0;
+    if (bits > 0) rate += bits;
+  }
+  if (rated) length = std::min(length, av::av_rescale(size, int64_t{8} * AV_TIME_BASE, rate));
+  if (length == INT64_MAX) return INT64_MAX;
+  // Far past that end: as long again, and half a minute at least.
+  const int64_t start = AInput.start_time != AV_NOPTS_VALUE ? AInput.start_time : 0;
+  return start + length + std::max(length, int64_t{30} * AV_TIME_BASE);
 }
 
 void TPacketLoop::ReportIfDue(int AFile) {

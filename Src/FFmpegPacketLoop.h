@@ -29,6 +29,9 @@ class TPacketLoop {
   // Drains the decoders and the bitstream filters, writes the trailers and closes the outputs;
   // raises when an output could not be finished.
   void End();
+  // Reports the run's progress when the report interval has passed since the last report; AFile:
+  // the input being read.
+  void ReportIfDue(int AFile);
 
  private:
   void ClearNoPacket();
@@ -51,11 +54,15 @@ class TPacketLoop {
   // from there.
   void MendDiscontinuity(int AFile, const TAVInputStream& AIst);
   // A container that declares no jumps: a timestamp more than 30 hours from where its stream (or,
-  // for a stream's first packet, the file) was is damaged and dropped, and the stream's own
-  // reckoning stands in for it, as in the command-line tool. A damaged first tag would otherwise
-  // start its stream hours after the others, and the output would be hours long.
+  // for a stream's first packet, the file) was, or far past the end the file can reach
+  // (PlausibleEnd), is damaged and dropped, and the stream's own reckoning stands in for it. A
+  // damaged first tag would otherwise start its stream hours after the others, and a damaged time
+  // inside the file would be taken for a hole hours long, filled while the sound after it is lost.
   void DropImplausibleTimestamps(int AFile, const TAVInputStream& AIst);
-  void ReportIfDue(int AFile);
+  // Microseconds of the file's own time past which no packet of AInput can lie: well past its
+  // stated length and the length its size gives at its bit rates; INT64_MAX when neither is known
+  // or the input has no size (a pipe, a live source, pictures read without a byte stream).
+  static int64_t PlausibleEnd(const AVFormatContext& AInput);
   void DrainDecoders();
   void CloseOutputs(const std::vector<int>& ATrailers);
   // Whether the decoder of input stream AIstIndex is drained into its outputs when the loop ends.
@@ -70,5 +77,7 @@ class TPacketLoop {
   AVPacket* read_pkt = nullptr;  // owned; the packet read
   int current_file = 0;          // join mode: the input being read
   std::vector<bool> no_packet;   // per input: it had nothing to give at its last read
+  std::vector<int64_t> plausible_end;  // per input: PlausibleEnd
+  std::vector<bool> damaged;           // per input stream: the time of its last packet was dropped
   int no_packet_count = 0;
 };

@@ -222,17 +222,25 @@ class TTranscoder {
   // With "async": the output's position kept from the input's time within the drift threshold.
   TAudioSyncAdjust AudioSyncAdjust(TAVOutputStream& AOst, TAVInputStream& AIst, double ASyncIpts);
   // Without "async": every frame placed at its input time (ASyncIpts, seconds) after what the
-  // queue and the converter hold; the samples to drop where the frame overlaps what is queued,
-  // or of silence to fill a hole before it.
-  TAudioSyncAdjust PlaceAtInputTime(TAVOutputStream& AOst, const TAVInputStream& AIst, double ASyncIpts);
+  // queue and the converter hold, once that time is a hard step (0.1 s) off the counted position;
+  // the samples to drop where the frame overlaps what is queued, or of silence to fill a hole
+  // before it.
+  TAudioSyncAdjust PlaceAtInputTime(TAVOutputStream& AOst, double ASyncIpts);
   // Queues ASamples (at the encoder's rate) of silence through the stream's converter, in the
-  // decoded format of AFormatOf, encoding as it goes; false when the converter failed (logged).
-  bool QueueSilence(TAVOutputStream& AOst, const AVFrame* AFormatOf, int64_t ASamples);
+  // decoded format of AFormatOf, encoding as it goes; false when the converter failed (logged)
+  // or a stop ended the fill.
+  bool QueueSilence(TAVOutputStream& AOst, const TAVInputStream& AIst, const AVFrame* AFormatOf, int64_t ASamples);
   // Whether the converter gave ASamples >= 0; a failure raises with the exit-on-error option and
   // is logged otherwise.
   bool Converted(int ASamples);
   void ApplyVolume(AVFrame* AFrame) const;
   void EncodeAudioFifo(TAVOutputStream& AOst, bool AFinal);
+
+  // Between two steps of a fill for a gap in AIst's times (silence for the sound, copies of the
+  // last picture for the pictures): the run counts as moving (RunSignals' watchdog), a progress
+  // report goes out when one is due, so the row moves on while the output grows, and a stop (a
+  // close, a signal) ends the fill. False once a stop was asked.
+  bool FillGoesOn(const TAVInputStream& AIst);
 
   // ---- video (FFmpegVideo.cpp) ----
   // Where AOst's output shows its frame at fixed shapes only (FixedFrameShape: a disc, a format

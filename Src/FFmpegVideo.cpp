@@ -272,7 +272,7 @@ void TTranscoder::DoVideoOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFram
 
   const bool postHooks = !E.PostHooks().Empty();
   for (int64_t i = 0; i < copies.Total; ++i) {
-    if (i > 0 && E.Broken()) break;
+    if (i > 0 && !FillGoesOn(AIst)) break;
     AVFrame* picture = i < copies.OfLast && AOst.last_picture->buf[0] ? AOst.last_picture : APicture;
     if (!picture) break;
     // The field order matters only to an interlaced encoding; a progressive one keeps the

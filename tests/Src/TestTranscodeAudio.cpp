@@ -211,9 +211,9 @@ std::vector<long> BeepStarts(const std::vector<int16_t>& ASamples, int ARate) {
 }
 
 // Sound written without times (WAV) is laid out as its times ask, counted in samples: silence
-// before a late start and in every hole, an overlap dropped, through a change of rate too. With
-// drift handling ("async") only what passes its threshold is corrected: the late start and the
-// 2 s hole, while the sound runs on over the small hole and the overlap.
+// before a late start and in the 2 s hole, through a change of rate too, while the sound runs on
+// over the small hole and the overlap (a few milliseconds, no more than noisy times give). With
+// drift handling ("async") the same: only what passes its threshold is corrected.
 TEST_F(Transcode, SoundIsPlacedAtItsTimesThroughALateStartHolesAndAnOverlap) {
   struct TCase {
     const char* Name;
@@ -222,8 +222,8 @@ TEST_F(Transcode, SoundIsPlacedAtItsTimesThroughALateStartHolesAndAnOverlap) {
     std::vector<double> Beeps;
   };
   const TCase cases[] = {
-      {"48 kHz", 48000, nullptr, {1.15, 4.15, 5.157, 6.152}},
-      {"44.1 kHz", 44100, nullptr, {1.15, 4.15, 5.157, 6.152}},
+      {"48 kHz", 48000, nullptr, {1.15, 4.15, 5.15, 6.15}},
+      {"44.1 kHz", 44100, nullptr, {1.15, 4.15, 5.15, 6.15}},
       {"async", 48000, "1", {1.15, 4.15, 5.15, 6.15}},
   };
   for (const TCase& c : cases) {
@@ -242,6 +242,168 @@ TEST_F(Transcode, SoundIsPlacedAtItsTimesThroughALateStartHolesAndAnOverlap) {
       EXPECT_NEAR(starts[i], c.Beeps[i] * c.Rate + 3, 4) << "beep " << i;
     // The sound ends where its last sample is due, with its last beep.
     EXPECT_NEAR(static_cast<double>(samples.size()), (c.Beeps.back() + 0.1) * c.Rate, c.Rate * 0.001);
+  }
+}
+
+// ---- continuous sound: noisy times and damaged times ----------------------------------------------
+
+// Six seconds of a 1 kHz tone, 16-bit PCM in packets of 1024 samples: at 48 kHz in Matroska with
+// its times (whole milliseconds) moved by 0, 1 and 2 ms in turn, as live captures write them; at
+// 44.1 kHz in FLV with its times cut to the whole millisecond (a packet every 23.2 ms, from 1 s:
+// 999.5 ms later, rounded).
+std::string JitteredTone() {
+  return fixtures::Make("tone-jittered.mkv",
+                        "-f lavfi -i sine=f=1000:sample_rate=48000:samples_per_frame=1024:d=6 -c:a pcm_s16le "
+                        "-bsf:a " + fixtures::Quoted("setts=ts=PTS+mod(N\\,3)") + " -f matroska");
+}
+std::string WholeMillisecondTone() {
+  return fixtures::Make("tone-whole-ms.flv", "-copyts -f lavfi -i " +
+                                                fixtures::Quoted("sine=f=1000:sample_rate=44100:samples_per_frame=1024:"
+                                                                 "d=6,asetpts=PTS+44078") +
+                                                " -c:a pcm_s16le -f flv");
+}
+
+// Eight seconds of the tone as MP3 in Matroska, a cluster a second, with the time of cluster 3 (one
+// damaged time) or of clusters 2, 4 and 6 (many) damaged to 65.5 s: their two bytes set to 0xFFFF.
+std::string DamagedTone(const std::vector<int>& AClusters) {
+  const std::string whole = fixtures::Make("tone-8s-clusters.mkv",
+                                           "-f lavfi -i sine=f=1000:sample_rate=48000:d=8 -ac 1 -c:a libmp3lame "
+                                           "-b:a 64k -cluster_time_limit 1000 -f matroska");
+  std::ifstream in(whole, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string name = "tone-damaged";
+  int cluster = 0;
+  for (size_t at = bytes.find("\x1F\x43\xB6\x75"); at != std::string::npos;
+       at = bytes.find("\x1F\x43\xB6\x75", at + 4), ++cluster) {
+    if (std::find(AClusters.begin(), AClusters.end(), cluster) == AClusters.end()) continue;
+    // The cluster's size (a number whose first byte's leading zeros tell its length), its CRC,
+    // then its time: 0xE7, a length of two bytes (0x82), the milliseconds.
+    size_t time = at + 4;
+    const auto first = static_cast<uint8_t>(bytes[time]);
+    int length = 1;
+    while (length < 8 && !(first & (0x80 >> (length - 1)))) ++length;
+    time += length;
+    if (bytes.compare(time, 2, "\xBF\x84") == 0) time += 6;
+    if (bytes.compare(time, 2, "\xE7\x82") != 0) throw std::runtime_error("unexpected cluster layout");
+    bytes[time + 2] = bytes[time + 3] = '\xFF';
+    name += "-" + std::to_string(cluster);
+  }
+  return fixtures::Written(name + ".mkv", bytes);
+}
+
+// A 1 kHz tone's continuity in a file, as the command-line tool decodes it: its phase and level in
+// blocks of 10 ms (ten periods at 44.1 and 48 kHz). A sample put in or left out moves the phase of
+// every later block by a step (7.5 degrees at 48 kHz); a silence is a block far below the tone. The
+// first and last 50 ms (the encoders' start and end) are not judged.
+struct TToneContinuity {
+  int PhaseSteps = 0, SilentBlocks = 0;
+  double Seconds = 0;  // of the samples decoded
+};
+TToneContinuity ToneContinuity(const std::string& AFile) {
+  const int rate = std::atoi(StreamValue(Probe(AFile), "audio", "sample_rate").c_str());
+  const std::string raw =
+      fixtures::Run("ffmpeg -nostdin -v error -i " + fixtures::Quoted(AFile) + " -ac 1 -f s16le -");
+  TToneContinuity result;
+  if (rate <= 0) return result;
+  const size_t samples = raw.size() / 2;
+  result.Seconds = static_cast<double>(samples) / rate;
+  const size_t block = static_cast<size_t>(rate / 100);
+  std::vector<double> phase, level;
+  for (size_t first = 0; first + block <= samples; first += block) {
+    double i = 0, q = 0;
+    for (size_t k = 0; k < block; ++k) {
+      const size_t at = 2 * (first + k);
+      const double x = static_cast<int16_t>(static_cast<uint8_t>(raw[at]) | (static_cast<uint8_t>(raw[at + 1]) << 8));
+      const double angle = 2 * M_PI * 1000.0 * static_cast<double>(k) / rate;
+      i += x * std::cos(angle);
+      q += x * std::sin(angle);
+    }
+    phase.push_back(std::atan2(q, i));
+    level.push_back(std::hypot(i, q));
+  }
+  if (level.size() < 12) return result;
+  const double loudest = *std::max_element(level.begin(), level.end());
+  for (size_t b = 5; b + 5 < level.size(); ++b) {
+    if (level[b] < loudest / 4) {
+      ++result.SilentBlocks;
+      continue;
+    }
+    if (level[b - 1] >= loudest / 4 && std::fabs(std::remainder(phase[b] - phase[b - 1], 2 * M_PI)) > 2 * M_PI / 180)
+      ++result.PhaseSteps;
+  }
+  return result;
+}
+
+// A steady sound goes through untouched whatever its times' noise (jitter, whole milliseconds):
+// no sample is put in or taken out. A time damaged far past the file's end is no hole: the sound
+// around it goes on as it came, none lost, and the output is as long as the input.
+TEST_F(Transcode, ASteadySoundStaysWholeThroughNoisyAndDamagedTimes) {
+  struct TCase {
+    const char* Name;
+    std::string Input;
+    double Seconds;
+  };
+  const TCase cases[] = {
+      {"jittered", JitteredTone(), 6},
+      {"whole-ms", WholeMillisecondTone(), 6},
+      {"one-damaged", DamagedTone({3}), 8},
+      {"many-damaged", DamagedTone({2, 4, 6}), 8},
+  };
+  for (const TCase& c : cases) {
+    for (const char* extension : {"mp3", "avi"}) {
+      SCOPED_TRACE(std::string(c.Name) + "." + extension);
+      auto engine = enginetest::NewEngine();
+      const std::string out = Out(std::string(c.Name) + "." + extension);
+      const TJobResult result = RunJob(*engine, {c.Input}, {{"acodec", "libmp3lame"}, {"ab", "128k"}}, out);
+      ASSERT_TRUE(result.Finished) << result.Error;
+      const TToneContinuity tone = ToneContinuity(out);
+      EXPECT_EQ(tone.PhaseSteps, 0);
+      EXPECT_EQ(tone.SilentBlocks, 0);
+      EXPECT_NEAR(tone.Seconds, c.Seconds, 0.1);
+    }
+  }
+}
+
+// Two seconds of a small picture at 5 a second and a tone, MPEG-4 and MP3 in Matroska, whose
+// second second comes ten minutes after the first (a recording paused for ten minutes).
+std::string TenMinuteGapClip() {
+  return fixtures::Make("gap-10min.mkv",
+                        "-f lavfi -i " + fixtures::Quoted("color=c=gray:s=32x32:r=5:d=2,setpts=PTS+gte(T\\,1)*600/TB") +
+                            " -f lavfi -i " +
+                            fixtures::Quoted("sine=f=1000:sample_rate=48000:d=2,asetpts=PTS+gte(T\\,1)*600/TB") +
+                            " -fps_mode passthrough -c:v mpeg4 -c:a libmp3lame -ac 1 -f matroska");
+}
+
+// A long gap is filled (silence for the sound, copies of the last picture at a constant rate)
+// step by step: the progress moves on while the output grows, and a stop given on a report from
+// inside the fill ends it there, not ten minutes of output later.
+TEST_F(Transcode, AStopInsideTheFillOfALongGapEndsIt) {
+  struct TCase {
+    const char* Name;
+    TOptions Options;
+    const char* Output;
+  };
+  const TCase cases[] = {
+      {"sound", {{"vn", "1"}, {"acodec", "libmp3lame"}}, "gap-stopped.mp3"},
+      {"pictures", {{"an", "1"}, {"vcodec", "mpeg1video"}, {"r", "25"}}, "gap-stopped.mpg"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto engine = enginetest::NewEngine();
+    engine->ReportInterval = 0;
+    int64_t stoppedAt = -1;
+    engine->OnProgress = [&](TObject*, int, int, int, float, float, int64_t, int64_t ACurrent, int64_t) {
+      if (ACurrent > 3000000 && stoppedAt < 0) {
+        stoppedAt = ACurrent;
+        engine->Stop(false);
+      }
+    };
+    const std::string out = Out(c.Output);
+    RunJob(*engine, {TenMinuteGapClip()}, c.Options, out);
+    // The stop came from a report inside the gap, and the output ends there.
+    EXPECT_GT(stoppedAt, 3000000);
+    EXPECT_LT(stoppedAt, 10000000);
+    EXPECT_LT(fixtures::Coded(out).Seconds(), 10.0);
   }
 }
 
