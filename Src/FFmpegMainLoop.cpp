@@ -1,6 +1,7 @@
 // What the packet loop does with a packet: decoding and dispatch to the output streams, stream
 // copy, encoding and writing.
 
+#include <cstring>
 #include <thread>
 
 #include "Src/AVCodecStubs.h"
@@ -248,9 +249,34 @@ void TTranscoder::WriteFrame(TAVOutputStream& AOst, AVPacket* APacket) {
   }
 }
 
+namespace {
+
+// AVI keeps no times: a picture's place is its chunk's count from the file's start, and the sound
+// plays from the start too, so the file is written without the libraries' common shift of
+// negative times (the sound encoder's priming would move every picture a slot late). A picture
+// encoder that reorders (B-frames) starts its decoding times that many slots before 0 all the
+// same: its first chunks would go in the slots of pictures shown later, the empty chunk of every
+// skipped slot until those are made up would go missing, and a reader that shows the pictures
+// by their chunks' slots would show each one its delay early. Such a stream alone is moved by its
+// own delay: its first packet takes the first slot, and the pictures are shown from the start
+// with the sound.
+void ShiftToFirstSlot(TAVOutputStream& AOst, AVPacket* APacket) {
+  if (AOst.time_shift == NoTimestamp) {
+    const bool reordered = AOst.st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && APacket->dts != AV_NOPTS_VALUE &&
+                           APacket->dts < 0 && std::strcmp(AOst.file->ctx->oformat->name, "avi") == 0;
+    AOst.time_shift = reordered ? -APacket->dts : 0;
+  }
+  if (AOst.time_shift == 0) return;
+  if (APacket->dts != AV_NOPTS_VALUE) APacket->dts += AOst.time_shift;
+  if (APacket->pts != AV_NOPTS_VALUE) APacket->pts += AOst.time_shift;
+}
+
+}  // namespace
+
 void TTranscoder::WriteOne(TAVOutputStream& AOst, AVPacket* APacket) {
   APacket->stream_index = AOst.index;
   const AVRational tb = AOst.st->time_base;
+  ShiftToFirstSlot(AOst, APacket);
   // Every muxer gets increasing decoding times and presentation times not before them.
   if (APacket->dts == AV_NOPTS_VALUE) APacket->dts = APacket->pts;
   if (APacket->dts != AV_NOPTS_VALUE && AOst.last_dts != AV_NOPTS_VALUE) {

@@ -352,6 +352,7 @@ void TPacketLoop::JoinSwitch(int AFile) {
     to.frame_number = from.frame_number;
     to.last_time = from.last_time;
     to.last_dts = from.last_dts;
+    to.time_shift = from.time_shift;
     to.packets_written = from.packets_written;
     to.fifo = std::move(from.fifo);
     to.fifo_samples = from.fifo_samples;

@@ -91,6 +91,9 @@ struct TAVOutputStream {
   bool show_fps = true;
   double last_time = 0;           // seconds: end of the last packet written (the stream's position)
   int64_t last_dts = NoTimestamp; // stream time base: the last dts written
+  // Stream time base: added to the times of every packet written (an AVI picture stream's
+  // decoding delay, ShiftToFirstSlot); NoTimestamp until the first packet sets it.
+  int64_t time_shift = NoTimestamp;
   // video
   TVideoFilterGraph graph;
   int graph_width = 0, graph_height = 0, graph_format = -1;  // decoder picture the graph takes

@@ -453,7 +453,8 @@ void TTranscoder::WriteHeaders() {
     // AVI stores its sound without times and its pictures by their count (a picture left out is an
     // empty chunk): shifted with the other streams by the sound encoder's negative start (its
     // priming), every picture after the first would be written a slot late, while the sound
-    // still plays from the file's start.
+    // still plays from the file's start. A picture stream that starts before 0 by its own
+    // decoding delay is moved by that alone as it is written (ShiftToFirstSlot).
     if (std::strcmp(file.ctx->oformat->name, "avi") == 0) file.ctx->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     AVDictionary* opts = nullptr;
     av::av_dict_copy(&opts, file.muxer_opts, 0);

@@ -2,14 +2,15 @@
 // recording with a gap in its times, and one whose clock starts again, keep sound and picture in
 // step through the MKV, MP4 and VCD presets, the picture during a gap being the one before it; a
 // gap and a sound that starts late keep them in step in every container, AVI and RealMedia
-// (which keep no times for the sound) among them, as GStreamer reads the outputs; and every 29.97
-// and 30 fps preset writes as many pictures of a 25 fps clip as the ffmpeg tool does at the same
-// rate.
+// (which keep no times for the sound) among them, as GStreamer reads the outputs, and the AVI
+// outputs (H.264 with B-frames among them) as ffmpeg reads them too; and every 29.97 and 30 fps
+// preset writes as many pictures of a 25 fps clip as the ffmpeg tool does at the same rate.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -259,6 +260,45 @@ TPacketFlashes FlashesInPackets(const std::string& AFile) {
   return flashes;
 }
 
+// Where the flashes start in a file's pictures as GStreamer decodes and shows them (a coding that
+// reorders its pictures, B-frames, comes out of the demuxer in decoding order, where the packets'
+// sizes say nothing of when a flash is shown), in running time: at each picture whose mean
+// brightness rises past 180 after darker ones. ARaw: a scratch file for the pictures (scaled
+// down, one byte a pixel).
+TPacketFlashes FlashesInPictures(const std::string& AFile, const fs::path& ARaw) {
+  const std::string log = GStreamerLog("filesrc location=" + fixtures::Quoted(AFile) +
+                                       " ! decodebin caps=video/x-raw ! videoconvert ! videoscale ! "
+                                       "video/x-raw,format=GRAY8,width=32,height=24 ! identity name=i silent=false ! "
+                                       "filesink name=s location=" + fixtures::Quoted(ARaw.string()));
+  TPacketFlashes flashes;
+  std::vector<double> times;
+  for (const std::string& line : fixtures::Lines(log)) {
+    int num = 0, den = 0;
+    if (const size_t rate = line.find("framerate=(fraction)");
+        rate != std::string::npos && line.find("<s> received event") != std::string::npos &&
+        std::sscanf(line.c_str() + rate + 20, "%d/%d", &num, &den) == 2 && num > 0)
+      flashes.Frame = static_cast<double>(den) / num;
+    if (const size_t at = line.find("(i:sink) ("); at != std::string::npos)
+      if (const size_t pts = line.find(", pts: ", at); pts != std::string::npos)
+        times.push_back(output_clients::GstSeconds(line, pts + 7));
+  }
+  const TSegment segment = SegmentOf(log, "s");
+  std::ifstream raw(ARaw, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+  constexpr size_t kPicture = 32 * 24;
+  if (times.empty() || bytes.size() != times.size() * kPicture) return {};
+  flashes.First = times.front() - segment.Start + segment.Base;
+  bool above = false;
+  for (size_t i = 0; i < times.size(); ++i) {
+    double sum = 0;
+    for (size_t b = i * kPicture; b < (i + 1) * kPicture; ++b) sum += static_cast<uint8_t>(bytes[b]);
+    const bool bright = sum / kPicture > 180;
+    if (bright && !above) flashes.Starts.push_back(times[i] - segment.Start + segment.Base);
+    above = bright;
+  }
+  return flashes;
+}
+
 // Where the beeps start in a file's sound, as GStreamer's own decoders give it, laid against its
 // times without gaps (audiorate fills a hole in them with silence and drops an overlap) and
 // counted in samples from the first one's running time: at each 5 ms whose level rises past
@@ -378,23 +418,26 @@ TEST_F(PresetTimingTest, AClockThatStartsAgainKeepsEverySecondInStep) {
 // is written puts it in place) beside a DVD, an MPEG program stream and an MP4 preset: as
 // GStreamer reads each output, every beep starts within one picture of its flash, and the flashes
 // keep their times (the hole filled with the picture before it, the late sound's start with
-// silence). dvdauthor takes the DVD outputs without a complaint (a hole left in the sound's times
-// makes it warn of a discontinuity).
+// silence). The AVI outputs, H.264 with B-frames among them, are in step as ffmpeg reads them too,
+// and their headers count the slots the pictures fill. dvdauthor takes the DVD outputs without a
+// complaint (a hole left in the sound's times makes it warn of a discontinuity).
 TEST_F(PresetTimingTest, SoundStaysWithItsPicturesThroughAGapAndALateStartInEveryContainer) {
   TWatchdog watchdog("sound and pictures in step", 600000);
   const struct {
     TStepClip Clip;
     int Preset;
   } cases[] = {
-      // AVI (MPEG-4 and MP3; 2405 at 29.97 a second), RealMedia, DVD, MPEG-1 program stream, MP4
+      // AVI (MPEG-4 and MP3; 2405 at 29.97 a second; 1501 H.264 with B-frames at 29.97), RealMedia,
+      // DVD, MPEG-1 program stream, MP4
       {TStepClip::Gap, 0},          {TStepClip::Gap, 1500},       {TStepClip::Gap, 1502},
-      {TStepClip::Gap, 2405},       {TStepClip::Gap, 14},         {TStepClip::Gap, 11},
-      {TStepClip::Gap, 1300},       {TStepClip::Gap, 1002},       {TStepClip::LateSound, 0},
-      {TStepClip::LateSound, 2405}, {TStepClip::LateSound, 14},   {TStepClip::LateSound, 11},
-      {TStepClip::LateSound, 1002},
+      {TStepClip::Gap, 2405},       {TStepClip::Gap, 1501},       {TStepClip::Gap, 14},
+      {TStepClip::Gap, 11},         {TStepClip::Gap, 1300},       {TStepClip::Gap, 1002},
+      {TStepClip::LateSound, 0},    {TStepClip::LateSound, 2405}, {TStepClip::LateSound, 1501},
+      {TStepClip::LateSound, 14},   {TStepClip::LateSound, 11},   {TStepClip::LateSound, 1002},
   };
   const std::map<TStepClip, std::vector<double>> flashTimes = {{TStepClip::Gap, {0.6, 1.6, 4.6, 5.6}},
                                                                {TStepClip::LateSound, {0.6, 1.6, 2.6, 3.6}}};
+  const std::map<TStepClip, double> clipSeconds = {{TStepClip::Gap, 6}, {TStepClip::LateSound, 4}};
   const std::string gap = Copy(StepClip(TStepClip::Gap), "gap.mkv");
   const std::string late = Copy(StepClip(TStepClip::LateSound), "late-sound.mkv");
   for (const auto& c : cases)
@@ -404,15 +447,37 @@ TEST_F(PresetTimingTest, SoundStaysWithItsPicturesThroughAGapAndALateStartInEver
     const std::string file = Output(row);
     SCOPED_TRACE(std::to_string(cases[row].Preset) + ": " + file);
     const std::vector<double>& expected = flashTimes.at(cases[row].Clip);
-    const TPacketFlashes flashes = FlashesInPackets(file);
+    auto probe = fixtures::Probe(file, "-select_streams v:0");
+    const std::string stream = "streams.stream.0.";
+    // Pictures coded out of their order (B-frames) GStreamer shows at the slots of their decoding
+    // times, which at a rate the input's pictures do not fill lag their own slots by up to one.
+    const bool reordered = std::atoi(probe[stream + "has_b_frames"].c_str()) > 0;
+    const TPacketFlashes flashes = reordered ? FlashesInPictures(file, dir / ("pictures-" + std::to_string(row) + ".raw"))
+                                             : FlashesInPackets(file);
     const std::vector<double> beeps = BeepsInSamples(file, dir / ("samples-" + std::to_string(row) + ".raw"));
     ASSERT_GT(flashes.Frame, 0) << "GStreamer read no pictures";
+    const double lag = reordered ? flashes.Frame : 0;
     ASSERT_EQ(flashes.Starts.size(), expected.size()) << testing::PrintToString(flashes.Starts);
     ASSERT_EQ(beeps.size(), expected.size()) << testing::PrintToString(beeps);
     for (size_t i = 0; i < expected.size(); ++i) {
-      EXPECT_NEAR(flashes.Starts[i] - flashes.First, expected[i], flashes.Frame) << "flash " << i;
-      EXPECT_NEAR(beeps[i], flashes.Starts[i], flashes.Frame + kWindow)
+      EXPECT_NEAR(flashes.Starts[i] - flashes.First, expected[i], flashes.Frame + lag) << "flash " << i;
+      EXPECT_NEAR(beeps[i], flashes.Starts[i], flashes.Frame + kWindow + lag)
           << "flash " << i << " at " << flashes.Starts[i] << ", beep at " << beeps[i];
+    }
+    if (fs::path(file).extension() == ".avi") {
+      // ffmpeg shows pictures coded out of order their decoding delay later than GStreamer does
+      // (as it shows the ffmpeg tool's own AVI of them): in step within 80 ms all the same.
+      const TOnsetTimes shown = OnsetTimes(file);
+      ASSERT_EQ(shown.Flashes.size(), expected.size()) << testing::PrintToString(shown.Flashes);
+      ASSERT_EQ(shown.Beeps.size(), expected.size()) << testing::PrintToString(shown.Beeps);
+      for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(shown.Beeps[i], shown.Flashes[i], 0.08)
+            << "ffmpeg: flash " << i << " at " << shown.Flashes[i] << ", beep at " << shown.Beeps[i];
+      // The header counts every slot of the clip's length, those of the pictures and the empty
+      // chunks of the slots between them (a rate the input does not fill, the hole).
+      int num = 0, den = 0;
+      ASSERT_EQ(std::sscanf(probe[stream + "r_frame_rate"].c_str(), "%d/%d", &num, &den), 2);
+      EXPECT_NEAR(std::atof(probe[stream + "nb_frames"].c_str()), clipSeconds.at(cases[row].Clip) * num / den, 1.0);
     }
     if (cases[row].Preset == 11) {
       const output_clients::TDvdVerdict verdict = output_clients::DvdAuthor(file, dir / ("dvd-" + std::to_string(row)));
