@@ -9,6 +9,7 @@
 #include "Src/AVFormatStubs.h"
 #include "Src/AVUtilStubs.h"
 #include "Src/FFmpegTranscode.h"
+#include "Src/UnicodeProtocol.h"
 
 TPacketLoop::TPacketLoop(TTranscoder& ATranscoder) : T(ATranscoder), E(ATranscoder.E), O(ATranscoder.O) {}
 
@@ -58,7 +59,10 @@ TPacketLoop::TStep TPacketLoop::Step() {
     ++no_packet_count;
     return TStep::NoPacket;
   }
-  if (result < 0) return InputEnded(fileIndex) ? TStep::Ended : TStep::Progressed;
+  if (result < 0) {
+    FailOnReadError(fileIndex, *ic);
+    return InputEnded(fileIndex) ? TStep::Ended : TStep::Progressed;
+  }
   ClearNoPacket();
   if (O.Fdo_pkt_dump)
     av::av_pkt_dump_log2(nullptr, AV_LOG_DEBUG, read_pkt, O.Fdo_hex_dump, ic->streams[read_pkt->stream_index]);
@@ -112,6 +116,19 @@ bool TPacketLoop::OutputSizeLimitReached() const {
   if (O.Flimit_filesize == 0) return false;
   AVIOContext* pb = E.OutputFile(0).ctx->pb;
   return pb && av::avio_seek(pb, 0, SEEK_CUR) > O.Flimit_filesize;
+}
+
+void TPacketLoop::FailOnReadError(int AFile, const AVFormatContext& AInput) const {
+  if (E.Broken() || !AInput.pb) return;
+  // The byte stream keeps the error of the read that failed; the demuxer may answer with its own
+  // code (the end of the file, invalid data) once it has no bytes.
+  const int error = SystemErrorOfFileCode(AInput.pb->error);
+  if (error == 0) return;
+  const std::string text = AVErrorText(
+      Printf("Error while reading input file #%d '%s'", AFile, AVNameToFileName(AInput.url ? AInput.url : "").c_str()),
+      AInput.pb->error);
+  T.Log(TLogLevel::llError, text);
+  throw FFmpegException(TFailureCause{TFailStep::fsReadInput, error}, text);
 }
 
 bool TPacketLoop::InputEnded(int AFile) {

@@ -40,6 +40,11 @@ class TPacketLoop {
   [[nodiscard]] int InputToRead() const;
   [[nodiscard]] int JoinInputToRead() const;
   [[nodiscard]] bool OutputSizeLimitReached() const;
+  // Raises the run's failure when reading AInput (input AFile) failed in its bytes: the file
+  // system or the connection refused a read (a failing disk, a drive pulled out, a network folder
+  // gone). What the demuxer itself finds at the file's end (a cut last packet, invalid data) is
+  // the end of the input, and so is a read that a stop broke off.
+  void FailOnReadError(int AFile, const AVFormatContext& AInput) const;
   // Input AFile reached its end; true when that ends the loop.
   bool InputEnded(int AFile);
   // Join mode: input AFile ended; its decoders hand their leftovers on (the last input drains the

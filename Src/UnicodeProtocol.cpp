@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -27,10 +28,13 @@ struct TUnicodeFile {
   AVIOInterruptCB Interrupt{nullptr, nullptr};
 };
 
+std::atomic<TFileReadFunction> FileRead{&::read};
+
 int ReadPacket(void* AOpaque, uint8_t* ABuffer, int ASize) {
   auto* file = static_cast<TUnicodeFile*>(AOpaque);
+  const TFileReadFunction read = FileRead.load();
   for (;;) {
-    const ssize_t n = ::read(file->Descriptor, ABuffer, static_cast<size_t>(ASize));
+    const ssize_t n = read(file->Descriptor, ABuffer, static_cast<size_t>(ASize));
     if (n > 0) return static_cast<int>(n);
     if (n == 0) return AVERROR_EOF;
     if (errno != EINTR) return AVERROR(errno);
@@ -150,6 +154,8 @@ int OpenUnicodeIO(AVIOContext** AContext, const std::string& AURL, int AFlags) {
 }
 
 bool IsUnicodeIO(const AVIOContext* AContext) { return AContext && AContext->read_packet == ReadPacket; }
+
+void SetFileReadFunction(TFileReadFunction ARead) { FileRead = ARead ? ARead : &::read; }
 
 void CloseUnicodeIO(AVIOContext** AContext) {
   AVIOContext* io = *AContext;

@@ -10,7 +10,10 @@
 // word the framework uses (network and pipe addresses, the engine's "stream:" names) pass as they
 // are.
 //
-// All routines are free of shared state and may run on any thread.
+// All routines may run on any thread; the only shared state is the read function a test may put
+// in place (SetFileReadFunction).
+
+#include <sys/types.h>
 
 #include <cstdint>  // before the library headers, which need its constant macros
 
@@ -50,6 +53,11 @@ inline constexpr const char* UnicodeURLPrefix = "unicode:utf8:";
 [[nodiscard]] int OpenUnicodeIO(AVIOContext** AContext, const std::string& AURL, int AFlags);
 // True when the I/O context was made by OpenUnicodeIO.
 [[nodiscard]] bool IsUnicodeIO(const AVIOContext* AContext);
+// The system's read as the framework's reader calls it: ::read, unless a test put one of its own
+// in place (one that fails the way a failing disk or a drive pulled out does). nullptr restores
+// ::read. Any thread; a read under way keeps the function it started with.
+using TFileReadFunction = ssize_t (*)(int ADescriptor, void* ABuffer, size_t ACount);
+void SetFileReadFunction(TFileReadFunction ARead);
 // Flushes, closes the file and frees the context; sets *AContext to nullptr. Safe on nullptr.
 void CloseUnicodeIO(AVIOContext** AContext);
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/SysUtils.h"
 #include "platform/core/StringCopyWarnings.h"
@@ -65,7 +66,8 @@ std::string ReasonOfCause(const TFailureCause& Cause, const std::string& OutputF
       if (OneOf(error, {EACCES, EPERM})) return kInputUnreadableReason;
       // The file opened, and the libraries found no media in it.
       if (error == 0 || error == EISDIR || error == EINVAL) return kNotMediaReason;
-      return {};
+      // The file opened, and a read of it failed.
+      return kInputReadReason + SystemReason(error);
     case TFailStep::fsOpenDecoder: return kDamagedInputReason;
     case TFailStep::fsOpenEncoder: return Cause.LargePicture ? kLargePictureReason : kSettingsRefusedReason;
     case TFailStep::fsEncode: return kCodecFailedReason;
@@ -86,6 +88,19 @@ std::string ReasonOfCause(const TFailureCause& Cause, const std::string& OutputF
 }
 
 }  // namespace
+
+std::string SystemReason(int Error) {
+  // The errors a read of a file that opened can meet: a disk or a drive, a network folder.
+  static constexpr std::pair<int, std::string_view> kReasons[] = {
+      {EIO, "输入/输出错误"},           {ENXIO, "设备已断开"},          {ENODEV, "设备已断开"},
+      {ENOMEDIUM, "驱动器中没有介质"},  {EREMOTEIO, "远程输入/输出错误"}, {ESTALE, "网络文件已失效"},
+      {ETIMEDOUT, "连接超时"},          {ECONNRESET, "连接被对方断开"},  {ENOTCONN, "连接已断开"},
+      {EHOSTUNREACH, "无法连接到主机"}, {ENETDOWN, "网络已断开"},        {ENETUNREACH, "网络不可达"},
+  };
+  for (const auto& [error, reason] : kReasons)
+    if (error == Error) return std::string(reason);
+  return "系统错误 " + std::to_string(Error);
+}
 
 std::string FailureReason(const TFailureCause& Cause, const std::string& Text, const std::string& OutputFolder,
                           const std::string& InputFile) {
@@ -140,6 +155,8 @@ std::string AddAdvice(const std::string& Reason) {
   if (Reason == kInputChangedReason) return "请把该文件从列表中删除后重新添加。";
   if (Reason == kInputGoneReason) return "请确认文件还在原来的位置，清空列表后重新添加。";
   if (Reason == kInputUnreadableReason) return "请检查文件的读取权限后重新添加。";
+  if (Reason.starts_with(kInputReadReason))
+    return "请确认文件所在的磁盘、U 盘或网络位置还连接着并且可以读取（也可以先把文件复制到本机硬盘上），然后重新添加。";
   if (Reason == kDiskFullReason) return "请清理磁盘空间或选择其他输出目录，然后再试一次。";
   if (Reason == kResourceReason)
     return "请关闭其他程序，或在“选项”中减少“同时进行转换的文件个数”，然后再试一次。";
@@ -178,6 +195,8 @@ std::string BatchEndAdvice(const std::string& Reason) {
   if (Reason == kInputChangedReason) return "请点击“清空”，重新添加该文件后开始转换。";
   if (Reason == kInputGoneReason) return "请确认文件还在原来的位置，清空列表后重新添加。";
   if (Reason == kInputUnreadableReason) return "请检查文件的读取权限，" + again;
+  if (Reason.starts_with(kInputReadReason))
+    return "请确认文件所在的磁盘、U 盘或网络位置还连接着并且可以读取（也可以先把文件复制到本机硬盘上），" + again;
   if (Reason == kDiskFullReason) return "请清理磁盘空间或点击“浏览...”选择其他输出目录，" + again;
   if (Reason == kResourceReason) return "请关闭其他程序，或在“选项”中减少“同时进行转换的文件个数”，" + again;
   if (Reason == kSameAsInputReason)

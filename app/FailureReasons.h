@@ -18,9 +18,14 @@ struct TFileFailure {
   std::string Detail;  // the libraries' own text
 };
 
+// The system's reason for an error number, in Chinese ("输入/输出错误" for EIO); a number it does
+// not know is given as such ("系统错误 123").
+[[nodiscard]] std::string SystemReason(int Error);
+
 // The reason of a failure of InputFile's job. The step that failed and the system's error number
-// (Cause) decide it: no memory or thread at any step, a missing or unreadable input, an output
-// folder that is missing, refuses the write or is full, a file-size limit. A step that failed
+// (Cause) decide it: no memory or thread at any step, a missing or unreadable input, a read of the
+// input that failed (with the system's reason), an output folder that is missing, refuses the
+// write or is full, a file-size limit. A step that failed
 // without a system error failed by the libraries' judgement, and is told so: an input they find
 // no media in or cannot decode, an output format or encoder that refuses its settings (a picture
 // larger than it takes among them), an encoder failing on the way.
@@ -104,6 +109,9 @@ inline constexpr const char* kOlderFileKeptNote = "，原有的同名文件保�
 inline constexpr const char* kOutputNotWritableReason = "输出目录不可写: ";
 inline constexpr const char* kOutputMissingReason = "输出目录不存在: ";
 inline constexpr const char* kNoEncoderReason = "此系统的 FFmpeg 没有 ";  // + "<name> 编码器"
+// + the system's reason in Chinese (SystemReason): a read of the input failed half-way or at its
+// start (a failing disk, a drive pulled out, a network folder gone).
+inline constexpr const char* kInputReadReason = "无法读取输入文件: ";
 
 // The captions of the message boxes that tell a failure: what was being done.
 inline constexpr const char* kAddFailedCaption = "添加文件时出错";

@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,6 +26,7 @@
 #include <set>
 #include <thread>
 
+#include "Src/UnicodeProtocol.h"
 #include "app/ConversionControl.h"
 #include "tests/PollUntil.h"
 #include "platform/Watchdog.h"
@@ -614,6 +616,95 @@ TEST_F(ConversionControlTest, AFileSizeLimitFailsTheRowWithItsCause) {
   EXPECT_NE(view.warnings[0].find("long.mp4：输出文件超过了系统允许的文件大小上限，未完成的输出文件已删除\n"),
             std::string::npos)
       << view.warnings[0];
+}
+
+// A disk that fails from some moment on (failing, or a drive pulled out): once the converter has
+// read ABytes of the file armed, every read of it fails with EIO. The rows' inputs are read
+// through the framework's own reader (their names carry a colon).
+class TFailingDisk {
+ public:
+  TFailingDisk() { SetFileReadFunction(&Read); }
+  ~TFailingDisk() { SetFileReadFunction(nullptr); }
+  TFailingDisk(const TFailingDisk&) = delete;
+  TFailingDisk& operator=(const TFailingDisk&) = delete;
+  static void Arm(const std::string& AFile, off_t ABytes) {
+    struct stat st {};
+    ASSERT_EQ(::stat(AFile.c_str(), &st), 0);
+    device = st.st_dev;
+    inode = st.st_ino;
+    left = ABytes;
+  }
+
+ private:
+  static ssize_t Read(int ADescriptor, void* ABuffer, size_t ACount) {
+    struct stat st {};
+    if (::fstat(ADescriptor, &st) != 0 || st.st_dev != device || st.st_ino != inode) return ::read(ADescriptor, ABuffer, ACount);
+    if (left <= 0) {
+      errno = EIO;
+      return -1;
+    }
+    const ssize_t n = ::read(ADescriptor, ABuffer, std::min<size_t>(ACount, static_cast<size_t>(left)));
+    if (n > 0) left -= n;
+    return n;
+  }
+  // Read on the conversion's worker only, armed while none runs.
+  static inline dev_t device = 0;
+  static inline ino_t inode = 0;
+  static inline std::atomic<off_t> left{0};
+};
+
+// An input that cannot be read to its end fails its row, told by its cause in Chinese with the
+// system's reason and advice, and the part converted is not left as if it were the whole: the
+// incomplete output is deleted. The file's true end, and a file cut off short at the same byte
+// (its last packet cut in two), still end the conversion well.
+TEST_F(ConversionControlTest, AnInputWhoseReadsFailFailsItsRow) {
+  TWatchdog watchdog("failing input reads", 120000);
+  const std::string source = fixtures::Make("long-av.mkv", "-f lavfi -i testsrc=size=320x240:rate=25:duration=10 "
+                                                           "-f lavfi -i sine=duration=10 -c:v mpeg4 -c:a aac -f matroska");
+  const off_t half = static_cast<off_t>(fs::file_size(source) / 2);
+  const struct {
+    const char* name;
+    bool fails;     // its reads fail with EIO after half the file
+    bool cut;       // the file holds only its first half
+    double seconds;  // of the output (0: none is left)
+  } cases[] = {
+      {"disk:failing.mkv", true, false, 0},
+      {"disk:whole.mkv", false, false, 10},
+      {"disk:cut.mkv", false, true, 5},
+  };
+  const TFailingDisk disk;
+  for (const auto& c : cases) {
+    const std::string input = Copy(source, c.name);
+    if (c.cut) fs::resize_file(input, static_cast<uintmax_t>(half));
+    ASSERT_GE(presets->AddJob(input, 1500), 0);
+    if (c.fails) TFailingDisk::Arm(input, half);
+  }
+  settings.ThreadCount = "1";
+  control->Start();
+  ASSERT_TRUE(RunToEnd());
+  const std::string reason = std::string(kInputReadReason) + "输入/输出错误";
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(cases[row].name);
+    if (cases[row].fails) {
+      EXPECT_EQ(Column(row, jsProgress), "失败");
+      EXPECT_EQ(jobs().Row(row).Hint, reason + kOutputDeletedNote);
+      EXPECT_FALSE(fs::exists(Output(row)));
+      continue;
+    }
+    EXPECT_EQ(Column(row, jsProgress), "100%");
+    ASSERT_TRUE(fs::exists(Output(row)));
+    EXPECT_NEAR(fixtures::Coded(Output(row)).PictureSeconds(), cases[row].seconds, 1.0);
+  }
+  ASSERT_EQ(view.warnings.size(), 1u);
+  EXPECT_TRUE(view.warnings[0].starts_with("以下 1 个文件转换失败：\ndisk:failing.mkv：" + reason + kOutputDeletedNote +
+                                           "\n\n" + FailureAdvice(reason, TAdviceFor::afBatchEnd) + "\n"))
+      << view.warnings[0];
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"disk:failing.mkv", "disk:whole.mkv", "disk:cut.mkv",
+                                          fs::path(Output(1)).filename().string(),
+                                          fs::path(Output(2)).filename().string()}))
+      << "no partial output of the failed row, hidden or not";
 }
 
 TEST_F(ConversionControlTest, RecordsForRowsThatAreGoneAreDropped) {

@@ -166,6 +166,8 @@ TEST(FailureReasonsTest, EachReasonHasItsAdvice) {
       {kEmptyFileReason, "请选择可以播放的视频或音频文件。"},
       {kInputGoneReason, "请确认文件还在原来的位置，清空列表后重新添加。"},
       {kInputUnreadableReason, "请检查文件的读取权限后重新添加。"},
+      {std::string(kInputReadReason) + "输入/输出错误",
+       "请确认文件所在的磁盘、U 盘或网络位置还连接着并且可以读取（也可以先把文件复制到本机硬盘上），然后重新添加。"},
       {kDiskFullReason, "请清理磁盘空间或选择其他输出目录，然后再试一次。"},
       {kSameAsInputReason, "请给输出文件改名或选择其他输出目录，然后再试一次。"},
       {kOutputIsFolderReason, "请把这个文件夹改名或移走，或给输出文件改名，然后再试一次。"},
@@ -239,6 +241,19 @@ TEST(FailureReasonsTest, TheStepAndTheErrorNumberDecideTheReasonAndTheAdvice) {
        "请确认文件还在原来的位置，清空列表后重新添加。"},
       {{fsReadInput, 0}, "/clips/a.avi: Invalid data found when processing input", kNotMediaReason,
        "请选择可以播放的视频或音频文件。"},
+      // A read of the input the system refused half-way: a failing disk, a drive pulled out.
+      {{fsReadInput, EIO}, "Error while reading input file #0 '/clips/a.mp4': Input/output error",
+       std::string(kInputReadReason) + "输入/输出错误",
+       "请确认文件所在的磁盘、U 盘或网络位置还连接着并且可以读取（也可以先把文件复制到本机硬盘上），"
+       "再点击“清空”，重新添加这些文件后开始转换。"},
+      {{fsReadInput, ENODEV}, "Error while reading input file #0 '/media/u/a.mp4': No such device",
+       std::string(kInputReadReason) + "设备已断开",
+       "请确认文件所在的磁盘、U 盘或网络位置还连接着并且可以读取（也可以先把文件复制到本机硬盘上），"
+       "再点击“清空”，重新添加这些文件后开始转换。"},
+      {{fsReadInput, EBADMSG}, "Error while reading input file #0 '/clips/a.mp4': Bad message",
+       std::string(kInputReadReason) + "系统错误 " + std::to_string(EBADMSG),
+       "请确认文件所在的磁盘、U 盘或网络位置还连接着并且可以读取（也可以先把文件复制到本机硬盘上），"
+       "再点击“清空”，重新添加这些文件后开始转换。"},
       {{fsReadInput, 0}, "/clips/a.avi: Operation not permitted", kNotMediaReason, "请选择可以播放的视频或音频文件。"},
       // The output folder: read-only (EPERM too when the file system says it), missing, full.
       {{fsWriteOutput, EPERM}, "/home/用户/输出/.a.qirelo-1.part.mp4: Operation not permitted", notWritable,
@@ -304,6 +319,7 @@ TEST(FailureReasonsTest, AdviceAfterABatchsEndOnlyNamesWhatWorksThen) {
   const std::string reasons[] = {
       std::string(kOutputNotWritableReason) + "/out", std::string(kOutputMissingReason) + "/out",
       "此系统的 FFmpeg 没有 AMR-NB 编码器", kInputChangedReason, kInputGoneReason, kInputUnreadableReason,
+      std::string(kInputReadReason) + "输入/输出错误",
       kDiskFullReason, kResourceReason, kSameAsInputReason, kOutputIsFolderReason, kOutputMovedReason,
       kOutputPathTooLongReason, kCodecFailedReason, kFileTooBigReason, kOutputWriteReason, kGeneralReason,
       kSettingsRefusedReason, kLargePictureReason, kDamagedInputReason,
