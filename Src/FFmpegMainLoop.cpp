@@ -276,9 +276,9 @@ void ShiftToFirstSlot(TAVOutputStream& AOst, AVPacket* APacket) {
 void TTranscoder::WriteOne(TAVOutputStream& AOst, AVPacket* APacket) {
   APacket->stream_index = AOst.index;
   const AVRational tb = AOst.st->time_base;
-  ShiftToFirstSlot(AOst, APacket);
   // Every muxer gets increasing decoding times and presentation times not before them.
   if (APacket->dts == AV_NOPTS_VALUE) APacket->dts = APacket->pts;
+  ShiftToFirstSlot(AOst, APacket);
   if (APacket->dts != AV_NOPTS_VALUE && AOst.last_dts != AV_NOPTS_VALUE) {
     const AVFormatContext* oc = AOst.file->ctx;
     const int64_t minimum = AOst.last_dts + ((oc->oformat->flags & AVFMT_TS_NONSTRICT) ? 0 : 1);
