@@ -647,9 +647,9 @@ class TFailingDisk {
     if (n > 0) left -= n;
     return n;
   }
-  // Read on the conversion's worker only, armed while none runs.
-  static inline dev_t device = 0;
-  static inline ino_t inode = 0;
+  // Armed while no conversion runs; read by whichever thread reads a file.
+  static inline std::atomic<dev_t> device{0};
+  static inline std::atomic<ino_t> inode{0};
   static inline std::atomic<off_t> left{0};
 };
 
