@@ -638,7 +638,8 @@ class TFailingDisk {
  private:
   static ssize_t Read(int ADescriptor, void* ABuffer, size_t ACount) {
     struct stat st {};
-    if (::fstat(ADescriptor, &st) != 0 || st.st_dev != device || st.st_ino != inode) return ::read(ADescriptor, ABuffer, ACount);
+    if (::fstat(ADescriptor, &st) != 0 || st.st_dev != device || st.st_ino != inode)
+      return ::read(ADescriptor, ABuffer, ACount);
     if (left <= 0) {
       errno = EIO;
       return -1;

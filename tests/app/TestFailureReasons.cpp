@@ -193,6 +193,9 @@ TEST(FailureReasonsTest, EachReasonHasItsAdvice) {
 TEST(FailureReasonsTest, TheStepAndTheErrorNumberDecideTheReasonAndTheAdvice) {
   const std::string out = "/home/用户/输出";
   const std::string notWritable = kOutputNotWritableReason + out;
+  constexpr const char* kReadAdvice =
+      "请确认文件所在的磁盘、U 盘或网络位置还连接着并且可以读取（也可以先把文件复制到本机硬盘上），"
+      "再点击“清空”，重新添加这些文件后开始转换。";
   using enum TFailStep;
   const struct {
     TFailureCause cause;
@@ -243,17 +246,11 @@ TEST(FailureReasonsTest, TheStepAndTheErrorNumberDecideTheReasonAndTheAdvice) {
        "请选择可以播放的视频或音频文件。"},
       // A read of the input the system refused half-way: a failing disk, a drive pulled out.
       {{fsReadInput, EIO}, "Error while reading input file #0 '/clips/a.mp4': Input/output error",
-       std::string(kInputReadReason) + "输入/输出错误",
-       "请确认文件所在的磁盘、U 盘或网络位置还连接着并且可以读取（也可以先把文件复制到本机硬盘上），"
-       "再点击“清空”，重新添加这些文件后开始转换。"},
+       std::string(kInputReadReason) + "输入/输出错误", kReadAdvice},
       {{fsReadInput, ENODEV}, "Error while reading input file #0 '/media/u/a.mp4': No such device",
-       std::string(kInputReadReason) + "设备已断开",
-       "请确认文件所在的磁盘、U 盘或网络位置还连接着并且可以读取（也可以先把文件复制到本机硬盘上），"
-       "再点击“清空”，重新添加这些文件后开始转换。"},
+       std::string(kInputReadReason) + "设备已断开", kReadAdvice},
       {{fsReadInput, EBADMSG}, "Error while reading input file #0 '/clips/a.mp4': Bad message",
-       std::string(kInputReadReason) + "系统错误 " + std::to_string(EBADMSG),
-       "请确认文件所在的磁盘、U 盘或网络位置还连接着并且可以读取（也可以先把文件复制到本机硬盘上），"
-       "再点击“清空”，重新添加这些文件后开始转换。"},
+       std::string(kInputReadReason) + "系统错误 " + std::to_string(EBADMSG), kReadAdvice},
       {{fsReadInput, 0}, "/clips/a.avi: Operation not permitted", kNotMediaReason, "请选择可以播放的视频或音频文件。"},
       // The output folder: read-only (EPERM too when the file system says it), missing, full.
       {{fsWriteOutput, EPERM}, "/home/用户/输出/.a.qirelo-1.part.mp4: Operation not permitted", notWritable,
