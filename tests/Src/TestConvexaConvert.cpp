@@ -371,11 +371,11 @@ TEST_F(ConvexaConvert, PauseHoldsAndStopEndsRealConversions) {
     if (index < 2) {
       EXPECT_EQ(info.ExceptionMsg, "Conversion stopped: the output file '" + out + "' is incomplete");
       ASSERT_TRUE(fs::exists(out));
-      EXPECT_EQ(fixtures::DecodeErrors(out), "");
-      const auto probe = fixtures::Probe(out);
-      ASSERT_TRUE(probe.count("format.duration")) << "the stopped file does not play";
-      EXPECT_GT(std::stod(probe.at("format.duration")), 2.0);
-      EXPECT_LT(std::stod(probe.at("format.duration")), 10.0);
+      const fixtures::TDecoded decoded = fixtures::Decoded(out);
+      EXPECT_EQ(decoded.Errors, "");
+      ASSERT_GT(decoded.Counted.Pictures, 0) << "the stopped file does not play";
+      EXPECT_GT(decoded.Counted.Seconds(), 2.0);
+      EXPECT_LT(decoded.Counted.Seconds(), 10.0);
     } else {
       EXPECT_EQ(info.ExceptionMsg, "Conversion stopped before it started; nothing was written");
       EXPECT_FALSE(fs::exists(out));

@@ -349,9 +349,10 @@ TEST_F(Transcode, StopInMidFileLeavesAPlayableFile) {
     // A stop is no failure, and the text says what it left behind.
     EXPECT_FALSE(engine->FatalException());
     EXPECT_EQ(engine->FatalMessage(), "Conversion stopped: the output file '" + out + "' is incomplete");
-    const double duration = Seconds(Value(Probe(out), "format.duration"));
-    EXPECT_GT(duration, c.StopAt / 1e6 - 0.1);
-    EXPECT_LT(duration, 3.1);
+    // What was converted before the stop, its pictures and samples counted.
+    const double seconds = fixtures::Coded(out).Seconds();
+    EXPECT_GT(seconds, c.StopAt / 1e6 - 0.1);
+    EXPECT_LT(seconds, 3.1);
     EXPECT_GT(FrameCount(out), 0) << "the stopped file has no picture";
     EXPECT_GT(DecodedDuration(out, "v:0"), 0.0);
     EXPECT_EQ(DecodeErrors(out), "");
@@ -451,7 +452,7 @@ TEST_F(Transcode, DamagedInputsEndWithATextAndNeverCrash) {
       EXPECT_NE(result.Error, "");
     }
     if (fs::exists(out)) {
-      EXPECT_GT(Seconds(Value(Probe(out), "format.duration")), 0.5);
+      EXPECT_GT(fixtures::Coded(out).Seconds(), 0.5);
     }
   }
 }
