@@ -118,10 +118,9 @@ struct TPlayed {
   std::string Report;
 };
 TPlayed PlayWithGStreamer(const std::string& AFile, int AStreams) {
-  std::string pipeline = "GST_DEBUG=basesink:5 GST_DEBUG_NO_COLOR=1 timeout 60 gst-launch-1.0 filesrc location=" +
-                         fixtures::Quoted(AFile) + " ! parsebin name=p";
+  std::string pipeline = "filesrc location=" + fixtures::Quoted(AFile) + " ! parsebin name=p";
   for (int i = 0; i < AStreams; ++i) pipeline += " p. ! queue ! fakesink name=s" + std::to_string(i) + " sync=false";
-  const TRun run = RunCommand(pipeline);
+  const TRun run = RunGStreamer("GST_DEBUG=basesink:5 GST_DEBUG_NO_COLOR=1", pipeline);
   TPlayed played;
   // Every sink took the end of the stream (gst-launch may hang on its way out after that).
   played.Ended = EverySinkEnded(run.Output, pipeline);

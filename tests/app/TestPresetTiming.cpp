@@ -173,8 +173,8 @@ int PictureCount(const std::string& AFile) {
 // buffer ("<i0> chain ******* (i0:sink) (57318 bytes, dts: 0:00:01.52…, pts: 0:00:01.52…, …") and
 // whose sinks every event ("<s0> received event … caps event: …", "… segment event: …").
 std::string GStreamerLog(const std::string& APipeline) {
-  const output_clients::TRun run = output_clients::RunCommand(
-      "GST_DEBUG=identity:7,basesink:5 GST_DEBUG_NO_COLOR=1 timeout 60 gst-launch-1.0 " + APipeline);
+  const output_clients::TRun run =
+      output_clients::RunGStreamer("GST_DEBUG=identity:7,basesink:5 GST_DEBUG_NO_COLOR=1", APipeline);
   // gst-launch now and then hangs on its way out after every sink has taken the end of the
   // stream (seen at 0.2 s into a run, then no end): what the sinks took is whole then.
   if (!run.Succeeded && !output_clients::EverySinkEnded(run.Output, APipeline)) {
