@@ -350,12 +350,13 @@ TEST_F(Transcode, StopInMidFileLeavesAPlayableFile) {
     EXPECT_FALSE(engine->FatalException());
     EXPECT_EQ(engine->FatalMessage(), "Conversion stopped: the output file '" + out + "' is incomplete");
     // What was converted before the stop, its pictures and samples counted.
-    const double seconds = fixtures::Coded(out).Seconds();
+    const fixtures::TDecoded decoded = fixtures::Decoded(out);
+    const double seconds = decoded.Counted.Seconds();
     EXPECT_GT(seconds, c.StopAt / 1e6 - 0.1);
     EXPECT_LT(seconds, 3.1);
     EXPECT_GT(FrameCount(out), 0) << "the stopped file has no picture";
     EXPECT_GT(DecodedDuration(out, "v:0"), 0.0);
-    EXPECT_EQ(DecodeErrors(out), "");
+    EXPECT_EQ(decoded.Errors, "");
     for (const auto& entry : fs::directory_iterator(fs::path(out).parent_path()))
       EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left behind: " << entry.path();
   }

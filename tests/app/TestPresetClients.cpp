@@ -181,7 +181,9 @@ class PresetClientsTest : public conversion_control::ConversionControlWorld {
 void ExpectReadByClients(const std::string& AFile, const TPresetCase& ACase, double AShape, TArea AArea,
                          const fs::path& AScratch) {
   SCOPED_TRACE(std::to_string(ACase.Preset) + ": " + AFile);
-  auto probe = fixtures::Probe(AFile);
+  // One run of the tool describes the file and counts what it holds.
+  fixtures::TDecoded decoded = fixtures::Decoded(AFile);
+  auto& probe = decoded.Values;
   int video = -1, streams = 0;
   for (int i = 0; probe.contains("streams.stream." + std::to_string(i) + ".codec_type"); ++i) {
     const std::string type = probe["streams.stream." + std::to_string(i) + ".codec_type"];
@@ -204,7 +206,7 @@ void ExpectReadByClients(const std::string& AFile, const TPresetCase& ACase, dou
   // bytes, which move with the encoded bytes, and these differ by processor.) GStreamer plays
   // what was coded, and a length the container states is the length played; the streams start
   // together within a frame or two, which the margin takes.
-  const fixtures::TCoded coded = fixtures::Coded(AFile);
+  const fixtures::TCoded& coded = decoded.Counted;
   const double length = coded.Seconds();
   EXPECT_GT(length, 0.5) << coded.Pictures << " pictures, " << coded.Samples << " samples";
   const bool states = probe["format.format_name"] != "mpeg" && probe["format.format_name"] != "aac";
