@@ -435,7 +435,8 @@ TEST_F(PresetTimingTest, ThirtyFramesASecondKeepTheLastPicture) {
   for (int row = 0; row < presets->jobs.Count(); ++row) {
     const std::string file = Output(row);
     SCOPED_TRACE(std::to_string(kPresets[row]) + ": " + file);
-    const auto probe = fixtures::Probe(file, "-select_streams v:0");
+    // Its pictures counted in the same run of the tool.
+    const auto probe = fixtures::Probe(file, "-count_frames -select_streams v:0");
     const auto value = [&probe](const std::string& AKey) {
       const auto it = probe.find("streams.stream.0." + AKey);
       return it == probe.end() ? std::string() : it->second;
@@ -450,7 +451,7 @@ TEST_F(PresetTimingTest, ThirtyFramesASecondKeepTheLastPicture) {
                   (encoder != encoders.end() ? encoder->second : codec) + " " + fixtures::Quoted(tool));
     const int expected = PictureCount(tool);
     ASSERT_GT(expected, 0) << "the tool wrote nothing";
-    EXPECT_EQ(PictureCount(file), expected) << "at " << rate;
+    EXPECT_EQ(std::atoi(value("nb_read_frames").c_str()), expected) << "at " << rate;
   }
 }
 
