@@ -62,6 +62,8 @@ std::string SubtitledVideo() {
 std::string DvbSubtitles() {
   const fs::path target = fixtures::Folder() / "tiny-dvbsub.ts";
   if (fs::exists(target)) return target.string();
+  const fixtures::TMakingLock making(target);
+  if (fs::exists(target)) return target.string();
   const std::string temporary = fixtures::TemporaryFor(target).string();
   const AVCodec* codec = av::avcodec_find_encoder(AV_CODEC_ID_DVB_SUBTITLE);
   if (!codec) throw std::runtime_error("no DVB subtitle encoder");
@@ -599,6 +601,8 @@ class FrameHookRun : public Transcode {
     const fs::path library = fixtures::Folder() / ("painting-hook-" +
                                                    std::to_string(std::hash<std::string>{}(PaintingHookSource) % 1000000007) +
                                                    ".so");
+    if (fs::exists(library)) return library.string();
+    const fixtures::TMakingLock making(library);  // another process building it: wait, and take its library
     if (fs::exists(library)) return library.string();
     const std::string tag = std::to_string(::getpid());
     const fs::path source = fixtures::Folder() / ("painting-hook-" + tag + ".cpp");
