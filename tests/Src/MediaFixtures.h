@@ -6,12 +6,15 @@
 // what they are made from (FolderFor), and are made once: test programs run in parallel processes
 // that share the folder, so a file is written under a temporary name of its own and put in place
 // only where no other process has put one yet (PutInPlace). The first one made stays: another
-// process may already be using it.
+// process may already be using it. A process that finds another making the same file waits for
+// it (TMakingLock) instead of making it again.
 //
 // An output is judged by what every machine gives alike (Coded: pictures and samples counted),
 // never by a length the container states or ffprobe estimates from the encoded bytes, which
 // differ by processor.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -110,9 +113,32 @@ inline void PutInPlace(const fs::path& ATemporary, const fs::path& ATarget) {
     throw std::runtime_error("cannot put " + ATarget.string() + " in place: " + std::strerror(error));
 }
 
+// Held while a process makes ATarget: a second process that would make the same file waits here
+// until the first is done, then finds the file in place (look again once it is held). The lock
+// is a file of its own beside the target, locked for the holder's life (the system lets go of it
+// when the process ends, however it ends).
+class TMakingLock {
+ public:
+  explicit TMakingLock(const fs::path& ATarget)
+      : fd_(::open((ATarget.parent_path() / (".making-" + ATarget.filename().string())).c_str(),
+                   O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (fd_ < 0) throw std::runtime_error("cannot lock " + ATarget.string() + ": " + std::strerror(errno));
+    while (::flock(fd_, LOCK_EX) != 0)
+      if (errno != EINTR) throw std::runtime_error("cannot lock " + ATarget.string() + ": " + std::strerror(errno));
+  }
+  ~TMakingLock() { ::close(fd_); }
+  TMakingLock(const TMakingLock&) = delete;
+  TMakingLock& operator=(const TMakingLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 // A fixture file named AName holding AContent, written when missing.
 inline std::string Written(const std::string& AName, const std::string& AContent) {
   const fs::path target = FolderFor(AContent) / AName;
+  if (fs::exists(target)) return target.string();
+  const TMakingLock making(target);
   if (fs::exists(target)) return target.string();
   const fs::path temporary = TemporaryFor(target);
   {
@@ -127,6 +153,8 @@ inline std::string Written(const std::string& AName, const std::string& AContent
 // A fixture file named AName, made with "ffmpeg <AArguments> <file>" when missing.
 inline std::string Make(const std::string& AName, const std::string& AArguments) {
   const fs::path target = FolderFor(AArguments) / AName;
+  if (fs::exists(target)) return target.string();
+  const TMakingLock making(target);
   if (fs::exists(target)) return target.string();
   const fs::path temporary = TemporaryFor(target);
   // The tool may leave part of a file behind when it fails: only a file it finished is put in place.
@@ -277,17 +305,34 @@ struct TCoded {
   // The longer stream's.
   [[nodiscard]] double Seconds() const { return PictureSeconds() > SoundSeconds() ? PictureSeconds() : SoundSeconds(); }
 };
-inline TCoded Coded(const std::string& AFile) {
-  // One pass decodes every stream: it counts each stream's pictures and lists every sound frame.
-  auto values = Flat(Run("ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames,r_frame_rate,"
-                         "sample_rate:frame=stream_index,nb_samples -of flat " + Quoted(AFile)));
+// What ffprobe says of a file (as Probe: "section.key" -> value, the format's and the streams'
+// entries), what it holds counted (as Coded), and the error lines its demuxer and decoders printed
+// while every stream was decoded ("" for a clean file): one run of the tool for all of it.
+struct TDecoded {
+  std::map<std::string, std::string> Values;
+  TCoded Counted;
+  std::string Errors;
+};
+inline TDecoded Decoded(const std::string& AFile) {
+  // The flat output's lines each start with their section; the tool's own lines do not.
+  const std::string output = Run("ffprobe -v error -count_frames -show_entries format:stream:frame=stream_index,"
+                                 "nb_samples -of flat " + Quoted(AFile) + " 2>&1");
+  TDecoded decoded;
+  std::string flat;
+  for (const std::string& line : Lines(output)) {
+    if (line.starts_with("format.") || line.starts_with("streams.") || line.starts_with("frames."))
+      flat += line + "\n";
+    else if (!line.empty())
+      decoded.Errors += line + "\n";
+  }
+  auto& values = decoded.Values = Flat(flat);
   int video = -1, audio = -1;
   for (int i = 0; values.contains("streams.stream." + std::to_string(i) + ".codec_type"); ++i) {
     const std::string type = values["streams.stream." + std::to_string(i) + ".codec_type"];
     if (type == "video" && video < 0) video = i;
     if (type == "audio" && audio < 0) audio = i;
   }
-  TCoded coded;
+  TCoded& coded = decoded.Counted;
   if (video >= 0) {
     const std::string stream = "streams.stream." + std::to_string(video) + ".";
     coded.Pictures = std::atoi(values[stream + "nb_read_frames"].c_str());
@@ -303,8 +348,11 @@ inline TCoded Coded(const std::string& AFile) {
         coded.Samples += std::atoll(values[frame + "nb_samples"].c_str());
     }
   }
-  return coded;
+  // The frames' entries served the count; what stays is the file's description.
+  std::erase_if(values, [](const auto& AEntry) { return AEntry.first.starts_with("frames."); });
+  return decoded;
 }
+inline TCoded Coded(const std::string& AFile) { return Decoded(AFile).Counted; }
 
 // The error lines the command-line tool prints while decoding the whole file ("" for a clean file).
 inline std::string DecodeErrors(const std::string& AFile) {

@@ -449,9 +449,12 @@ TEST_F(ProbeTest, SeeksLandOnAUsableKeyFrame) {
       {SparseKeyFramesVfrMp4(), 6000000, {TSeekFlag::sfBackward}, 1000000},
       {SparseKeyFramesVfrMp4(), 500000, {}, 1000000},
   };
+  // Each file holds its two key frames (read once a file: the cases share two files).
+  for (const std::string& file : {SparseKeyFramesTs(), SparseKeyFramesVfrMp4()}) {
+    ASSERT_EQ(fixtures::KeyFrameTimes(file).size(), 2u) << file;
+  }
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File + " at " + std::to_string(c.Time) + (c.Flags.Empty() ? " forward" : " backward"));
-    ASSERT_EQ(fixtures::KeyFrameTimes(c.File).size(), 2u);
     ASSERT_TRUE(probe_.LoadFile(c.File)) << probe_.LastErrMsg();
     ASSERT_TRUE(probe_.Seek(c.Time, c.Flags)) << probe_.LastErrMsg();
     ASSERT_TRUE(probe_.Decode()) << probe_.LastErrMsg();

@@ -101,7 +101,8 @@ TEST_F(ConvexaConvert, ABatchConvertsEveryFile) {
     SCOPED_TRACE(jobs[i].Output);
     EXPECT_TRUE(byTask.at(i).Finished);
     EXPECT_FALSE(byTask.at(i).Exception) << byTask.at(i).ExceptionMsg;
-    const auto info = fixtures::Probe(Out(jobs[i].Output));
+    const fixtures::TDecoded decoded = fixtures::Decoded(Out(jobs[i].Output));  // one run: described and counted
+    const auto& info = decoded.Values;
     EXPECT_EQ(info.count("streams.stream.0.codec_name") ? info.at("streams.stream.0.codec_name") : "",
               jobs[i].VideoCodec);
     EXPECT_EQ(info.count("streams.stream.1.codec_name") ? info.at("streams.stream.1.codec_name") : "",
@@ -109,7 +110,7 @@ TEST_F(ConvexaConvert, ABatchConvertsEveryFile) {
     EXPECT_EQ(info.count("streams.stream.0.width") ? info.at("streams.stream.0.width") : "",
               std::to_string(jobs[i].Width));
     // Counted: the length a program stream gives is estimated from its packs.
-    EXPECT_NEAR(fixtures::Coded(Out(jobs[i].Output)).Seconds(), 2.0, 0.3);
+    EXPECT_NEAR(decoded.Counted.Seconds(), 2.0, 0.3);
   }
   const auto mkv = fixtures::Probe(Out("c.mkv"));
   EXPECT_EQ(mkv.count("streams.stream.1.sample_rate") ? mkv.at("streams.stream.1.sample_rate") : "", "22050");
@@ -371,11 +372,11 @@ TEST_F(ConvexaConvert, PauseHoldsAndStopEndsRealConversions) {
     if (index < 2) {
       EXPECT_EQ(info.ExceptionMsg, "Conversion stopped: the output file '" + out + "' is incomplete");
       ASSERT_TRUE(fs::exists(out));
-      EXPECT_EQ(fixtures::DecodeErrors(out), "");
-      const auto probe = fixtures::Probe(out);
-      ASSERT_TRUE(probe.count("format.duration")) << "the stopped file does not play";
-      EXPECT_GT(std::stod(probe.at("format.duration")), 2.0);
-      EXPECT_LT(std::stod(probe.at("format.duration")), 10.0);
+      const fixtures::TDecoded decoded = fixtures::Decoded(out);
+      EXPECT_EQ(decoded.Errors, "");
+      ASSERT_GT(decoded.Counted.Pictures, 0) << "the stopped file does not play";
+      EXPECT_GT(decoded.Counted.Seconds(), 2.0);
+      EXPECT_LT(decoded.Counted.Seconds(), 10.0);
     } else {
       EXPECT_EQ(info.ExceptionMsg, "Conversion stopped before it started; nothing was written");
       EXPECT_FALSE(fs::exists(out));
@@ -454,8 +455,9 @@ TEST_F(ConvexaConvert, TwoTasksNeverWriteTheSameFile) {
   convexa->Start(2);
   ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 3; }, 50000));
   for (const auto& [index, info] : ByTask()) EXPECT_TRUE(info.Finished) << index << ": " << info.ExceptionMsg;
-  EXPECT_EQ(fixtures::DecodeErrors(shared), "");
-  EXPECT_EQ(fixtures::Probe(shared)["streams.stream.0.width"], "640");
+  auto decoded = fixtures::Decoded(shared);
+  EXPECT_EQ(decoded.Errors, "");
+  EXPECT_EQ(decoded.Values["streams.stream.0.width"], "640");
 
   convexa->ClearTasks();
   ASSERT_EQ(convexa->AddTask(MixedBatchClip()), 0);

@@ -200,10 +200,11 @@ TEST_F(ConvexaFiles, NoTaskReplacesAnInputOrAnotherTasksOutput) {
   EXPECT_TRUE(Record(3).Finished) << Record(3).ExceptionMsg;
   EXPECT_EQ(Contents(second), original);
   // The shared output holds one whole conversion.
-  const auto probe = fixtures::Probe(out);
+  const fixtures::TDecoded decoded = fixtures::Decoded(out);
+  const auto& probe = decoded.Values;
   EXPECT_EQ(probe.count("streams.stream.0.codec_name") ? probe.at("streams.stream.0.codec_name") : "", "mpeg4");
-  EXPECT_NEAR(std::stod(probe.count("format.duration") ? probe.at("format.duration") : "0"), 2.0, 0.3);
-  EXPECT_TRUE(fixtures::Run("ffmpeg -nostdin -v error -i " + fixtures::Quoted(out) + " -f null - 2>&1").empty());
+  EXPECT_NEAR(decoded.Counted.Seconds(), 2.0, 0.3);
+  EXPECT_EQ(decoded.Errors, "");
 }
 
 // A full disk is named as such (every write to this device fails with "no space"), and a file
@@ -405,8 +406,9 @@ TEST_F(ConvexaFiles, AFinishedTaskPutsItsFileInPlaceOnlyAtTheEnd) {
     EXPECT_FALSE(record.Exception);
     EXPECT_EQ(convexa->OutputFilePlaced(0), placed);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(placed))) << "a link is replaced, not written through";
-    EXPECT_EQ(fixtures::Probe(placed)["format.format_name"], "avi");
-    EXPECT_TRUE(fixtures::DecodeErrors(placed).empty());
+    auto decoded = fixtures::Decoded(placed);
+    EXPECT_EQ(decoded.Values["format.format_name"], "avi");
+    EXPECT_EQ(decoded.Errors, "");
     if (placed != out) {
       EXPECT_EQ(EntryId(out), there) << "what took the name meanwhile stays";
       if (c.Meanwhile != TMeanwhile::Folder && c.Meanwhile != TMeanwhile::LinkToAFile) {
@@ -537,8 +539,9 @@ TEST_F(ConvexaFiles, AnOutputWhoseNameWasTakenTakesANumberedNameThatFits) {
     const std::string placed = convexa->OutputFilePlaced(0);
     EXPECT_EQ(placed, Out(c.Placed));
     EXPECT_LE(fs::path(placed).filename().string().size(), 255u);
-    EXPECT_EQ(fixtures::Probe(placed)["format.format_name"], "avi");
-    EXPECT_TRUE(fixtures::DecodeErrors(placed).empty());
+    auto decoded = fixtures::Decoded(placed);
+    EXPECT_EQ(decoded.Values["format.format_name"], "avi");
+    EXPECT_EQ(decoded.Errors, "");
     EXPECT_EQ(Contents(out), "another program's");
     EXPECT_TRUE(TemporaryFilesIn(folder).empty());
     convexa->ClearTasks();
@@ -604,8 +607,9 @@ TEST_F(ConvexaFiles, TwoProcessesConvertingToOneNameKeepBothOutputs) {
   EXPECT_EQ(EntryId(out), theirs) << "the other program's output is kept";
   for (const std::string& file : {out, Out("out_1.avi")}) {
     SCOPED_TRACE(file);
-    EXPECT_EQ(fixtures::Probe(file)["format.format_name"], "avi");
-    EXPECT_TRUE(fixtures::DecodeErrors(file).empty());
+    auto decoded = fixtures::Decoded(file);
+    EXPECT_EQ(decoded.Values["format.format_name"], "avi");
+    EXPECT_EQ(decoded.Errors, "");
   }
   EXPECT_TRUE(TemporaryFilesIn(folder).empty());
 }
@@ -698,11 +702,11 @@ TEST_F(ConvexaFiles, TasksHoldNoInputBetweenSetUpAndStartAndFailAGoneOrChangedOn
   for (const std::string name : {"out0.avi", "out1.avi", "out1b.avi"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(Record(name == std::string("out0.avi") ? 0 : 1).Finished);
-    const std::map<std::string, std::string> probed = fixtures::Probe(Out(name));
-    EXPECT_EQ(probed.count("streams.stream.1.codec_type"), 1u) << "picture and sound";
+    const fixtures::TDecoded decoded = fixtures::Decoded(Out(name));
+    EXPECT_EQ(decoded.Values.count("streams.stream.1.codec_type"), 1u) << "picture and sound";
     // The start time the input was opened with holds when it is opened again.
     const double expected = name == std::string("out0.avi") ? 2.0 : 1.0;
-    EXPECT_NEAR(std::stod(probed.count("format.duration") ? probed.at("format.duration") : "0"), expected, 0.2);
+    EXPECT_NEAR(decoded.Counted.Seconds(), expected, 0.2);
   }
   EXPECT_TRUE(Record(2).Exception);
   EXPECT_EQ(Record(2).ExceptionMsg, AVErrorText(gone, AVERROR(ENOENT)));

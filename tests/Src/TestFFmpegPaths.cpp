@@ -62,6 +62,8 @@ std::string SubtitledVideo() {
 std::string DvbSubtitles() {
   const fs::path target = fixtures::Folder() / "tiny-dvbsub.ts";
   if (fs::exists(target)) return target.string();
+  const fixtures::TMakingLock making(target);
+  if (fs::exists(target)) return target.string();
   const std::string temporary = fixtures::TemporaryFor(target).string();
   const AVCodec* codec = av::avcodec_find_encoder(AV_CODEC_ID_DVB_SUBTITLE);
   if (!codec) throw std::runtime_error("no DVB subtitle encoder");
@@ -326,9 +328,12 @@ TEST_F(Transcode, BitstreamFiltersRewriteCopiedStreams) {
       {"aac to mp4", H264Ts, {{"vn", "1"}, {"acodec", "copy"}, {"absf", "aac_adtstoasc"}}, "out.m4a", "a:0", "aac"},
       {"aac to mov", H264Ts, {{"vn", "1"}, {"acodec", "copy"}, {"absf", "aac_adtstoasc"}}, "out.mov", "a:0", "aac"},
   };
+  std::map<std::string, size_t> inputPackets;  // the rows share two inputs: each is read once
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string input = c.Input();
+    const std::string counted = input + " " + c.Select;
+    if (!inputPackets.contains(counted)) inputPackets[counted] = Entries(input, c.Select, "packet=size").size();
     auto engine = enginetest::NewEngine();
     const std::string out = Out(c.Output);
     const TJobResult result = RunJob(*engine, {input}, c.Options, out);
@@ -337,7 +342,7 @@ TEST_F(Transcode, BitstreamFiltersRewriteCopiedStreams) {
     EXPECT_EQ(Value(probe, "streams.stream.0.codec_name"), c.Codec);
     EXPECT_EQ(Value(probe, "format.nb_streams"), "1");
     // Every packet is still there and decodes without a complaint.
-    EXPECT_EQ(Entries(out, c.Select, "packet=size").size(), Entries(input, c.Select, "packet=size").size());
+    EXPECT_EQ(Entries(out, c.Select, "packet=size").size(), inputPackets[counted]);
     EXPECT_EQ(fixtures::Run("ffmpeg -nostdin -v error -i " + fixtures::Quoted(out) + " -f null - 2>&1"), "");
     if (std::string(c.Output) == "out.h264") {
       EXPECT_EQ(FirstBytes(out, 4), std::string("\0\0\0\1", 4));
@@ -360,6 +365,7 @@ TEST_F(Transcode, BitstreamFiltersRunAsAChainInTheOrderGiven) {
   const int header = std::stoi(fixtures::Run("ffprobe -v error -select_streams v:0 -show_entries stream=extradata_size "
                                              "-of csv=p=0 " + fixtures::Quoted(input)));
   ASSERT_GT(header, 0);
+  const std::vector<std::string> inputSizes = PacketSizes(input);
   struct TCase {
     std::vector<std::string> Filters;
     int Added;  // bytes added to each key picture
@@ -375,7 +381,7 @@ TEST_F(Transcode, BitstreamFiltersRunAsAChainInTheOrderGiven) {
     const std::string out = Out("chain.avi");
     const TJobResult result = RunJob(*engine, {input}, options, out);
     ASSERT_TRUE(result.Finished) << result.Error;
-    std::vector<std::string> expected = PacketSizes(input);
+    std::vector<std::string> expected = inputSizes;
     for (std::string& size : expected)
       if (size.back() == 'K') size = std::to_string(std::stoi(size) + c.Added) + "K";
     EXPECT_EQ(PacketSizes(out), expected);
@@ -595,6 +601,8 @@ class FrameHookRun : public Transcode {
     const fs::path library = fixtures::Folder() / ("painting-hook-" +
                                                    std::to_string(std::hash<std::string>{}(PaintingHookSource) % 1000000007) +
                                                    ".so");
+    if (fs::exists(library)) return library.string();
+    const fixtures::TMakingLock making(library);  // another process building it: wait, and take its library
     if (fs::exists(library)) return library.string();
     const std::string tag = std::to_string(::getpid());
     const fs::path source = fixtures::Folder() / ("painting-hook-" + tag + ".cpp");

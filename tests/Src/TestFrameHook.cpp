@@ -83,6 +83,7 @@ class FrameHook : public ::testing::Test {
     std::ofstream(source) << HookSource;
     std::string command;
     std::vector<std::pair<fs::path, fs::path>> built;  // each library's temporary and its name
+    const fixtures::TMakingLock making(Library(variants.front().first));  // another process building them: wait
     for (const auto& [name, defines] : variants) {
       if (fs::exists(Library(name))) continue;
       built.emplace_back(fixtures::TemporaryFor(Library(name)), Library(name));

@@ -239,7 +239,10 @@ struct TPictureFiles {
 TPictureFiles PictureFiles(const TPictureCase& ACase) {
   const std::string stored = ACase.Turned ? std::to_string(ACase.Height) + "x" + std::to_string(ACase.Width)
                                           : std::to_string(ACase.Width) + "x" + std::to_string(ACase.Height);
-  const std::filesystem::path folder = fixtures::Folder();
+  // The folder is named after how MakePictureFiles makes them: a change there makes them afresh.
+  const std::filesystem::path folder =
+      fixtures::FolderFor("picture buffers: testsrc rate=25 duration=0.08; rawvideo nut and its first picture as "
+                          "bgr24; mpeg4 -q:v 2 mp4 turned by rotate=90");
   if (ACase.Turned)
     return {(folder / ("side-" + stored + ".mp4")).string(), (folder / ("side-" + stored + "-turned.mp4")).string(),
             ""};
@@ -248,28 +251,29 @@ TPictureFiles PictureFiles(const TPictureCase& ACase) {
 }
 
 // Runs the command-line tool once over AArguments, in which each output is named by a temporary
-// name of ATargets in order, and puts the outputs in place; false when one is missing.
+// name of ATargets in order, and puts the outputs in place (one another process put there first
+// stays); false when one is missing.
 bool MakeAtOnce(const std::string& AArguments, const std::vector<std::pair<std::string, std::string>>& ATargets) {
   fixtures::Run("ffmpeg -nostdin -hide_banner -loglevel error -y " + AArguments + " 2>&1");
   bool made = true;
   for (const auto& [temporary, target] : ATargets) {
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    made = made && !error;
+    if (std::filesystem::exists(temporary))
+      fixtures::PutInPlace(temporary, target);
+    else
+      made = false;
   }
   return made;
 }
 
 // Makes the files of every case that lack them, in two runs of the command-line tool (a run for
-// each file would cost more than the whole test), each file under a temporary name renamed into
-// place (test programs running side by side share the folder).
+// each file would cost more than the whole test), each file under a temporary name put in place
+// through the shared helper (test programs running side by side share the folder); a program
+// that finds another one making them waits for it.
 void MakePictureFiles() {
   std::string arguments, outputs, turnedInputs, turnedOutputs;
   std::vector<std::pair<std::string, std::string>> made, turned;
-  const auto temporary = [](const std::string& ATarget) {
-    const std::filesystem::path target(ATarget);
-    return (target.parent_path() / (".tmp-" + std::to_string(::getpid()) + "-" + target.filename().string())).string();
-  };
+  const auto temporary = [](const std::string& ATarget) { return fixtures::TemporaryFor(ATarget).string(); };
+  const fixtures::TMakingLock making(PictureFiles(PictureCases[0]).Clip);
   int inputs = 0, turnedCount = 0;
   for (const TPictureCase& c : PictureCases) {
     const TPictureFiles files = PictureFiles(c);
@@ -277,21 +281,23 @@ void MakePictureFiles() {
     const int w = c.Turned ? c.Height : c.Width, h = c.Turned ? c.Width : c.Height;
     arguments += "-f lavfi -i testsrc=size=" + std::to_string(w) + "x" + std::to_string(h) + ":rate=25:duration=0.08 ";
     const std::string map = "-map " + std::to_string(inputs++) + " ";
+    const std::string clip = temporary(files.Clip);
     if (c.Turned) {
-      outputs += map + "-c:v mpeg4 -q:v 2 -f mp4 " + fixtures::Quoted(temporary(files.Stored)) + " ";
-      made.emplace_back(temporary(files.Stored), files.Stored);
+      const std::string stored = temporary(files.Stored);
+      outputs += map + "-c:v mpeg4 -q:v 2 -f mp4 " + fixtures::Quoted(stored) + " ";
+      made.emplace_back(stored, files.Stored);
       turnedInputs += "-i " + fixtures::Quoted(files.Stored) + " ";
       turnedOutputs += "-map " + std::to_string(turnedCount++) + " -c copy -metadata:s:v:0 rotate=90 -f mp4 " +
-                       fixtures::Quoted(temporary(files.Clip)) + " ";
-      turned.emplace_back(temporary(files.Clip), files.Clip);
+                       fixtures::Quoted(clip) + " ";
+      turned.emplace_back(clip, files.Clip);
       continue;
     }
     // The reference goes through the clip's own pixel format, as a decoder of the clip gives it.
-    outputs += map + "-pix_fmt " + c.Format + " -c:v rawvideo -f nut " + fixtures::Quoted(temporary(files.Clip)) + " " +
-               map + "-frames:v 1 -vf format=" + c.Format + ",format=bgr24 -f rawvideo " +
-               fixtures::Quoted(temporary(files.Reference)) + " ";
-    made.emplace_back(temporary(files.Clip), files.Clip);
-    made.emplace_back(temporary(files.Reference), files.Reference);
+    const std::string reference = temporary(files.Reference);
+    outputs += map + "-pix_fmt " + c.Format + " -c:v rawvideo -f nut " + fixtures::Quoted(clip) + " " + map +
+               "-frames:v 1 -vf format=" + c.Format + ",format=bgr24 -f rawvideo " + fixtures::Quoted(reference) + " ";
+    made.emplace_back(clip, files.Clip);
+    made.emplace_back(reference, files.Reference);
   }
   if (!made.empty()) {
     ASSERT_TRUE(MakeAtOnce(arguments + outputs, made)) << "ffmpeg could not make the clips";

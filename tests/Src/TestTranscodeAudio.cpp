@@ -44,9 +44,10 @@ TEST_P(AudioConversion, ProducesOnlySoundOfTheAskedKind) {
   EXPECT_EQ(StreamValue(probe, "audio", "codec_name"), c.Codec);
   EXPECT_EQ(StreamValue(probe, "audio", "sample_rate"), std::to_string(c.SampleRate));
   EXPECT_EQ(StreamValue(probe, "audio", "channels"), std::to_string(c.Channels));
-  EXPECT_NEAR(DecodedAudioSamples(out) / static_cast<double>(c.SampleRate), 3.0, 0.1);
-  const double duration = Seconds(Value(probe, "format.duration"));
-  EXPECT_NEAR(duration >= 0 ? duration : DecodedDuration(out, "a:0"), 3.0, 0.1);
+  // The sound's length, its samples counted.
+  const fixtures::TCoded coded = fixtures::Coded(out);
+  EXPECT_EQ(coded.SampleRate, c.SampleRate);
+  EXPECT_NEAR(coded.SoundSeconds(), 3.0, 0.1);
 }
 
 const TAudioConversion AudioConversions[] = {

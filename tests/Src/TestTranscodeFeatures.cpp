@@ -349,12 +349,14 @@ TEST_F(Transcode, StopInMidFileLeavesAPlayableFile) {
     // A stop is no failure, and the text says what it left behind.
     EXPECT_FALSE(engine->FatalException());
     EXPECT_EQ(engine->FatalMessage(), "Conversion stopped: the output file '" + out + "' is incomplete");
-    const double duration = Seconds(Value(Probe(out), "format.duration"));
-    EXPECT_GT(duration, c.StopAt / 1e6 - 0.1);
-    EXPECT_LT(duration, 3.1);
+    // What was converted before the stop, its pictures and samples counted.
+    const fixtures::TDecoded decoded = fixtures::Decoded(out);
+    const double seconds = decoded.Counted.Seconds();
+    EXPECT_GT(seconds, c.StopAt / 1e6 - 0.1);
+    EXPECT_LT(seconds, 3.1);
     EXPECT_GT(FrameCount(out), 0) << "the stopped file has no picture";
     EXPECT_GT(DecodedDuration(out, "v:0"), 0.0);
-    EXPECT_EQ(DecodeErrors(out), "");
+    EXPECT_EQ(decoded.Errors, "");
     for (const auto& entry : fs::directory_iterator(fs::path(out).parent_path()))
       EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left behind: " << entry.path();
   }
@@ -451,7 +453,7 @@ TEST_F(Transcode, DamagedInputsEndWithATextAndNeverCrash) {
       EXPECT_NE(result.Error, "");
     }
     if (fs::exists(out)) {
-      EXPECT_GT(Seconds(Value(Probe(out), "format.duration")), 0.5);
+      EXPECT_GT(fixtures::Coded(out).Seconds(), 0.5);
     }
   }
 }

@@ -147,9 +147,9 @@ TEST_F(UnicodeFiles, OutputFileThroughTheWriterIsAPlayableFile) {
   av::avformat_free_context(out);
   CloseInputFile(&in);
 
-  auto probed = fixtures::Probe(outName);
-  EXPECT_EQ(probed["format.format_name"], "wav");
-  EXPECT_NEAR(std::atof(probed["format.duration"].c_str()), 2.0, 0.05);
+  auto decoded = fixtures::Decoded(outName);
+  EXPECT_EQ(decoded.Values["format.format_name"], "wav");
+  EXPECT_NEAR(decoded.Counted.SoundSeconds(), 2.0, 0.05);
 }
 
 }  // namespace

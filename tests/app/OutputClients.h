@@ -2,7 +2,11 @@
 // Clients that share no code with FFmpeg, as the preset tests run them on an output: dvdauthor,
 // and the times GStreamer's tools print.
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -35,6 +39,44 @@ inline bool EverySinkEnded(const std::string& ALog, const std::string& APipeline
     ++sinks;
   }
   return sinks > 0;
+}
+
+// Runs "gst-launch-1.0 APipeline" with AEnvironment's settings before it (GST_DEBUG, which must
+// log basesink at level 5 at least) and what it printed (both channels). gst-launch now and then
+// hangs on its way out after every sink took the end of the stream: it is ended as soon as that
+// is seen (EverySinkEnded), or after a minute without it; Succeeded tells whether it ended by
+// itself without a failure.
+inline TRun RunGStreamer(const std::string& AEnvironment, const std::string& APipeline) {
+  const std::string pid = "gst-launch pid=", exit = "exit=";
+  FILE* pipe = ::popen((AEnvironment + " timeout 60 gst-launch-1.0 " + APipeline + " 2>&1 & echo \"" + pid +
+                        "$!\"; wait $! 2>/dev/null; echo \"" + exit + "$?\"")
+                           .c_str(),
+                       "r");
+  TRun run;
+  if (!pipe) return run;
+  pid_t launched = 0;
+  bool ended = false;
+  std::string line;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe)) {
+    line += buffer;
+    if (!line.ends_with('\n')) continue;
+    if (line.starts_with(pid)) {
+      launched = static_cast<pid_t>(std::atol(line.c_str() + pid.size()));
+    } else {
+      run.Output += line;
+      if (!ended && launched > 0 && line.find("Now posting EOS") != std::string::npos &&
+          EverySinkEnded(run.Output, APipeline)) {
+        ended = true;
+        ::kill(launched, SIGTERM);  // timeout passes it on to gst-launch
+      }
+    }
+    line.clear();
+  }
+  run.Output += line;
+  ::pclose(pipe);
+  run.Succeeded = !ended && run.Output.ends_with(exit + "0\n");
+  return run;
 }
 
 // The lines of a client's report that warn or fail ("WARN:", "++ WARN:", "ERR:").

@@ -61,7 +61,8 @@ inline constexpr TPresetOutput kPresetOutputs[] = {
 // Checks that File holds the streams of Expected and that its pictures and samples, counted, last
 // Seconds (within 0.3 s).
 inline void ExpectPresetOutput(const std::string& File, const TPresetOutput& Expected, double Seconds) {
-  const auto info = fixtures::Probe(File);
+  const fixtures::TDecoded decoded = fixtures::Decoded(File);  // one run: described and counted
+  const auto& info = decoded.Values;
   const auto value = [&info](const std::string& Key) {
     const auto it = info.find(Key);
     return it == info.end() ? std::string() : it->second;
@@ -72,7 +73,7 @@ inline void ExpectPresetOutput(const std::string& File, const TPresetOutput& Exp
   if (video) {
     EXPECT_EQ(value("streams.stream.1.codec_name"), Expected.Audio);
   }
-  EXPECT_NEAR(fixtures::Coded(File).Seconds(), Seconds, 0.3);
+  EXPECT_NEAR(decoded.Counted.Seconds(), Seconds, 0.3);
 }
 
 class TPresetJobs {

@@ -53,10 +53,11 @@ inline void ExpectWholeFilesAndNoHiddenOne(const std::filesystem::path& Folder, 
     SCOPED_TRACE(name);
     const std::string file = (Folder / name).string();
     ASSERT_TRUE(std::filesystem::exists(file)) << "finished and put in place";
-    auto info = fixtures::Probe(file);
+    auto decoded = fixtures::Decoded(file);  // one run: described and decoded whole
+    auto& info = decoded.Values;
     EXPECT_EQ(info["format.format_name"], "avi");
     EXPECT_GT(std::atof(info["format.duration"].c_str()), 0.0) << "a finished file states its length";
-    EXPECT_EQ(fixtures::DecodeErrors(file), "");
+    EXPECT_EQ(decoded.Errors, "");
   }
   for (const auto& entry : std::filesystem::directory_iterator(Folder))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "a hidden file is left: " << entry.path();

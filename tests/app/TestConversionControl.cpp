@@ -23,6 +23,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -344,10 +345,10 @@ TEST_F(ConversionControlTest, PauseHoldsTheRowsResumeGoesOnAndStopEndsWithoutThe
   for (int row = 0; row < 2; ++row) {
     SCOPED_TRACE(row);
     ASSERT_TRUE(fs::exists(Output(row)));
-    EXPECT_EQ(fixtures::DecodeErrors(Output(row)), "");
-    const auto probe = fixtures::Probe(Output(row));
-    ASSERT_TRUE(probe.count("format.duration")) << "the stopped file does not play";
-    EXPECT_GT(std::stod(probe.at("format.duration")), 2.0);
+    const fixtures::TDecoded decoded = fixtures::Decoded(Output(row));
+    EXPECT_EQ(decoded.Errors, "");
+    ASSERT_GT(decoded.Counted.Pictures, 0) << "the stopped file does not play";
+    EXPECT_GT(decoded.Counted.Seconds(), 2.0);
   }
   EXPECT_FALSE(fs::exists(Output(2))) << "the third file never started";
 }
@@ -491,72 +492,85 @@ TEST_F(ConversionControlTest, FailuresTheLibrariesJudgeAreToldByTheirCause) {
   EXPECT_EQ(names, (std::set<std::string>{"swf.mp4", "dv.mp4", "claims.avi"})) << "no output is left";
 }
 
+// Marks a folder immutable (FS_IMMUTABLE_FL) for its life; Error is why it could not (0 when marked).
+struct TImmutableMark {
+  int fd;
+  int Error = 0;
+  explicit TImmutableMark(const fs::path& AFolder) : fd(::open(AFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    int flags = 0;
+    if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+      Error = errno;
+      return;
+    }
+    flags |= FS_IMMUTABLE_FL;
+    if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) Error = errno;
+  }
+  ~TImmutableMark() {
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  TImmutableMark(const TImmutableMark&) = delete;
+  TImmutableMark& operator=(const TImmutableMark&) = delete;
+};
+
+// The ways a file system refuses a folder, each a case of its own: a way this machine cannot give
+// is reported as skipped, with why, and never keeps the other from running.
+enum class TRefusal { rfReadOnlyFileSystem, rfImmutableFolder };
+
+class RefusedFolderTest : public ConversionControlTest, public ::testing::WithParamInterface<TRefusal> {};
+
 // An output folder the file system refuses to write is told as such, whether it says so as a
 // read-only file system or as EPERM (an immutable folder): the file layer's own number, not the
 // libraries' generic -1 of the same value.
-TEST_F(ConversionControlTest, AFolderTheFileSystemRefusesIsToldAsNotWritable) {
+TEST_P(RefusedFolderTest, IsToldAsNotWritable) {
   TWatchdog watchdog("refused folders", 120000);
-  TSmallDisk disk("conversion-read-only", 256);
-  if (!disk.Mounted()) SKIP_OR_FAIL_UNDER_CI_IF(!disk.Refused()) << disk.Why();
-  ASSERT_EQ(::mount(nullptr, disk.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr), 0)
-      << std::strerror(errno);
-  const fs::path immutable = dir / "immutable";
-  fs::create_directories(immutable);
-  struct TImmutable {
-    int fd;
-    int error = 0;
-    explicit TImmutable(const fs::path& AFolder) : fd(::open(AFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-      int flags = 0;
-      if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
-        error = errno;
-        return;
-      }
-      flags |= FS_IMMUTABLE_FL;
-      if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) error = errno;
-    }
-    ~TImmutable() {
-      int flags = 0;
-      if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        flags &= ~FS_IMMUTABLE_FL;
-        (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-      }
-      if (fd >= 0) ::close(fd);
-    }
-  } marked(immutable);
-  const struct {
-    const char* what;
-    std::string folder;
-    bool canRun;
-  } cases[] = {{"read-only file system", disk.Path().string(), true},
-               {"immutable folder", immutable.string(), marked.error == 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  std::optional<TSmallDisk> disk;
+  std::optional<TImmutableMark> marked;
+  std::string folder;
+  if (GetParam() == TRefusal::rfReadOnlyFileSystem) {
+    disk.emplace("conversion-read-only", 256);
+    if (!disk->Mounted()) SKIP_OR_FAIL_UNDER_CI_IF(!disk->Refused()) << disk->Why();
+    ASSERT_EQ(::mount(nullptr, disk->Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr), 0)
+        << std::strerror(errno);
+    folder = disk->Path().string();
+  } else {
+    const fs::path immutable = dir / "immutable";
+    fs::create_directories(immutable);
+    marked.emplace(immutable);
     // Marking needs the right to (as mounting does) and a file system that keeps the mark; only
     // another refusal is a fault.
-    if (!c.canRun) {
-      const bool cannot = marked.error == EPERM || marked.error == EACCES || marked.error == ENOTTY ||
-                          marked.error == EOPNOTSUPP || marked.error == EINVAL;
-      if (test_setup::UnderCi() && !cannot)
-        ADD_FAILURE() << "cannot mark a folder immutable: " << std::strerror(marked.error);
-      continue;
+    if (const int error = marked->Error; error != 0) {
+      const bool cannot =
+          error == EPERM || error == EACCES || error == ENOTTY || error == EOPNOTSUPP || error == EINVAL;
+      if (test_setup::UnderCi() && !cannot) FAIL() << "cannot mark a folder immutable: " << std::strerror(error);
+      GTEST_SKIP() << "cannot mark a folder immutable here: " << std::strerror(error);
     }
-    jobs().Clear();
-    view.warnings.clear();
-    view.captions.clear();
-    presets->folder.SetFolder(c.folder);
-    ASSERT_GE(presets->AddJob(fixtures::Mp4(), 1500), 0);
-    control->Start();
-    ASSERT_TRUE(RunToEnd());
-    const std::string reason = kOutputNotWritableReason + c.folder;
-    EXPECT_EQ(jobs().Row(0).Hint, reason);
-    ASSERT_EQ(view.warnings.size(), 1u);
-    EXPECT_EQ(view.captions[0], "转换时出错");
-    EXPECT_TRUE(view.warnings[0].starts_with("以下 1 个文件转换失败：\nav.mp4：" + reason + "\n\n"
-                                             "请点击“浏览...”选择一个可以写入的输出目录，再点击“清空”，重新添加这些文件后开始转换。\n"))
-        << view.warnings[0];
-    EXPECT_TRUE(fs::is_empty(c.folder));
+    folder = immutable.string();
   }
+  presets->folder.SetFolder(folder);
+  ASSERT_GE(presets->AddJob(fixtures::Mp4(), 1500), 0);
+  control->Start();
+  ASSERT_TRUE(RunToEnd());
+  const std::string reason = kOutputNotWritableReason + folder;
+  EXPECT_EQ(jobs().Row(0).Hint, reason);
+  ASSERT_EQ(view.warnings.size(), 1u);
+  EXPECT_EQ(view.captions[0], "转换时出错");
+  EXPECT_TRUE(view.warnings[0].starts_with("以下 1 个文件转换失败：\nav.mp4：" + reason + "\n\n"
+                                           "请点击“浏览...”选择一个可以写入的输出目录，再点击“清空”，重新添加这些文件后开始转换。\n"))
+      << view.warnings[0];
+  EXPECT_TRUE(fs::is_empty(folder));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, RefusedFolderTest,
+                         ::testing::Values(TRefusal::rfReadOnlyFileSystem, TRefusal::rfImmutableFolder),
+                         [](const auto& AInfo) {
+                           return std::string(AInfo.param == TRefusal::rfReadOnlyFileSystem ? "ReadOnlyFileSystem"
+                                                                                            : "ImmutableFolder");
+                         });
 
 // A row whose output is another row's input (a link in the output folder leads there) is refused
 // with that reason and what to do; the input stays whole and the other row converts.

@@ -118,10 +118,9 @@ struct TPlayed {
   std::string Report;
 };
 TPlayed PlayWithGStreamer(const std::string& AFile, int AStreams) {
-  std::string pipeline = "GST_DEBUG=basesink:5 GST_DEBUG_NO_COLOR=1 timeout 60 gst-launch-1.0 filesrc location=" +
-                         fixtures::Quoted(AFile) + " ! parsebin name=p";
+  std::string pipeline = "filesrc location=" + fixtures::Quoted(AFile) + " ! parsebin name=p";
   for (int i = 0; i < AStreams; ++i) pipeline += " p. ! queue ! fakesink name=s" + std::to_string(i) + " sync=false";
-  const TRun run = RunCommand(pipeline);
+  const TRun run = RunGStreamer("GST_DEBUG=basesink:5 GST_DEBUG_NO_COLOR=1", pipeline);
   TPlayed played;
   // Every sink took the end of the stream (gst-launch may hang on its way out after that).
   played.Ended = EverySinkEnded(run.Output, pipeline);
@@ -182,7 +181,9 @@ class PresetClientsTest : public conversion_control::ConversionControlWorld {
 void ExpectReadByClients(const std::string& AFile, const TPresetCase& ACase, double AShape, TArea AArea,
                          const fs::path& AScratch) {
   SCOPED_TRACE(std::to_string(ACase.Preset) + ": " + AFile);
-  auto probe = fixtures::Probe(AFile);
+  // One run of the tool describes the file and counts what it holds.
+  fixtures::TDecoded decoded = fixtures::Decoded(AFile);
+  auto& probe = decoded.Values;
   int video = -1, streams = 0;
   for (int i = 0; probe.contains("streams.stream." + std::to_string(i) + ".codec_type"); ++i) {
     const std::string type = probe["streams.stream." + std::to_string(i) + ".codec_type"];
@@ -205,7 +206,7 @@ void ExpectReadByClients(const std::string& AFile, const TPresetCase& ACase, dou
   // bytes, which move with the encoded bytes, and these differ by processor.) GStreamer plays
   // what was coded, and a length the container states is the length played; the streams start
   // together within a frame or two, which the margin takes.
-  const fixtures::TCoded coded = fixtures::Coded(AFile);
+  const fixtures::TCoded& coded = decoded.Counted;
   const double length = coded.Seconds();
   EXPECT_GT(length, 0.5) << coded.Pictures << " pictures, " << coded.Samples << " samples";
   const bool states = probe["format.format_name"] != "mpeg" && probe["format.format_name"] != "aac";

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 
+#include "app/ConversionControl.h"
 #include "app/OptionLists.h"
 #include "lib/controls/vlSkinBoxCtrlsEdit.h"
 #include "app/PresetCatalogue.h"
@@ -138,7 +139,9 @@ TExpected ExpectedOf(int PresetCode) {
 void ExpectOutput(const std::string& File, const TExpected& Expected, const std::string& Label) {
   SCOPED_TRACE(Label + ": " + File);
   ASSERT_TRUE(fs::exists(File));
-  auto info = fixtures::Probe(File, "-count_frames");
+  // One run of the tool describes the file, counts what it holds and decodes it whole.
+  fixtures::TDecoded decoded = fixtures::Decoded(File);
+  auto& info = decoded.Values;
   const auto value = [&info](const std::string& Key) { return info[Key]; };
   EXPECT_EQ(value("format.format_name"), Expected.Format);
   std::string video, audio;
@@ -153,7 +156,7 @@ void ExpectOutput(const std::string& File, const TExpected& Expected, const std:
   };
   // The length coded, its pictures and samples counted: the same on every machine, where the length
   // a program stream gives is estimated from its packs, and a Flash file with pictures states none.
-  EXPECT_NEAR(fixtures::Coded(File).Seconds(), kSourceSeconds, 0.5);
+  EXPECT_NEAR(decoded.Counted.Seconds(), kSourceSeconds, 0.5);
   EXPECT_EQ(videoIndex >= 0 ? stream(videoIndex, "codec_name") : "", Expected.Video);
   EXPECT_EQ(audioIndex >= 0 ? stream(audioIndex, "codec_name") : "", Expected.Audio);
   if (videoIndex >= 0 && !Expected.Video.empty()) {
@@ -166,7 +169,7 @@ void ExpectOutput(const std::string& File, const TExpected& Expected, const std:
   if (audioIndex >= 0) {
     EXPECT_EQ(stream(audioIndex, "sample_rate"), std::to_string(Expected.SampleRate));
   }
-  EXPECT_EQ(fixtures::DecodeErrors(File), "");
+  EXPECT_EQ(decoded.Errors, "");
 }
 
 class PresetOutputsTest : public MainWindowWorld {
@@ -205,6 +208,21 @@ class PresetOutputsTest : public MainWindowWorld {
       if (line.find(Text) != std::string::npos) return true;
     return false;
   }
+  // Rows A and B would convert the same: the records their conversions start from (as the batch
+  // builds them from the row) are equal but for the output's name, and the names end alike.
+  [[nodiscard]] bool SameConversion(int A, int B) const {
+    const auto setUp = [this](int Row) {
+      const TJobRow& row = main->Jobs().Row(Row);
+      TInputOptions input = main->Jobs().IO1(Row);
+      input.FileName = row.Caption;
+      TOutputOptions output = main->Jobs().OO1(Row);
+      RefreshOutputOptions(row, output);
+      output.FileName = fs::path(row[jsOutputName]).extension().string();
+      output.NameNumber = 0;
+      return std::pair(input, output);
+    };
+    return setUp(A) == setUp(B);
+  }
   [[nodiscard]] bool Warned(const std::string& Text) const {
     for (const std::string& message : dialogs.messages)
       if (message.find(Text) != std::string::npos) return true;
@@ -235,7 +253,9 @@ class PresetTableTest : public PresetOutputsTest, public testing::WithParamInter
 
 // Up to four presets of a category per case: each preset chosen before adding the clip, and switched on a row added
 // under another preset (MPEG-1, or AVI for the MPEG category). Both files must be the preset's.
-// The AMR preset has no encoder here: its add is refused, and its switched row fails, both
+// A switched row whose conversion would start from the very records and kind of name the chosen
+// row's does converts the same file: it is checked to be so and taken off the list, not converted
+// twice. The AMR preset has no encoder here: its add is refused, and its switched row fails, both
 // saying so in Chinese.
 TEST_P(PresetTableTest, EveryPresetGivesItsFileChosenOrSwitched) {
   const TPresetCategory& category = PresetCategories()[GetParam().Category];
@@ -256,7 +276,14 @@ TEST_P(PresetTableTest, EveryPresetGivesItsFileChosenOrSwitched) {
     }
     ASSERT_TRUE(Add(clip, other)) << testing::PrintToString(LogLines());
     Choose(code);
-    cases.push_back({main->Jobs().Count() - 1, code, "switched"});
+    const int switched = main->Jobs().Count() - 1;
+    if (!cases.empty() && cases.back().Preset == code && SameConversion(cases.back().Row, switched)) {
+      main->SelectRow(switched);
+      main->btnRemoveClick();
+      ASSERT_EQ(main->Jobs().Count(), switched) << "the switched row, the same as the chosen one, is taken off";
+      continue;
+    }
+    cases.push_back({switched, code, "switched"});
   }
   Convert();
   for (const TRowCase& c : cases) {

@@ -174,8 +174,8 @@ int PictureCount(const std::string& AFile) {
 // buffer ("<i0> chain ******* (i0:sink) (57318 bytes, dts: 0:00:01.52…, pts: 0:00:01.52…, …") and
 // whose sinks every event ("<s0> received event … caps event: …", "… segment event: …").
 std::string GStreamerLog(const std::string& APipeline) {
-  const output_clients::TRun run = output_clients::RunCommand(
-      "GST_DEBUG=identity:7,basesink:5 GST_DEBUG_NO_COLOR=1 timeout 60 gst-launch-1.0 " + APipeline);
+  const output_clients::TRun run =
+      output_clients::RunGStreamer("GST_DEBUG=identity:7,basesink:5 GST_DEBUG_NO_COLOR=1", APipeline);
   // gst-launch now and then hangs on its way out after every sink has taken the end of the
   // stream (seen at 0.2 s into a run, then no end): what the sinks took is whole then.
   if (!run.Succeeded && !output_clients::EverySinkEnded(run.Output, APipeline)) {
@@ -500,7 +500,8 @@ TEST_F(PresetTimingTest, ThirtyFramesASecondKeepTheLastPicture) {
   for (int row = 0; row < presets->jobs.Count(); ++row) {
     const std::string file = Output(row);
     SCOPED_TRACE(std::to_string(kPresets[row]) + ": " + file);
-    const auto probe = fixtures::Probe(file, "-select_streams v:0");
+    // Its pictures counted in the same run of the tool.
+    const auto probe = fixtures::Probe(file, "-count_frames -select_streams v:0");
     const auto value = [&probe](const std::string& AKey) {
       const auto it = probe.find("streams.stream.0." + AKey);
       return it == probe.end() ? std::string() : it->second;
@@ -515,7 +516,7 @@ TEST_F(PresetTimingTest, ThirtyFramesASecondKeepTheLastPicture) {
                   (encoder != encoders.end() ? encoder->second : codec) + " " + fixtures::Quoted(tool));
     const int expected = PictureCount(tool);
     ASSERT_GT(expected, 0) << "the tool wrote nothing";
-    EXPECT_EQ(PictureCount(file), expected) << "at " << rate;
+    EXPECT_EQ(std::atoi(value("nb_read_frames").c_str()), expected) << "at " << rate;
   }
 }
 
