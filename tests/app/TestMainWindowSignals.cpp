@@ -1,8 +1,8 @@
-// The signals that end the program (SIGTERM, SIGINT, SIGHUP, SIGQUIT) while the converter's
-// windows run: the main window closes as when the user closes it, with the preview open (SDL
-// started after the handlers) and with a batch running, whose files are finished, play and take
-// their names; also when a second signal follows the first (a log-out's SIGTERM and SIGHUP, Ctrl+C
-// pressed twice), which ends the program by its default once those files are in place.
+// The signals that close the program (SIGTERM, SIGINT, SIGHUP) while the converter's windows
+// run: the main window closes as when the user closes it, with the preview open (SDL started after
+// the handlers) and with a batch running, whose files are finished, play and take their names; also
+// when a second signal follows the first (a log-out's SIGTERM and SIGHUP, Ctrl+C pressed twice),
+// which ends the program by its default once those files are in place.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -77,7 +77,7 @@ TEST_F(MainWindowSignalsTest, ASignalWithThePreviewOpenClosesTheWindowAndStopsTh
   EXPECT_EQ(main->FFPlayer->PlayState(), TPlayState::psStop) << "the preview stops with the window";
 }
 
-// Each signal that ends the program: a log-out or kill, the session or terminal gone, Ctrl+\.
+// Each signal that closes the program: a log-out or kill, the session or terminal gone, Ctrl+C.
 class MainWindowSignalDuringABatch : public MainWindowSignalsTest, public testing::WithParamInterface<int> {};
 
 TEST_P(MainWindowSignalDuringABatch, StopsItAndItsFilesPlay) {
@@ -103,7 +103,7 @@ TEST_P(MainWindowSignalDuringABatch, StopsItAndItsFilesPlay) {
   stopped_batch::ExpectWholeFilesAndNoHiddenOne(output, {Column(0, jsOutputName), Column(1, jsOutputName)});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, MainWindowSignalDuringABatch, testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+INSTANTIATE_TEST_SUITE_P(Signals, MainWindowSignalDuringABatch, testing::Values(SIGTERM, SIGHUP, SIGINT),
                          [](const testing::TestParamInfo<int>& Info) {
                            return std::string(sigabbrev_np(Info.param));
                          });
