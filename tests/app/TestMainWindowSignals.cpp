@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Src/FFPlay.h"
+#include "platform/core/Thread.h"
 #include "platform/shell/TerminationSignals.h"
 #include "tests/PollUntil.h"
 #include "tests/Src/InputHold.h"
@@ -76,6 +77,39 @@ TEST_F(MainWindowSignalsTest, ASignalWithThePreviewOpenClosesTheWindowAndStopsTh
   EXPECT_TRUE(RunUntilTheLoopEnds()) << "the loop ends as when the window is closed";
   EXPECT_EQ(main->FFPlayer->PlayState(), TPlayState::psStop) << "the preview stops with the window";
 }
+
+// A preview whose play thread the system could not give (as under a memory limit) leaves nothing
+// for the close to wait for: a signal, or the window's close, ends the program.
+class MainWindowEndAfterAPreviewWithoutAThread : public MainWindowSignalsTest,
+                                                  public testing::WithParamInterface<const char*> {};
+
+TEST_P(MainWindowEndAfterAPreviewWithoutAThread, EndsTheProgram) {
+  TWatchdog watchdog("an end after a preview without a thread", 120000);
+  TTerminationSignals signals;
+  const fs::path clip = clips / "preview.mp4";
+  fs::copy_file(preview_world::QuadrantClip(), clip, fs::copy_options::overwrite_existing);
+  dialogs.files.push_back({clip.string()});
+  main->Button8Click();
+  ASSERT_TRUE(test_wait::PollUntil([&] { return Logged("预览：暂停") > 0; }, [] { skinned_test_form::Pump(); }))
+      << testing::PrintToString(LogLines());
+  detail::RefuseThreadStarts(1, 4);  // the fifth start of an open: its play thread
+  main->Preview().OpenPreview();
+  detail::RefuseThreadStarts(0);
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& L) { return L.find("Could not start the playback thread") == 0; }))
+      << "the preview tells why it shows nothing: " << testing::PrintToString(lines);
+
+  if (std::string(GetParam()) == "SIGTERM")
+    ASSERT_EQ(::raise(SIGTERM), 0);
+  else
+    main->Close();
+  EXPECT_TRUE(RunUntilTheLoopEnds());
+  EXPECT_EQ(main->FFPlayer->PlayState(), TPlayState::psStop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, MainWindowEndAfterAPreviewWithoutAThread, testing::Values("SIGTERM", "Close"),
+                         [](const testing::TestParamInfo<const char*>& Info) { return std::string(Info.param); });
 
 // Each signal that closes the program: a log-out or kill, the session or terminal gone, Ctrl+C.
 class MainWindowSignalDuringABatch : public MainWindowSignalsTest, public testing::WithParamInterface<int> {};
