@@ -59,18 +59,22 @@ class MainWindowSignalsTest : public MainWindowWorld {
     const std::vector<std::string> lines = LogLines();
     return static_cast<int>(std::count(lines.begin(), lines.end(), Line));
   }
+  // A clip added, the preview open on it (paused).
+  void OpenThePreview() {
+    const fs::path clip = clips / "preview.mp4";
+    fs::copy_file(preview_world::QuadrantClip(), clip, fs::copy_options::overwrite_existing);
+    dialogs.files.push_back({clip.string()});
+    main->Button8Click();
+    ASSERT_TRUE(test_wait::PollUntil([&] { return Logged("预览：暂停") > 0; }, [] { skinned_test_form::Pump(); }))
+        << testing::PrintToString(LogLines());
+  }
 };
 
 TEST_F(MainWindowSignalsTest, ASignalWithThePreviewOpenClosesTheWindowAndStopsThePlayer) {
   TWatchdog watchdog("a signal with the preview open", 120000);
   // The program catches the signals before the preview first starts SDL.
   TTerminationSignals signals;
-  const fs::path clip = clips / "preview.mp4";
-  fs::copy_file(preview_world::QuadrantClip(), clip, fs::copy_options::overwrite_existing);
-  dialogs.files.push_back({clip.string()});
-  main->Button8Click();
-  ASSERT_TRUE(test_wait::PollUntil([&] { return Logged("预览：暂停") > 0; }, [] { skinned_test_form::Pump(); }))
-      << testing::PrintToString(LogLines());
+  ASSERT_NO_FATAL_FAILURE(OpenThePreview());
   ASSERT_TRUE(main->FFPlayer->Paused());
 
   ASSERT_EQ(::raise(SIGTERM), 0);
@@ -86,12 +90,7 @@ class MainWindowEndAfterAPreviewWithoutAThread : public MainWindowSignalsTest,
 TEST_P(MainWindowEndAfterAPreviewWithoutAThread, EndsTheProgram) {
   TWatchdog watchdog("an end after a preview without a thread", 120000);
   TTerminationSignals signals;
-  const fs::path clip = clips / "preview.mp4";
-  fs::copy_file(preview_world::QuadrantClip(), clip, fs::copy_options::overwrite_existing);
-  dialogs.files.push_back({clip.string()});
-  main->Button8Click();
-  ASSERT_TRUE(test_wait::PollUntil([&] { return Logged("预览：暂停") > 0; }, [] { skinned_test_form::Pump(); }))
-      << testing::PrintToString(LogLines());
+  ASSERT_NO_FATAL_FAILURE(OpenThePreview());
   detail::RefuseThreadStarts(1, 4);  // the fifth start of an open: its play thread
   main->Preview().OpenPreview();
   detail::RefuseThreadStarts(0);
