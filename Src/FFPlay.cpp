@@ -249,8 +249,9 @@ bool TCustomPlayer::Open(const std::string& AFileName, HWND AScreenHandle, bool 
   FScreenHandle = AScreenHandle;
   FAVProbe->SetFileHandle(State()->ic);
   DoFileOpen();
-  StartPlaybackThreads();
-  return true;
+  if (StartPlaybackThreads()) return true;
+  Stop(true);  // joins what did start and lets go of the window and SDL
+  return false;
 }
 
 void TCustomPlayer::Stop(bool AWaitForStop) {

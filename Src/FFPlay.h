@@ -230,7 +230,8 @@ class TCustomPlayer : public TFFBaseComponent {
   void DetachFromWindow();
   void WaitForStop();
   void JoinPlaybackThreads();
-  void StartPlaybackThreads();
+  // False after reporting that a thread could not be had; the playback is ended then.
+  [[nodiscard]] bool StartPlaybackThreads();
   void WaitSeekEnd();
   static constexpr std::uint64_t SeekWaitLimit = 5000;  // ms
   void DoFileOpen();

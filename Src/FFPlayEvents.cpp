@@ -391,12 +391,23 @@ void TCustomPlayer::DoFileOpen() {
   }
 }
 
-void TCustomPlayer::StartPlaybackThreads() {
+bool TCustomPlayer::StartPlaybackThreads() {
   FStopEvent.ResetEvent();
-  // Both objects are in place before either thread runs: a handler on the event thread may stop
-  // the playback and so reach FPlayThread.
-  FEventThread = std::make_unique<TEventThread>(this, FPlayEvent);
-  FPlayThread = std::make_unique<TPlayThread>(this);
-  FEventThread->Start();
-  FPlayThread->Start();
+  try {
+    // Both objects are in place before either thread runs: a handler on the event thread may stop
+    // the playback and so reach FPlayThread.
+    FEventThread = std::make_unique<TEventThread>(this, FPlayEvent);
+    FPlayThread = std::make_unique<TPlayThread>(this);
+    FEventThread->Start();
+    FPlayThread->Start();
+    return true;
+  } catch (const std::exception& e) {  // no thread to be had (std::system_error), no memory
+    ReportError(std::string("Could not start the playback thread: ") + e.what(), true);
+  }
+  // Nothing plays: the playback ends here as the play thread ends it, and an event thread that
+  // runs ends with the stop state. A thread that did not start is done, so nothing waits for it.
+  playback::ShutdownPlayback(this);
+  SetPlayState(TPlayState::psStop);
+  FStopEvent.SetEvent();
+  return false;
 }

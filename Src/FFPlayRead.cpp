@@ -18,6 +18,7 @@
 #include "Src/UnicodeProtocol.h"
 #include "Src/libsdl.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Thread.h"
 
 namespace playback {
 
@@ -327,17 +328,24 @@ bool OpenVideoState(TCustomPlayer* APlayer, const std::string& AFileName, const 
   S.iformat = AFormat;
   S.av_sync_type = APlayer->av_sync_type;
   try {
-    S.parse_tid = std::thread(ReadThreadProc, &S);
-  } catch (const std::system_error&) {
-    APlayer->ReportError("Could not start the playback thread", true);
+    S.parse_tid = StartSystemThread(ReadThreadProc, &S);
+  } catch (const std::exception& e) {  // no thread to be had (std::system_error), no memory
+    APlayer->ReportError(std::string("Could not start the playback thread: ") + e.what(), true);
     return false;
   }
   (void)WaitServingCalls([&] { return S.Opened != 0; });
   if (S.Opened == 1) {
     if (S.video_stream < 0 && !APlayer->DisableDisplay())
       S.show_audio = static_cast<int>(APlayer->ShowAudio());
+    try {
+      S.refresh_tid = StartSystemThread(RefreshThreadProc, &S);
+    } catch (const std::exception& e) {
+      APlayer->ReportError(std::string("Could not start the playback thread: ") + e.what(), true);
+      CloseVideoState(S);  // the read thread closes what it opened
+      APlayer->ResetPlayState();
+      return false;
+    }
     APlayer->SetState(std::move(state));
-    S.refresh_tid = std::thread(RefreshThreadProc, &S);
     return true;
   }
   (void)WaitServingCalls([&] { return S.Opened != -1; });
@@ -436,23 +444,36 @@ void AttachAudio(TVideoState& S, AVStream* st, AVCodecContext* ACtx, int AIndex)
   sdl::SDL_PauseAudio(0);
 }
 
-void AttachVideo(TVideoState& S, AVStream* st, AVCodecContext* ACtx, int AIndex) {
+// Starts the decoding thread of a component just attached into AThread; false after reporting
+// that the system gave none.
+template <typename Proc>
+bool StartComponentThread(TVideoState& S, std::thread& AThread, Proc AProc, const char* AWhat) {
+  try {
+    AThread = StartSystemThread(AProc, &S);
+    return true;
+  } catch (const std::exception& e) {  // no thread to be had (std::system_error), no memory
+    S.Owner->ReportError(Printf("Could not start the %s thread: %s", AWhat, e.what()), false);
+    return false;
+  }
+}
+
+bool AttachVideo(TVideoState& S, AVStream* st, AVCodecContext* ACtx, int AIndex) {
   S.video_st = st;
   S.video_dec = ACtx;
   S.videoq = std::make_unique<TPacketQueue>(S.flush_pkt);
   S.video_flush_serial = 0;
   S.seek_flush_serial = S.videoq->PutFlush();
   S.video_stream = AIndex;
-  S.video_tid = std::thread(VideoThreadProc, &S);
+  return StartComponentThread(S, S.video_tid, VideoThreadProc, "video");
 }
 
-void AttachSubtitle(TVideoState& S, AVStream* st, AVCodecContext* ACtx, int AIndex) {
+bool AttachSubtitle(TVideoState& S, AVStream* st, AVCodecContext* ACtx, int AIndex) {
   S.subtitle_st = st;
   S.subtitle_dec = ACtx;
   S.subtitleq = std::make_unique<TPacketQueue>(S.flush_pkt);
   S.subtitleq->PutFlush();
   S.subtitle_stream = AIndex;
-  S.subtitle_tid = std::thread(SubtitleThreadProc, &S);
+  return StartComponentThread(S, S.subtitle_tid, SubtitleThreadProc, "subtitle");
 }
 
 // Marks a component whose thread has ended closed and hands back its decoder for the caller to free.
@@ -534,11 +555,18 @@ int OpenStreamComponent(TVideoState& S, int AIndex) {
       AttachAudio(S, st, ctx, AIndex);
       break;
     case AVMEDIA_TYPE_VIDEO:
-      AttachVideo(S, st, ctx, AIndex);
-      break;
+      if (AttachVideo(S, st, ctx, AIndex)) break;
+      // Without its thread the component plays nothing: it goes as a closed one does.
+      ctx = DetachVideo(S);
+      st->discard = AVDISCARD_ALL;
+      FreeDecoder(ctx);
+      return -1;
     case AVMEDIA_TYPE_SUBTITLE:
-      AttachSubtitle(S, st, ctx, AIndex);
-      break;
+      if (AttachSubtitle(S, st, ctx, AIndex)) break;
+      ctx = DetachSubtitle(S);
+      st->discard = AVDISCARD_ALL;
+      FreeDecoder(ctx);
+      return -1;
     default:
       FreeDecoder(ctx);
       break;

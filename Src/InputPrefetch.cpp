@@ -9,6 +9,7 @@
 #include "Src/AVUtilStubs.h"
 #include "Src/FFmpegException.h"
 #include "Src/UnicodeProtocol.h"
+#include "platform/core/Thread.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ TInputPrefetch::TInputPrefetch(std::vector<std::string> AFiles) : FFiles(std::mo
     FRegistered = true;
   }
   try {
-    for (int i = 0; i < kThreads; ++i) FThreads.emplace_back([this] { Run(); });
-  } catch (const std::system_error&) {
+    for (int i = 0; i < kThreads; ++i) FThreads.push_back(StartSystemThread([this] { Run(); }));
+  } catch (const std::exception&) {  // no thread to be had (std::system_error), no memory
     // Fewer threads open the files ahead; with none, the engines open every file themselves.
   }
 }

@@ -142,7 +142,10 @@ void TvlCustomShellChangeNotifier::SetOnChange(TThreadMethod Value) {
 }
 
 void TvlCustomShellChangeNotifier::ApplyOptions() {
-  if (!FThread) return;
+  if (!FThread) {
+    Start();  // a worker the system could not give is tried again with the new options
+    return;
+  }
   if (FThread->Finished()) {
     // The worker ended by itself (no folder to watch, or a failed wait): a new one takes the
     // new options.
@@ -157,7 +160,12 @@ void TvlCustomShellChangeNotifier::Start() {
   if (!FOnChange || FThread) return;
   FThread = std::make_unique<TvlShellChangeThread>(this, FAlive);
   FThread->SetDirectoryOptions(FRoot, FWatchSubTree, NotifyFiltersToFlags(FFilters));
-  FThread->Start();
+  try {
+    FThread->Start();
+  } catch (const std::exception&) {  // no thread to be had (std::system_error), no memory
+    // The view goes on without watching (it shows what it read, and a refresh reads again).
+    FThread.reset();
+  }
 }
 
 void TvlCustomShellChangeNotifier::DeliverChange(TvlShellChangeThread* Worker) {

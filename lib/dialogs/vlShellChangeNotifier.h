@@ -90,7 +90,8 @@ class TvlCustomShellChangeNotifier : public TComponent {
   // not the worker.
   void SetOnChange(TThreadMethod Value);
 
-  // The running worker, nullptr when none was started.
+  // The running worker, nullptr when none was started (also when the system gave no thread for
+  // it: nothing is watched then, and the next change of the options tries again).
   [[nodiscard]] const TvlShellChangeThread* Thread() const { return FThread.get(); }
   // The folder being watched now; empty when nothing is watched.
   [[nodiscard]] std::string WatchedFolder() const { return FThread ? FThread->WatchedFolder() : std::string(); }

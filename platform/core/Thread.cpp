@@ -72,14 +72,29 @@ void ApplyPriority(DWORD tid, TThreadPriority p) {
   if (tid != 0) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(tid), NiceOf(p));
 }
 
-// Thread starts still to be refused as if the system had no thread to give (detail::RefuseThreadStarts).
-std::atomic<int> g_refused_starts{0};
+// Thread starts still to be let through, then still to be refused as if the system had no thread
+// to give (detail::RefuseThreadStarts).
+struct TRefusedStarts {
+  std::mutex mutex;
+  int after = 0;
+  int count = 0;
+};
+
+TRefusedStarts& RefusedStarts() {
+  static auto* refused = new TRefusedStarts;
+  return *refused;
+}
 
 bool StartRefused() {
-  int left = g_refused_starts.load();
-  while (left > 0 && !g_refused_starts.compare_exchange_weak(left, left - 1)) {
+  TRefusedStarts& refused = RefusedStarts();
+  std::lock_guard lock(refused.mutex);
+  if (refused.count == 0) return false;
+  if (refused.after > 0) {
+    --refused.after;
+    return false;
   }
-  return left > 0;
+  --refused.count;
+  return true;
 }
 
 }  // namespace
@@ -89,6 +104,19 @@ struct TThread::TDone {
   std::atomic<bool> finished{false};
   std::mutex mutex;
   std::condition_variable cond;
+
+  // Marks the thread done and wakes whoever waits for it (a main thread in WaitFor too).
+  void Set() {
+    {
+      std::lock_guard lock(mutex);
+      finished.store(true);
+    }
+    cond.notify_all();
+    {
+      std::lock_guard lock(Sync().mutex);  // no lost wake-up for a main thread in WaitFor
+    }
+    Sync().changed.notify_all();
+  }
 };
 
 TThread::TThread(bool CreateSuspended)
@@ -146,15 +174,24 @@ void TThread::Start() {
   if (started_.exchange(true)) throw EThread("Cannot call Start on a running or finished thread");
   // The new thread waits until thread_ is assigned (a self-freeing thread reads it when it
   // deletes itself); Start waits until the thread knows its id, so ThreadID() is valid after.
-  if (StartRefused()) throw std::system_error(EAGAIN, std::generic_category());
-  auto go = std::make_shared<TEvent>(true, false);
-  auto ready = std::make_shared<TEvent>(true, false);
-  thread_ = std::thread([this, go, ready] {
-    (void)go->WaitFor(INFINITE);
-    thread_id_.store(GetCurrentThreadId());
-    ready->SetEvent();
-    Run();
-  });
+  std::shared_ptr<TEvent> go, ready;
+  try {
+    go = std::make_shared<TEvent>(true, false);
+    ready = std::make_shared<TEvent>(true, false);
+    thread_ = StartSystemThread([this, go, ready] {
+      (void)go->WaitFor(INFINITE);
+      thread_id_.store(GetCurrentThreadId());
+      ready->SetEvent();
+      Run();
+    });
+  } catch (...) {
+    // No thread runs on this object: it is done, so that nothing ever waits for it.
+    fatal_ = std::current_exception();
+    start_failed_.store(true);
+    finished_.store(true);
+    done_->Set();
+    throw;
+  }
   go->SetEvent();
   (void)ready->WaitFor(INFINITE);
 }
@@ -204,15 +241,7 @@ void TThread::Run() {
   else
     finished_.store(true);
   // From here on the object may be gone; only the shared completion record is touched.
-  {
-    std::lock_guard lock(done->mutex);
-    done->finished.store(true);
-  }
-  done->cond.notify_all();
-  {
-    std::lock_guard lock(Sync().mutex);  // no lost wake-up for a main thread in WaitFor
-  }
-  Sync().changed.notify_all();
+  done->Set();
 }
 
 void TThread::DoTerminate() {
@@ -434,7 +463,16 @@ void detail::SetSynchronizeWakeHook(void (*Hook)()) { Sync().wake_hook.store(Hoo
 
 void detail::SetSentMessageServer(void (*Server)()) { Sync().sent_server.store(Server); }
 
-void detail::RefuseThreadStarts(int ACount) { g_refused_starts.store(ACount); }
+void detail::RefuseThreadStarts(int ACount, int AAfter) {
+  TRefusedStarts& refused = RefusedStarts();
+  std::lock_guard lock(refused.mutex);
+  refused.count = ACount;
+  refused.after = ACount > 0 ? AAfter : 0;
+}
+
+void detail::RefuseThreadStartWhenAsked() {
+  if (StartRefused()) throw std::system_error(EAGAIN, std::generic_category());
+}
 
 void detail::PokeMainThread() {
   {

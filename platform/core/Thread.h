@@ -37,22 +37,30 @@ class TThread : public TObject {
   // TOwnedThread, or with Terminate() and Join() first.
   ~TThread() override;
 
-  // new T(args...) followed by AfterConstruction: the way to make a running thread.
+  // new T(args...) followed by AfterConstruction: the way to make a running thread. When the
+  // start fails the object is freed and the start's error raised.
   template <typename T, typename... Args>
   static T* Create(Args&&... args) {
-    T* thread = new T(std::forward<Args>(args)...);
+    std::unique_ptr<T> thread(new T(std::forward<Args>(args)...));
     thread->AfterConstruction();
-    return thread;
+    return thread.release();
   }
   // Starts the thread when it was created with CreateSuspended = false.
   void AfterConstruction();
 
-  // Starts a thread created suspended; raises EThread when it is already running or done, and
-  // std::system_error when the system gives no thread (the object then stays one that never ran).
+  // Starts a thread created suspended; raises EThread when it is already running or done. When
+  // the system gives no thread (std::system_error, or no memory for it) that error is raised,
+  // and the object is from then on a thread that is done without having run: StartFailed() and
+  // Finished() answer true, FatalException() is the error, WaitFor and Join return at once, its
+  // destruction waits for nothing, and it never starts again (no OnTerminate runs: the caller,
+  // which got the error, tells of it).
   void Start();
-  // Starts a thread that never ran; nothing for one that is running.
+  // Starts a thread that never ran; nothing for one that is running or done.
   void Resume();
+  // True until Start (or a start in AfterConstruction) was tried; false also once a start failed.
   [[nodiscard]] bool Suspended() const { return !started_.load(); }
+  // True when Start found no thread to be had (see Start).
+  [[nodiscard]] bool StartFailed() const { return start_failed_.load(); }
 
   // Asks the thread to end: only sets Terminated, which Execute is expected to poll.
   void Terminate() { terminated_.store(true); }
@@ -60,11 +68,12 @@ class TThread : public TObject {
 
   // Waits until Execute and OnTerminate are done and returns ReturnValue. On the main thread it
   // keeps serving Synchronize/Queue calls and messages other threads send to it meanwhile. Raises EThread for a FreeOnTerminate
-  // thread, from the thread itself, and for a thread that never started.
+  // thread, from the thread itself, and for a thread that never started; returns at once for one
+  // whose start failed.
   DWORD WaitFor();
   // Waits until the thread has returned from every call on its object (Execute, DoTerminate,
   // OnTerminate) and joins the system thread; nothing for a thread that never started or was
-  // joined already. On the main thread the wait serves calls as WaitFor does; a served call that
+  // joined already, or whose start failed. On the main thread the wait serves calls as WaitFor does; a served call that
   // raises is not passed on (it has run). Not for a FreeOnTerminate thread, nor from the thread
   // itself (EThread).
   void Join();
@@ -117,6 +126,7 @@ class TThread : public TObject {
 
   const bool create_suspended_;
   std::atomic<bool> started_{false};
+  std::atomic<bool> start_failed_{false};
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
   std::atomic<DWORD> thread_id_{0};
@@ -180,7 +190,19 @@ void SetSynchronizeWakeHook(void (*Hook)());
 // called by main-thread waits in this file. PokeMainThread wakes such a wait when one arrives.
 void SetSentMessageServer(void (*Server)());
 void PokeMainThread();
-// For tests: the next ACount thread starts (any thread's) fail as when the system has no thread to
-// give (std::system_error, "Resource temporarily unavailable"); 0 ends it.
-void RefuseThreadStarts(int ACount);
+// For tests: after the next AAfter thread starts (a TThread's or StartSystemThread's, on any
+// thread), the following ACount fail as when the system has no thread to give
+// (std::system_error, "Resource temporarily unavailable"); ACount 0 ends it.
+void RefuseThreadStarts(int ACount, int AAfter = 0);
+// Raises that error when a start is to be refused; called by every start.
+void RefuseThreadStartWhenAsked();
 }  // namespace detail
+
+// Starts a system thread as std::thread(AArgs...) does, raising std::system_error when the system
+// gives no thread (also when the test seam RefuseThreadStarts asks for it). Every std::thread the
+// program starts is started through here, so that a caller's handling of the failure can be tried.
+template <typename... Args>
+[[nodiscard]] std::thread StartSystemThread(Args&&... AArgs) {
+  detail::RefuseThreadStartWhenAsked();
+  return std::thread(std::forward<Args>(AArgs)...);
+}

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/Thread.h"
+
 namespace {
 
 constexpr std::int64_t kLargestFile = 64 * 1024 * 1024;
@@ -214,10 +216,16 @@ bool TWavePlayer::Play(const std::string& FileName, std::string* Error) {
     lib.Close(pcm);
     return fail("the sound device " + device_ + " does not take the sound: " + lib.ErrorText(rc));
   }
-  if (Error != nullptr) Error->clear();
   stop_ = false;
   playing_ = true;
-  thread_ = std::thread([this, pcm, s = std::move(*sound)]() mutable { Run(pcm, std::move(s)); });
+  try {
+    thread_ = StartSystemThread([this, pcm, s = std::move(*sound)]() mutable { Run(pcm, std::move(s)); });
+  } catch (const std::exception& e) {  // no thread to be had (std::system_error), no memory
+    playing_ = false;
+    lib.Close(pcm);
+    return fail(std::string("no thread to play the sound on: ") + e.what());
+  }
+  if (Error != nullptr) Error->clear();
   return true;
 }
 

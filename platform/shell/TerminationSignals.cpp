@@ -11,22 +11,26 @@
 
 #include "platform/controls/Application.h"
 #include "platform/core/ProcessHandlers.h"
+#include "platform/core/Thread.h"
 #include "platform/controls/Forms.h"
 #include "platform/windowing/MessageQueue.h"
 
 namespace {
 
-// A log-out or `kill` (SIGTERM), Ctrl+C (SIGINT), the terminal or session going away (SIGHUP),
-// Ctrl+\ (SIGQUIT).
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// A log-out or `kill` (SIGTERM), Ctrl+C (SIGINT), the terminal or session going away (SIGHUP).
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+// Ctrl+\ (SIGQUIT): its default, which ends the process at once, whatever it is doing.
+constexpr int kAtOnce = SIGQUIT;
 
 // What the handler reads: lock-free atomics only.
 std::atomic<int> write_end{-1};
 struct sigaction previous[kSignalCount];
+struct sigaction previousAtOnce;
 
 // Where the serving of a signal stands. While the first is served, a later one is noted in the
-// bits above kLaterShift (its number); only the first such one counts.
+// bits above kLaterShift (its number); only the first such one counts, and the one after it ends
+// the process at once.
 constexpr int kIdle = 0;     // no signal is being served
 constexpr int kServing = 1;  // a signal's close is on its way or running
 constexpr int kClosed = 2;   // its close has run, and the program ends
@@ -52,10 +56,11 @@ void OnSignal(int Signal) {
     } else if (now == kServing) {
       // The close under way keeps what it keeps; the process ends once it has run.
       if (!state.compare_exchange_weak(now, kServing | Signal << kLaterShift)) continue;
-    } else if (now == kClosed) {
+    } else {
+      // After the close has run, or with a later signal noted already (a close that does not
+      // end, and a person who asks a third time): this one is not held back.
       EndAsTheDefaultDoes(Signal);
     }
-    // Else a later signal is noted already: this one adds nothing.
     break;
   }
   errno = saved;
@@ -98,6 +103,13 @@ void CloseTheProgram(TApplication* app, HWND Target, UINT Message) {
   if (state.compare_exchange_strong(idle, kServing)) PostMessage(Target, Message, 0, 0);
 }
 
+void InstallDefault(int Signal, struct sigaction* Previous) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(Signal, &action, Previous);
+}
+
 }  // namespace
 
 TTerminationSignals::TTerminationSignals() {
@@ -105,6 +117,15 @@ TTerminationSignals::TTerminationSignals() {
   app_ = Application();
   target_ = app_->Handle();
   message_ = RegisterWindowMessage("TerminationSignal");
+  try {
+    watcher_ = StartSystemThread([this] { Watch(); });
+  } catch (const std::exception&) {  // no thread to be had (std::system_error), no memory
+    // Nothing could serve a caught signal: they keep the handling they had.
+    ::close(pipe_[0]);
+    ::close(pipe_[1]);
+    pipe_[0] = pipe_[1] = -1;
+    return;
+  }
   const UINT message = message_;
   TApplication* app = app_;
   const HWND target = target_;
@@ -115,16 +136,17 @@ TTerminationSignals::TTerminationSignals() {
         return true;
       },
       this);
-  watcher_ = std::thread([this] { Watch(); });
   state = kIdle;
   write_end = pipe_[1];
   for (int i = 0; i < kSignalCount; ++i) Install(kSignals[i], &previous[i]);
+  InstallDefault(kAtOnce, &previousAtOnce);
   AddProcessHandlerKeeper(Keep);
 }
 
 TTerminationSignals::~TTerminationSignals() {
   if (pipe_[0] < 0) return;
   for (int i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &previous[i], nullptr);
+  ::sigaction(kAtOnce, &previousAtOnce, nullptr);
   write_end = -1;
   const char stop = 0;
   (void)!::write(pipe_[1], &stop, 1);
@@ -141,6 +163,9 @@ void TTerminationSignals::Keep() {
     ::sigaction(s, nullptr, &now);
     if (now.sa_handler != OnSignal) Install(s, nullptr);
   }
+  struct sigaction now {};
+  ::sigaction(kAtOnce, nullptr, &now);
+  if (now.sa_handler != SIG_DFL) InstallDefault(kAtOnce, nullptr);
 }
 
 void TTerminationSignals::Watch() {

@@ -1,14 +1,17 @@
 #pragma once
-// SIGTERM, SIGINT, SIGHUP and SIGQUIT (a desktop's log-out, `kill`, Ctrl+C in a terminal, the
-// terminal or the session going away, Ctrl+\ in a terminal) end the program as closing its main
-// form does: the form's close runs on the GUI thread (its close query, then the application's
-// end), and the message loop returns. A later signal while the first is being served (from its
-// arrival until its close has run) does not cut that close short, since what the close keeps (a
-// stopped batch's files, finished and put in place) would be lost: it is noted, and the process
-// ends as the signal's default does as soon as the close has run, sooner than the program's own
-// end. One that comes after the close has run, while the program ends, ends the process at once.
-// Once a close the main form refused has run, the program goes on, and the next signal (or one
-// noted during that close) is served as the first was.
+// SIGTERM, SIGINT and SIGHUP (a desktop's log-out, `kill`, Ctrl+C in a terminal, the terminal or
+// the session going away) end the program as closing its main form does: the form's close runs on
+// the GUI thread (its close query, then the application's end), and the message loop returns. A
+// second signal while the first is being served (from its arrival until its close has run) does
+// not cut that close short, since what the close keeps (a stopped batch's files, finished and put
+// in place) would be lost: it is noted, and the process ends as the signal's default does as soon
+// as the close has run, sooner than the program's own end. A third one while that close still
+// runs (a close that does not end, and a person who asks again) ends the process at once, as does
+// one that comes after the close has run, while the program ends. SIGQUIT (Ctrl+\ in a terminal)
+// is left at its default, set while the object lives: it ends the process at once, whatever it is
+// doing. Once a close the main form refused has run, the program goes on, and the next signal (or
+// one noted during that close) is served as the first was. When no thread can be had for the
+// object, the signals keep the handling they had (their defaults end the process).
 //
 // The handler only writes a byte to a pipe or notes the signal in an atomic word (nothing else may
 // run in a signal handler); a thread of the object's own reads the byte and posts a message to the

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Thread.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/x11/Clipbrd.h"
 #include "platform/core/Exceptions.h"
@@ -118,7 +119,13 @@ class TX11Clipboard final : public TClipboardBackend {
       XCloseDisplay(dpy);
       return nullptr;
     }
-    return std::unique_ptr<TX11Clipboard>(new TX11Clipboard(dpy, pipeFds));
+    std::unique_ptr<TX11Clipboard> clipboard(new TX11Clipboard(dpy, pipeFds));
+    try {
+      clipboard->thread_ = StartSystemThread([self = clipboard.get()] { self->Serve(); });
+    } catch (const std::exception&) {
+      return nullptr;  // no thread to serve the selection: the in-process store stands in
+    }
+    return clipboard;
   }
 
   ~TX11Clipboard() override {
@@ -127,7 +134,7 @@ class TX11Clipboard final : public TClipboardBackend {
       stop_ = true;
     }
     Wake();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     XDestroyWindow(dpy_, window_);
     XCloseDisplay(dpy_);
     RemoveConnection(dpy_);
@@ -194,7 +201,6 @@ class TX11Clipboard final : public TClipboardBackend {
     }
     XInternAtoms(dpy_, pointers, kPropertyRing, False, properties_);
     XFlush(dpy_);
-    thread_ = std::thread([this] { Serve(); });
   }
 
   void Wake() {

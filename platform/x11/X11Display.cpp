@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Thread.h"
 #include "platform/core/ProcessHandlers.h"
 #include "platform/windowing/Input.h"
 #include "platform/windowing/NotifyIcon.h"
@@ -72,17 +73,28 @@ std::atomic<bool> g_handler_installed{false};
 [[noreturn]] int ConnectionLost(XDisplay*) {
   static std::atomic<bool> ending{false};
   if (!ending.exchange(true)) {
-    std::thread([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(TX11Display::kDisplayLossDeadlineMs));
-      std::_Exit(1);
-    }).detach();
     // The ending runs under its lock: one set aside meanwhile (its program's objects about to go)
     // waits for it, and the process exits first.
-    std::thread([] {
+    const auto end = [] {
       std::lock_guard guard(g_ending_lock);
       if (g_ending) g_ending();
       std::_Exit(1);
-    }).detach();
+    };
+    // Without a thread for the deadline nothing would bound the ending: the process ends now.
+    try {
+      StartSystemThread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(TX11Display::kDisplayLossDeadlineMs));
+        std::_Exit(1);
+      }).detach();
+    } catch (...) {
+      std::_Exit(1);
+    }
+    // Without one for the ending it runs here, bounded by the deadline.
+    try {
+      StartSystemThread(end).detach();
+    } catch (...) {
+      end();
+    }
   }
   for (;;) ::pause();
 }

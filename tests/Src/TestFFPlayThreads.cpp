@@ -158,4 +158,43 @@ TEST_F(PlayerThreads, ClientOperationsRaceThePlaybackSafely) {
   EXPECT_GT(states.load(), 0);
 }
 
+// A thread of the playback that the system refuses (as under a memory limit), at each start an
+// open makes, in the order it makes them: the open tells it, or plays what it can without it;
+// no thread is left running or waited for, the stop returns with the player stopped, and the next
+// open plays.
+TEST_F(PlayerThreads, AThreadTheSystemRefusesLeavesNothingToWaitFor) {
+  TWatchdog dog("a refused playback thread", 120000);
+  const struct {
+    const char* What;
+    int After;   // starts let through before the refused one
+    bool Opens;  // what Open answers
+  } cases[] = {
+      {"the read thread", 0, false},
+      {"the video thread (the sound plays)", 1, true},
+      {"the refresh thread", 2, false},
+      {"the event thread", 3, false},
+      {"the play thread", 4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const int threadsBefore = ThreadCount();
+    detail::RefuseThreadStarts(1, c.After);
+    EXPECT_EQ(player->Open(fixtures::Mp4(), 0, false), c.Opens) << player->LastErrMsg();
+    detail::RefuseThreadStarts(0);
+    if (!c.Opens) {
+      EXPECT_NE(player->LastErrMsg().find("Could not start the playback thread"), std::string::npos)
+          << player->LastErrMsg();
+    } else {
+      EXPECT_EQ(player->VideoStreamIndex(), -1);
+      EXPECT_GE(player->AudioStreamIndex(), 0);
+    }
+    player->Stop(true);
+    EXPECT_EQ(player->PlayState(), TPlayState::psStop);
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threadsBefore; })) << "every thread has ended";
+    ASSERT_TRUE(player->Open(fixtures::Mp4(), 0, true)) << player->LastErrMsg();
+    ASSERT_TRUE(WaitUntil([&] { return Shown(*player) >= 0; })) << "the next open plays";
+    player->Stop(true);
+  }
+}
+
 }  // namespace

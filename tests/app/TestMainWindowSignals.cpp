@@ -1,8 +1,8 @@
-// The signals that end the program (SIGTERM, SIGINT, SIGHUP, SIGQUIT) while the converter's
-// windows run: the main window closes as when the user closes it, with the preview open (SDL
-// started after the handlers) and with a batch running, whose files are finished, play and take
-// their names; also when a second signal follows the first (a log-out's SIGTERM and SIGHUP, Ctrl+C
-// pressed twice), which ends the program by its default once those files are in place.
+// The signals that close the program (SIGTERM, SIGINT, SIGHUP) while the converter's windows
+// run: the main window closes as when the user closes it, with the preview open (SDL started after
+// the handlers) and with a batch running, whose files are finished, play and take their names; also
+// when a second signal follows the first (a log-out's SIGTERM and SIGHUP, Ctrl+C pressed twice),
+// which ends the program by its default once those files are in place.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Src/FFPlay.h"
+#include "platform/core/Thread.h"
 #include "platform/shell/TerminationSignals.h"
 #include "tests/PollUntil.h"
 #include "tests/Src/InputHold.h"
@@ -58,18 +59,22 @@ class MainWindowSignalsTest : public MainWindowWorld {
     const std::vector<std::string> lines = LogLines();
     return static_cast<int>(std::count(lines.begin(), lines.end(), Line));
   }
+  // A clip added, the preview open on it (paused).
+  void OpenThePreview() {
+    const fs::path clip = clips / "preview.mp4";
+    fs::copy_file(preview_world::QuadrantClip(), clip, fs::copy_options::overwrite_existing);
+    dialogs.files.push_back({clip.string()});
+    main->Button8Click();
+    ASSERT_TRUE(test_wait::PollUntil([&] { return Logged("预览：暂停") > 0; }, [] { skinned_test_form::Pump(); }))
+        << testing::PrintToString(LogLines());
+  }
 };
 
 TEST_F(MainWindowSignalsTest, ASignalWithThePreviewOpenClosesTheWindowAndStopsThePlayer) {
   TWatchdog watchdog("a signal with the preview open", 120000);
   // The program catches the signals before the preview first starts SDL.
   TTerminationSignals signals;
-  const fs::path clip = clips / "preview.mp4";
-  fs::copy_file(preview_world::QuadrantClip(), clip, fs::copy_options::overwrite_existing);
-  dialogs.files.push_back({clip.string()});
-  main->Button8Click();
-  ASSERT_TRUE(test_wait::PollUntil([&] { return Logged("预览：暂停") > 0; }, [] { skinned_test_form::Pump(); }))
-      << testing::PrintToString(LogLines());
+  ASSERT_NO_FATAL_FAILURE(OpenThePreview());
   ASSERT_TRUE(main->FFPlayer->Paused());
 
   ASSERT_EQ(::raise(SIGTERM), 0);
@@ -77,7 +82,35 @@ TEST_F(MainWindowSignalsTest, ASignalWithThePreviewOpenClosesTheWindowAndStopsTh
   EXPECT_EQ(main->FFPlayer->PlayState(), TPlayState::psStop) << "the preview stops with the window";
 }
 
-// Each signal that ends the program: a log-out or kill, the session or terminal gone, Ctrl+\.
+// A preview whose play thread the system could not give (as under a memory limit) leaves nothing
+// for the close to wait for: a signal, or the window's close, ends the program.
+class MainWindowEndAfterAPreviewWithoutAThread : public MainWindowSignalsTest,
+                                                  public testing::WithParamInterface<const char*> {};
+
+TEST_P(MainWindowEndAfterAPreviewWithoutAThread, EndsTheProgram) {
+  TWatchdog watchdog("an end after a preview without a thread", 120000);
+  TTerminationSignals signals;
+  ASSERT_NO_FATAL_FAILURE(OpenThePreview());
+  detail::RefuseThreadStarts(1, 4);  // the fifth start of an open: its play thread
+  main->Preview().OpenPreview();
+  detail::RefuseThreadStarts(0);
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& L) { return L.find("Could not start the playback thread") == 0; }))
+      << "the preview tells why it shows nothing: " << testing::PrintToString(lines);
+
+  if (std::string(GetParam()) == "SIGTERM")
+    ASSERT_EQ(::raise(SIGTERM), 0);
+  else
+    main->Close();
+  EXPECT_TRUE(RunUntilTheLoopEnds());
+  EXPECT_EQ(main->FFPlayer->PlayState(), TPlayState::psStop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, MainWindowEndAfterAPreviewWithoutAThread, testing::Values("SIGTERM", "Close"),
+                         [](const testing::TestParamInfo<const char*>& Info) { return std::string(Info.param); });
+
+// Each signal that closes the program: a log-out or kill, the session or terminal gone, Ctrl+C.
 class MainWindowSignalDuringABatch : public MainWindowSignalsTest, public testing::WithParamInterface<int> {};
 
 TEST_P(MainWindowSignalDuringABatch, StopsItAndItsFilesPlay) {
@@ -103,7 +136,7 @@ TEST_P(MainWindowSignalDuringABatch, StopsItAndItsFilesPlay) {
   stopped_batch::ExpectWholeFilesAndNoHiddenOne(output, {Column(0, jsOutputName), Column(1, jsOutputName)});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, MainWindowSignalDuringABatch, testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+INSTANTIATE_TEST_SUITE_P(Signals, MainWindowSignalDuringABatch, testing::Values(SIGTERM, SIGHUP, SIGINT),
                          [](const testing::TestParamInfo<int>& Info) {
                            return std::string(sigabbrev_np(Info.param));
                          });

@@ -8,6 +8,7 @@
 
 #include "tests/PollUntil.h"
 #include "tests/ShellTestTree.h"
+#include "tests/platform/Watchdog.h"
 #include "lib/dialogs/vlShellChangeNotifier.h"
 #include "platform/controls/Application.h"
 #include "platform/core/Thread.h"
@@ -82,6 +83,31 @@ TEST_F(ShellChangeNotifier, ANewFileGivesExactlyOneCallOnTheGuiThread) {
   TShellTestTree::Write(tree.Documents + "/marker", "");
   ServeUntil([&] { return calls >= 2; }, "the marker's call");
   EXPECT_EQ(calls, 2);
+}
+
+// A worker the system gives no thread for (as under a memory limit): setting the handler raises
+// nothing and nothing is watched, nor waited for when the notifier goes; the next change of the
+// options watches.
+TEST_F(ShellChangeNotifier, AWorkerTheSystemRefusesIsTriedAgainWithTheNextOptions) {
+  TWatchdog watchdog("a refused watch", 120000);
+  int calls = 0;
+  {
+    TvlShellChangeNotifier unwatched(nullptr);
+    unwatched.SetRoot(tree.Documents);
+    detail::RefuseThreadStarts(1);
+    EXPECT_NO_THROW(unwatched.SetOnChange([] {}));
+    detail::RefuseThreadStarts(0);
+    EXPECT_EQ(unwatched.Thread(), nullptr);
+  }
+  TvlShellChangeNotifier notifier(nullptr);
+  notifier.SetRoot(tree.Documents);
+  detail::RefuseThreadStarts(1);
+  EXPECT_NO_THROW(notifier.SetOnChange([&calls] { ++calls; }));
+  detail::RefuseThreadStarts(0);
+  notifier.SetWatchSubTree(false);
+  ServeUntil([&] { return notifier.WatchedFolder() == tree.Documents; }, "the watch");
+  TShellTestTree::Write(tree.Documents + "/new.mp4", "data");
+  ServeUntil([&] { return calls >= 1; }, "the call");
 }
 
 TEST_F(ShellChangeNotifier, SubfolderChangesOnlyWithTheSubtree) {

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -415,6 +417,45 @@ TEST(Thread, QueuedCallsOfADestroyedThreadAreDropped) {
 TEST(Thread, WaitForARefusesAThreadThatNeverStarted) {
   TLambdaThread thread([](TLambdaThread&) {});
   EXPECT_THROW(thread.WaitFor(), EThread);
+}
+
+// A start the system refuses (no thread to be had, as under a memory limit) raises its error, and
+// the object is a thread that is done: every way of waiting for it, or of letting it go, returns
+// at once, and it never runs.
+TEST(Thread, AThreadWhoseStartWasRefusedIsDoneAndNothingWaitsForIt) {
+  TWatchdog dog("a refused start");
+  struct TWay {
+    const char* What;
+    std::function<void(TLambdaThread*)> End;  // waits for the thread and frees it
+  };
+  const TWay ways[] = {
+      {"WaitFor", [](TLambdaThread* T) { EXPECT_EQ(T->WaitFor(), 0u); delete T; }},
+      {"Join", [](TLambdaThread* T) { T->Join(); delete T; }},
+      {"its destruction", [](TLambdaThread* T) { delete T; }},
+      {"its owner", [](TLambdaThread* T) { TOwnedThread owner(T); }},
+      {"Resume, then WaitFor", [](TLambdaThread* T) { T->Resume(); T->WaitFor(); delete T; }},
+  };
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.What);
+    std::atomic<bool> ran{false};
+    auto* thread = new TLambdaThread([&](TLambdaThread&) { ran = true; });
+    detail::RefuseThreadStarts(1);
+    EXPECT_THROW(thread->Start(), std::system_error);
+    detail::RefuseThreadStarts(0);
+    EXPECT_TRUE(thread->StartFailed());
+    EXPECT_TRUE(thread->Finished());
+    EXPECT_FALSE(thread->Suspended()) << "not a thread that may still be started";
+    EXPECT_NE(thread->FatalExceptionMessage(), "") << "the start's error is kept";
+    EXPECT_THROW(thread->Start(), EThread) << "it never starts again";
+    way.End(thread);
+    EXPECT_FALSE(ran.load());
+  }
+  // A thread made running: the failed start frees the object and raises the error.
+  std::atomic<int> state{0};
+  detail::RefuseThreadStarts(1);
+  EXPECT_THROW((void)TThread::Create<TSelfFreeing>(&state), std::system_error);
+  detail::RefuseThreadStarts(0);
+  EXPECT_EQ(state.load(), 2) << "freed, without having run";
 }
 
 // Throughput work runs batch-scheduled, keeps its nice value, and passes both on to the threads

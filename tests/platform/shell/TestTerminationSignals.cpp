@@ -1,12 +1,13 @@
-// SIGTERM, SIGINT, SIGHUP (a terminal or a session gone) and SIGQUIT turned into the main form's
-// close on the GUI thread: from the application's loop and from a modal window's, after a
-// library replaced the handlers (and Keep put them back), and the previous handlers back once
-// the object is gone. A second signal while the first is served ends the process once the first
-// one's close has run; one after a close the main form refused is served as the first was (each
-// seen in a process of its own).
+// SIGTERM, SIGINT and SIGHUP (a terminal or a session gone) turned into the main form's close on
+// the GUI thread: from the application's loop and from a modal window's, after a library replaced
+// the handlers (and Keep put them back), and the previous handlers back once the object is gone. A
+// second signal while the first is served ends the process once the first one's close has run; one
+// after a close the main form refused is served as the first was; a third one while a close is
+// held, and SIGQUIT at any time, end it at once (each seen in a process of its own).
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -14,9 +15,11 @@
 #include <unistd.h>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/ProcessHandlers.h"
+#include "platform/core/SyncObjs.h"
 #include "platform/shell/TerminationSignals.h"
 #include "tests/PollUntil.h"
 #include "tests/platform/FormFixture.h"
@@ -62,7 +65,7 @@ class TerminationSignalsTest : public FormWorld {
 
 TEST_F(TerminationSignalsTest, EachSignalClosesTheMainFormAndEndsTheLoop) {
   TWatchdog watchdog("termination signals", 60000);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
     TProgram program;
     TTerminationSignals signals;
@@ -185,6 +188,84 @@ TEST(TerminationSignalsServing, ASecondSignalEndsTheProcessOnceTheFirstOnesClose
     if (c.status != 0) {
       EXPECT_EQ(told, c.news);
     }
+  }
+}
+
+// A close held on the GUI thread (as by an output whose file system stalls mid-write) after a
+// first signal, in a process of its own: CHILD_FIRST is raised on the GUI thread, and a thread of
+// the child raises each of CHILD_LATER (numbers joined by ',') in turn once the close is held,
+// telling CHILD_NEWS '1', '2', ... after each it lived through; then it lets the close go on, which
+// tells 'c' at its end, and 'e' once the loop has ended.
+TEST_F(TerminationSignalsTest, DISABLED_AHeldClose) {
+  TWatchdog watchdog("a held close", 60000);
+  (void)::prctl(PR_SET_DUMPABLE, 0);  // SIGQUIT's default leaves no core behind
+  const int first = std::atoi(test_child::Given("CHILD_FIRST").c_str());
+  std::vector<int> later;
+  for (std::string rest = test_child::Given("CHILD_LATER"); !rest.empty();) {
+    const size_t comma = rest.find(',');
+    later.push_back(std::atoi(rest.substr(0, comma).c_str()));
+    rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+  }
+  const int news = std::atoi(test_child::Given("CHILD_NEWS").c_str());
+  const auto tell = [news](char Byte) { (void)!::write(news, &Byte, 1); };
+  TEvent held, released;
+  TProgram program;
+  TTerminationSignals signals;
+  program.onCloseQuery = [&](bool&) {
+    held.SetEvent();
+    (void)released.WaitFor(INFINITE);
+    tell('c');
+  };
+  std::thread asker([&] {
+    (void)held.WaitFor(INFINITE);
+    for (size_t i = 0; i < later.size(); ++i) {
+      ::raise(later[i]);
+      tell(static_cast<char>('1' + i));
+    }
+    released.SetEvent();
+  });
+  ::raise(first);
+  program.RunUntilItEnds();
+  tell('e');
+  asker.join();
+}
+
+// A close that does not end (held here) can still be ended by the person who asked for it: a
+// third termination signal ends the process at once, by its default, while the second still
+// waits for the close; SIGQUIT (Ctrl+\) ends it at once whenever it comes.
+TEST(TerminationSignalsServing, AThirdSignalOrSIGQUITEndsAHeldCloseAtOnce) {
+  TWatchdog watchdog("signals during a held close", 120000);
+  const struct {
+    int first;
+    std::vector<int> later;
+    const char* news;  // what the child got to
+    int status;        // its exit status (128 + the signal's number when one ended it)
+  } cases[] = {
+      {SIGTERM, {SIGTERM}, "1c", 128 + SIGTERM},           // the second waits for the close
+      {SIGTERM, {SIGTERM, SIGINT}, "1", 128 + SIGINT},     // the third does not
+      {SIGINT, {SIGINT, SIGINT}, "1", 128 + SIGINT},       // Ctrl+C thrice
+      {SIGHUP, {SIGTERM, SIGHUP}, "1", 128 + SIGHUP},      // a session's end, then a hang-up
+      {SIGTERM, {SIGQUIT}, "", 128 + SIGQUIT},             // Ctrl+\ during the close
+      {SIGINT, {SIGINT, SIGQUIT}, "1", 128 + SIGQUIT},     // ... after a second Ctrl+C
+      {SIGQUIT, {}, "", 128 + SIGQUIT},                    // ... on a program doing nothing
+  };
+  for (const auto& c : cases) {
+    std::string later;
+    for (const int signal : c.later) later += (later.empty() ? "" : ",") + std::to_string(signal);
+    std::string trace = sigabbrev_np(c.first);
+    for (const int signal : c.later) trace += std::string(" then ") + sigabbrev_np(signal);
+    SCOPED_TRACE(trace);
+    test_child::TPipe news;
+    const pid_t child = test_child::StartCase(
+        "TerminationSignalsTest.DISABLED_AHeldClose",
+        {"CHILD_FIRST=" + std::to_string(c.first), "CHILD_LATER=" + later,
+         "CHILD_NEWS=" + std::to_string(news.Write)});
+    ASSERT_GT(child, 0);
+    news.CloseWrite();
+    std::string told;
+    for (char byte; (byte = news.Take()) != 0;) told += byte;
+    EXPECT_EQ(test_child::WaitForCase(child), c.status);
+    EXPECT_EQ(told, c.news);
   }
 }
 
