@@ -1,0 +1,114 @@
+// The look-ahead that tells a damaged jump of timestamps from a real hole.
+
+#include "Src/TimeJumpHold.h"
+
+#include "Src/AVCodecStubs.h"
+#include "Src/AVUtilStubs.h"
+#include "Src/FFmpegException.h"
+
+void TTimeJumpHold::TPacketFree::operator()(AVPacket* APacket) const { av::av_packet_free(&APacket); }
+
+TTimeJumpHold::TTaken TTimeJumpHold::Take(AVPacket* APacket, AVRational ATimeBase) {
+  TStream& stream = StreamOf(*APacket, ATimeBase);
+  const int64_t time = TimeOf(*APacket, ATimeBase);
+  const int64_t duration =
+      APacket->duration > 0 ? av::av_rescale_q(APacket->duration, ATimeBase, AVRational{1, AV_TIME_BASE}) : 0;
+  if (!holding) {
+    if (time == NoTimestamp) return TTaken::Passed;
+    if (stream.Due == NoTimestamp || time - stream.Due <= JumpLimit) {
+      Follow(stream, time, duration);
+      return TTaken::Passed;
+    }
+    // A new run begins with this packet.
+    for (TStream& s : streams) s.JumpedTo = s.RunFirst = NoTimestamp, s.Jump = 0;
+    holding = true;
+  }
+  bool jumped = false;
+  TTaken taken = time == NoTimestamp ? TTaken::Held : Judge(stream, time, duration, jumped);
+  if (taken == TTaken::Mended) {
+    Mend(stream);
+    Follow(stream, time, duration);
+  }
+  Hold(APacket, jumped);
+  if (taken == TTaken::Held && (held.size() >= PacketLimit || bytes >= ByteLimit)) taken = TTaken::Released;
+  holding = taken == TTaken::Held;
+  return taken;
+}
+
+TTimeJumpHold::TTaken TTimeJumpHold::Judge(TStream& AStream, int64_t ATime, int64_t ADuration, bool& AJumped) {
+  // Back by more than half its jump: the stream goes on where it was before the jump.
+  if (AStream.JumpedTo != NoTimestamp && ATime < AStream.Last - AStream.Jump / 2) return TTaken::Mended;
+  if (AStream.JumpedTo == NoTimestamp && AStream.Due != NoTimestamp && ATime - AStream.Due > JumpLimit) {
+    AStream.Jump = ATime - AStream.Due;
+    AStream.JumpedTo = AStream.RunFirst = ATime;
+  }
+  AJumped = AStream.JumpedTo != NoTimestamp;
+  if (AStream.RunFirst == NoTimestamp) AStream.RunFirst = ATime;
+  Follow(AStream, ATime, ADuration);
+  return ATime - AStream.RunFirst > SpanLimit ? TTaken::Released : TTaken::Held;
+}
+
+void TTimeJumpHold::Mend(const TStream& ABack) {
+  last_jump = ABack.Jump;
+  for (THeld& h : held) {
+    if (!h.Jumped) continue;
+    AVPacket& packet = *h.Packet;
+    const TStream& stream = streams[static_cast<size_t>(packet.stream_index)];
+    const int64_t shift = av::av_rescale_q(stream.Jump, AVRational{1, AV_TIME_BASE}, stream.TimeBase);
+    if (packet.dts != AV_NOPTS_VALUE) packet.dts -= shift;
+    if (packet.pts != AV_NOPTS_VALUE) packet.pts -= shift;
+  }
+  for (TStream& s : streams) {
+    if (s.JumpedTo == NoTimestamp) continue;
+    s.Last -= s.Jump;
+    s.Due -= s.Jump;
+    s.JumpedTo = NoTimestamp;
+  }
+}
+
+void TTimeJumpHold::Follow(TStream& AStream, int64_t ATime, int64_t ADuration) {
+  // Without a stated duration, the step between two packets that follow each other closely.
+  const int64_t gap = AStream.Last != NoTimestamp ? ATime - AStream.Last : 0;
+  if (ADuration > 0)
+    AStream.Step = ADuration;
+  else if (gap > 0 && gap <= JumpLimit)
+    AStream.Step = gap;
+  AStream.Last = ATime;
+  AStream.Due = ATime + AStream.Step;
+}
+
+void TTimeJumpHold::Hold(AVPacket* APacket, bool AJumped) {
+  THeld h{std::unique_ptr<AVPacket, TPacketFree>(av::av_packet_alloc()), AJumped};
+  if (!h.Packet) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
+  av::av_packet_move_ref(h.Packet.get(), APacket);
+  bytes += static_cast<size_t>(std::max(h.Packet->size, 0));
+  held.push_back(std::move(h));
+  most_packets = std::max(most_packets, held.size());
+  most_bytes = std::max(most_bytes, bytes);
+}
+
+bool TTimeJumpHold::Next(AVPacket* AInto) {
+  if (holding || held.empty()) return false;
+  AVPacket* packet = held.front().Packet.get();
+  bytes -= static_cast<size_t>(std::max(packet->size, 0));
+  av::av_packet_move_ref(AInto, packet);
+  held.pop_front();
+  return true;
+}
+
+bool TTimeJumpHold::LetGo() {
+  holding = false;
+  return !held.empty();
+}
+
+TTimeJumpHold::TStream& TTimeJumpHold::StreamOf(const AVPacket& APacket, AVRational ATimeBase) {
+  const auto index = static_cast<size_t>(std::max(APacket.stream_index, 0));
+  if (index >= streams.size()) streams.resize(index + 1);
+  streams[index].TimeBase = ATimeBase;
+  return streams[index];
+}
+
+int64_t TTimeJumpHold::TimeOf(const AVPacket& APacket, AVRational ATimeBase) {
+  const int64_t time = APacket.dts != AV_NOPTS_VALUE ? APacket.dts : APacket.pts;
+  return time == AV_NOPTS_VALUE ? NoTimestamp : av::av_rescale_q(time, ATimeBase, AVRational{1, AV_TIME_BASE});
+}
