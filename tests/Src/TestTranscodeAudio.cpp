@@ -263,15 +263,21 @@ std::string WholeMillisecondTone() {
                                                 " -c:a pcm_s16le -f flv");
 }
 
-// Eight seconds of the tone as MP3 in Matroska, a cluster a second, with the times of the clusters
+// Eight seconds of the tone as MP3 in Matroska, a cluster a second (with APictures, beside a small
+// picture at 5 a second, MPEG-4 with a key picture a second), with the times of the clusters
 // AClusters damaged: moved AForwardMs on, or (by default) to 65.5 s, their two bytes set to 0xFFFF.
-std::string DamagedTone(const std::vector<int>& AClusters, int AForwardMs = 0xFFFF) {
-  const std::string whole = fixtures::Make("tone-8s-clusters.mkv",
-                                           "-f lavfi -i sine=f=1000:sample_rate=48000:d=8 -ac 1 -c:a libmp3lame "
-                                           "-b:a 64k -cluster_time_limit 1000 -f matroska");
+std::string DamagedTone(const std::vector<int>& AClusters, int AForwardMs = 0xFFFF, bool APictures = false) {
+  const std::string whole =
+      APictures ? fixtures::Make("clip-8s-clusters.mkv",
+                                 "-f lavfi -i color=c=gray:s=32x32:r=5:d=8 -f lavfi -i sine=f=1000:sample_rate=48000:d=8 "
+                                 "-ac 1 -c:v mpeg4 -g 5 -c:a libmp3lame -b:a 64k -cluster_time_limit 1000 -f matroska")
+                : fixtures::Make("tone-8s-clusters.mkv",
+                                 "-f lavfi -i sine=f=1000:sample_rate=48000:d=8 -ac 1 -c:a libmp3lame "
+                                 "-b:a 64k -cluster_time_limit 1000 -f matroska");
   std::ifstream in(whole, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string name = AForwardMs == 0xFFFF ? "tone-damaged" : "tone-forward" + std::to_string(AForwardMs);
+  std::string name = std::string(APictures ? "clip" : "tone") +
+                     (AForwardMs == 0xFFFF ? "-damaged" : "-forward" + std::to_string(AForwardMs));
   int cluster = 0;
   for (size_t at = bytes.find("\x1F\x43\xB6\x75"); at != std::string::npos;
        at = bytes.find("\x1F\x43\xB6\x75", at + 4), ++cluster) {
@@ -345,6 +351,7 @@ TEST_F(Transcode, ASteadySoundStaysWholeThroughNoisyAndDamagedTimes) {
     const char* Name;
     std::string Input;
     double Seconds;
+    int Pictures = 0;  // of the input's picture, kept in the AVI output
   };
   const TCase cases[] = {
       {"jittered", JitteredTone(), 6},
@@ -353,6 +360,7 @@ TEST_F(Transcode, ASteadySoundStaysWholeThroughNoisyAndDamagedTimes) {
       {"many-damaged", DamagedTone({2, 4, 6}), 8},
       {"one-forward", DamagedTone({3}, 4000), 8},
       {"some-forward", DamagedTone({1, 2, 5}, 2500), 8},
+      {"pictures-forward", DamagedTone({3}, 4000, true), 8, 40},
   };
   for (const TCase& c : cases) {
     for (const char* extension : {"mp3", "avi"}) {
@@ -365,6 +373,9 @@ TEST_F(Transcode, ASteadySoundStaysWholeThroughNoisyAndDamagedTimes) {
       EXPECT_EQ(tone.PhaseSteps, 0);
       EXPECT_EQ(tone.SilentBlocks, 0);
       EXPECT_NEAR(tone.Seconds, c.Seconds, 0.1);
+      if (c.Pictures && std::string(extension) == "avi") {
+        EXPECT_EQ(fixtures::Coded(out).Pictures, c.Pictures);
+      }
     }
   }
 }
