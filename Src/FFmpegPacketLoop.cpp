@@ -91,8 +91,7 @@ int TPacketLoop::ReadPacket(int AFile, AVFormatContext& AInput) {
   if (O.Fcopy_ts || (AInput.iformat->flags & AVFMT_TS_DISCONT) || read_pkt->stream_index < 0 ||
       read_pkt->stream_index >= static_cast<int>(AInput.nb_streams))
     return 0;
-  const AVStream& st = *AInput.streams[read_pkt->stream_index];
-  switch (hold.Take(read_pkt, st.time_base)) {
+  switch (hold.Take(read_pkt, *AInput.streams[read_pkt->stream_index])) {
     case TTimeJumpHold::TTaken::Passed:
       return 0;
     case TTimeJumpHold::TTaken::Mended:

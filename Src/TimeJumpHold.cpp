@@ -8,11 +8,14 @@
 
 void TTimeJumpHold::TPacketFree::operator()(AVPacket* APacket) const { av::av_packet_free(&APacket); }
 
-TTimeJumpHold::TTaken TTimeJumpHold::Take(AVPacket* APacket, AVRational ATimeBase) {
-  TStream& stream = StreamOf(*APacket, ATimeBase);
-  const int64_t time = TimeOf(*APacket, ATimeBase);
+TTimeJumpHold::TTaken TTimeJumpHold::Take(AVPacket* APacket, const AVStream& AStream) {
+  const AVRational timeBase = AStream.time_base;
+  const AVMediaType type = AStream.codecpar->codec_type;
+  TStream& stream = StreamOf(*APacket, timeBase);
+  const int64_t time =
+      type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO ? TimeOf(*APacket, timeBase) : NoTimestamp;
   const int64_t duration =
-      APacket->duration > 0 ? av::av_rescale_q(APacket->duration, ATimeBase, AVRational{1, AV_TIME_BASE}) : 0;
+      APacket->duration > 0 ? av::av_rescale_q(APacket->duration, timeBase, AVRational{1, AV_TIME_BASE}) : 0;
   if (!holding) {
     if (time == NoTimestamp) return TTaken::Passed;
     if (stream.Due == NoTimestamp || time - stream.Due <= JumpLimit) {
@@ -50,20 +53,25 @@ TTimeJumpHold::TTaken TTimeJumpHold::Judge(TStream& AStream, int64_t ATime, int6
 
 void TTimeJumpHold::Mend(const TStream& ABack) {
   last_jump = ABack.Jump;
+  // Streams whose times jumped as far as this one's: those of the damaged run. Another stream's
+  // jump (a sparse stream's pause) is its own.
+  const auto along = [&](const TStream& AStream) {
+    return AStream.JumpedTo != NoTimestamp && std::llabs(AStream.Jump - ABack.Jump) <= JumpLimit;
+  };
   for (THeld& h : held) {
-    if (!h.Jumped) continue;
     AVPacket& packet = *h.Packet;
     const TStream& stream = streams[static_cast<size_t>(packet.stream_index)];
+    if (!h.Jumped || !along(stream)) continue;
     const int64_t shift = av::av_rescale_q(stream.Jump, AVRational{1, AV_TIME_BASE}, stream.TimeBase);
     if (packet.dts != AV_NOPTS_VALUE) packet.dts -= shift;
     if (packet.pts != AV_NOPTS_VALUE) packet.pts -= shift;
   }
   for (TStream& s : streams) {
-    if (s.JumpedTo == NoTimestamp) continue;
+    if (!along(s)) continue;
     s.Last -= s.Jump;
     s.Due -= s.Jump;
-    s.JumpedTo = NoTimestamp;
   }
+  for (TStream& s : streams) s.JumpedTo = NoTimestamp;
 }
 
 void TTimeJumpHold::Follow(TStream& AStream, int64_t ATime, int64_t ADuration) {
@@ -83,8 +91,6 @@ void TTimeJumpHold::Hold(AVPacket* APacket, bool AJumped) {
   av::av_packet_move_ref(h.Packet.get(), APacket);
   bytes += static_cast<size_t>(std::max(h.Packet->size, 0));
   held.push_back(std::move(h));
-  most_packets = std::max(most_packets, held.size());
-  most_bytes = std::max(most_bytes, bytes);
 }
 
 bool TTimeJumpHold::Next(AVPacket* AInto) {

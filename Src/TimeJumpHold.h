@@ -3,8 +3,9 @@
 // jumps. A packet whose time lies well past where its stream was going (more than JumpLimit) is
 // held, with every packet read after it, until the run tells what the jump was:
 // - a stream that jumped comes back near where it was: the held times were damaged (a Matroska
-//   cluster's time, say). Each held packet of a stream that jumped is moved back by its stream's
-//   jump, so that it goes on where its stream was, and the whole run goes on (Mended).
+//   cluster's time, say). Each held packet of a stream that jumped as far (within JumpLimit) is
+//   moved back by its stream's jump, so that it goes on where its stream was, and the whole run
+//   goes on (Mended).
 // - a stream's held run lasts SpanLimit of its own time, the run reaches PacketLimit packets or
 //   ByteLimit bytes, or the input ends: the jump was a real hole, and the run goes on unchanged
 //   for the fill to do its work (Released).
@@ -33,18 +34,15 @@ class TTimeJumpHold {
   // What Take did with a packet: handed it back to go on now (Passed), kept it (Held), or kept
   // it and ended the run, which now leaves through Next, mended or unchanged.
   enum class TTaken { Passed, Held, Mended, Released };
-  // APacket: read from the input, its time in the stream's time base ATimeBase. Held packets are
-  // moved out of it.
-  TTaken Take(AVPacket* APacket, AVRational ATimeBase);
+  // APacket: read from the input, of its stream AStream. Held packets are moved out of it. Only
+  // sound and pictures are judged: subtitles and data come when they have something to say.
+  TTaken Take(AVPacket* APacket, const AVStream& AStream);
   // The next packet of an ended run, moved into AInto; false when none is waiting.
   bool Next(AVPacket* AInto);
   // The input ended: what is held goes on unchanged. False when nothing was held.
   bool LetGo();
   // The jump (microseconds) of the stream that came back in the last mended run.
   [[nodiscard]] int64_t LastJump() const { return last_jump; }
-  // Most packets held at once, and their bytes, since the hold was made.
-  [[nodiscard]] size_t MostPackets() const { return most_packets; }
-  [[nodiscard]] size_t MostBytes() const { return most_bytes; }
 
  private:
   struct TPacketFree {
@@ -75,5 +73,4 @@ class TTimeJumpHold {
   bool holding = false;  // a run is being read; otherwise `held` only has packets waiting to go
   size_t bytes = 0;
   int64_t last_jump = 0;
-  size_t most_packets = 0, most_bytes = 0;
 };
