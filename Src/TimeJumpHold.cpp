@@ -26,26 +26,24 @@ TTimeJumpHold::TTaken TTimeJumpHold::Take(AVPacket* APacket, const AVStream& ASt
     for (TStream& s : streams) s.JumpedTo = s.RunFirst = NoTimestamp, s.Jump = 0;
     holding = true;
   }
-  bool jumped = false;
-  TTaken taken = time == NoTimestamp ? TTaken::Held : Judge(stream, time, duration, jumped);
+  TTaken taken = time == NoTimestamp ? TTaken::Held : Judge(stream, time, duration);
   if (taken == TTaken::Mended) {
     Mend(stream);
     Follow(stream, time, duration);
   }
-  Hold(APacket, jumped);
+  Hold(APacket);
   if (taken == TTaken::Held && (held.size() >= PacketLimit || bytes >= ByteLimit)) taken = TTaken::Released;
   holding = taken == TTaken::Held;
   return taken;
 }
 
-TTimeJumpHold::TTaken TTimeJumpHold::Judge(TStream& AStream, int64_t ATime, int64_t ADuration, bool& AJumped) {
+TTimeJumpHold::TTaken TTimeJumpHold::Judge(TStream& AStream, int64_t ATime, int64_t ADuration) {
   // Back by more than half its jump: the stream goes on where it was before the jump.
   if (AStream.JumpedTo != NoTimestamp && ATime < AStream.Last - AStream.Jump / 2) return TTaken::Mended;
   if (AStream.JumpedTo == NoTimestamp && AStream.Due != NoTimestamp && ATime - AStream.Due > JumpLimit) {
     AStream.Jump = ATime - AStream.Due;
     AStream.JumpedTo = AStream.RunFirst = ATime;
   }
-  AJumped = AStream.JumpedTo != NoTimestamp;
   if (AStream.RunFirst == NoTimestamp) AStream.RunFirst = ATime;
   Follow(AStream, ATime, ADuration);
   return ATime - AStream.RunFirst > SpanLimit ? TTaken::Released : TTaken::Held;
@@ -58,13 +56,19 @@ void TTimeJumpHold::Mend(const TStream& ABack) {
   const auto along = [&](const TStream& AStream) {
     return AStream.JumpedTo != NoTimestamp && std::llabs(AStream.Jump - ABack.Jump) <= JumpLimit;
   };
-  for (THeld& h : held) {
-    AVPacket& packet = *h.Packet;
+  // Of those, each time nearer the jumped run than where the stream was is damaged: decoding and
+  // presentation times apart, as the demuxer may reckon a reordered picture's decoding time from
+  // the presentation times before the jump.
+  for (const auto& h : held) {
+    AVPacket& packet = *h;
     const TStream& stream = streams[static_cast<size_t>(packet.stream_index)];
-    if (!h.Jumped || !along(stream)) continue;
-    const int64_t shift = av::av_rescale_q(stream.Jump, AVRational{1, AV_TIME_BASE}, stream.TimeBase);
-    if (packet.dts != AV_NOPTS_VALUE) packet.dts -= shift;
-    if (packet.pts != AV_NOPTS_VALUE) packet.pts -= shift;
+    if (!along(stream)) continue;
+    const auto inStream = [&](int64_t AMicroseconds) {
+      return av::av_rescale_q(AMicroseconds, AVRational{1, AV_TIME_BASE}, stream.TimeBase);
+    };
+    const int64_t from = inStream(stream.JumpedTo - stream.Jump / 2), shift = inStream(stream.Jump);
+    if (packet.dts != AV_NOPTS_VALUE && packet.dts >= from) packet.dts -= shift;
+    if (packet.pts != AV_NOPTS_VALUE && packet.pts >= from) packet.pts -= shift;
   }
   for (TStream& s : streams) {
     if (!along(s)) continue;
@@ -85,17 +89,17 @@ void TTimeJumpHold::Follow(TStream& AStream, int64_t ATime, int64_t ADuration) {
   AStream.Due = ATime + AStream.Step;
 }
 
-void TTimeJumpHold::Hold(AVPacket* APacket, bool AJumped) {
-  THeld h{std::unique_ptr<AVPacket, TPacketFree>(av::av_packet_alloc()), AJumped};
-  if (!h.Packet) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
-  av::av_packet_move_ref(h.Packet.get(), APacket);
-  bytes += static_cast<size_t>(std::max(h.Packet->size, 0));
+void TTimeJumpHold::Hold(AVPacket* APacket) {
+  std::unique_ptr<AVPacket, TPacketFree> h(av::av_packet_alloc());
+  if (!h) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
+  av::av_packet_move_ref(h.get(), APacket);
+  bytes += static_cast<size_t>(std::max(h->size, 0));
   held.push_back(std::move(h));
 }
 
 bool TTimeJumpHold::Next(AVPacket* AInto) {
   if (holding || held.empty()) return false;
-  AVPacket* packet = held.front().Packet.get();
+  AVPacket* packet = held.front().get();
   bytes -= static_cast<size_t>(std::max(packet->size, 0));
   av::av_packet_move_ref(AInto, packet);
   held.pop_front();
@@ -115,6 +119,8 @@ TTimeJumpHold::TStream& TTimeJumpHold::StreamOf(const AVPacket& APacket, AVRatio
 }
 
 int64_t TTimeJumpHold::TimeOf(const AVPacket& APacket, AVRational ATimeBase) {
-  const int64_t time = APacket.dts != AV_NOPTS_VALUE ? APacket.dts : APacket.pts;
-  return time == AV_NOPTS_VALUE ? NoTimestamp : av::av_rescale_q(time, ATimeBase, AVRational{1, AV_TIME_BASE});
+  // The decoding time only: presentation times go back and forth over reordered pictures, by more
+  // than a second at a low rate, and that is no jump.
+  if (APacket.dts == AV_NOPTS_VALUE) return NoTimestamp;
+  return av::av_rescale_q(APacket.dts, ATimeBase, AVRational{1, AV_TIME_BASE});
 }

@@ -1,11 +1,11 @@
 #pragma once
 // A bounded look-ahead over one input's packets for a container that declares no timestamp
-// jumps. A packet whose time lies well past where its stream was going (more than JumpLimit) is
-// held, with every packet read after it, until the run tells what the jump was:
+// jumps. A packet whose decoding time lies well past where its stream was going (more than
+// JumpLimit) is held, with every packet read after it, until the run tells what the jump was:
 // - a stream that jumped comes back near where it was: the held times were damaged (a Matroska
-//   cluster's time, say). Each held packet of a stream that jumped as far (within JumpLimit) is
-//   moved back by its stream's jump, so that it goes on where its stream was, and the whole run
-//   goes on (Mended).
+//   cluster's time, say). In each stream that jumped as far (within JumpLimit), the held times
+//   past the jump are moved back by its stream's jump, so that they go on where the stream was,
+//   and the whole run goes on (Mended).
 // - a stream's held run lasts SpanLimit of its own time, the run reaches PacketLimit packets or
 //   ByteLimit bytes, or the input ends: the jump was a real hole, and the run goes on unchanged
 //   for the fill to do its work (Released).
@@ -48,10 +48,6 @@ class TTimeJumpHold {
   struct TPacketFree {
     void operator()(AVPacket* APacket) const;
   };
-  struct THeld {
-    std::unique_ptr<AVPacket, TPacketFree> Packet;
-    bool Jumped = false;  // read after its stream's jump
-  };
   // A stream's reckoning, microseconds of its own time: its last packet's time, where the next
   // one is due and the step between them; in a run, where it jumped and by how much, and its
   // first time there.
@@ -64,12 +60,12 @@ class TTimeJumpHold {
   static int64_t TimeOf(const AVPacket& APacket, AVRational ATimeBase);
   static void Follow(TStream& AStream, int64_t ATime, int64_t ADuration);
   // A packet read in a run at ATime: whether it ends the run, and how.
-  TTaken Judge(TStream& AStream, int64_t ATime, int64_t ADuration, bool& AJumped);
-  void Hold(AVPacket* APacket, bool AJumped);
+  TTaken Judge(TStream& AStream, int64_t ATime, int64_t ADuration);
+  void Hold(AVPacket* APacket);
   void Mend(const TStream& ABack);
 
   std::vector<TStream> streams;  // by the input's stream index
-  std::deque<THeld> held;
+  std::deque<std::unique_ptr<AVPacket, TPacketFree>> held;
   bool holding = false;  // a run is being read; otherwise `held` only has packets waiting to go
   size_t bytes = 0;
   int64_t last_jump = 0;

@@ -264,13 +264,14 @@ std::string WholeMillisecondTone() {
 }
 
 // Eight seconds of the tone as MP3 in Matroska, a cluster a second (with APictures, beside a small
-// picture at 5 a second, MPEG-4 with a key picture a second), with the times of the clusters
+// picture at 5 a second, MPEG-4 with a key picture a second and reordered pictures, whose decoding
+// times the demuxer reckons from the presentation times before them), with the times of the clusters
 // AClusters damaged: moved AForwardMs on, or (by default) to 65.5 s, their two bytes set to 0xFFFF.
 std::string DamagedTone(const std::vector<int>& AClusters, int AForwardMs = 0xFFFF, bool APictures = false) {
   const std::string whole =
       APictures ? fixtures::Make("clip-8s-clusters.mkv",
                                  "-f lavfi -i color=c=gray:s=32x32:r=5:d=8 -f lavfi -i sine=f=1000:sample_rate=48000:d=8 "
-                                 "-ac 1 -c:v mpeg4 -g 5 -c:a libmp3lame -b:a 64k -cluster_time_limit 1000 -f matroska")
+                                 "-ac 1 -c:v mpeg4 -g 5 -bf 2 -c:a libmp3lame -b:a 64k -cluster_time_limit 1000 -f matroska")
                 : fixtures::Make("tone-8s-clusters.mkv",
                                  "-f lavfi -i sine=f=1000:sample_rate=48000:d=8 -ac 1 -c:a libmp3lame "
                                  "-b:a 64k -cluster_time_limit 1000 -f matroska");
