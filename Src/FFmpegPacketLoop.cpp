@@ -4,6 +4,7 @@
 #include "Src/FFmpegPacketLoop.h"
 
 #include <thread>
+#include <utility>
 
 #include "Src/AVCodecStubs.h"
 #include "Src/AVFormatStubs.h"
@@ -34,6 +35,10 @@ void TPacketLoop::Begin() {
   no_packet.assign(T.files.size(), false);
   no_packet_count = 0;
   plausible_end.clear();
+  holds.clear();
+  holds.resize(T.files.size());
+  held_end.assign(T.files.size(), 0);
+  told_jump.assign(T.files.size(), false);
   damaged.assign(T.ist_table.size(), false);
   for (size_t i = 0; i < T.files.size(); ++i) plausible_end.push_back(PlausibleEnd(*E.InputFile(static_cast<int>(i))));
   if (!read_pkt) read_pkt = av::av_packet_alloc();
@@ -53,7 +58,8 @@ TPacketLoop::TStep TPacketLoop::Step() {
   }
   if (OutputSizeLimitReached()) return TStep::Ended;
   AVFormatContext* ic = E.InputFile(fileIndex);
-  const int result = av::av_read_frame(ic, read_pkt);
+  const int result = ReadPacket(fileIndex, *ic);
+  if (result == Held) return TStep::Progressed;
   if (result == AVERROR(EAGAIN)) {
     no_packet[fileIndex] = true;
     ++no_packet_count;
@@ -70,6 +76,40 @@ TPacketLoop::TStep TPacketLoop::Step() {
   av::av_packet_unref(read_pkt);
   if (handled) ReportIfDue(fileIndex);
   return TStep::Progressed;
+}
+
+int TPacketLoop::ReadPacket(int AFile, AVFormatContext& AInput) {
+  // What a finished look-ahead let go comes first, a packet a step, then the end read behind it.
+  TTimeJumpHold& hold = holds[static_cast<size_t>(AFile)];
+  if (hold.Next(read_pkt)) return 0;
+  if (held_end[AFile] < 0) return std::exchange(held_end[AFile], 0);
+  const int result = av::av_read_frame(&AInput, read_pkt);
+  if (result == AVERROR(EAGAIN)) return result;
+  if (result < 0) {
+    if (!hold.LetGo()) return result;
+    held_end[AFile] = result;
+    hold.Next(read_pkt);
+    return 0;
+  }
+  // Times are taken as they come where the container mends its own jumps or they are kept.
+  if (O.Fcopy_ts || (AInput.iformat->flags & AVFMT_TS_DISCONT) || read_pkt->stream_index < 0 ||
+      read_pkt->stream_index >= static_cast<int>(AInput.nb_streams))
+    return 0;
+  switch (hold.Take(read_pkt, *AInput.streams[read_pkt->stream_index])) {
+    case TTimeJumpHold::TTaken::Passed:
+      return 0;
+    case TTimeJumpHold::TTaken::Mended:
+      if (O.Fverbose >= 0 && !told_jump[AFile])
+        T.Log(TLogLevel::llWarning,
+              Printf("Timestamps of input #%d jumped %.3f s forward and came back: taken for damaged and moved back",
+                     AFile, static_cast<double>(hold.LastJump()) / AV_TIME_BASE));
+      told_jump[AFile] = true;
+      break;
+    case TTimeJumpHold::TTaken::Held:
+    case TTimeJumpHold::TTaken::Released:
+      break;
+  }
+  return Held;
 }
 
 void TPacketLoop::ClearNoPacket() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Src/FFmpeg.h"
+#include "Src/TimeJumpHold.h"
 
 class TTranscoder;
 struct TAVInputStream;
@@ -35,6 +36,12 @@ class TPacketLoop {
 
  private:
   void ClearNoPacket();
+  // Reads the next packet of AFile into read_pkt through its look-ahead (TTimeJumpHold) when its
+  // container declares no jumps: 0 with a packet to hand on, Held when the look-ahead kept it,
+  // otherwise what av_read_frame answered (EAGAIN, the end, an error), given only once the
+  // packets held before it have gone on.
+  static constexpr int Held = 1;
+  int ReadPacket(int AFile, AVFormatContext& AInput);
   // The input the next packet is read from; -1 when the loop has nothing more to read (an output
   // stream took all the frames it may, or every input is at its end or has nothing yet).
   [[nodiscard]] int InputToRead() const;
@@ -84,5 +91,8 @@ class TPacketLoop {
   std::vector<bool> no_packet;   // per input: it had nothing to give at its last read
   std::vector<int64_t> plausible_end;  // per input: PlausibleEnd
   std::vector<bool> damaged;           // per input stream: the time of its last packet was dropped
+  std::vector<TTimeJumpHold> holds;    // per input: packets held after a jump of their times
+  std::vector<int> held_end;           // per input: the end read while packets were held, or 0
+  std::vector<bool> told_jump;         // per input: a mended jump was logged
   int no_packet_count = 0;
 };

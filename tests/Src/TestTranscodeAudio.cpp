@@ -264,15 +264,22 @@ std::string WholeMillisecondTone() {
                                                 " -c:a pcm_s16le -f flv");
 }
 
-// Eight seconds of the tone as MP3 in Matroska, a cluster a second, with the time of cluster 3 (one
-// damaged time) or of clusters 2, 4 and 6 (many) damaged to 65.5 s: their two bytes set to 0xFFFF.
-std::string DamagedTone(const std::vector<int>& AClusters) {
-  const std::string whole = fixtures::Make("tone-8s-clusters.mkv",
-                                           "-f lavfi -i sine=f=1000:sample_rate=48000:d=8 -ac 1 -c:a libmp3lame "
-                                           "-b:a 64k -cluster_time_limit 1000 -f matroska");
+// Eight seconds of the tone as MP3 in Matroska, a cluster a second (with APictures, beside a small
+// picture at 5 a second, MPEG-4 with a key picture a second and reordered pictures, whose decoding
+// times the demuxer reckons from the presentation times before them), with the times of the clusters
+// AClusters damaged: moved AForwardMs on, or (by default) to 65.5 s, their two bytes set to 0xFFFF.
+std::string DamagedTone(const std::vector<int>& AClusters, int AForwardMs = 0xFFFF, bool APictures = false) {
+  const std::string whole =
+      APictures ? fixtures::Make("clip-8s-clusters.mkv",
+                                 "-f lavfi -i color=c=gray:s=32x32:r=5:d=8 -f lavfi -i sine=f=1000:sample_rate=48000:d=8 "
+                                 "-ac 1 -c:v mpeg4 -g 5 -bf 2 -c:a libmp3lame -b:a 64k -cluster_time_limit 1000 -f matroska")
+                : fixtures::Make("tone-8s-clusters.mkv",
+                                 "-f lavfi -i sine=f=1000:sample_rate=48000:d=8 -ac 1 -c:a libmp3lame "
+                                 "-b:a 64k -cluster_time_limit 1000 -f matroska");
   std::ifstream in(whole, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string name = "tone-damaged";
+  std::string name = std::string(APictures ? "clip" : "tone") +
+                     (AForwardMs == 0xFFFF ? "-damaged" : "-forward" + std::to_string(AForwardMs));
   int cluster = 0;
   for (size_t at = bytes.find("\x1F\x43\xB6\x75"); at != std::string::npos;
        at = bytes.find("\x1F\x43\xB6\x75", at + 4), ++cluster) {
@@ -286,7 +293,9 @@ std::string DamagedTone(const std::vector<int>& AClusters) {
     time += length;
     if (bytes.compare(time, 2, "\xBF\x84") == 0) time += 6;
     if (bytes.compare(time, 2, "\xE7\x82") != 0) throw std::runtime_error("unexpected cluster layout");
-    bytes[time + 2] = bytes[time + 3] = '\xFF';
+    const int ms = std::min(0xFFFF, (static_cast<uint8_t>(bytes[time + 2]) << 8 | static_cast<uint8_t>(bytes[time + 3])) + AForwardMs);
+    bytes[time + 2] = static_cast<char>(ms >> 8);
+    bytes[time + 3] = static_cast<char>(ms & 0xFF);
     name += "-" + std::to_string(cluster);
   }
   return fixtures::Written(name + ".mkv", bytes);
@@ -336,19 +345,24 @@ TToneContinuity ToneContinuity(const std::string& AFile) {
 }
 
 // A steady sound goes through untouched whatever its times' noise (jitter, whole milliseconds):
-// no sample is put in or taken out. A time damaged far past the file's end is no hole: the sound
-// around it goes on as it came, none lost, and the output is as long as the input.
+// no sample is put in or taken out. A time damaged far past the file's end, or a few seconds on
+// before the times come back, is no hole: the sound around it goes on as it came, none lost, and
+// the output is as long as the input.
 TEST_F(Transcode, ASteadySoundStaysWholeThroughNoisyAndDamagedTimes) {
   struct TCase {
     const char* Name;
     std::string Input;
     double Seconds;
+    int Pictures = 0;  // of the input's picture, kept in the AVI output
   };
   const TCase cases[] = {
       {"jittered", JitteredTone(), 6},
       {"whole-ms", WholeMillisecondTone(), 6},
       {"one-damaged", DamagedTone({3}), 8},
       {"many-damaged", DamagedTone({2, 4, 6}), 8},
+      {"one-forward", DamagedTone({3}, 4000), 8},
+      {"some-forward", DamagedTone({1, 2, 5}, 2500), 8},
+      {"pictures-forward", DamagedTone({3}, 4000, true), 8, 40},
   };
   for (const TCase& c : cases) {
     for (const char* extension : {"mp3", "avi"}) {
@@ -361,6 +375,9 @@ TEST_F(Transcode, ASteadySoundStaysWholeThroughNoisyAndDamagedTimes) {
       EXPECT_EQ(tone.PhaseSteps, 0);
       EXPECT_EQ(tone.SilentBlocks, 0);
       EXPECT_NEAR(tone.Seconds, c.Seconds, 0.1);
+      if (c.Pictures && std::string(extension) == "avi") {
+        EXPECT_EQ(fixtures::Coded(out).Pictures, c.Pictures);
+      }
     }
   }
 }
