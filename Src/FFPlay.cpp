@@ -438,12 +438,13 @@ TBitmap* TCustomPlayer::CurrentFrame(int64_t& APTS) {
   TPictureSlot& slot = S->pictq[S->pictq_shown >= 0 ? S->pictq_shown : S->pictq_rindex];
   APTS = std::llround(slot.pts * 1000000.0) - S->StartTime;
   std::lock_guard data(slot.data_lock);
-  if (slot.overlay) {
+  if (slot.overlay && slot.filled) {
     SDL_Overlay* o = slot.overlay;
     sdl::SDL_LockYUVOverlay(o);
     const uint8_t* planes[4] = {o->pixels[0], o->pixels[2], o->pixels[1], nullptr};
     const int lines[4] = {o->pitches[0], o->pitches[2], o->pitches[1], 0};
-    // The scaler reads a copy: the overlay's memory has no room past the picture's end.
+    // The scaler reads a copy of the picture (the overlay's odd sizes rounded up to even left
+    // out): the overlay's memory has no room past the picture's end.
     TRGBConvertContext& ctx = *FRGBContext;
     if (!PrepareCopyPicture(ctx, AV_PIX_FMT_YUV420P, slot.width, slot.height, planes, lines) ||
         !PictureToBitmap(ctx, ctx.CopyPictureData, ctx.CopyPictureLinesize, AV_PIX_FMT_YUV420P, slot.width,

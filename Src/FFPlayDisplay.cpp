@@ -36,8 +36,8 @@ int OpenVideoSurface(TVideoState& S, bool AForce) {
     h = 480;
     std::lock_guard lock(S.pictq_mutex);
     if (S.filter_width > 0 && S.filter_height > 0) {
-      w = S.filter_width & ~1;
-      h = S.filter_height & ~1;
+      w = EvenOverlaySize(S.filter_width);
+      h = EvenOverlaySize(S.filter_height);
     }
   }
   if (!AForce && P->Fscreen && S.width == P->Fscreen->w && S.height == P->Fscreen->h && w == S.width &&
@@ -73,7 +73,7 @@ void BlendSubtitles(TVideoState& S, TPictureSlot& APicture) {
   uint8_t* planes[3] = {o->pixels[0], o->pixels[2], o->pixels[1]};
   const int lines[3] = {o->pitches[0], o->pitches[2], o->pitches[1]};
   for (unsigned i = 0; i < sp.subtitle.num_rects; ++i)
-    BlendSubtitleRect(planes, lines, *sp.subtitle.rects[i], o->w, o->h);
+    BlendSubtitleRect(planes, lines, *sp.subtitle.rects[i], APicture.width, APicture.height);
   sdl::SDL_UnlockYUVOverlay(o);
 }
 
@@ -88,17 +88,19 @@ void DisplayVideoImage(TVideoState& S) {
   }
   {
     std::lock_guard data(slot.data_lock);
-    if (!slot.overlay) return;
+    // An overlay is shown once a picture is in it: a new one holds whatever its memory held.
+    if (!slot.overlay || !slot.filled) return;
     const float aspect = DisplayAspect(P->AspectRatio(), S.width, S.height, sampleAspect, slot.width, slot.height);
-    if (S.subtitle_st) BlendSubtitles(S, slot);
     const TDisplayRect r = FitPicture(S.width, S.height, aspect);
+    if (r.w <= 0 || r.h <= 0) return;  // an area too small to show anything in
+    if (S.subtitle_st) BlendSubtitles(S, slot);
     SDL_Rect rect{static_cast<Sint16>(S.xleft + r.x), static_cast<Sint16>(S.ytop + r.y), static_cast<Uint16>(r.w),
                   static_cast<Uint16>(r.h)};
     sdl::SDL_DisplayYUVOverlay(slot.overlay, &rect);
     if (P->Probe.Picture) {
       const double shownAt = WallClock();
       sdl::SDL_LockYUVOverlay(slot.overlay);
-      P->Probe.Picture(slot.overlay->pixels[0], slot.overlay->pitches[0], slot.overlay->w, slot.overlay->h, shownAt);
+      P->Probe.Picture(slot.overlay->pixels[0], slot.overlay->pitches[0], slot.width, slot.height, shownAt);
       sdl::SDL_UnlockYUVOverlay(slot.overlay);
     }
   }
@@ -291,15 +293,17 @@ void AllocPictureOverlay(TVideoState& S) {
   int w, h;
   {
     std::lock_guard lock(S.pictq_mutex);
-    w = S.filter_width & ~1;
-    h = S.filter_height & ~1;
+    w = S.filter_width;
+    h = S.filter_height;
     if (S.pictq_shown == index) S.pictq_shown = -1;
   }
   {
     std::lock_guard data(slot.data_lock);
     if (slot.overlay) sdl::SDL_FreeYUVOverlay(slot.overlay);
     slot.overlay = nullptr;
-    if (P->Fscreen && w > 0 && h > 0) slot.overlay = sdl::SDL_CreateYUVOverlay(w, h, SDL_YV12_OVERLAY, P->Fscreen);
+    slot.filled = false;
+    if (P->Fscreen && w > 0 && h > 0)
+      slot.overlay = sdl::SDL_CreateYUVOverlay(EvenOverlaySize(w), EvenOverlaySize(h), SDL_YV12_OVERLAY, P->Fscreen);
     slot.width = w;
     slot.height = h;
   }

@@ -171,12 +171,19 @@ uint32_t RGBAToAYUV(uint32_t AEntry) {
 }
 
 TDisplayRect FitPicture(int AAreaWidth, int AAreaHeight, float AAspect) {
+  if (AAreaWidth < 2 || AAreaHeight < 2) return {0, 0, 0, 0};
+  const double aspect = std::isfinite(AAspect) && AAspect > 0 ? AAspect : 1.0;
+  // Rounded down to even; a side beyond any area's is capped before it is rounded.
+  const auto even = [](double ASize) { return static_cast<int>(std::lround(std::min(ASize, 1e9))) & ~1; };
   int h = AAreaHeight;
-  int w = static_cast<int>(std::lround(h * AAspect)) & ~1;
+  int w = even(h * aspect);
   if (w > AAreaWidth) {
     w = AAreaWidth;
-    h = static_cast<int>(std::lround(w / AAspect)) & ~1;
+    h = even(w / aspect);
   }
+  // SDL divides by the sizes it is given: a picture too thin for the area is shown as a line.
+  w = std::max(w, 2);
+  h = std::max(h, 2);
   return {(AAreaWidth - w) / 2, (AAreaHeight - h) / 2, w, h};
 }
 

@@ -120,8 +120,11 @@ struct TPictureSlot {
   double pts = 0;
   double due_time = 0;      // wall clock at which it is due (guarded by pictq_mutex)
   int64_t pos = -1;
+  // YV12, of the picture's size rounded up to even (SDL's overlays halve the colour planes'
+  // sizes): an odd picture's last column and row are repeated into it.
   SDL_Overlay* overlay = nullptr;
-  int width = 0, height = 0;  // the filter output size, each rounded down to even
+  int width = 0, height = 0;  // the picture's own size (the filter output's)
+  bool filled = false;        // the overlay holds a picture (guarded by data_lock)
   bool allocated = false;     // guarded by pictq_mutex
   int serial = 0;             // the video queue's flush serial it was decoded under (pictq_mutex)
   AVRational sample_aspect{0, 1};
@@ -173,11 +176,16 @@ class TPlayEventRing {
 [[nodiscard]] uint32_t RGBAToAYUV(uint32_t AEntry);
 
 // The rectangle inside an area of AAreaWidth x AAreaHeight that shows a picture of display aspect
-// AAspect, centred, width and height even.
+// AAspect, centred, width and height even: at least 2 x 2 however thin the picture (a line of it is
+// shown), and empty (nothing to draw) in an area less than 2 pixels across. An aspect that is not
+// a positive number counts as square.
 struct TDisplayRect {
   int x, y, w, h;
 };
 [[nodiscard]] TDisplayRect FitPicture(int AAreaWidth, int AAreaHeight, float AAspect);
+
+// The side of a YV12 overlay that holds a picture side of ASize: rounded up to even.
+[[nodiscard]] constexpr int EvenOverlaySize(int ASize) { return ASize + (ASize & 1); }
 
 // The display aspect of a picture of AWidth x AHeight with the pixel aspect ASampleAspect, with the
 // player's AspectRatio rule (> 0 forced, 0 the picture's, < 0 the area's).

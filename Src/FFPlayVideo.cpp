@@ -3,6 +3,7 @@
 // subtitle expiry, and the subtitle thread.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Src/FFPlay.h"
 #include "Src/FFmpeg.h"
@@ -169,6 +170,18 @@ void WaitForTheSound(TVideoState& S) {
   for (int round = 0; round * RoundMs < 2000 * StartWaitLimit && waiting(); ++round) WaitWhile(S, waiting, RoundMs);
 }
 
+// Repeats the last column and row of an odd-sized AWidth x AHeight picture into the luma plane's
+// even column and row past it: the overlay holds even sizes, and SDL shows all of it. (Its colour
+// planes hold the picture's own, rounded up.)
+void FillOverlayEdges(SDL_Overlay* AOverlay, int AWidth, int AHeight) {
+  uint8_t* luma = AOverlay->pixels[0];
+  const int pitch = AOverlay->pitches[0];
+  if (AOverlay->w > AWidth)
+    for (int y = 0; y < AHeight; ++y) luma[y * pitch + AWidth] = luma[y * pitch + AWidth - 1];
+  if (AOverlay->h > AHeight)
+    std::memcpy(luma + AHeight * pitch, luma + (AHeight - 1) * pitch, static_cast<size_t>(AOverlay->w));
+}
+
 // Copies the picture (AWidth x AHeight of it, upside down with VerticalFlip) into the slot's
 // overlay and hands it to the frame hook, under the slot's data lock.
 void CopyIntoOverlay(TVideoState& S, TPictureSlot& ASlot, AVFrame* AFrame, int AWidth, int AHeight,
@@ -184,12 +197,14 @@ void CopyIntoOverlay(TVideoState& S, TPictureSlot& ASlot, AVFrame* AFrame, int A
     src[0] += srcLines[0] * (AFrame->height - 1);
     srcLines[0] = -srcLines[0];
     for (int i = 1; i <= 2; ++i) {
-      src[i] += srcLines[i] * (AFrame->height / 2 - 1);
+      src[i] += srcLines[i] * ((AFrame->height + 1) / 2 - 1);
       srcLines[i] = -srcLines[i];
     }
   }
   av::av_image_copy(dst, dstLines, src, srcLines, AV_PIX_FMT_YUV420P, AWidth, AHeight);
   P->HookPicture(AFrame, dst, dstLines, AHookPTS, AWidth, AHeight);
+  FillOverlayEdges(ASlot.overlay, AWidth, AHeight);
+  ASlot.filled = true;
   sdl::SDL_UnlockYUVOverlay(ASlot.overlay);
 }
 
@@ -201,8 +216,8 @@ int QueuePicture(TVideoState& S, AVFrame* AFrame, double APts, int64_t APos) {
     if (S.pictq_size >= PictureQueueSize && S.refresh != 1)
       S.skip_frames = std::max(1.0f - FrameSkipFactor, S.skip_frames * (1.0f - FrameSkipFactor));
     S.pictq_cond.wait(lock, [&] { return S.pictq_size < PictureQueueSize || S.videoq->Aborted(); });
-    width = AFrame->width & ~1;
-    height = AFrame->height & ~1;
+    width = AFrame->width;
+    height = AFrame->height;
   }
   if (S.videoq->Aborted()) return -1;
   TPictureSlot& slot = S.pictq[S.pictq_windex];

@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "MediaFixtures.h"
@@ -240,6 +241,73 @@ struct TQuitEventsLost {
   }
 };
 
+// A window exposed just as the video thread has asked for a new overlay: the expose is queued
+// right behind the allocation, and the video thread, which puts the picture into the overlay
+// once it is made, is held (in its push of the allocation event) until the play thread has
+// handled the expose. Every overlay is made full of Unwritten bytes, and each one shown is
+// looked at: one still full of them was shown before a picture was in it (valgrind's
+// uninitialised reads). Installed while no playback runs.
+struct TEarlyExpose {
+  static constexpr uint8_t Unwritten = 0x5A;
+  enum TStage { esWaiting, esQueued, esTaken, esHandled };
+  static inline std::atomic<int> Stage{esWaiting};
+  static inline std::atomic<int> ShownUnwritten{0}, Shown{0};
+  static inline std::mutex Lock;
+  static inline std::condition_variable Handled;
+  static inline decltype(sdl::SDL_PushEvent) RealPush = nullptr;
+  static inline decltype(sdl::SDL_PollEvent) RealPoll = nullptr;
+  static inline decltype(sdl::SDL_CreateYUVOverlay) RealCreate = nullptr;
+  static inline decltype(sdl::SDL_DisplayYUVOverlay) RealDisplay = nullptr;
+
+  static int Push(SDL_Event* AEvent) {
+    const int result = RealPush(AEvent);
+    int waiting = esWaiting;
+    if (AEvent->type == playback::FF_ALLOC_EVENT && Stage.compare_exchange_strong(waiting, esQueued)) {
+      SDL_Event expose{};
+      expose.type = SDL_VIDEOEXPOSE;
+      RealPush(&expose);
+      std::unique_lock lock(Lock);
+      Handled.wait_for(lock, test_wait::kWatchdog, [] { return Stage == esHandled; });
+    }
+    return result;
+  }
+  static int Poll(SDL_Event* AEvent) {
+    const int got = RealPoll(AEvent);
+    // Back for the next event after the expose: the expose has been handled.
+    int taken = esTaken;
+    if (Stage.compare_exchange_strong(taken, esHandled)) {
+      std::lock_guard lock(Lock);
+      Handled.notify_all();
+    }
+    if (got && AEvent->type == SDL_VIDEOEXPOSE && Stage == esQueued) Stage = esTaken;
+    return got;
+  }
+  static SDL_Overlay* Create(int AWidth, int AHeight, Uint32 AFormat, SDL_Surface* ADisplay) {
+    SDL_Overlay* overlay = RealCreate(AWidth, AHeight, AFormat, ADisplay);
+    if (overlay) std::memset(overlay->pixels[0], Unwritten, size_t(overlay->pitches[0]) * overlay->h);
+    return overlay;
+  }
+  static int Display(SDL_Overlay* AOverlay, SDL_Rect* ARect) {
+    const size_t bytes = size_t(AOverlay->pitches[0]) * AOverlay->h;
+    const uint8_t* luma = AOverlay->pixels[0];
+    if (std::all_of(luma, luma + bytes, [](uint8_t AByte) { return AByte == Unwritten; })) ++ShownUnwritten;
+    ++Shown;
+    return RealDisplay(AOverlay, ARect);
+  }
+  TEarlyExpose() {
+    RealPush = std::exchange(sdl::SDL_PushEvent, &Push);
+    RealPoll = std::exchange(sdl::SDL_PollEvent, &Poll);
+    RealCreate = std::exchange(sdl::SDL_CreateYUVOverlay, &Create);
+    RealDisplay = std::exchange(sdl::SDL_DisplayYUVOverlay, &Display);
+  }
+  ~TEarlyExpose() {
+    sdl::SDL_PushEvent = RealPush;
+    sdl::SDL_PollEvent = RealPoll;
+    sdl::SDL_CreateYUVOverlay = RealCreate;
+    sdl::SDL_DisplayYUVOverlay = RealDisplay;
+  }
+};
+
 class PlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -383,6 +451,17 @@ TEST_F(PlayerTest, OpenPausedShowsAPictureAndReportsThePause) {
   EXPECT_FALSE(player->Paused());
   ASSERT_TRUE(WaitUntil([&] { return ShownPTS() > 400000; })) << "playback goes on after Resume";
   EXPECT_EQ(states.back(), TPlayState::psResume);
+}
+
+TEST_F(PlayerTest, AnOverlayIsShownOnlyOnceAPictureIsInIt) {
+  player.reset();  // the hooks go in while no playback runs
+  TEarlyExpose early;
+  MakePlayer();
+  ASSERT_TRUE(player->Open(fixtures::Mp4(), 0, true)) << player->LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psPause) && TEarlyExpose::Shown > 0; }));
+  player->Stop(true);
+  EXPECT_EQ(TEarlyExpose::Stage, TEarlyExpose::esHandled) << "the expose came while the overlay was new";
+  EXPECT_EQ(TEarlyExpose::ShownUnwritten, 0) << "an overlay was shown before a picture was put in it";
 }
 
 TEST_F(PlayerTest, CurrentFrameMatchesTheDecodedReference) {

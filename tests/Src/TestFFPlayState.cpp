@@ -469,6 +469,15 @@ TEST(PlayerDisplay, PictureIsFittedCentredWithEvenSizes) {
       {1.3333f, 640, 480, {64, 45}, 720, 576, {0, 0, 640, 480}},  // forced 4:3
       {0, 640, 480, {0, 1}, 160, 120, {0, 0, 640, 480}},       // unknown pixel aspect: square
       {0, 400, 400, {1, 1}, 160, 90, {0, 88, 400, 224}},
+      // Too thin for the area: a line two pixels across (SDL divides by the sizes).
+      {0, 200, 124, {1, 1}, 2, 240, {99, 0, 2, 124}},
+      {0, 200, 124, {1, 1}, 4000, 2, {0, 61, 200, 2}},
+      {0, 3, 7, {1, 1}, 3, 5000, {0, 0, 2, 7}},
+      {0, 5000, 3, {1, 1}, 1, 1, {2499, 0, 2, 3}},
+      // An area less than two pixels across shows nothing.
+      {0, 1, 124, {1, 1}, 160, 120, {0, 0, 0, 0}},
+      {0, 200, 1, {1, 1}, 160, 120, {0, 0, 0, 0}},
+      {0, 0, 0, {1, 1}, 160, 120, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "aspect " << c.aspectRatio << " picture " << c.picW << "x" << c.picH);

@@ -467,8 +467,8 @@ TEST_F(PictureBuffers, PlayerHookAndSnapshotsOfEveryWidthStayWithinTheirBuffers)
       AFindings.Add(c, "the hook saw no picture");
     } else {
       TBitmap* shown = player.CurrentFrame();
-      AFindings.ExpectEqual(c, "snapshot width", shown->Width(), c.Width & ~1);
-      AFindings.ExpectEqual(c, "snapshot height", shown->Height(), c.Height & ~1);
+      AFindings.ExpectEqual(c, "snapshot width", shown->Width(), c.Width);
+      AFindings.ExpectEqual(c, "snapshot height", shown->Height(), c.Height);
       if (DistanceFromPaint(*shown) > PaintTolerance) AFindings.Add(c, "the hook's picture is not shown");
     }
     player.Stop(true);

@@ -400,6 +400,67 @@ TEST_F(PreviewPanelTest, SnapshotsInEveryTypeHoldTheShownPicture) {
   EXPECT_FALSE(fs::exists(folder / "preview-quadrants_3.png"));
 }
 
+// The mean difference per channel of the last column and the last row of two 24-bit pictures of
+// the same size.
+double EdgeDifference(TBitmap& A, TBitmap& B) {
+  A.SetPixelFormat(TPixelFormat::pf24bit);
+  B.SetPixelFormat(TPixelFormat::pf24bit);
+  long long sum = 0, count = 0;
+  const auto add = [&](int AX, int AY) {
+    for (int c = 0; c < 3; ++c, ++count)
+      sum += std::abs(int(static_cast<const uint8_t*>(A.ScanLine(AY))[AX * 3 + c]) -
+                      int(static_cast<const uint8_t*>(B.ScanLine(AY))[AX * 3 + c]));
+  };
+  for (int y = 0; y < A.Height(); ++y) add(A.Width() - 1, y);
+  for (int x = 0; x < A.Width(); ++x) add(x, A.Height() - 1);
+  return double(sum) / double(count);
+}
+
+// Pictures of odd sizes are snapped whole, every column and row of them, in each of the four
+// types: the saved picture is the clip's own size, and a lossless one (BMP, PNG) the picture the
+// command-line tool decodes, to its last column and row.
+TEST_F(PreviewPanelTest, SnapshotsOfOddSizedPicturesKeepTheirLastColumnAndRowInEveryType) {
+  TPanelOnForm on(options);
+  const fs::path folder = scratch / "快照";
+  TSnapshots& snapshots = on.panel->Snapshots();
+  snapshots.Options().SetFolder(folder.string());
+  struct TSize2 {
+    int Width, Height;
+  };
+  for (const TSize2 size : {TSize2{201, 97}, TSize2{1079, 240}, TSize2{7, 5}}) {
+    const std::string name = "odd-" + std::to_string(size.Width) + "x" + std::to_string(size.Height);
+    SCOPED_TRACE(name);
+    const std::string clip = fixtures::Make(name + ".mp4", "-f lavfi -i testsrc=size=" + std::to_string(size.Width) +
+                                                               "x" + std::to_string(size.Height) +
+                                                               ":rate=25:duration=0.2 -c:v mpeg4 -q:v 2 -f mp4");
+    ASSERT_TRUE(on.OpenPaused(clip));
+    const std::string decoded = fixtures::DecodedBGR(clip, 1);
+    ASSERT_EQ(decoded.size(), size_t(size.Width) * size.Height * 3);
+    TBitmap first;
+    first.SetPixelFormat(TPixelFormat::pf24bit);
+    first.SetSize(size.Width, size.Height);
+    for (int y = 0; y < size.Height; ++y)
+      std::memcpy(first.ScanLine(y), decoded.data() + size_t(y) * size.Width * 3, size_t(size.Width) * 3);
+    for (const auto& [type, lossless] : {std::pair{TSnapshotType::stBMP, true}, {TSnapshotType::stJPG, false},
+                                         {TSnapshotType::stGIF, false}, {TSnapshotType::stPNG, true}}) {
+      SCOPED_TRACE(SnapshotTypeKey(type));
+      snapshots.ChoosePictureType(type);
+      on.layout.Controls.SnapshotButton->Click();
+      const fs::path file = folder / (name + "_1" + SnapshotTypeExtension(type));
+      ASSERT_TRUE(fs::exists(file));
+      TPicture picture;
+      picture.LoadFromFile(file.string());
+      TBitmap snapped;
+      snapped.Assign(picture.Graphic());
+      EXPECT_EQ(snapped.Width(), size.Width);
+      EXPECT_EQ(snapped.Height(), size.Height);
+      if (!lossless || snapped.Width() != size.Width || snapped.Height() != size.Height) continue;
+      EXPECT_LE(preview_world::MeanDifference(snapped, first), 3.0);
+      EXPECT_LE(EdgeDifference(snapped, first), 3.0) << "the last column and row";
+    }
+  }
+}
+
 // A clip shot upright on a phone (stored on its side with a display matrix that turns it a
 // quarter) is logged, shown and snapped upright: 120x160, the picture the command-line tool
 // decodes from it, its amber quadrant where the turned picture has it.
