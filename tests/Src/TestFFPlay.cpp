@@ -419,6 +419,9 @@ TEST_F(PlayerTest, PlaybackStartsWithItsFirstPictureAndItsFirstSoundTogether) {
     if (std::find(order.begin(), order.end(), AWhat) == order.end()) order.push_back(AWhat);
   };
   player->SetHook(true);
+  // A machine busy enough makes any picture late, and the player drops a late one as it should:
+  // here the order alone tells whether the sound waited for the first picture.
+  player->framedrop = 0;
   player->OnHook = [&](TObject*, TBitmap*, int64_t) { note("queued"); };
   player->Probe.Sound = [&](const uint8_t* ASamples, int ABytes, double, int, int) {
     const auto* samples = reinterpret_cast<const int16_t*>(ASamples);
