@@ -34,13 +34,13 @@ void TPacketLoop::Begin() {
   current_file = 0;
   no_packet.assign(T.files.size(), false);
   no_packet_count = 0;
-  plausible_end.clear();
   holds.clear();
   holds.resize(T.files.size());
   held_end.assign(T.files.size(), 0);
   told_jump.assign(T.files.size(), false);
+  told_presentation.assign(T.files.size(), false);
   damaged.assign(T.ist_table.size(), false);
-  for (size_t i = 0; i < T.files.size(); ++i) plausible_end.push_back(PlausibleEnd(*E.InputFile(static_cast<int>(i))));
+  for (size_t i = 0; i < T.files.size(); ++i) holds[i].SetStatedEnd(StatedEnd(*E.InputFile(static_cast<int>(i))));
   if (!read_pkt) read_pkt = av::av_packet_alloc();
   if (!read_pkt) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
 }
@@ -81,35 +81,54 @@ TPacketLoop::TStep TPacketLoop::Step() {
 int TPacketLoop::ReadPacket(int AFile, AVFormatContext& AInput) {
   // What a finished look-ahead let go comes first, a packet a step, then the end read behind it.
   TTimeJumpHold& hold = holds[static_cast<size_t>(AFile)];
-  if (hold.Next(read_pkt)) return 0;
+  if (hold.Next(read_pkt)) return TellDamage(AFile);
   if (held_end[AFile] < 0) return std::exchange(held_end[AFile], 0);
   const int result = av::av_read_frame(&AInput, read_pkt);
   if (result == AVERROR(EAGAIN)) return result;
   if (result < 0) {
-    if (!hold.LetGo()) return result;
+    const TTimeJumpHold::TTaken taken = hold.LetGo();
+    if (taken == TTimeJumpHold::TTaken::Passed) return result;
+    TellRun(AFile, taken);
     held_end[AFile] = result;
     hold.Next(read_pkt);
-    return 0;
+    return TellDamage(AFile);
   }
   // Times are taken as they come where the container mends its own jumps or they are kept.
   if (O.Fcopy_ts || (AInput.iformat->flags & AVFMT_TS_DISCONT) || read_pkt->stream_index < 0 ||
       read_pkt->stream_index >= static_cast<int>(AInput.nb_streams))
     return 0;
-  switch (hold.Take(read_pkt, *AInput.streams[read_pkt->stream_index])) {
-    case TTimeJumpHold::TTaken::Passed:
-      return 0;
-    case TTimeJumpHold::TTaken::Mended:
-      if (O.Fverbose >= 0 && !told_jump[AFile])
-        T.Log(TLogLevel::llWarning,
-              Printf("Timestamps of input #%d jumped %.3f s forward and came back: taken for damaged and moved back",
-                     AFile, static_cast<double>(hold.LastJump()) / AV_TIME_BASE));
-      told_jump[AFile] = true;
-      break;
-    case TTimeJumpHold::TTaken::Held:
-    case TTimeJumpHold::TTaken::Released:
-      break;
-  }
+  const TTimeJumpHold::TTaken taken = hold.Take(read_pkt, *AInput.streams[read_pkt->stream_index]);
+  if (taken == TTimeJumpHold::TTaken::Passed) return TellDamage(AFile);
+  TellRun(AFile, taken);
   return Held;
+}
+
+void TPacketLoop::TellRun(int AFile, TTimeJumpHold::TTaken ATaken) {
+  if (O.Fverbose < 0 || told_jump[AFile]) return;
+  const double jump = static_cast<double>(holds[static_cast<size_t>(AFile)].LastJump()) / AV_TIME_BASE;
+  if (ATaken == TTimeJumpHold::TTaken::Mended)
+    T.Log(TLogLevel::llWarning,
+          Printf("Timestamps of input #%d jumped %.3f s and came back or ran past the input's end: taken for "
+                 "damaged and moved back",
+                 AFile, jump));
+  else if (ATaken == TTimeJumpHold::TTaken::Restarted)
+    T.Log(TLogLevel::llWarning,
+          Printf("Timestamps of input #%d went back %.3f s in every stream: its clock started again, and its "
+                 "times go on where they were",
+                 AFile, -jump));
+  else
+    return;
+  told_jump[AFile] = true;
+}
+
+int TPacketLoop::TellDamage(int AFile) {
+  if (O.Fverbose >= 0 && !told_presentation[AFile] && holds[static_cast<size_t>(AFile)].DamagedPresentations() > 0) {
+    told_presentation[AFile] = true;
+    T.Log(TLogLevel::llWarning,
+          Printf("A presentation time of input #%d lies far from its decoding time: taken for damaged and dropped",
+                 AFile));
+  }
+  return 0;
 }
 
 void TPacketLoop::ClearNoPacket() {
@@ -247,14 +266,12 @@ void TPacketLoop::DropImplausibleTimestamps(int AFile, const TAVInputStream& AIs
   // jumps moves this far from one packet to the next.
   constexpr int64_t kImplausible = int64_t{30} * 3600 * AV_TIME_BASE;
   const int64_t reference = AIst.next_pts != NoTimestamp ? AIst.next_pts : T.files[AFile].last_ts;
-  const int64_t offset = AFile < static_cast<int>(T.ts_offset.size()) ? T.ts_offset[AFile] : 0;
-  const int64_t end = AFile < static_cast<int>(plausible_end.size()) ? plausible_end[AFile] : INT64_MAX;
+  if (reference == NoTimestamp) return;
   AVPacket* pkt = read_pkt;
   const AVRational tb = AIst.st->time_base;
   const auto implausible = [&](int64_t ATime) {
     if (ATime == AV_NOPTS_VALUE) return false;
-    const int64_t time = av::av_rescale_q(ATime, tb, AVRational{1, AV_TIME_BASE});
-    return (reference != NoTimestamp && std::llabs(time - reference) > kImplausible) || time - offset > end;
+    return std::llabs(av::av_rescale_q(ATime, tb, AVRational{1, AV_TIME_BASE}) - reference) > kImplausible;
   };
   const bool dts = implausible(pkt->dts), pts = implausible(pkt->pts);
   const size_t stream = static_cast<size_t>(T.files[AFile].ist_index + pkt->stream_index);
@@ -269,14 +286,16 @@ void TPacketLoop::DropImplausibleTimestamps(int AFile, const TAVInputStream& AIs
   if (pts) pkt->pts = AV_NOPTS_VALUE;
 }
 
-int64_t TPacketLoop::PlausibleEnd(const AVFormatContext& AInput) {
-  // How long the file can last: its stated length, and what its bytes last at its streams' bit
-  // rates when every stream states one; the shorter of the two. Only a file of known size holds
-  // so much: a pipe or a live source may run on, and a looped picture (read without a byte
-  // stream) goes on past the one picture it states.
+int64_t TPacketLoop::StatedEnd(const AVFormatContext& AInput) {
+  // How far the header says the file's times reach: its start plus the longer of its stated
+  // length and what its bytes last at its streams' stated bit rates (when every stream states
+  // one). A header may state too little (an encoder's configured rate, a length written before
+  // the recording ended), so this only widens what the packets themselves reach. A pipe or a live
+  // source may run on, and a looped picture (read without a byte stream) goes on past the one
+  // picture it states: no bound.
   const int64_t size = AInput.pb ? av::avio_size(AInput.pb) : -1;
-  if (size <= 0) return INT64_MAX;
-  int64_t length = AInput.duration > 0 ? AInput.duration : INT64_MAX;
+  if (size <= 0) return TTimeJumpHold::UnboundedEnd;
+  int64_t length = AInput.duration > 0 ? AInput.duration : 0;
   int64_t rate = 0;
   bool rated = AInput.nb_streams > 0;
   for (unsigned i = 0; i < AInput.nb_streams; ++i) {
@@ -284,11 +303,9 @@ int64_t TPacketLoop::PlausibleEnd(const AVFormatContext& AInput) {
     rated = rated && bits > 0;
     if (bits > 0) rate += bits;
   }
-  if (rated) length = std::min(length, av::av_rescale(size, int64_t{8} * AV_TIME_BASE, rate));
-  if (length == INT64_MAX) return INT64_MAX;
-  // Far past that end: as long again, and half a minute at least.
+  if (rated) length = std::max(length, av::av_rescale(size, int64_t{8} * AV_TIME_BASE, rate));
   const int64_t start = AInput.start_time != AV_NOPTS_VALUE ? AInput.start_time : 0;
-  return start + length + std::max(length, int64_t{30} * AV_TIME_BASE);
+  return start + length;
 }
 
 void TPacketLoop::ReportIfDue(int AFile) {

@@ -42,6 +42,11 @@ class TPacketLoop {
   // packets held before it have gone on.
   static constexpr int Held = 1;
   int ReadPacket(int AFile, AVFormatContext& AInput);
+  // Logs, once per input, what the look-ahead of AFile made of a run that ended as ATaken.
+  void TellRun(int AFile, TTimeJumpHold::TTaken ATaken);
+  // Logs, once per input, that the look-ahead of AFile dropped a damaged presentation time;
+  // answers 0, as a read that gave a packet.
+  int TellDamage(int AFile);
   // The input the next packet is read from; -1 when the loop has nothing more to read (an output
   // stream took all the frames it may, or every input is at its end or has nothing yet).
   [[nodiscard]] int InputToRead() const;
@@ -66,15 +71,17 @@ class TPacketLoop {
   // from there.
   void MendDiscontinuity(int AFile, const TAVInputStream& AIst);
   // A container that declares no jumps: a timestamp more than 30 hours from where its stream (or,
-  // for a stream's first packet, the file) was, or far past the end the file can reach
-  // (PlausibleEnd), is damaged and dropped, and the stream's own reckoning stands in for it. A
-  // damaged first tag would otherwise start its stream hours after the others, and a damaged time
-  // inside the file would be taken for a hole hours long, filled while the sound after it is lost.
+  // for a stream's first packet, the file) was is damaged and dropped, and the stream's own
+  // reckoning stands in for it: a damaged first tag would otherwise start its stream hours after
+  // the others. Nearer jumps are judged by the look-ahead (TTimeJumpHold) against the streams'
+  // own course.
   void DropImplausibleTimestamps(int AFile, const TAVInputStream& AIst);
-  // Microseconds of the file's own time past which no packet of AInput can lie: well past its
-  // stated length and the length its size gives at its bit rates; INT64_MAX when neither is known
-  // or the input has no size (a pipe, a live source, pictures read without a byte stream).
-  static int64_t PlausibleEnd(const AVFormatContext& AInput);
+  // Microseconds of the file's own time its header claims its times reach (the longer of its
+  // stated length and what its size lasts at its stated bit rates): the look-ahead measures a
+  // damaged tail against this and what the packets reach, whichever is further.
+  // TTimeJumpHold::UnboundedEnd when the input has no size (a pipe, a live source, pictures read
+  // without a byte stream).
+  static int64_t StatedEnd(const AVFormatContext& AInput);
   void DrainDecoders();
   void CloseOutputs(const std::vector<int>& ATrailers);
   // Whether the decoder of input stream AIstIndex is drained into its outputs when the loop ends.
@@ -89,10 +96,10 @@ class TPacketLoop {
   AVPacket* read_pkt = nullptr;  // owned; the packet read
   int current_file = 0;          // join mode: the input being read
   std::vector<bool> no_packet;   // per input: it had nothing to give at its last read
-  std::vector<int64_t> plausible_end;  // per input: PlausibleEnd
   std::vector<bool> damaged;           // per input stream: the time of its last packet was dropped
   std::vector<TTimeJumpHold> holds;    // per input: packets held after a jump of their times
   std::vector<int> held_end;           // per input: the end read while packets were held, or 0
-  std::vector<bool> told_jump;         // per input: a mended jump was logged
+  std::vector<bool> told_jump;         // per input: a mended or restarted run was logged
+  std::vector<bool> told_presentation;  // per input: a dropped presentation time was logged
   int no_packet_count = 0;
 };
