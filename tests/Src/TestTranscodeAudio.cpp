@@ -266,39 +266,81 @@ std::string WholeMillisecondTone() {
 
 // Eight seconds of the tone as MP3 in Matroska, a cluster a second (with APictures, beside a small
 // picture at 5 a second, MPEG-4 with a key picture a second and reordered pictures, whose decoding
-// times the demuxer reckons from the presentation times before them), with the times of the clusters
-// AClusters damaged: moved AForwardMs on, or (by default) to 65.5 s, their two bytes set to 0xFFFF.
-std::string DamagedTone(const std::vector<int>& AClusters, int AForwardMs = 0xFFFF, bool APictures = false) {
-  const std::string whole =
-      APictures ? fixtures::Make("clip-8s-clusters.mkv",
-                                 "-f lavfi -i color=c=gray:s=32x32:r=5:d=8 -f lavfi -i sine=f=1000:sample_rate=48000:d=8 "
-                                 "-ac 1 -c:v mpeg4 -g 5 -bf 2 -c:a libmp3lame -b:a 64k -cluster_time_limit 1000 -f matroska")
-                : fixtures::Make("tone-8s-clusters.mkv",
-                                 "-f lavfi -i sine=f=1000:sample_rate=48000:d=8 -ac 1 -c:a libmp3lame "
-                                 "-b:a 64k -cluster_time_limit 1000 -f matroska");
-  std::ifstream in(whole, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string name = std::string(APictures ? "clip" : "tone") +
-                     (AForwardMs == 0xFFFF ? "-damaged" : "-forward" + std::to_string(AForwardMs));
+// times the demuxer reckons from the presentation times before them).
+std::string ClusteredTone(bool APictures) {
+  return APictures ? fixtures::Make("clip-8s-clusters.mkv",
+                                    "-f lavfi -i color=c=gray:s=32x32:r=5:d=8 -f lavfi -i sine=f=1000:sample_rate=48000:d=8 "
+                                    "-ac 1 -c:v mpeg4 -g 5 -bf 2 -c:a libmp3lame -b:a 64k -cluster_time_limit 1000 -f matroska")
+                   : fixtures::Make("tone-8s-clusters.mkv",
+                                    "-f lavfi -i sine=f=1000:sample_rate=48000:d=8 -ac 1 -c:a libmp3lame "
+                                    "-b:a 64k -cluster_time_limit 1000 -f matroska");
+}
+
+std::string ReadAll(const std::string& AFile) {
+  std::ifstream in(AFile, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The length of the Matroska number at AAt (its first byte's leading zeros tell it) and its value
+// (with the length's marker taken out).
+std::pair<int, uint64_t> MatroskaNumber(const std::string& ABytes, size_t AAt) {
+  const auto first = static_cast<uint8_t>(ABytes[AAt]);
+  int length = 1;
+  while (length < 8 && !(first & (0x80 >> (length - 1)))) ++length;
+  uint64_t value = first & ((0x80 >> (length - 1)) - 1);
+  for (int i = 1; i < length; ++i) value = value << 8 | static_cast<uint8_t>(ABytes[AAt + i]);
+  return {length, value};
+}
+
+// The clusters of ClusteredTone with the times of some damaged: cluster i of AClusters moved
+// AForwardMs[i] on (the last of them for the rest), or (by default) to 65.5 s, their two bytes set
+// to 0xFFFF.
+std::string DamagedTone(const std::vector<int>& AClusters, const std::vector<int>& AForwardMs = {0xFFFF},
+                        bool APictures = false) {
+  std::string bytes = ReadAll(ClusteredTone(APictures));
+  std::string name = std::string(APictures ? "clip" : "tone") + (AForwardMs[0] == 0xFFFF ? "-damaged" : "-forward");
   int cluster = 0;
   for (size_t at = bytes.find("\x1F\x43\xB6\x75"); at != std::string::npos;
        at = bytes.find("\x1F\x43\xB6\x75", at + 4), ++cluster) {
-    if (std::find(AClusters.begin(), AClusters.end(), cluster) == AClusters.end()) continue;
-    // The cluster's size (a number whose first byte's leading zeros tell its length), its CRC,
-    // then its time: 0xE7, a length of two bytes (0x82), the milliseconds.
-    size_t time = at + 4;
-    const auto first = static_cast<uint8_t>(bytes[time]);
-    int length = 1;
-    while (length < 8 && !(first & (0x80 >> (length - 1)))) ++length;
-    time += length;
+    const auto which = std::find(AClusters.begin(), AClusters.end(), cluster);
+    if (which == AClusters.end()) continue;
+    const int forward = AForwardMs[std::min(static_cast<size_t>(which - AClusters.begin()), AForwardMs.size() - 1)];
+    // The cluster's size, its CRC, then its time: 0xE7, a length of two bytes (0x82), the milliseconds.
+    size_t time = at + 4 + MatroskaNumber(bytes, at + 4).first;
     if (bytes.compare(time, 2, "\xBF\x84") == 0) time += 6;
     if (bytes.compare(time, 2, "\xE7\x82") != 0) throw std::runtime_error("unexpected cluster layout");
-    const int ms = std::min(0xFFFF, (static_cast<uint8_t>(bytes[time + 2]) << 8 | static_cast<uint8_t>(bytes[time + 3])) + AForwardMs);
+    const int ms = std::min(0xFFFF, (static_cast<uint8_t>(bytes[time + 2]) << 8 | static_cast<uint8_t>(bytes[time + 3])) + forward);
     bytes[time + 2] = static_cast<char>(ms >> 8);
     bytes[time + 3] = static_cast<char>(ms & 0xFF);
-    name += "-" + std::to_string(cluster);
+    name += "-" + std::to_string(cluster) + (forward == 0xFFFF ? "" : "+" + std::to_string(forward));
   }
   return fixtures::Written(name + ".mkv", bytes);
+}
+
+// The clip of ClusteredTone with the presentation time of its 17th picture (in the fourth
+// cluster) moved 30 s on: the block's time within its cluster, two bytes after its track number.
+std::string DamagedPictureTime() {
+  std::string bytes = ReadAll(ClusteredTone(true));
+  int picture = 0;
+  for (size_t at = bytes.find("\x1F\x43\xB6\x75"); at != std::string::npos; at = bytes.find("\x1F\x43\xB6\x75", at + 4)) {
+    const auto [sizeLength, size] = MatroskaNumber(bytes, at + 4);
+    const size_t end = std::min(bytes.size(), at + 4 + sizeLength + size);
+    // The cluster's children: its time, then simple blocks (0xA3).
+    for (size_t child = at + 4 + sizeLength; child < end;) {
+      const auto [idLength, id] = MatroskaNumber(bytes, child);
+      const auto [lengthLength, length] = MatroskaNumber(bytes, child + idLength);
+      const size_t body = child + idLength + lengthLength;
+      if (static_cast<uint8_t>(bytes[child]) == 0xA3 && MatroskaNumber(bytes, body).second == 1 && picture++ == 16) {
+        const size_t time = body + MatroskaNumber(bytes, body).first;
+        const int ms = static_cast<int16_t>(static_cast<uint8_t>(bytes[time]) << 8 | static_cast<uint8_t>(bytes[time + 1])) + 30000;
+        bytes[time] = static_cast<char>(ms >> 8);
+        bytes[time + 1] = static_cast<char>(ms & 0xFF);
+        return fixtures::Written("clip-picture-shown-30s-late.mkv", bytes);
+      }
+      child = body + length;
+    }
+  }
+  throw std::runtime_error("unexpected cluster layout");
 }
 
 // A 1 kHz tone's continuity in a file, as the command-line tool decodes it: its phase and level in
@@ -346,8 +388,9 @@ TToneContinuity ToneContinuity(const std::string& AFile) {
 
 // A steady sound goes through untouched whatever its times' noise (jitter, whole milliseconds):
 // no sample is put in or taken out. A time damaged far past the file's end, or a few seconds on
-// before the times come back, is no hole: the sound around it goes on as it came, none lost, and
-// the output is as long as the input.
+// before the times come back (each damaged part by its own amount), or a damaged tail that never
+// comes back, is no hole: the sound around it goes on as it came, none lost, and the output is as
+// long as the input. A picture's damaged presentation time costs no picture and no length.
 TEST_F(Transcode, ASteadySoundStaysWholeThroughNoisyAndDamagedTimes) {
   struct TCase {
     const char* Name;
@@ -360,9 +403,15 @@ TEST_F(Transcode, ASteadySoundStaysWholeThroughNoisyAndDamagedTimes) {
       {"whole-ms", WholeMillisecondTone(), 6},
       {"one-damaged", DamagedTone({3}), 8},
       {"many-damaged", DamagedTone({2, 4, 6}), 8},
-      {"one-forward", DamagedTone({3}, 4000), 8},
-      {"some-forward", DamagedTone({1, 2, 5}, 2500), 8},
-      {"pictures-forward", DamagedTone({3}, 4000, true), 8, 40},
+      {"one-forward", DamagedTone({3}, {4000}), 8},
+      {"some-forward", DamagedTone({1, 2, 5}, {2500}), 8},
+      // Two clusters in a row, each moved on by its own amount: each goes back by its own.
+      {"two-jumps", DamagedTone({2, 3}, {4000, 2500}), 8},
+      // The last cluster far on, never coming back: a damaged tail, not a hole of a minute.
+      {"damaged-tail", DamagedTone({7}), 8},
+      {"pictures-forward", DamagedTone({3}, {4000}, true), 8, 40},
+      // One picture shown 30 s late: the output no longer than the input, every picture kept.
+      {"picture-shown-late", DamagedPictureTime(), 8, 40},
   };
   for (const TCase& c : cases) {
     for (const char* extension : {"mp3", "avi"}) {

@@ -1,6 +1,8 @@
 // Times through the application's path (the preset picked, the row converted at start): a
-// recording with a gap in its times, and one whose clock starts again, keep sound and picture in
-// step through the MKV, MP4 and VCD presets, the picture during a gap being the one before it; a
+// recording with a gap in its times, and one whose clock starts again (a transport stream, an
+// FLV), keep sound and picture in step through the MKV, MP4 and VCD presets, the picture during a
+// gap being the one before it; recordings whose headers state too little (dropped pictures,
+// slides, real holes) keep every flash with its beep through the MP4 and MPG presets; a
 // gap and a sound that starts late keep them in step in every container, AVI and RealMedia
 // (which keep no times for the sound) among them, as GStreamer reads the outputs, and the AVI
 // outputs (H.264 with B-frames among them) as ffmpeg reads them too; and every 29.97 and 30 fps
@@ -12,7 +14,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -58,23 +62,99 @@ std::string GapClip(const std::string& AExtension) {
                             " -fps_mode passthrough " + codecs);
 }
 
-// An MPEG transport stream whose clock starts again: the first five seconds of that recording,
-// then its seconds 7 to 12 written as a stream of their own (times from 0 again, back by 5 s).
-std::string RestartingClip() {
+// A recording whose clock starts again: the first five seconds of that recording, then its seconds
+// 7 to 12 with their times from 0 again (back by 5 s). An MPEG transport stream (two streams
+// joined), or an FLV whose later tags start again from 0 (the second part's tags after the first's,
+// as a recorder writes them when its encoder restarts).
+std::string RestartingClip(const std::string& AExtension) {
+  const bool flv = AExtension == "flv";
+  const std::string codecs = flv ? " -c:v flv1 -q:v 3 -g 25 -c:a libmp3lame -ar 44100 -f flv"
+                                 : " -c:v mpeg2video -q:v 3 -g 25 -bf 0 -c:a mp2 -f mpegts";
   std::string parts;
   for (const auto& [from, to] : {std::pair{0.0, 5.0}, std::pair{7.0, 12.0}}) {
     parts += " " + fixtures::Quoted(fixtures::Make(
-                       "restarting-part-" + std::to_string(static_cast<int>(from)) + ".ts",
+                       "restarting-part-" + std::to_string(static_cast<int>(from)) + "." + AExtension,
                        "-f lavfi -i " + fixtures::Quoted(PictureGraph(from, to) + ",setpts=PTS-STARTPTS") +
-                           " -f lavfi -i " + fixtures::Quoted(SoundGraph(from, to) + ",asetpts=PTS-STARTPTS") +
-                           " -c:v mpeg2video -q:v 3 -g 25 -bf 0 -c:a mp2 -f mpegts"));
+                           " -f lavfi -i " + fixtures::Quoted(SoundGraph(from, to) + ",asetpts=PTS-STARTPTS") + codecs));
   }
-  const fs::path file = fixtures::FolderFor(parts) / "restarting.ts";
+  const fs::path file = fixtures::FolderFor(parts) / ("restarting." + AExtension);
   if (fs::exists(file)) return file.string();
   const fs::path temporary = fixtures::TemporaryFor(file);
-  fixtures::Run("cat" + parts + " > " + fixtures::Quoted(temporary.string()));
+  // The FLV's second part without its file header (9 bytes) and the size of no tag before it (4).
+  const std::string second = parts.substr(parts.find(' ', 1));
+  fixtures::Run(flv ? "(cat " + parts.substr(0, parts.find(' ', 1)) + "; tail -c +14 " + second + ") > " +
+                          fixtures::Quoted(temporary.string())
+                    : "cat" + parts + " > " + fixtures::Quoted(temporary.string()));
   fixtures::PutInPlace(temporary, file);
   return file.string();
+}
+
+// ---- recordings whose headers lie ----------------------------------------------------------------
+
+// Forty seconds of a 32x32 picture at 25 a second, dark grey but white for 0.2 s from 0.5 s into
+// every fourth second (a flash), and a 44.1 kHz sound silent but for a 1 kHz beep with each flash.
+// APictures and ASound: what is added to the graphs (a selection: pictures dropped, a hole).
+std::string FlashGraph(const std::string& APictures) {
+  return "color=c=0x303030:s=32x32:r=25:d=40,drawbox=c=white:t=fill:enable='between(mod(t,4),0.5,0.699)'" + APictures;
+}
+std::string BeepGraph(const std::string& ASound) {
+  return "sine=f=1000:sample_rate=44100:d=40,volume=volume=0:enable='not(between(mod(t,4),0.5,0.7))'" + ASound;
+}
+std::string FlashClip(const std::string& AName, const std::string& APictures, const std::string& ASound,
+                      const std::string& ACodecs) {
+  return fixtures::Make(AName, "-f lavfi -i " + fixtures::Quoted(FlashGraph(APictures)) + " -f lavfi -i " +
+                                   fixtures::Quoted(BeepGraph(ASound)) + " -fps_mode passthrough -ac 1 " + ACodecs);
+}
+const char* const kFlvCodecs = "-c:v flv1 -q:v 5 -c:a libmp3lame -b:a 32k -f flv";
+const char* const kDroppedPictures = ",select='not(eq(mod(n,10),9))'";  // every tenth, as a live stream drops them
+
+std::string ReadFile(const std::string& AFile) {
+  std::ifstream in(AFile, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+// AValue written big-endian in the ASize bytes at AAt (a double when ASize is 0).
+void Put(std::string& ABytes, size_t AAt, double AValue, int ASize = 0) {
+  uint64_t bits = static_cast<uint64_t>(AValue);
+  if (ASize == 0) std::memcpy(&bits, &AValue, sizeof bits);
+  const int size = ASize == 0 ? 8 : ASize;
+  if (AAt + static_cast<size_t>(size) > ABytes.size()) throw std::runtime_error("patch past the file's end");
+  for (int i = 0; i < size; ++i) ABytes[AAt + i] = static_cast<char>(bits >> (8 * (size - 1 - i)));
+}
+// An FLV's metadata number AKey (an AMF number: a 0 byte, then a double) set to AValue.
+void StateInFlv(std::string& ABytes, const std::string& AKey, double AValue) {
+  const size_t at = ABytes.find(AKey);
+  if (at == std::string::npos || ABytes[at + AKey.size()] != 0) throw std::runtime_error("no " + AKey);
+  Put(ABytes, at + AKey.size() + 1, AValue);
+}
+// A Matroska file's Duration (0x4489, eight bytes) set to AMilliseconds.
+void StateInMatroska(std::string& ABytes, double AMilliseconds) {
+  const size_t at = ABytes.find("\x44\x89\x88");
+  if (at == std::string::npos) throw std::runtime_error("no Duration");
+  Put(ABytes, at + 3, AMilliseconds);
+}
+// Every duration an MP4's header states (the movie's, each track's and each track's media)
+// set to ASeconds; the samples keep their own times.
+void StateInMp4(std::string& ABytes, double ASeconds) {
+  uint32_t movieScale = 0;
+  const auto number = [&](size_t AAt) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(ABytes[AAt + i]);
+    return value;
+  };
+  for (const std::string box : {"mvhd", "tkhd", "mdhd"})
+    for (size_t at = ABytes.find(box); at != std::string::npos; at = ABytes.find(box, at + 4)) {
+      const size_t body = at + 4;
+      if (ABytes[body] != 0) throw std::runtime_error("unexpected " + box + " version");
+      if (box == "mvhd") movieScale = number(body + 12);
+      const uint32_t scale = box == "mdhd" ? number(body + 12) : movieScale;
+      Put(ABytes, body + (box == "tkhd" ? 20 : 16), ASeconds * scale, 4);
+    }
+}
+// AFile (a fixture) with its header changed by APatch, as AName.
+std::string Lying(const std::string& AFile, const std::string& AName, const std::function<void(std::string&)>& APatch) {
+  std::string bytes = ReadFile(AFile);
+  APatch(bytes);
+  return fixtures::Written(AName, bytes);
 }
 
 // Eight seconds of a moving test picture at 25 a second with a tone.
@@ -399,15 +479,21 @@ TEST_F(PresetTimingTest, SoundAndPictureStayInStepAcrossAGapInTheTimes) {
   }
 }
 
-// A transport stream whose clock goes back 5 s comes out as its ten seconds one after the other,
-// in step: the input's jump back is taken out, no sound is left in the past.
+// A transport stream or an FLV whose clock goes back 5 s comes out as its ten seconds one after
+// the other, in step: the input's jump back is taken out, no sound is left in the past.
 TEST_F(PresetTimingTest, AClockThatStartsAgainKeepsEverySecondInStep) {
   TWatchdog watchdog("restarting clock", 300000);
-  const std::string clip = Copy(RestartingClip(), "restarting.ts");
-  for (const int preset : kGapPresets) ASSERT_GE(presets->AddJob(clip, preset, 10000000), 0) << preset;
+  std::vector<std::string> rows;
+  for (const std::string extension : {"ts", "flv"}) {
+    const std::string clip = Copy(RestartingClip(extension), "restarting." + extension);
+    for (const int preset : kGapPresets) {
+      ASSERT_GE(presets->AddJob(clip, preset, 10000000), 0) << preset;
+      rows.push_back(extension + " through " + std::to_string(preset));
+    }
+  }
   Convert();
   for (int row = 0; row < presets->jobs.Count(); ++row) {
-    SCOPED_TRACE(kGapPresets[row]);
+    SCOPED_TRACE(rows[row]);
     ExpectInStep(Output(row), 0.0);
     EXPECT_EQ(fixtures::DecodeErrors(Output(row)), "");
   }
@@ -483,6 +569,90 @@ TEST_F(PresetTimingTest, SoundStaysWithItsPicturesThroughAGapAndALateStartInEver
       const output_clients::TDvdVerdict verdict = output_clients::DvdAuthor(file, dir / ("dvd-" + std::to_string(row)));
       EXPECT_TRUE(verdict.Accepted);
       EXPECT_EQ(verdict.Complaints, "");
+    }
+  }
+}
+
+// Recordings whose headers state too little: an FLV stating the encoder's configured rate (far
+// above what it wrote), a Matroska file or an MP4 stating 10 s of their 40, with dropped pictures
+// (a live stream's), with a picture every 5 s (slides), with a real 3 s hole in the sound or the
+// pictures past the length the header gives. Through the MP4 and MPG presets every flash keeps
+// its time and its beep: the packets' times are the truth, the header only advice.
+TEST_F(PresetTimingTest, TimesComeFromThePacketsWhateverTheHeaderStates) {
+  TWatchdog watchdog("headers that lie", 600000);
+  const auto flvRates = [](double AVideo, double AAudio) {
+    return [=](std::string& ABytes) {
+      StateInFlv(ABytes, "videodatarate", AVideo);
+      StateInFlv(ABytes, "audiodatarate", AAudio);
+    };
+  };
+  std::vector<double> everyFourth;
+  for (int i = 0; i < 10; ++i) everyFourth.push_back(0.5 + 4 * i);
+  const std::string hole = "not(between(t,33,35.999))";
+  const struct {
+    const char* Name;
+    std::string Input;
+    std::vector<double> Flashes;
+  } cases[] = {
+      {"dropped pictures, FLV stating 2500 kb/s",
+       Lying(FlashClip("vfr.flv", kDroppedPictures, "", kFlvCodecs), "vfr-2500.flv", flvRates(2500, 32)), everyFourth},
+      {"dropped pictures, Matroska stating 10 s",
+       Lying(FlashClip("vfr.mkv", kDroppedPictures, "", "-c:v mpeg4 -q:v 5 -bf 0 -c:a libmp3lame -f matroska"),
+             "vfr-mkv-10s.mkv", [](std::string& ABytes) { StateInMatroska(ABytes, 10000); }),
+       everyFourth},
+      {"dropped pictures, MP4 stating 10 s",
+       Lying(FlashClip("vfr.mp4", kDroppedPictures, "",
+                       "-c:v mpeg4 -q:v 5 -bf 0 -c:a libmp3lame -use_editlist 0 -f mp4"),
+             "vfr-mp4-10s.mp4", [](std::string& ABytes) { StateInMp4(ABytes, 10); }),
+       everyFourth},
+      // Slides: dark at 0, 10, 20 and 30 s, white at 5, 15, 25 and 35 s, a beep with each white one.
+      {"slides, FLV stating 5000 kb/s",
+       Lying(fixtures::Make("slides.flv",
+                            "-f lavfi -i " +
+                                fixtures::Quoted("color=c=0x303030:s=32x32:r=25:d=40,drawbox=c=white:t=fill:enable='gte("
+                                                 "mod(t,10),5)',select='not(mod(n,125))'") +
+                                " -f lavfi -i " +
+                                fixtures::Quoted("sine=f=1000:sample_rate=44100:d=40,volume=volume=0:enable='not("
+                                                 "between(mod(t,10),5,5.2))'") +
+                                " -fps_mode passthrough -ac 1 " + kFlvCodecs),
+             "slides-5000.flv", flvRates(5000, 32)),
+       {5, 15, 25, 35}},
+      {"a hole in the sound past the stated length",
+       Lying(FlashClip("sound-hole.flv", "", ",aselect='" + hole + "'", kFlvCodecs), "sound-hole-2660.flv",
+             flvRates(2500, 160)),
+       everyFourth},
+      {"a hole in the pictures past the stated length",
+       Lying(FlashClip("picture-hole.flv", ",select='" + hole + "'", "", kFlvCodecs), "picture-hole-2660.flv",
+             flvRates(2500, 160)),
+       everyFourth},
+  };
+  constexpr int kPresets[] = {1002, 1300};  // MP4 (H.264), MPG (MPEG-1)
+  std::vector<std::string> rows;
+  for (const auto& c : cases) {
+    const std::string clip = Copy(c.Input, fs::path(c.Input).filename().string());
+    for (const int preset : kPresets) {
+      ASSERT_GE(presets->AddJob(clip, preset, 40000000), 0) << preset;
+      rows.push_back(std::string(c.Name) + " through " + std::to_string(preset));
+    }
+  }
+  Convert();
+  for (int row = 0; row < presets->jobs.Count(); ++row) {
+    SCOPED_TRACE(rows[row]);
+    const auto& c = cases[row / std::size(kPresets)];
+    // The source as the same tool shows it: its flashes and beeps where they were made (its sound
+    // a little late, by the MP3 encoder's start).
+    const TOnsetTimes source = OnsetTimes(c.Input);
+    ASSERT_EQ(source.Flashes.size(), c.Flashes.size()) << testing::PrintToString(source.Flashes);
+    ASSERT_EQ(source.Beeps.size(), c.Flashes.size()) << testing::PrintToString(source.Beeps);
+    const TOnsetTimes times = OnsetTimes(Output(row));
+    ASSERT_EQ(times.Flashes.size(), c.Flashes.size()) << testing::PrintToString(times.Flashes);
+    ASSERT_EQ(times.Beeps.size(), c.Flashes.size()) << testing::PrintToString(times.Beeps);
+    for (size_t i = 0; i < c.Flashes.size(); ++i) {
+      EXPECT_NEAR(source.Flashes[i], c.Flashes[i], kFrame + kStep) << "the source's flash " << i;
+      EXPECT_NEAR(times.Flashes[i] - times.Flashes[0], source.Flashes[i] - source.Flashes[0], kFrame + kStep)
+          << "flash " << i;
+      EXPECT_NEAR(times.Beeps[i] - times.Flashes[i], source.Beeps[i] - source.Flashes[i], kFrame + kStep)
+          << "flash " << i << " at " << times.Flashes[i] << ", beep at " << times.Beeps[i];
     }
   }
 }
