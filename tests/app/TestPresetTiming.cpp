@@ -574,7 +574,7 @@ TEST_F(PresetTimingTest, SoundStaysWithItsPicturesThroughAGapAndALateStartInEver
 }
 
 // Recordings whose headers state too little: an FLV stating the encoder's configured rate (far
-// above what it wrote), a Matroska file or an MP4 stating 10 s of their 40, with dropped pictures
+// above what it wrote), a Matroska file or an MP4 stating 2 s of their 40, with dropped pictures
 // (a live stream's), with a picture every 5 s (slides), with a real 3 s hole in the sound or the
 // pictures past the length the header gives. Through the MP4 and MPG presets every flash keeps
 // its time and its beep: the packets' times are the truth, the header only advice.
@@ -596,14 +596,14 @@ TEST_F(PresetTimingTest, TimesComeFromThePacketsWhateverTheHeaderStates) {
   } cases[] = {
       {"dropped pictures, FLV stating 2500 kb/s",
        Lying(FlashClip("vfr.flv", kDroppedPictures, "", kFlvCodecs), "vfr-2500.flv", flvRates(2500, 32)), everyFourth},
-      {"dropped pictures, Matroska stating 10 s",
+      {"dropped pictures, Matroska stating 2 s",
        Lying(FlashClip("vfr.mkv", kDroppedPictures, "", "-c:v mpeg4 -q:v 5 -bf 0 -c:a libmp3lame -f matroska"),
-             "vfr-mkv-10s.mkv", [](std::string& ABytes) { StateInMatroska(ABytes, 10000); }),
+             "vfr-mkv-2s.mkv", [](std::string& ABytes) { StateInMatroska(ABytes, 2000); }),
        everyFourth},
-      {"dropped pictures, MP4 stating 10 s",
+      {"dropped pictures, MP4 stating 2 s",
        Lying(FlashClip("vfr.mp4", kDroppedPictures, "",
                        "-c:v mpeg4 -q:v 5 -bf 0 -c:a libmp3lame -use_editlist 0 -f mp4"),
-             "vfr-mp4-10s.mp4", [](std::string& ABytes) { StateInMp4(ABytes, 10); }),
+             "vfr-mp4-2s.mp4", [](std::string& ABytes) { StateInMp4(ABytes, 2); }),
        everyFourth},
       // Slides: dark at 0, 10, 20 and 30 s, white at 5, 15, 25 and 35 s, a beep with each white one.
       {"slides, FLV stating 5000 kb/s",
