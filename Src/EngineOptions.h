@@ -50,6 +50,7 @@ struct TInputDefaults {
   bool sample_fmt = false;
   bool frame_rate = false;
   bool aspect = false;
+  bool pix_fmt = false;
 };
 
 // The option fields of one job, named after the command-line converter's variables. The engine

@@ -18,6 +18,7 @@
 #include "Src/AVUtilStubs.h"
 #include "Src/CodecLookup.h"
 #include "Src/EncoderContexts.h"
+#include "Src/EncoderPixelFormat.h"
 #include "Src/EngineInputs.h"
 #include "Src/FFmpegException.h"
 #include "Src/FFmpegLogger.h"
@@ -69,16 +70,6 @@ int CheckOutputWritable(const std::string& AName) {
 AVRational SampleAspect(float AAspect, int AWidth, int AHeight) {
   const double ratio = AWidth && AHeight ? AAspect * AHeight / static_cast<double>(AWidth) : AAspect * 3.0 / 4.0;
   return av::av_d2q(ratio, 255);
-}
-
-void ChoosePixelFormat(AVCodecContext* AEnc, const AVCodec* ACodec) {
-  if (!ACodec || !ACodec->pix_fmts) return;
-  for (const AVPixelFormat* p = ACodec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
-    if (*p == AEnc->pix_fmt) return;
-  if (ACodec->id == AV_CODEC_ID_MJPEG && AEnc->strict_std_compliance < 0 &&
-      (AEnc->pix_fmt == AV_PIX_FMT_YUV420P || AEnc->pix_fmt == AV_PIX_FMT_YUV422P))
-    return;
-  AEnc->pix_fmt = ACodec->pix_fmts[0];
 }
 
 const char* EncoderKind(AVMediaType AType) {
@@ -241,8 +232,13 @@ void ApplyPictureOptions(TOutputStreamSetup& AStream, const TEngineOptions& AOpt
   enc->width = AOptions.Fframe_width;
   enc->height = AOptions.Fframe_height;
   enc->sample_aspect_ratio = ASar;
-  enc->pix_fmt = static_cast<AVPixelFormat>(AOptions.Fframe_pix_fmt);
-  ChoosePixelFormat(enc, AStream.codec);
+  // A format an input gave is chosen again for the stream the transcode encodes; one an option
+  // named is the encoder's wherever the encoder takes it.
+  const auto format = static_cast<AVPixelFormat>(AOptions.Fframe_pix_fmt);
+  AStream.from_input.pix_fmt = AOptions.Finput_defaults.pix_fmt && format != AV_PIX_FMT_NONE;
+  const bool asked = format != AV_PIX_FMT_NONE && !AStream.from_input.pix_fmt;
+  enc->pix_fmt = EncoderPixelFormat(AStream.codec, enc->strict_std_compliance, format,
+                                    asked ? TPixelFormatOrigin::pfAsked : TPixelFormatOrigin::pfFromInput);
   if (AOptions.Fintra_only) enc->gop_size = 0;
   if (AOptions.Fvideo_qscale != 0 || AOptions.Fsame_quality) {
     enc->flags |= AV_CODEC_FLAG_QSCALE;

@@ -53,6 +53,7 @@ void TakeInputDefaults(TEngineOptions& AOptions, AVFormatContext* AInput) {
     AOptions.Fframe_aspect_ratio = static_cast<float>(ratio);
     AOptions.Finput_defaults.aspect = true;
     AOptions.Fframe_pix_fmt = par->format;
+    AOptions.Finput_defaults.pix_fmt = true;
     AOptions.Fframe_rate = InputFrameRate(AInput, st);
     AOptions.Finput_defaults.frame_rate = true;
   }

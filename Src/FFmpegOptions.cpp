@@ -647,6 +647,7 @@ void TCustomFFmpeg::OptPixelFormat(const std::string& AValue) {
   FJobOptions.Fframe_pix_fmt = av::av_get_pix_fmt(AValue.c_str());
   if (FJobOptions.Fframe_pix_fmt == AV_PIX_FMT_NONE)
     throw FFmpegException(Printf("Unknown pixel format requested: %s", AValue.c_str()));
+  FJobOptions.Finput_defaults.pix_fmt = false;
 }
 
 void TCustomFFmpeg::OptAudioSampleFormat(const std::string& AValue) {

@@ -11,6 +11,7 @@
 #include "Src/AVFormatStubs.h"
 #include "Src/AVUtilStubs.h"
 #include "Src/ContainerTags.h"
+#include "Src/EncoderPixelFormat.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/FFmpegTranscode.h"
 #include "Src/FramePicture.h"
@@ -168,6 +169,12 @@ void TTranscoder::PrepareVideoEncoding(TAVOutputStream& AOst, TAVInputStream& AI
     const AVRational rate = InputFrameRate(E.InputFile(AIst.file_index), AIst.st);
     if (rate.num != AOst.setup->frame_rate.num || rate.den != AOst.setup->frame_rate.den)
       SetEncoderFrameRate(*AOst.setup, rate, O.Fforce_fps);
+  }
+  if (AOst.setup->from_input.pix_fmt) {
+    // The format the inputs gave is chosen again for the stream this output encodes.
+    const AVCodec* codec = AOst.setup->codec ? AOst.setup->codec : av::avcodec_find_encoder(enc->codec_id);
+    enc->pix_fmt = EncoderPixelFormat(codec, enc->strict_std_compliance, static_cast<AVPixelFormat>(in->format),
+                                      TPixelFormatOrigin::pfFromInput);
   }
   if (enc->pix_fmt == AV_PIX_FMT_NONE) throw FFmpegException("Video pixel format is unknown, stream cannot be encoded");
   bool sidesSwapped = false, frameKept = false;

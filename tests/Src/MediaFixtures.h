@@ -207,6 +207,36 @@ inline std::string Container(const std::string& AName) {
 // The MPEG-4 file with a key frame every 12 pictures: the one the seeking tests use.
 inline std::string Mp4() { return Container("av.mp4"); }
 
+// The pictures of a clip as phones, cameras and screen recorders write them: 8-bit 4:2:0, 10-bit
+// 4:2:0 (HEVC, as phones record HDR video), 4:2:2 (H.264, a camera's), 4:4:4 (H.264, a screen
+// recording), RGB (QuickTime Animation, a screen recording) and full-range 4:2:2 (Motion JPEG, a
+// camera's).
+enum class TPictureFormat { Yuv420, Yuv420TenBit, Yuv422, Yuv444, Rgb, FullRange422 };
+// One second of a moving 192x144 picture (4:3, square pixels) at 25 a second with a 48 kHz stereo
+// tone, its pictures in AFormat.
+inline std::string PictureFormatClip(TPictureFormat AFormat) {
+  struct TKind {
+    TPictureFormat Format;
+    const char* Name;
+    const char* Codecs;
+  };
+  static const TKind kinds[] = {
+      {TPictureFormat::Yuv420, "yuv420p.mp4", "-c:v libx264 -pix_fmt yuv420p -c:a aac -f mp4"},
+      {TPictureFormat::Yuv420TenBit, "yuv420p10.mp4",
+       "-c:v libx265 -x265-params log-level=error -pix_fmt yuv420p10le -tag:v hvc1 -c:a aac -f mp4"},
+      {TPictureFormat::Yuv422, "yuv422p.mp4", "-c:v libx264 -pix_fmt yuv422p -c:a aac -f mp4"},
+      {TPictureFormat::Yuv444, "yuv444p.mp4", "-c:v libx264 -pix_fmt yuv444p -c:a aac -f mp4"},
+      {TPictureFormat::Rgb, "rgb24.mov", "-c:v qtrle -pix_fmt rgb24 -c:a aac -f mov"},
+      {TPictureFormat::FullRange422, "yuvj422p.avi", "-c:v mjpeg -pix_fmt yuvj422p -c:a pcm_s16le -f avi"},
+  };
+  for (const TKind& kind : kinds)
+    if (kind.Format == AFormat)
+      return Make(std::string("pictures-") + kind.Name,
+                  "-f lavfi -i testsrc2=size=192x144:rate=25:duration=1 -f lavfi -i "
+                  "sine=sample_rate=48000:duration=1 -ac 2 " + std::string(kind.Codecs));
+  throw std::invalid_argument("no clip of that picture format");
+}
+
 // ffprobe's flat output as "section.key" -> value, the quotes around a text taken off.
 inline std::map<std::string, std::string> Flat(const std::string& AOutput) {
   std::map<std::string, std::string> values;
