@@ -148,6 +148,7 @@ void TTranscoder::CopyPacket(TAVOutputStream& AOst, TAVInputStream& AIst, const 
   }
   WriteFrame(AOst, out.get());
   ++AOst.frame_number;
+  if (AOst.setup->type == AVMEDIA_TYPE_VIDEO) KeepLeadSilence(AOst);
 }
 
 bool TTranscoder::FillGoesOn(const TAVInputStream& AIst) {
