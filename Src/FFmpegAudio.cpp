@@ -158,6 +158,21 @@ void QueueResamplerRest(TAVOutputStream& AOst) {
   AOst.fifo_samples += n;
 }
 
+// Appends ASamples of silence in the encoder's own format to the stream's queue. Only before the
+// sound's first frame: nothing has been through the stream's converter, so there is nothing for
+// the silence to follow there.
+void QueueEncoderSilence(TAVOutputStream& AOst, int ASamples) {
+  const AVCodecContext* enc = AOst.enc;
+  const bool planar = IsPlanar(enc->sample_fmt);
+  const int channels = enc->ch_layout.nb_channels;
+  const size_t planes = planar ? static_cast<size_t>(channels) : 1;
+  const size_t bytes = static_cast<size_t>(ASamples) * av::av_get_bytes_per_sample(enc->sample_fmt) *
+                       (planar ? 1 : static_cast<size_t>(channels));
+  if (AOst.fifo.size() != planes) AOst.fifo.resize(planes);
+  for (std::vector<uint8_t>& plane : AOst.fifo) plane.insert(plane.end(), bytes, SilenceByte(enc->sample_fmt));
+  AOst.fifo_samples += ASamples;
+}
+
 }  // namespace
 
 void TTranscoder::ApplyVolume(AVFrame* AFrame) const {
@@ -196,7 +211,7 @@ void TTranscoder::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFram
   // The converter follows the decoded format; a change of it makes a new one.
   EnsureResampler(AOst, AFrame);
   const double syncIpts = static_cast<double>(AOst.sync_ist->pts - O.Fstart_time) / 1000000.0;
-  const bool starting = !AOst.audio_started;
+  const bool starting = !AOst.audio_started || AOst.lead_silence;
   const TAudioSyncAdjust adjust =
       O.Faudio_sync_method == 0 ? PlaceAtInputTime(AOst, syncIpts) : AudioSyncAdjust(AOst, AIst, syncIpts);
   if (adjust.Silence > 0) {
@@ -209,6 +224,7 @@ void TTranscoder::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFram
   // A frame wholly before the output's start starts nothing.
   if (starting && first >= converted.Samples && adjust.Silence == 0) return;
   AOst.audio_started = true;
+  AOst.lead_silence = false;
   QueueAudio(AOst, converted, first);
   EncodeAudioFifo(AOst, false);
 }
@@ -243,6 +259,43 @@ bool TTranscoder::QueueSilence(TAVOutputStream& AOst, const TAVInputStream& AIst
   return true;
 }
 
+void TTranscoder::KeepLeadSilence(const TAVOutputStream& APictures) {
+  // A sound that starts late (seconds after the pictures, or never) would have the silence before
+  // it queued only when its first frame comes. By then the muxer's interleaving, which holds
+  // packets until every stream has one or its window (max_interleave_delta, 10 s by default) is
+  // full, has written the pictures alone up to that window, and the silence due before them
+  // comes after them: FLV refuses a time below its first packet's (the sound encoder's priming
+  // starts the silence before 0), SWF's sound buffer overflows with the seconds of silence that
+  // arrive between two pictures. So while no sound has come, its silence follows the pictures
+  // written from the output's start on, half a window behind them: the muxer always has both
+  // streams to interleave, and a sound that comes a little behind its pictures in the file still
+  // finds its own time free of silence.
+  const AVFormatContext* oc = APictures.file->ctx;
+  if (oc->max_interleave_delta <= 0) return;  // the muxer waits for every stream
+  const double behind = static_cast<double>(oc->max_interleave_delta) / 2 / AV_TIME_BASE;
+  const int input = ist_table[APictures.source_index]->file_index;
+  for (const auto& p : ost_table) {
+    TAVOutputStream& ost = *p;
+    if (ost.file != APictures.file || !ost.encoding_needed || ost.setup->type != AVMEDIA_TYPE_AUDIO ||
+        (ost.audio_started && !ost.lead_silence))
+      continue;
+    const TAVInputStream& ist = *ist_table[ost.source_index];
+    if (ist.file_index != input) continue;  // join mode: another input's group
+    if (!ost.audio_started) ost.sync_opts = 0;
+    const int64_t due = std::llround((APictures.last_time - behind) * ost.enc->sample_rate);
+    // In steps, each encoded before the next, as a fill in a hole goes (a picture's turn asks for
+    // one step at most, unless the pictures jumped).
+    constexpr int kStep = 16384;
+    const int64_t missing = due - ost.sync_opts - ost.fifo_samples;
+    for (int64_t left = missing; left > 0; left -= kStep) {
+      if (left < missing && !FillGoesOn(ist)) return;
+      ost.audio_started = ost.lead_silence = true;
+      QueueEncoderSilence(ost, static_cast<int>(std::min<int64_t>(left, kStep)));
+      EncodeAudioFifo(ost, false);
+    }
+  }
+}
+
 TTranscoder::TAudioSyncAdjust TTranscoder::PlaceAtInputTime(TAVOutputStream& AOst, double ASyncIpts) {
   // The frame's first sample goes at its input time, after what the queue and the converter
   // still hold. A hole before it (a gap in the input's times, or a sound that starts after the
@@ -259,7 +312,8 @@ TTranscoder::TAudioSyncAdjust TTranscoder::PlaceAtInputTime(TAVOutputStream& AOs
   // Once the sound runs, it runs on untouched while its times stay within a hard step of the
   // counted position: times that jitter, are rounded to their time base (whole milliseconds) or
   // drift a little are no hole, and a sample put in or taken out for them is heard as a click.
-  if (AOst.audio_started && std::llabs(position - queueEnd) < std::llround(kAudioHardStep * outRate))
+  if (AOst.audio_started && !AOst.lead_silence &&
+      std::llabs(position - queueEnd) < std::llround(kAudioHardStep * outRate))
     position = queueEnd;
   if (position < queueEnd) {
     adjust.Drop = static_cast<int>(std::min<int64_t>(queueEnd - position, INT32_MAX));

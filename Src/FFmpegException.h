@@ -32,6 +32,10 @@ struct TFailureCause {
   // At fsOpenEncoder: the encoder was given a picture wider or taller than kLargestCommonPicture
   // (as the input's header claims it).
   bool LargePicture = false;
+  // At fsWriteOutput without a system error: the muxer refused a packet after its header had
+  // taken the output's settings, so what it refused is what the program handed it (the packet's
+  // times or data), not the user's choice of format or settings.
+  bool PacketRefused = false;
 
   friend bool operator==(const TFailureCause&, const TFailureCause&) = default;
 };

@@ -148,6 +148,7 @@ void TTranscoder::CopyPacket(TAVOutputStream& AOst, TAVInputStream& AIst, const 
   }
   WriteFrame(AOst, out.get());
   ++AOst.frame_number;
+  if (AOst.setup->type == AVMEDIA_TYPE_VIDEO) KeepLeadSilence(AOst);
 }
 
 bool TTranscoder::FillGoesOn(const TAVInputStream& AIst) {
@@ -295,10 +296,13 @@ void TTranscoder::WriteOne(TAVOutputStream& AOst, AVPacket* APacket) {
   ++AOst.packets_written;
   R.Progress.fetch_add(1, std::memory_order_relaxed);
   const int result = av::av_interleaved_write_frame(AOst.file->ctx, APacket);
-  // The file system's refusal is in the byte stream; without one the muxer refused the packet.
-  if (result < 0)
-    throw FFmpegException(TFailureCause{TFailStep::fsWriteOutput, AOst.file->IOErrorNumber()},
+  // The file system's refusal is in the byte stream; without one the muxer refused the packet,
+  // which its header had taken the settings for: it refused what the run handed it.
+  if (result < 0) {
+    const int failed = AOst.file->IOErrorNumber();
+    throw FFmpegException(TFailureCause{.Step = TFailStep::fsWriteOutput, .Error = failed, .PacketRefused = failed == 0},
                           AVErrorText(Printf("Could not write to output file #%d '%s'", AOst.file_index,
                                              AOst.file->file_name.c_str()),
                                       result));
+  }
 }

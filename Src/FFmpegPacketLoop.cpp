@@ -431,6 +431,7 @@ void TPacketLoop::JoinSwitch(int AFile) {
     to.fifo = std::move(from.fifo);
     to.fifo_samples = from.fifo_samples;
     to.audio_started = from.audio_started;
+    to.lead_silence = from.lead_silence;
     from.fifo_samples = 0;
   }
   for (int i = (AFile + 2) * n; i < static_cast<int>(T.ost_table.size()); ++i) {

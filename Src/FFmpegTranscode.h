@@ -114,6 +114,9 @@ struct TAVOutputStream {
   std::vector<std::vector<uint8_t>> fifo;  // one byte queue per plane of the encoder's format
   int fifo_samples = 0;
   bool audio_started = false;
+  // What is queued so far is only the silence put before a sound that has not come yet
+  // (KeepLeadSilence): the sound's first frame is placed at its own time, not run on.
+  bool lead_silence = false;
   AVFrame* audio_frame = nullptr;  // owned; one encoder frame
   std::vector<uint8_t> convert_buf;  // converter output, grown only
   // bitstream filters
@@ -229,6 +232,10 @@ class TTranscoder {
   // the samples to drop where the frame overlaps what is queued, or of silence to fill a hole
   // before it.
   TAudioSyncAdjust PlaceAtInputTime(TAVOutputStream& AOst, double ASyncIpts);
+  // After pictures of APictures went to its muxer: every sound output of the same file and input
+  // that has had no sound yet gets the silence before it up to where the pictures are, less half
+  // the muxer's interleaving window, so that the muxer always has both to interleave.
+  void KeepLeadSilence(const TAVOutputStream& APictures);
   // Queues ASamples (at the encoder's rate) of silence through the stream's converter, in the
   // decoded format of AFormatOf, encoding as it goes; false when the converter failed (logged)
   // or a stop ended the fill.

@@ -291,6 +291,7 @@ void TTranscoder::DoVideoOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFram
     ++AOst.sync_opts;
     ++AOst.frame_number;
     EncodeAndWrite(AOst, picture);
+    KeepLeadSilence(AOst);
   }
   if (APicture) {
     av::av_frame_unref(AOst.last_picture);

@@ -79,8 +79,10 @@ std::string ReasonOfCause(const TFailureCause& Cause, const std::string& OutputF
       if (error == EISDIR) return kOutputIsFolderReason;
       if (error == ENAMETOOLONG) return kOutputPathTooLongReason;
       if (error != 0) return kOutputWriteReason;
-      // Written nothing the file system refused: the muxer would not take the streams as set.
-      return Cause.Step == TFailStep::fsWriteOutput ? kSettingsRefusedReason : std::string();
+      // Written nothing the file system refused: the muxer would not take the streams as set, or
+      // (once its header had taken them) a packet the program handed it.
+      if (Cause.Step != TFailStep::fsWriteOutput) return {};
+      return Cause.PacketRefused ? kProgramWriteReason : kSettingsRefusedReason;
     case TFailStep::fsUnknown:
       return {};
   }
@@ -146,6 +148,10 @@ std::string FailureReason(const std::string& Text, const std::string& OutputFold
 
 namespace {
 
+// The end of the advice for a fault of the program's own: whom to tell.
+constexpr const char* kReportProgramFault =
+    "如果仍然失败，请通过“帮助”菜单中的“联系邮箱”把下面的详细信息发给我们。";
+
 // After an add: the files can be added again at once.
 std::string AddAdvice(const std::string& Reason) {
   if (Reason.starts_with(kOutputNotWritableReason) || Reason.starts_with(kOutputMissingReason))
@@ -177,6 +183,7 @@ std::string AddAdvice(const std::string& Reason) {
            "然后再试一次。";
   if (Reason == kOutputWriteReason)
     return "请确认输出目录所在的磁盘还连接着并且可以写入，或点击“浏览...”选择其他输出目录，然后再试一次。";
+  if (Reason == kProgramWriteReason) return "请换一种输出格式再试一次；" + std::string(kReportProgramFault);
   return "请查看下面的详细信息，或换一种输出格式再试。";  // kGeneralReason, kAddGeneralReason
 }
 
@@ -218,6 +225,8 @@ std::string BatchEndAdvice(const std::string& Reason) {
            again;
   if (Reason == kOutputWriteReason)
     return "请确认输出目录所在的磁盘还连接着并且可以写入，或点击“浏览...”选择其他输出目录，" + again;
+  if (Reason == kProgramWriteReason)
+    return "请点击“清空”，重新添加这些文件并换一种输出格式后开始转换；" + std::string(kReportProgramFault);
   return "请查看下面的详细信息；要再试，请点击“清空”，重新添加这些文件（可以换一种输出格式）后开始转换。";
 }
 

@@ -28,7 +28,8 @@ struct TFileFailure {
 // write or is full, a file-size limit. A step that failed
 // without a system error failed by the libraries' judgement, and is told so: an input they find
 // no media in or cannot decode, an output format or encoder that refuses its settings (a picture
-// larger than it takes among them), an encoder failing on the way.
+// larger than it takes among them), an encoder failing on the way, a muxer refusing a packet the
+// program handed it once it had taken the settings (the program's fault).
 // The program's own findings that carry no error number (an output that is an input, an encoder
 // this system lacks, an input changed after the add, an output moved meanwhile) are known by the
 // converter's words. Only where neither step nor number says anything does the library text
@@ -100,6 +101,9 @@ inline constexpr const char* kSettingsRefusedReason = "所选输出格式不支�
 inline constexpr const char* kLargePictureReason = "视频画面大于 4095×4095，所选输出格式不支持（文件也可能已损坏）";
 inline constexpr const char* kFileTooBigReason = "输出文件超过了系统允许的文件大小上限";
 inline constexpr const char* kOutputWriteReason = "无法写入输出文件";
+// The output's muxer refused what the program handed it after it had taken the settings: the
+// program's fault, not the user's choice.
+inline constexpr const char* kProgramWriteReason = "本程序写入输出文件时出错（不是所选格式或设置的问题）";
 // The end of a failed file's line when its incomplete output was deleted.
 inline constexpr const char* kOutputDeletedNote = "，未完成的输出文件已删除";
 // After kOutputDeletedNote when a file was already under the output's name: the failed run left

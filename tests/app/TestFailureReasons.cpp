@@ -180,6 +180,8 @@ TEST(FailureReasonsTest, EachReasonHasItsAdvice) {
        "请换用其他文件。"},
       {kDamagedInputReason, "请换用其他文件，或用能播放它的软件重新导出后再添加。"},
       {kCodecFailedReason, "请换一种输出格式再试一次；如果仍然失败，该文件可能已损坏，请换用其他文件。"},
+      {kProgramWriteReason,
+       "请换一种输出格式再试一次；如果仍然失败，请通过“帮助”菜单中的“联系邮箱”把下面的详细信息发给我们。"},
       {kGeneralReason, "请查看下面的详细信息，或换一种输出格式再试。"},
   };
   for (const auto& c : cases) EXPECT_EQ(FailureAdvice(c.reason), c.advice) << c.reason;
@@ -214,6 +216,17 @@ TEST(FailureReasonsTest, TheStepAndTheErrorNumberDecideTheReasonAndTheAdvice) {
        "Could not write header for output file #0 (incorrect codec parameters ?): Can't initialize DV format!",
        kSettingsRefusedReason,
        "请点击“清空”，重新添加这些文件并换一种输出格式（或选择其他的“音频采样率”或“视频分辨率”）后开始转换。"},
+      // A packet the muxer refused once its header had taken the settings is what the program
+      // handed it (FLV refusing a time below the file's first, SWF more sound than it buffers
+      // between two pictures): never the user's settings, whatever number the muxer gave.
+      {{.Step = fsWriteOutput, .PacketRefused = true},
+       "Could not write to output file #0 '/home/用户/输出/a.flv': Invalid argument", kProgramWriteReason,
+       "请点击“清空”，重新添加这些文件并换一种输出格式后开始转换；如果仍然失败，请通过“帮助”菜单中的“联系邮箱”把下面的"
+       "详细信息发给我们。"},
+      {{.Step = fsWriteOutput, .PacketRefused = true},
+       "Could not write to output file #0 '/home/用户/输出/a.swf': Operation not permitted", kProgramWriteReason,
+       "请点击“清空”，重新添加这些文件并换一种输出格式后开始转换；如果仍然失败，请通过“帮助”菜单中的“联系邮箱”把下面的"
+       "详细信息发给我们。"},
       {{fsOpenEncoder, 0},
        "Error while opening encoder for output stream #0.0 (Video) - maybe incorrect parameters such as bit_rate, "
        "rate, width or height: Operation not permitted",
@@ -318,7 +331,8 @@ TEST(FailureReasonsTest, AdviceAfterABatchsEndOnlyNamesWhatWorksThen) {
       "此系统的 FFmpeg 没有 AMR-NB 编码器", kInputChangedReason, kInputGoneReason, kInputUnreadableReason,
       std::string(kInputReadReason) + "输入/输出错误",
       kDiskFullReason, kResourceReason, kSameAsInputReason, kOutputIsFolderReason, kOutputMovedReason,
-      kOutputPathTooLongReason, kCodecFailedReason, kFileTooBigReason, kOutputWriteReason, kGeneralReason,
+      kOutputPathTooLongReason, kCodecFailedReason, kFileTooBigReason, kOutputWriteReason, kProgramWriteReason,
+      kGeneralReason,
       kSettingsRefusedReason, kLargePictureReason, kDamagedInputReason,
   };
   for (const std::string& reason : reasons) {

@@ -462,6 +462,44 @@ TEST_F(MainWindowJobsTest, RenameTheOutputFile) {
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"提示|请先选中您需要重命名的项目！"});
 }
 
+// A rename takes its own job's extension, not the one of the preset the lists show: with the
+// editor open on one job and another job of another preset selected meanwhile (a name refused
+// first leaves the editor open while the user clicks elsewhere), the name typed keeps the
+// renamed job's container, and the selected job keeps its name.
+TEST_F(MainWindowJobsTest, ARenameKeepsItsJobsExtensionWhileAnotherPresetIsShown) {
+  Add(Clip("one.mp4"));  // the first preset of the first category: MPEG-1
+  main->SelectRow(-1);
+  preset_jobs::ChoosePreset(*main->vlSkinOfficeComboBox2, *main->vlSkinOfficeComboBox1, 100);  // MP3
+  Add(Clip("two.mp4"));
+  ASSERT_EQ(Column(jsOutputName), (std::vector<std::string>{"one.mpg", "two.mp3"}));
+  const auto shownPreset = [this] {
+    return std::pair{main->vlSkinOfficeComboBox2->ItemIndex(), main->vlSkinOfficeComboBox1->ItemIndex()};
+  };
+  const struct {
+    int renamed, selected;
+    std::string typed, name;
+  } cases[] = {
+      {0, 1, "新名", "新名.mpg"},
+      {1, 0, "歌", "歌.mp3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    main->SelectRow(c.renamed);
+    const auto ownPreset = shownPreset();
+    main->vlSkinButton21Click();
+    ASSERT_TRUE(main->edt->Visible());
+    const std::string other = Column(jsOutputName)[c.selected];
+    main->SelectRow(c.selected);
+    ASSERT_NE(shownPreset(), ownPreset) << "the lists show the other job's preset";
+    ASSERT_TRUE(main->edt->Visible());
+    main->edt->SetText(c.typed);
+    main->edtExit();
+    EXPECT_FALSE(main->edt->Visible());
+    EXPECT_EQ(Column(jsOutputName)[c.renamed], c.name);
+    EXPECT_EQ(Column(jsOutputName)[c.selected], other);
+  }
+}
+
 // The add of several files through the skin library's open dialog, scripted as the user works
 // it: the dialog opens titled "打开文件" on the first filter entry with several rows selectable;
 // the user opens the clips' folder, picks the AVI entry, selects three files and opens them. The

@@ -164,6 +164,23 @@ std::string EightSecondClip() {
                         "sine=frequency=440:duration=8:sample_rate=48000 -ac 2 -c:v mpeg4 -q:v 4 -c:a aac -f mp4");
 }
 
+// Eighteen seconds of a 64x48 picture at 25 a second, dark grey but for a white flash from 0.6 s
+// into every second, whose sound (16-bit PCM at 48 kHz) starts only at 16 s, with a 1 kHz beep
+// with each of the two flashes it is there for (16.6 and 17.6 s): so late that a muxer's
+// interleaving window (10 s) has written pictures for seconds before the sound's first packet
+// exists.
+std::string LongLateSoundClip() {
+  const std::string flash = "between(mod(t,1),0.595,0.795)";
+  return fixtures::Make("late-sound-16s.mkv",
+                        "-f lavfi -i " +
+                            fixtures::Quoted("color=c=0x303030:s=64x48:r=25:d=18,drawbox=c=white:t=fill:enable='" +
+                                             flash + "'") +
+                            " -itsoffset 16 -f lavfi -i " +
+                            fixtures::Quoted("sine=f=1000:sample_rate=48000:samples_per_frame=480:d=2,"
+                                             "volume=volume=0:enable='not(" + flash + ")'") +
+                            " -c:v mpeg4 -q:v 3 -g 25 -bf 0 -c:a pcm_s16le -f matroska");
+}
+
 // A picture of 160x120 at 25 a second, dark grey but for 0.2 s of white noise from 0.6 s into
 // every second (a flash: noise costs an encoder many times what the flat picture does, so the
 // flashes show in the sizes of the packets without decoding them); a 48 kHz sound, 16-bit PCM,
@@ -654,6 +671,38 @@ TEST_F(PresetTimingTest, TimesComeFromThePacketsWhateverTheHeaderStates) {
       EXPECT_NEAR(times.Beeps[i] - times.Flashes[i], source.Beeps[i] - source.Flashes[i], kFrame + kStep)
           << "flash " << i << " at " << times.Flashes[i] << ", beep at " << times.Beeps[i];
     }
+  }
+}
+
+// A sound that starts 16 s after the pictures, through the FLV and SWF presets, comes out as
+// every other container has it: whole, silent from the output's start, each of its beeps with its
+// flash, and every picture at its own time (the muxer of each refused the run before: FLV a time
+// below what it had written, SWF the seconds of silence that came between two pictures). SWF
+// keeps no times for its sound, which ffmpeg then plays from the file's start, the MP3 encoder's
+// and decoder's delays before it: about 50 ms late, as it plays the tool's own SWF of a clip in
+// step.
+TEST_F(PresetTimingTest, ASoundThatStartsLongAfterThePicturesComesOutBehindSilenceInFlvAndSwf) {
+  TWatchdog watchdog("late sound in FLV and SWF", 300000);
+  constexpr int kPresets[] = {1100, 1101};  // FLV, SWF: 25 pictures a second, MP3 at 22.05 kHz
+  const std::string clip = Copy(LongLateSoundClip(), "late-sound.mkv");
+  for (const int preset : kPresets) ASSERT_GE(presets->AddJob(clip, preset, 18000000), 0) << preset;
+  Convert();
+  for (int row = 0; row < presets->jobs.Count(); ++row) {
+    const std::string file = Output(row);
+    SCOPED_TRACE(std::to_string(kPresets[row]) + ": " + file);
+    const fixtures::TCoded coded = fixtures::Coded(file);
+    EXPECT_EQ(coded.Pictures, 18 * 25);
+    // The sound runs from the output's start to its end (the encoder's frames round it up a
+    // little).
+    EXPECT_NEAR(coded.SoundSeconds(), 18, 0.1);
+    const TOnsetTimes times = OnsetTimes(file);
+    ASSERT_EQ(times.Flashes.size(), 18u) << testing::PrintToString(times.Flashes);
+    ASSERT_EQ(times.Beeps.size(), 2u) << testing::PrintToString(times.Beeps);
+    const double first = times.Pictures.front().Time;
+    for (size_t i = 0; i < times.Flashes.size(); ++i)
+      EXPECT_NEAR(times.Flashes[i] - first, i + 0.6, kFrame / 2) << "flash " << i;
+    for (size_t i = 0; i < times.Beeps.size(); ++i)
+      EXPECT_NEAR(times.Beeps[i], times.Flashes[16 + i], 0.08) << "beep " << i;
   }
 }
 
