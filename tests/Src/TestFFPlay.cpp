@@ -604,8 +604,9 @@ int LitPixelsOutside(const SDL_Surface& AScreen, int AFrom, int ATo) {
 // the user has resized, both 200 x 124. The landscape picture is shown 164 x 124 from column 18,
 // the portrait one 74 x 124 from column 63: the columns left of 60 and from 140 on must be black.
 TEST_F(PlayerTest, APictureThatChangesSizeIsSeenWithoutTheOldOneAroundIt) {
-  std::atomic<int> portraits{0}, lit{0};
+  std::atomic<int> portraits{0}, lit{0}, areaWidth{0};
   player->Probe.Picture = [&](const uint8_t*, int, int AWidth, int AHeight, double) {
+    areaWidth = player->Fscreen->w;
     if (AWidth != 120 || AHeight != 200) return;
     ++portraits;
     lit = std::max(lit.load(), LitPixelsOutside(*player->Fscreen, 60, 140));
@@ -616,14 +617,15 @@ TEST_F(PlayerTest, APictureThatChangesSizeIsSeenWithoutTheOldOneAroundIt) {
     SCOPED_TRACE(ownWindow ? "a window of its own, resized" : "the preview panel's area");
     player->Stop(true);
     states.clear();
-    portraits = lit = 0;
+    portraits = lit = areaWidth = 0;
     player->SetScreenWidth(ownWindow ? 0 : 200);
     player->SetScreenHeight(ownWindow ? 0 : 124);
     ASSERT_TRUE(player->Open(SizeChangeFile(), 0, true)) << player->LastErrMsg();
     ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psPause); }));
     if (ownWindow) {
+      // The paused picture is drawn again in the resized window.
       playertest::PushResize(200, 124);
-      ASSERT_TRUE(WaitUntil([&] { return player->ScreenWidth() == 200; }));
+      ASSERT_TRUE(WaitUntil([&] { return areaWidth == 200; }));
     }
     player->Resume();
     ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psEnd) && portraits > 0; }));
