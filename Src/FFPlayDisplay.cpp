@@ -54,6 +54,7 @@ int OpenVideoSurface(TVideoState& S, bool AForce) {
   if (!P->ScreenHandle()) sdl::SDL_WM_SetCaption("FFPlayer", "FFPlayer");
   S.width = screen->w;
   S.height = screen->h;
+  S.shown_place = {};
   return 0;
 }
 
@@ -77,6 +78,39 @@ void BlendSubtitles(TVideoState& S, TPictureSlot& APicture) {
   sdl::SDL_UnlockYUVOverlay(o);
 }
 
+void FillRect(TVideoState& S, int x, int y, int w, int h, Uint32 AColour) {
+  SDL_Rect r{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
+  sdl::SDL_FillRect(S.Owner->Fscreen, &r, AColour);
+}
+
+// Fills the display area around ARect with black and puts it on the screen, when ARect is not
+// where the last picture went: what an earlier picture of another size or shape left there goes.
+//
+//   +-----------------------+
+//   |         above         |
+//   +------+--------+-------+
+//   | left | ARect  | right |
+//   +------+--------+-------+
+//   |         below         |
+//   +-----------------------+
+void ClearAroundPicture(TVideoState& S, const TDisplayRect& ARect) {
+  const TVideoState::TShownPlace place{S.width, S.height, ARect.x, ARect.y, ARect.w, ARect.h};
+  if (place == S.shown_place) return;
+  S.shown_place = place;
+  SDL_Surface* screen = S.Owner->Fscreen;
+  const Uint32 black = sdl::SDL_MapRGB(screen->format, 0, 0, 0);
+  const int right = ARect.x + ARect.w, bottom = ARect.y + ARect.h;
+  const TDisplayRect bars[] = {{0, 0, S.width, ARect.y},
+                               {0, bottom, S.width, S.height - bottom},
+                               {0, ARect.y, ARect.x, ARect.h},
+                               {right, ARect.y, S.width - right, ARect.h}};
+  for (const TDisplayRect& bar : bars) {
+    if (bar.w <= 0 || bar.h <= 0) continue;  // an empty rectangle would update the whole screen
+    FillRect(S, S.xleft + bar.x, S.ytop + bar.y, bar.w, bar.h, black);
+    sdl::SDL_UpdateRect(screen, S.xleft + bar.x, S.ytop + bar.y, bar.w, bar.h);
+  }
+}
+
 void DisplayVideoImage(TVideoState& S) {
   TCustomPlayer* P = S.Owner;
   const int index = S.pictq_rindex;
@@ -94,6 +128,7 @@ void DisplayVideoImage(TVideoState& S) {
     const TDisplayRect r = FitPicture(S.width, S.height, aspect);
     if (r.w <= 0 || r.h <= 0) return;  // an area too small to show anything in
     if (S.subtitle_st) BlendSubtitles(S, slot);
+    ClearAroundPicture(S, r);
     SDL_Rect rect{static_cast<Sint16>(S.xleft + r.x), static_cast<Sint16>(S.ytop + r.y), static_cast<Uint16>(r.w),
                   static_cast<Uint16>(r.h)};
     sdl::SDL_DisplayYUVOverlay(slot.overlay, &rect);
@@ -112,11 +147,6 @@ void DisplayVideoImage(TVideoState& S) {
 int Modulo(int a, int b) {
   const int r = a % b;
   return r < 0 ? r + b : r;
-}
-
-void FillRect(TVideoState& S, int x, int y, int w, int h, Uint32 AColour) {
-  SDL_Rect r{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
-  sdl::SDL_FillRect(S.Owner->Fscreen, &r, AColour);
 }
 
 // In-place radix-2 transform of AData (size a power of two).

@@ -191,6 +191,7 @@ void PlayerEventLoop(TCustomPlayer* APlayer) {
           P->SetScreenHeight(screen->h);
           S->width = screen->w;
           S->height = screen->h;
+          S->shown_place = {};
         }
         if (S->paused) VideoRefresh(*S, false);
         break;

@@ -327,6 +327,14 @@ struct TVideoState {
   AVPixelFormat filter_format = AV_PIX_FMT_NONE;
 
   int width = 0, height = 0, xleft = 0, ytop = 0;  // display area (play thread)
+  // Where the last picture went (play thread): the area's size and the rectangle in it. A picture
+  // shown anywhere else (a new size or shape mid-stream, a resized area, a surface made anew,
+  // which forgets it) clears the rest of the area first, so no part of an earlier one stays.
+  struct TShownPlace {
+    int area_w = 0, area_h = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const TShownPlace&) const = default;
+  } shown_place;
 
   float skip_frames = 1;        // pictq_mutex
   float skip_frames_index = 0;  // video thread

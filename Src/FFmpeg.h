@@ -13,8 +13,9 @@
 // Threads: the set-up runs on one thread (the one that prepares the task) and the option fields
 // carry no lock. While a worker runs, the only calls other threads make are Stop, Cancel, Pause,
 // Resume and SetPostHooks; they are safe at any moment of the worker's life. Pause is a gate the
-// worker passes between packets (WaitWhilePaused): the worker is never suspended where it stands,
-// so it cannot be frozen while it holds the codec lock or the logger's lock.
+// worker passes between packets and between the steps of a fill of a gap in the input's times
+// (WaitWhilePaused): the worker is never suspended where it stands, so it cannot be frozen while
+// it holds the codec lock or the logger's lock.
 //
 // The media libraries are those bound by FFLoader (ConverterLibraries); the engine's set-up calls
 // need them loaded.
@@ -209,7 +210,8 @@ class TCustomFFmpeg : public TObject {
   // notice of a never-started task has been delivered (the wait serves calls as Stop(true) does).
   // Lets many tasks be told first and waited for afterwards.
   void WaitForCancel();
-  // Closes / opens the gate the worker passes between packets. Nothing without a worker.
+  // Closes / opens the gate the worker passes between packets and between the steps of a fill.
+  // Nothing without a worker.
   void Pause();
   void Resume();
   [[nodiscard]] bool Paused() const { return FPaused.load(); }
@@ -325,8 +327,8 @@ class TCustomFFmpeg : public TObject {
 
   // ---- what the run uses of the engine (on the worker) ----
 
-  // The gate of Pause/Resume: the worker calls it between packets; it returns at once unless the
-  // job is paused, and when a stop is asked.
+  // The gate of Pause/Resume: the worker calls it between packets and between the steps of a
+  // fill; it returns at once unless the job is paused, and when a stop is asked.
   void WaitWhilePaused();
   // The engine's own state the run works with.
   [[nodiscard]] TRunResources RunResources();

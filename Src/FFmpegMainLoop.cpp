@@ -154,6 +154,10 @@ void TTranscoder::CopyPacket(TAVOutputStream& AOst, TAVInputStream& AIst, const 
 bool TTranscoder::FillGoesOn(const TAVInputStream& AIst) {
   R.Progress.fetch_add(1, std::memory_order_relaxed);
   Loop.ReportIfDue(AIst.file_index);
+  // A fill may last as long as the hole it fills (an hour of a paused recording): a pause holds
+  // it here, between two steps, as it holds the packet loop between packets. The report above
+  // may be the one whose handler paused, so nothing more is written once it has returned.
+  E.WaitWhilePaused();
   return !E.Broken();
 }
 

@@ -248,8 +248,9 @@ class TTranscoder {
 
   // Between two steps of a fill for a gap in AIst's times (silence for the sound, copies of the
   // last picture for the pictures): the run counts as moving (RunSignals' watchdog), a progress
-  // report goes out when one is due, so the row moves on while the output grows, and a stop (a
-  // close, a signal) ends the fill. False once a stop was asked.
+  // report goes out when one is due, so the row moves on while the output grows, a pause holds
+  // the fill at the pause gate (WaitWhilePaused) until Resume or a stop, and a stop (a close, a
+  // signal) ends the fill. False once a stop was asked.
   bool FillGoesOn(const TAVInputStream& AIst);
 
   // ---- video (FFmpegVideo.cpp) ----

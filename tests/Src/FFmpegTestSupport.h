@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
+
+#include <sys/syscall.h>
 
 #include "MediaFixtures.h"
 #include "Src/AVCodecStubs.h"
@@ -55,5 +58,15 @@ inline std::string NtscFile() {
 
 // A file with only sound.
 inline std::string AudioOnlyFile() { return fixtures::Container("a.wav"); }
+
+// True while the thread sleeps in a futex wait that has no deadline (the system call it stands in
+// and its arguments, as the system shows them: number, address, operation, value, timeout, ...):
+// a paused worker at its gate uses no processor.
+inline bool SleepsWithoutDeadline(DWORD ATid) {
+  std::ifstream file("/proc/self/task/" + std::to_string(ATid) + "/syscall");
+  std::string number, address, operation, value, timeout;
+  file >> number >> address >> operation >> value >> timeout;
+  return number == std::to_string(SYS_futex) && timeout == "0x0";
+}
 
 }  // namespace enginetest

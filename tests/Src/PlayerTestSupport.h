@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "tests/PollUntil.h"
+#include "Src/FFPlayState.h"
 #include "Src/FFUtils.h"
+#include "Src/libsdl.h"
 #include "platform/core/Thread.h"
 #include "tests/support/PumpMessages.h"
 
@@ -69,6 +71,17 @@ inline bool AThreadSleepsInPoll() {
 inline bool WaitUntilThePlayThreadSleeps() {
   int asleep = 0;
   return WaitUntil([&] { return (asleep = AThreadSleepsInPoll() ? asleep + 1 : 0) >= 20; });
+}
+
+// Resizes the window of a playing player without a host window, as the user dragging its edge
+// does (the play thread sets a new video mode of that size).
+inline void PushResize(int AWidth, int AHeight) {
+  SDL_Event event{};
+  event.type = SDL_VIDEORESIZE;
+  event.resize.w = AWidth;
+  event.resize.h = AHeight;
+  sdl::SDL_PushEvent(&event);
+  playback::WakeEventLoops();
 }
 
 }  // namespace playertest

@@ -571,6 +571,69 @@ TEST_F(PlayerTest, APictureStoredOnItsSideIsShownAndTakenUpright) {
   }
 }
 
+// Two fifths of a second of a 320x240 picture, then as much of a 120x200 one, in one transport
+// stream: the picture changes size and shape mid-stream.
+std::string SizeChangeFile() {
+  const std::string landscape = fixtures::Make(
+      "landscape.ts", "-f lavfi -i testsrc=size=320x240:rate=25:duration=0.4 -c:v mpeg2video -f mpegts");
+  const std::string portrait =
+      fixtures::Make("portrait.ts", "-f lavfi -i testsrc=size=120x200:rate=25:duration=0.4 -c:v mpeg2video "
+                                    "-output_ts_offset 0.4 -f mpegts");
+  return fixtures::Make("size-change.ts",
+                        "-i " + fixtures::Quoted("concat:" + landscape + "|" + portrait) + " -c copy -f mpegts");
+}
+
+// Pixels of the surface's rows that are not black in the columns left of AFrom and from ATo on.
+int LitPixelsOutside(const SDL_Surface& AScreen, int AFrom, int ATo) {
+  const SDL_PixelFormat& f = *AScreen.format;
+  const Uint32 colour = f.Rmask | f.Gmask | f.Bmask;
+  int lit = 0;
+  for (int y = 0; y < AScreen.h; ++y)
+    for (int x = 0; x < AScreen.w; ++x) {
+      if (x >= AFrom && x < ATo) continue;
+      Uint32 pixel = 0;
+      std::memcpy(&pixel, static_cast<const uint8_t*>(AScreen.pixels) + y * AScreen.pitch + x * f.BytesPerPixel,
+                  f.BytesPerPixel);
+      if (pixel & colour) ++lit;
+    }
+  return lit;
+}
+
+// A picture that changes size and shape mid-stream is seen alone: what lies outside its
+// rectangle is the black background, in the preview panel's area and in a window of its own that
+// the user has resized, both 200 x 124. The landscape picture is shown 164 x 124 from column 18,
+// the portrait one 74 x 124 from column 63: the columns left of 60 and from 140 on must be black.
+TEST_F(PlayerTest, APictureThatChangesSizeIsSeenWithoutTheOldOneAroundIt) {
+  std::atomic<int> portraits{0}, lit{0}, areaWidth{0};
+  player->Probe.Picture = [&](const uint8_t*, int, int AWidth, int AHeight, double) {
+    areaWidth = player->Fscreen->w;
+    if (AWidth != 120 || AHeight != 200) return;
+    ++portraits;
+    lit = std::max(lit.load(), LitPixelsOutside(*player->Fscreen, 60, 140));
+  };
+  player->framedrop = 0;  // every picture is shown, however late
+  const StopsOnExit stops{*player};
+  for (const bool ownWindow : {false, true}) {
+    SCOPED_TRACE(ownWindow ? "a window of its own, resized" : "the preview panel's area");
+    player->Stop(true);
+    states.clear();
+    portraits = lit = areaWidth = 0;
+    player->SetScreenWidth(ownWindow ? 0 : 200);
+    player->SetScreenHeight(ownWindow ? 0 : 124);
+    ASSERT_TRUE(player->Open(SizeChangeFile(), 0, true)) << player->LastErrMsg();
+    ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psPause); }));
+    if (ownWindow) {
+      // The paused picture is drawn again in the resized window.
+      playertest::PushResize(200, 124);
+      ASSERT_TRUE(WaitUntil([&] { return areaWidth == 200; }));
+    }
+    player->Resume();
+    ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psEnd) && portraits > 0; }));
+    player->Stop(true);
+    EXPECT_EQ(lit, 0) << "pixels of the earlier picture beside the new one";
+  }
+}
+
 TEST_F(PlayerTest, SteppingAdvancesOnePictureAndStaysPaused) {
   ASSERT_TRUE(player->Open(fixtures::Mp4(), 0, true)) << player->LastErrMsg();
   ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psPause); }));

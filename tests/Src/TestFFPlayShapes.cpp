@@ -118,14 +118,7 @@ void PlayInArea(const std::string& AClip, int AWidth, int AHeight, TFindings& AF
   TDisplayWatch::Look(AFindings);
 }
 
-void PushResize(int AWidth, int AHeight) {
-  SDL_Event event{};
-  event.type = SDL_VIDEORESIZE;
-  event.resize.w = AWidth;
-  event.resize.h = AHeight;
-  sdl::SDL_PushEvent(&event);
-  playback::WakeEventLoops();
-}
+using playertest::PushResize;
 
 // The player in a window of its own, sized after the picture, paused on its first picture; the
 // window is then resized down to areas a pixel or two across (where nothing needs to be drawn)

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include <sched.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "FFmpegTestSupport.h"
@@ -142,14 +141,7 @@ TEST_F(EngineRun, ARunInTheCallersThreadFinishesAndCleansUp) {
   EXPECT_EQ(terminations, 2);
 }
 
-// True while the thread sleeps in a futex wait that has no deadline (the system call it stands in
-// and its arguments, as the system shows them: number, address, operation, value, timeout, ...).
-bool SleepsWithoutDeadline(DWORD ATid) {
-  std::ifstream file("/proc/self/task/" + std::to_string(ATid) + "/syscall");
-  std::string number, address, operation, value, timeout;
-  file >> number >> address >> operation >> value >> timeout;
-  return number == std::to_string(SYS_futex) && timeout == "0x0";
-}
+using enginetest::SleepsWithoutDeadline;
 
 TEST_F(EngineRun, AWorkerPausesResumesAndStops) {
   auto engine = NewJob();

@@ -3,11 +3,13 @@
 // a late start, holes and an overlap.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <thread>
 
 #include "Src/FFmpegLogger.h"
 #include "TranscodeTestSupport.h"
@@ -432,13 +434,15 @@ TEST_F(Transcode, ASteadySoundStaysWholeThroughNoisyAndDamagedTimes) {
 }
 
 // Two seconds of a small picture at 5 a second and a tone, MPEG-4 and MP3 in Matroska, whose
-// second second comes ten minutes after the first (a recording paused for ten minutes).
-std::string TenMinuteGapClip() {
-  return fixtures::Make("gap-10min.mkv",
-                        "-f lavfi -i " + fixtures::Quoted("color=c=gray:s=32x32:r=5:d=2,setpts=PTS+gte(T\\,1)*600/TB") +
-                            " -f lavfi -i " +
-                            fixtures::Quoted("sine=f=1000:sample_rate=48000:d=2,asetpts=PTS+gte(T\\,1)*600/TB") +
-                            " -fps_mode passthrough -c:v mpeg4 -c:a libmp3lame -ac 1 -f matroska");
+// second second comes AGapSeconds after the first (a recording paused that long).
+std::string GapClip(int AGapSeconds) {
+  const std::string gap = std::to_string(AGapSeconds);
+  return fixtures::Make(
+      "gap-" + gap + "s.mkv",
+      "-f lavfi -i " + fixtures::Quoted("color=c=gray:s=32x32:r=5:d=2,setpts=PTS+gte(T\\,1)*" + gap + "/TB") +
+          " -f lavfi -i " +
+          fixtures::Quoted("sine=f=1000:sample_rate=48000:d=2,asetpts=PTS+gte(T\\,1)*" + gap + "/TB") +
+          " -fps_mode passthrough -c:v mpeg4 -c:a libmp3lame -ac 1 -f matroska");
 }
 
 // A long gap is filled (silence for the sound, copies of the last picture at a constant rate)
@@ -466,11 +470,89 @@ TEST_F(Transcode, AStopInsideTheFillOfALongGapEndsIt) {
       }
     };
     const std::string out = Out(c.Output);
-    RunJob(*engine, {TenMinuteGapClip()}, c.Options, out);
+    RunJob(*engine, {GapClip(600)}, c.Options, out);
     // The stop came from a report inside the gap, and the output ends there.
     EXPECT_GT(stoppedAt, 3000000);
     EXPECT_LT(stoppedAt, 10000000);
     EXPECT_LT(fixtures::Coded(out).Seconds(), 10.0);
+  }
+}
+
+// The bytes of the files in AFolder.
+uintmax_t FolderBytes(const fs::path& AFolder) {
+  uintmax_t bytes = 0;
+  for (const auto& entry : fs::directory_iterator(AFolder))
+    if (entry.is_regular_file()) bytes += entry.file_size();
+  return bytes;
+}
+
+// The checksum of everything the command-line tool decodes from a file.
+std::string DecodedChecksum(const std::string& AFile) {
+  return fixtures::Run("ffmpeg -nostdin -v error -i " + fixtures::Quoted(AFile) + " -map 0 -f md5 -");
+}
+
+// A pause asked from a report inside the fill of a long gap holds the fill there: the worker
+// sleeps at its gate, writing and reporting nothing, until it is resumed, and then makes the
+// output an unpaused run makes; a stop while it is held ends the run there.
+TEST_F(Transcode, APauseInsideTheFillOfALongGapHoldsItThere) {
+  using namespace std::chrono_literals;
+  struct TCase {
+    const char* Name;
+    TOptions Options;
+    const char* Output;
+  };
+  const TCase cases[] = {
+      {"sound", {{"vn", "1"}, {"acodec", "libmp3lame"}}, "gap.mp3"},
+      {"pictures", {{"an", "1"}, {"vcodec", "mpeg1video"}, {"r", "25"}}, "gap.mpg"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string unpaused = Out(std::string("unpaused-") + c.Output);
+    ASSERT_TRUE(RunJob(*enginetest::NewEngine(), {GapClip(60)}, c.Options, unpaused).Finished);
+    for (const bool resume : {true, false}) {
+      SCOPED_TRACE(resume ? "resumed" : "stopped");
+      const fs::path held = folder / (std::string(resume ? "resumed-" : "stopped-") + c.Name);
+      fs::create_directory(held);
+      const std::string out = (held / c.Output).string();
+      auto engine = enginetest::NewEngine();
+      engine->ReportInterval = 0;
+      std::atomic<int64_t> pausedAt{-1};
+      std::atomic<int> reportsSincePause{0};
+      engine->OnProgress = [&](TObject*, int, int, int, float, float, int64_t, int64_t ACurrent, int64_t) {
+        if (pausedAt >= 0) {
+          ++reportsSincePause;
+        } else if (ACurrent > 3000000) {
+          pausedAt = ACurrent;
+          engine->Pause();
+        }
+      };
+      ASSERT_EQ(SetUpJob(*engine, {GapClip(60)}, c.Options, out), "");
+      TThread* worker = engine->StartConvert(true);
+      ASSERT_NE(worker, nullptr);
+      worker->Start();
+      ASSERT_TRUE(test_wait::PollUntil(
+          [&] { return pausedAt >= 0 && enginetest::SleepsWithoutDeadline(worker->ThreadID()); }));
+      EXPECT_LT(pausedAt, 10000000) << "paused inside the gap";
+      const uintmax_t written = FolderBytes(held);
+      // A fill that goes on past the pause shows here, by its reports and its bytes; a slow
+      // machine can only hide such a fault, never fail a held one.
+      std::this_thread::sleep_for(150ms);
+      EXPECT_EQ(reportsSincePause, 0);
+      EXPECT_EQ(FolderBytes(held), written);
+      if (resume) {
+        engine->Resume();
+        ASSERT_TRUE(test_wait::PollUntil([&] { return engine->Terminated(); }));
+        engine->Stop(true);
+        EXPECT_TRUE(engine->Finished()) << engine->FatalMessage();
+        EXPECT_GT(reportsSincePause, 0) << "reports again once resumed";
+        EXPECT_EQ(DecodedChecksum(out), DecodedChecksum(unpaused));
+      } else {
+        engine->Stop(true);
+        EXPECT_FALSE(engine->Finished());
+        EXPECT_FALSE(engine->FatalException()) << "a stop is no failure";
+        EXPECT_LT(fixtures::Coded(out).Seconds(), 10.0) << "the output ends where it was paused";
+      }
+    }
   }
 }
 

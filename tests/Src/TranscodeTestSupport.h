@@ -43,11 +43,11 @@ struct TJobResult {
   std::string Error;  // the job's fatal message, or the reason it could not be set up
 };
 
-// Runs one job in the caller's thread: the inputs (each preceded by AInputOptions), then
-// AOutputOptions and the output file.
-inline TJobResult RunJob(TCustomFFmpeg& AEngine, const std::vector<std::string>& AInputs, const TOptions& AOutputOptions,
-                         const std::string& AOutput, bool AJoin = false, const TOptions& AInputOptions = {}) {
-  TJobResult result;
+// Sets up one job: the inputs (each preceded by AInputOptions), then AOutputOptions and the output
+// file. The reason it could not be set up, "" when it was.
+inline std::string SetUpJob(TCustomFFmpeg& AEngine, const std::vector<std::string>& AInputs,
+                            const TOptions& AOutputOptions, const std::string& AOutput, bool AJoin = false,
+                            const TOptions& AInputOptions = {}) {
   try {
     for (const std::string& input : AInputs) {
       for (const auto& [name, value] : AInputOptions) AEngine.ParseOption(name, value);
@@ -56,9 +56,17 @@ inline TJobResult RunJob(TCustomFFmpeg& AEngine, const std::vector<std::string>&
     for (const auto& [name, value] : AOutputOptions) AEngine.ParseOption(name, value);
     AEngine.OptOutputFile(AOutput, AJoin);
   } catch (const Exception& e) {
-    result.Error = e.Message;
-    return result;
+    return e.Message;
   }
+  return "";
+}
+
+// Runs one job (SetUpJob) in the caller's thread.
+inline TJobResult RunJob(TCustomFFmpeg& AEngine, const std::vector<std::string>& AInputs, const TOptions& AOutputOptions,
+                         const std::string& AOutput, bool AJoin = false, const TOptions& AInputOptions = {}) {
+  TJobResult result;
+  result.Error = SetUpJob(AEngine, AInputs, AOutputOptions, AOutput, AJoin, AInputOptions);
+  if (!result.Error.empty()) return result;
   result.Started = true;
   AEngine.StartConvert(false);
   result.Finished = AEngine.Finished();
