@@ -122,7 +122,8 @@ void TPacketLoop::TellRun(int AFile, TTimeJumpHold::TTaken ATaken) {
 }
 
 int TPacketLoop::TellDamage(int AFile) {
-  if (O.Fverbose >= 0 && !told_presentation[AFile] && holds[static_cast<size_t>(AFile)].DamagedPresentations() > 0) {
+  const TTimeJumpHold& hold = holds[static_cast<size_t>(AFile)];
+  if (O.Fverbose >= 0 && !told_presentation[AFile] && hold.DamagedPresentations() > 0) {
     told_presentation[AFile] = true;
     T.Log(TLogLevel::llWarning,
           Printf("A presentation time of input #%d lies far from its decoding time: taken for damaged and dropped",

@@ -88,7 +88,8 @@ TTimeJumpHold::TTaken TTimeJumpHold::Decide() {
   // damage that never came back: as long again past the larger of the two, half a minute at least.
   if (stated_end != UnboundedEnd) {
     const int64_t reach = std::max(Reach(), stated_end);
-    const int64_t bound = reach + std::max(reach - (first_time != NoTimestamp ? first_time : 0), int64_t{30} * AV_TIME_BASE);
+    const int64_t length = reach - (first_time != NoTimestamp ? first_time : 0);
+    const int64_t bound = reach + std::max(length, int64_t{30} * AV_TIME_BASE);
     std::vector<int64_t> tail;
     for (const TStream& s : streams)
       for (const int64_t jump : s.Jumps)

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -133,6 +134,12 @@ class TMakingLock {
  private:
   int fd_;
 };
+
+// The bytes of a file (a fixture to patch), all of them; "" when it cannot be read.
+inline std::string Bytes(const std::string& AFile) {
+  std::ifstream in(AFile, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 // A fixture file named AName holding AContent, written when missing.
 inline std::string Written(const std::string& AName, const std::string& AContent) {

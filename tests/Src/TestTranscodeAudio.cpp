@@ -270,17 +270,12 @@ std::string WholeMillisecondTone() {
 // picture at 5 a second, MPEG-4 with a key picture a second and reordered pictures, whose decoding
 // times the demuxer reckons from the presentation times before them).
 std::string ClusteredTone(bool APictures) {
-  return APictures ? fixtures::Make("clip-8s-clusters.mkv",
-                                    "-f lavfi -i color=c=gray:s=32x32:r=5:d=8 -f lavfi -i sine=f=1000:sample_rate=48000:d=8 "
-                                    "-ac 1 -c:v mpeg4 -g 5 -bf 2 -c:a libmp3lame -b:a 64k -cluster_time_limit 1000 -f matroska")
-                   : fixtures::Make("tone-8s-clusters.mkv",
-                                    "-f lavfi -i sine=f=1000:sample_rate=48000:d=8 -ac 1 -c:a libmp3lame "
-                                    "-b:a 64k -cluster_time_limit 1000 -f matroska");
-}
-
-std::string ReadAll(const std::string& AFile) {
-  std::ifstream in(AFile, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!APictures)
+    return fixtures::Make("tone-8s-clusters.mkv", "-f lavfi -i sine=f=1000:sample_rate=48000:d=8 -ac 1 -c:a libmp3lame "
+                                                 "-b:a 64k -cluster_time_limit 1000 -f matroska");
+  return fixtures::Make("clip-8s-clusters.mkv",
+                        "-f lavfi -i color=c=gray:s=32x32:r=5:d=8 -f lavfi -i sine=f=1000:sample_rate=48000:d=8 "
+                        "-ac 1 -c:v mpeg4 -g 5 -bf 2 -c:a libmp3lame -b:a 64k -cluster_time_limit 1000 -f matroska");
 }
 
 // The length of the Matroska number at AAt (its first byte's leading zeros tell it) and its value
@@ -299,7 +294,7 @@ std::pair<int, uint64_t> MatroskaNumber(const std::string& ABytes, size_t AAt) {
 // to 0xFFFF.
 std::string DamagedTone(const std::vector<int>& AClusters, const std::vector<int>& AForwardMs = {0xFFFF},
                         bool APictures = false) {
-  std::string bytes = ReadAll(ClusteredTone(APictures));
+  std::string bytes = fixtures::Bytes(ClusteredTone(APictures));
   std::string name = std::string(APictures ? "clip" : "tone") + (AForwardMs[0] == 0xFFFF ? "-damaged" : "-forward");
   int cluster = 0;
   for (size_t at = bytes.find("\x1F\x43\xB6\x75"); at != std::string::npos;
@@ -311,7 +306,8 @@ std::string DamagedTone(const std::vector<int>& AClusters, const std::vector<int
     size_t time = at + 4 + MatroskaNumber(bytes, at + 4).first;
     if (bytes.compare(time, 2, "\xBF\x84") == 0) time += 6;
     if (bytes.compare(time, 2, "\xE7\x82") != 0) throw std::runtime_error("unexpected cluster layout");
-    const int ms = std::min(0xFFFF, (static_cast<uint8_t>(bytes[time + 2]) << 8 | static_cast<uint8_t>(bytes[time + 3])) + forward);
+    const int was = static_cast<uint8_t>(bytes[time + 2]) << 8 | static_cast<uint8_t>(bytes[time + 3]);
+    const int ms = std::min(0xFFFF, was + forward);
     bytes[time + 2] = static_cast<char>(ms >> 8);
     bytes[time + 3] = static_cast<char>(ms & 0xFF);
     name += "-" + std::to_string(cluster) + (forward == 0xFFFF ? "" : "+" + std::to_string(forward));
@@ -322,9 +318,10 @@ std::string DamagedTone(const std::vector<int>& AClusters, const std::vector<int
 // The clip of ClusteredTone with the presentation time of its 17th picture (in the fourth
 // cluster) moved 30 s on: the block's time within its cluster, two bytes after its track number.
 std::string DamagedPictureTime() {
-  std::string bytes = ReadAll(ClusteredTone(true));
+  std::string bytes = fixtures::Bytes(ClusteredTone(true));
   int picture = 0;
-  for (size_t at = bytes.find("\x1F\x43\xB6\x75"); at != std::string::npos; at = bytes.find("\x1F\x43\xB6\x75", at + 4)) {
+  const std::string cluster = "\x1F\x43\xB6\x75";
+  for (size_t at = bytes.find(cluster); at != std::string::npos; at = bytes.find(cluster, at + 4)) {
     const auto [sizeLength, size] = MatroskaNumber(bytes, at + 4);
     const size_t end = std::min(bytes.size(), at + 4 + sizeLength + size);
     // The cluster's children: its time, then simple blocks (0xA3).
@@ -334,7 +331,8 @@ std::string DamagedPictureTime() {
       const size_t body = child + idLength + lengthLength;
       if (static_cast<uint8_t>(bytes[child]) == 0xA3 && MatroskaNumber(bytes, body).second == 1 && picture++ == 16) {
         const size_t time = body + MatroskaNumber(bytes, body).first;
-        const int ms = static_cast<int16_t>(static_cast<uint8_t>(bytes[time]) << 8 | static_cast<uint8_t>(bytes[time + 1])) + 30000;
+        const auto high = static_cast<uint8_t>(bytes[time]), low = static_cast<uint8_t>(bytes[time + 1]);
+        const int ms = static_cast<int16_t>(high << 8 | low) + 30000;
         bytes[time] = static_cast<char>(ms >> 8);
         bytes[time + 1] = static_cast<char>(ms & 0xFF);
         return fixtures::Written("clip-picture-shown-30s-late.mkv", bytes);

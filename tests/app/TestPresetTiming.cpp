@@ -108,10 +108,6 @@ std::string FlashClip(const std::string& AName, const std::string& APictures, co
 const char* const kFlvCodecs = "-c:v flv1 -q:v 5 -c:a libmp3lame -b:a 32k -f flv";
 const char* const kDroppedPictures = ",select='not(eq(mod(n,10),9))'";  // every tenth, as a live stream drops them
 
-std::string ReadFile(const std::string& AFile) {
-  std::ifstream in(AFile, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 // AValue written big-endian in the ASize bytes at AAt (a double when ASize is 0).
 void Put(std::string& ABytes, size_t AAt, double AValue, int ASize = 0) {
   uint64_t bits = static_cast<uint64_t>(AValue);
@@ -152,7 +148,7 @@ void StateInMp4(std::string& ABytes, double ASeconds) {
 }
 // AFile (a fixture) with its header changed by APatch, as AName.
 std::string Lying(const std::string& AFile, const std::string& AName, const std::function<void(std::string&)>& APatch) {
-  std::string bytes = ReadFile(AFile);
+  std::string bytes = fixtures::Bytes(AFile);
   APatch(bytes);
   return fixtures::Written(AName, bytes);
 }
