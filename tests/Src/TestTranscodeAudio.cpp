@@ -443,20 +443,23 @@ std::string GapClip(int AGapSeconds) {
           " -fps_mode passthrough -c:v mpeg4 -c:a libmp3lame -ac 1 -f matroska");
 }
 
+// The two fills of a gap: silence for a sound-only output, copies of the last picture for a
+// picture-only one.
+struct TFillCase {
+  const char* Name;
+  TOptions Options;
+  const char* Extension;
+};
+const TFillCase kFillCases[] = {
+    {"sound", {{"vn", "1"}, {"acodec", "libmp3lame"}}, "mp3"},
+    {"pictures", {{"an", "1"}, {"vcodec", "mpeg1video"}, {"r", "25"}}, "mpg"},
+};
+
 // A long gap is filled (silence for the sound, copies of the last picture at a constant rate)
 // step by step: the progress moves on while the output grows, and a stop given on a report from
 // inside the fill ends it there, not ten minutes of output later.
 TEST_F(Transcode, AStopInsideTheFillOfALongGapEndsIt) {
-  struct TCase {
-    const char* Name;
-    TOptions Options;
-    const char* Output;
-  };
-  const TCase cases[] = {
-      {"sound", {{"vn", "1"}, {"acodec", "libmp3lame"}}, "gap-stopped.mp3"},
-      {"pictures", {{"an", "1"}, {"vcodec", "mpeg1video"}, {"r", "25"}}, "gap-stopped.mpg"},
-  };
-  for (const TCase& c : cases) {
+  for (const TFillCase& c : kFillCases) {
     SCOPED_TRACE(c.Name);
     auto engine = enginetest::NewEngine();
     engine->ReportInterval = 0;
@@ -467,7 +470,7 @@ TEST_F(Transcode, AStopInsideTheFillOfALongGapEndsIt) {
         engine->Stop(false);
       }
     };
-    const std::string out = Out(c.Output);
+    const std::string out = Out(std::string("gap-stopped.") + c.Extension);
     RunJob(*engine, {GapClip(600)}, c.Options, out);
     // The stop came from a report inside the gap, and the output ends there.
     EXPECT_GT(stoppedAt, 3000000);
@@ -494,24 +497,16 @@ std::string DecodedChecksum(const std::string& AFile) {
 // output an unpaused run makes; a stop while it is held ends the run there.
 TEST_F(Transcode, APauseInsideTheFillOfALongGapHoldsItThere) {
   using namespace std::chrono_literals;
-  struct TCase {
-    const char* Name;
-    TOptions Options;
-    const char* Output;
-  };
-  const TCase cases[] = {
-      {"sound", {{"vn", "1"}, {"acodec", "libmp3lame"}}, "gap.mp3"},
-      {"pictures", {{"an", "1"}, {"vcodec", "mpeg1video"}, {"r", "25"}}, "gap.mpg"},
-  };
-  for (const TCase& c : cases) {
+  for (const TFillCase& c : kFillCases) {
     SCOPED_TRACE(c.Name);
-    const std::string unpaused = Out(std::string("unpaused-") + c.Output);
+    const std::string output = std::string("gap.") + c.Extension;
+    const std::string unpaused = Out("unpaused-" + output);
     ASSERT_TRUE(RunJob(*enginetest::NewEngine(), {GapClip(60)}, c.Options, unpaused).Finished);
     for (const bool resume : {true, false}) {
       SCOPED_TRACE(resume ? "resumed" : "stopped");
       const fs::path held = folder / (std::string(resume ? "resumed-" : "stopped-") + c.Name);
       fs::create_directory(held);
-      const std::string out = (held / c.Output).string();
+      const std::string out = (held / output).string();
       auto engine = enginetest::NewEngine();
       engine->ReportInterval = 0;
       std::atomic<int64_t> pausedAt{-1};
