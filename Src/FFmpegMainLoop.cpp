@@ -148,17 +148,7 @@ void TTranscoder::CopyPacket(TAVOutputStream& AOst, TAVInputStream& AIst, const 
   }
   WriteFrame(AOst, out.get());
   ++AOst.frame_number;
-  if (AOst.setup->type == AVMEDIA_TYPE_VIDEO) KeepLeadSilence(AOst);
-}
-
-bool TTranscoder::FillGoesOn(const TAVInputStream& AIst) {
-  R.Progress.fetch_add(1, std::memory_order_relaxed);
-  Loop.ReportIfDue(AIst.file_index);
-  // A fill may last as long as the hole it fills (an hour of a paused recording): a pause holds
-  // it here, between two steps, as it holds the packet loop between packets. The report above
-  // may be the one whose handler paused, so nothing more is written once it has returned.
-  E.WaitWhilePaused();
-  return !E.Broken();
+  if (AOst.setup->type == AVMEDIA_TYPE_VIDEO || AOst.setup->type == AVMEDIA_TYPE_AUDIO) KeepUpWith(AOst);
 }
 
 void TTranscoder::EncodeAndWrite(TAVOutputStream& AOst, AVFrame* AFrame, int64_t AUntilWritten) {
@@ -167,6 +157,7 @@ void TTranscoder::EncodeAndWrite(TAVOutputStream& AOst, AVFrame* AFrame, int64_t
   const char* failure = video ? "Video encoding failed" : "Audio encoding failed";
   std::shared_lock<std::shared_mutex> tables(SharedTablesEncoderLock(), std::defer_lock);
   if (EncoderSharesTables(enc->codec)) tables.lock();
+  if (!AFrame) AOst.drained = true;
   const int sent = av::avcodec_send_frame(enc, AFrame);
   if (sent < 0 && sent != AVERROR_EOF) throw FFmpegException(TFailStep::fsEncode, sent, AVErrorText(failure, sent));
   while (true) {
