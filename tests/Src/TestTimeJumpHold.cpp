@@ -26,7 +26,7 @@ class TFeed {
       streams[i].codecpar = &parameters[i];
       streams[i].time_base = AVRational{1, 1000};
     }
-    hold.SetStatedEnd(AStatedEnd);
+    hold.SetBounds(0, AStatedEnd);
     packet = av::av_packet_alloc();
   }
   ~TFeed() { av::av_packet_free(&packet); }
@@ -200,7 +200,7 @@ TEST(TimeJumpHold, DropsAPresentationTimeFarFromItsDecodingTime) {
   feed.End();
   EXPECT_EQ(feed.shown, expected);
   EXPECT_EQ(feed.out, Every(40, 8000, [](int64_t t) { return t; }));
-  EXPECT_EQ(feed.hold.DamagedPresentations(), 1);
+  EXPECT_EQ(feed.hold.Tally().Presentations, 1);
 }
 
 }  // namespace
