@@ -275,10 +275,15 @@ void TPacketLoop::MendDiscontinuity(int AFile, const TAVInputStream& AIst) {
 
 void TPacketLoop::DropImplausibleTimestamps(int AFile, const TAVInputStream& AIst) {
   // As the command-line tool's default dts_error_threshold: no stream of a file that declares no
-  // jumps moves this far from one packet to the next.
+  // jumps moves this far from one packet to the next, nor the file's first packet from where the
+  // file starts (a start the libraries could not reckon, its times past what microseconds hold).
   constexpr int64_t kImplausible = TTimeJumpHold::ImplausibleLimit;
-  const int64_t reference = AIst.next_pts != NoTimestamp ? AIst.next_pts : T.files[AFile].last_ts;
-  if (reference == NoTimestamp) return;
+  int64_t reference = AIst.next_pts != NoTimestamp ? AIst.next_pts : T.files[AFile].last_ts;
+  if (reference == NoTimestamp) {
+    const int64_t start = E.InputFile(AFile)->start_time;
+    const int64_t offset = AFile < static_cast<int>(T.ts_offset.size()) ? T.ts_offset[AFile] : 0;
+    reference = SaturatedAdd(start != AV_NOPTS_VALUE ? start : 0, offset);
+  }
   AVPacket* pkt = read_pkt;
   const AVRational tb = AIst.st->time_base;
   const auto implausible = [&](int64_t ATime) {

@@ -70,8 +70,9 @@ class TPacketLoop {
   // threshold from where its stream was moves the input's offset so that its timestamps go on
   // from there.
   void MendDiscontinuity(int AFile, const TAVInputStream& AIst);
-  // A container that declares no jumps: a timestamp more than 30 hours from where its stream (or,
-  // for a stream's first packet, the file) was is damaged and dropped, and the stream's own
+  // A container that declares no jumps: a timestamp more than 30 hours from where its stream (for
+  // a stream's first packet, the file; for the file's first, its start) was is damaged and
+  // dropped, and the stream's own
   // reckoning stands in for it: a damaged first tag would otherwise start its stream hours after
   // the others. Nearer jumps are judged by the look-ahead (TTimeJumpHold) against the streams'
   // own course.
