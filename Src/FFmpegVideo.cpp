@@ -199,14 +199,12 @@ TTranscoder::TVideoCopies TTranscoder::PlanVideoCopies(TAVOutputStream& AOst, co
     return {};
   }
   // How long the picture lasts, in output frames: its input frame's time where the input gives
-  // it (rounded to whole frames), else the input's rate, at most one frame.
+  // it (rounded to whole frames: a picture of a faster input may last none, and then takes no
+  // slot ahead of its time from a later one), else the input's rate, at most one frame.
   const AVStream* in = AOst.sync_ist->st;
   const AVRational rate = in->avg_frame_rate.num ? in->avg_frame_rate : in->r_frame_rate;
   double duration = rate.num > 0 && rate.den > 0 ? std::min(1.0, 1.0 / (av_q2d(rate) * tb)) : 0.0;
-  if (APicture->pkt_duration > 0) {
-    const double frames = std::rint(static_cast<double>(APicture->pkt_duration) / 1000000.0 / tb);
-    if (frames > 0) duration = frames;
-  }
+  if (APicture->pkt_duration > 0) duration = std::rint(static_cast<double>(APicture->pkt_duration) / 1000000.0 / tb);
   double delta0 = syncIpts - static_cast<double>(AOst.sync_opts);  // where it starts against the next slot
   const double delta = delta0 + duration;                          // where it ends
   // A picture that starts in the slot before but lasts into the next takes the next one.
@@ -216,8 +214,10 @@ TTranscoder::TVideoCopies TTranscoder::PlanVideoCopies(TAVOutputStream& AOst, co
   }
   TVideoCopies copies;
   if (O.Fvideo_sync_method == 2 || (O.Fvideo_sync_method < 0 && WritesVariableRate(AOst.file->ctx->oformat))) {
-    // At its own time, a gap before it kept as a gap.
-    if (delta <= -0.6)
+    // At its own time, a gap before it kept as a gap. One whose slot a picture before it took
+    // (a burst of a faster input) goes in the next, unless it ends more than a slot behind: a
+    // picture a second long after a burst is no picture to drop.
+    if (delta < -1.1)
       copies.Total = 0;
     else if (delta > 0.6)
       AOst.sync_opts = std::llrint(syncIpts);

@@ -496,4 +496,61 @@ TEST_F(Transcode, ADamagedTimestampFarFromTheOthersIsDropped) {
   EXPECT_LE(FrameCount(out), 51) << "no repeated pictures: the input has 50";
 }
 
+// Damage that reaches the times by other doors costs no length: an MPEG program stream whose two
+// pictures are shown a minute after they are decoded (their presentation times damaged, as
+// a broken copy leaves them), and an AVI whose picture stream's time scale says each picture lasts
+// five years. Each converts to the few seconds it holds, every picture kept once.
+TEST_F(Transcode, DamagedPresentationTimesAndRatesCostNoLength) {
+  // The program stream's picture packets that carry both times: the presentation time (33 bits in
+  // five bytes after the header's flags) of the 4th and 8th of them moved 60 s on.
+  std::string program = fixtures::Bytes(fixtures::Make(
+      "pictures-4s.vob", "-f lavfi -i testsrc=size=352x288:rate=25:duration=4 -f lavfi -i sine=duration=4 "
+                         "-c:v mpeg2video -b:v 4M -bf 2 -c:a mp2 -f vob"));
+  int stamped = 0;
+  for (size_t at = program.find(std::string("\0\0\1\xE0", 4)); at != std::string::npos;
+       at = program.find(std::string("\0\0\1\xE0", 4), at + 4)) {
+    if (at + 14 > program.size() || (static_cast<uint8_t>(program[at + 7]) >> 6) != 3) continue;
+    if (++stamped != 4 && stamped != 8) continue;
+    const auto byte = [&](int i) { return static_cast<uint64_t>(static_cast<uint8_t>(program[at + 9 + i])); };
+    uint64_t pts = ((byte(0) >> 1) & 7) << 30 | byte(1) << 22 | (byte(2) >> 1) << 15 | byte(3) << 7 | byte(4) >> 1;
+    pts += 60 * 90000;
+    program[at + 9] = static_cast<char>(0x31 | ((pts >> 30) & 7) << 1);
+    program[at + 10] = static_cast<char>(pts >> 22);
+    program[at + 11] = static_cast<char>((pts >> 15) << 1 | 1);
+    program[at + 12] = static_cast<char>(pts >> 7);
+    program[at + 13] = static_cast<char>(pts << 1 | 1);
+  }
+  ASSERT_GE(stamped, 8);
+  // The AVI's stream header of its pictures ("strh", its size, "vids"): the time scale four bytes
+  // before the rate, 20 bytes into it.
+  std::string avi = fixtures::Bytes(fixtures::Make(
+      "pictures-2s.avi", std::string(fixtures::TestSource()) + "-c:v mpeg4 -c:a libmp3lame -f avi"));
+  const size_t header = avi.find("vids");
+  ASSERT_NE(header, std::string::npos);
+  avi.replace(header + 20, 4, "\xFF\xFF\xFF\xFF");
+  struct TCase {
+    std::string Input, Output;
+    TOptions Options;
+    double Seconds;
+    int Pictures;
+  };
+  const TOptions mpg = {{"vcodec", "mpeg2video"}, {"r", "25"}, {"acodec", "mp2"}};
+  const TCase cases[] = {
+      {fixtures::Written("late-presentations.vob", program), "late-presentations.mpg", mpg, 4, 100},
+      {fixtures::Written("five-years-a-picture.avi", avi), "five-years-a-picture.mpg", mpg, 2, 50},
+      {fixtures::Written("five-years-a-picture.avi", avi), "five-years-a-picture.mp4",
+       {{"vcodec", "mpeg4"}, {"acodec", "aac"}}, 2, 50},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Output);
+    auto engine = enginetest::NewEngine();
+    const std::string out = Out(c.Output);
+    const TJobResult result = RunJob(*engine, {c.Input}, c.Options, out);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    EXPECT_NEAR(DecodedDuration(out, "v:0"), c.Seconds, 0.2);
+    EXPECT_NEAR(DecodedDuration(out, "a:0"), c.Seconds, 0.2);
+    EXPECT_EQ(fixtures::Coded(out).Pictures, c.Pictures);
+  }
+}
+
 }  // namespace
