@@ -358,6 +358,10 @@ struct TVideoState {
   // video thread took: pictures decoded while they differ are from before the seek.
   std::atomic<int> seek_flush_serial{0};
   std::atomic<int> video_flush_serial{0};
+  // The flush after which the video decoder gave out its last picture (video thread writes): a
+  // decoder working on several threads holds pictures of packets long taken from the queue, so
+  // the end is reached only once it equals seek_flush_serial.
+  std::atomic<int> video_drained_serial{0};
   std::atomic<bool> eof_mark{false};  // the demuxer reported the end (read thread writes)
 
   // Held by the client thread while it closes and opens stream components: the read thread does

@@ -456,6 +456,40 @@ TEST_F(PlayerTest, OpenPausedShowsAPictureAndReportsThePause) {
   EXPECT_EQ(states.back(), TPlayState::psResume);
 }
 
+// Five small pictures: the decoder, working on several threads, takes all of them in before it
+// gives out the first, so a paused open reads the whole input and empties its packet queue.
+std::string FivePicturesFile() {
+  return fixtures::Make("five-pictures-32x32.mp4",
+                        "-f lavfi -i testsrc=size=32x32:rate=25:duration=0.2 -c:v mpeg4 -f mp4");
+}
+
+// A paused open of a clip that short has not played to its end while it shows its first
+// pictures: it reports the pause and nothing after it, and the end once it has been resumed and
+// has played its last picture. (An end reported while paused took the pause's place among the
+// states a busy client had not yet taken, and the client waited for the pause forever.)
+TEST_F(PlayerTest, APausedOpenOfAShortClipReportsThePauseNotTheEnd) {
+  std::atomic<int> shown{0};
+  player->Probe.Picture = [&](const uint8_t*, int, int, int, double) { ++shown; };
+  const StopsOnExit stops{*player};
+  ASSERT_TRUE(player->Open(FivePicturesFile(), 0, true)) << player->LastErrMsg();
+  // Both pictures of the paused open shown, then the window exposed: the play thread draws the
+  // paused picture again and reports what it finds, the end among it had the end been reached.
+  ASSERT_TRUE(WaitUntil([&] { return shown >= 2; }));
+  ASSERT_TRUE(playertest::WaitUntilThePlayThreadSleeps());
+  const int before = shown;
+  SDL_Event expose{};
+  expose.type = SDL_VIDEOEXPOSE;
+  sdl::SDL_PushEvent(&expose);
+  playback::WakeEventLoops();
+  ASSERT_TRUE(WaitUntil([&] { return shown > before; }));
+  ASSERT_TRUE(playertest::WaitUntilThePlayThreadSleeps());
+  EXPECT_TRUE(player->Paused());
+  EXPECT_EQ(player->PlayState(), TPlayState::psPause);
+  player->Resume();
+  ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psEnd); }));
+  EXPECT_TRUE(Saw(TPlayState::psPause));
+}
+
 TEST_F(PlayerTest, AnOverlayIsShownOnlyOnceAPictureIsInIt) {
   player.reset();  // the hooks go in while no playback runs
   TEarlyExpose early;
