@@ -60,6 +60,8 @@ inline constexpr int MinFrames = 5;                    // video or subtitle pack
 inline constexpr int SampleArraySize = 2 * 65536;
 inline constexpr int PacketOverhead = 72;              // bytes counted per queued packet
 inline constexpr double StartWaitLimit = 1.0;          // seconds of device time either side waits at the start
+// Seconds of wall time the first picture waits for its sound when the device does not call.
+inline constexpr double FirstPictureSoundWait = 2 * StartWaitLimit;
 
 // The wall clock of the player, seconds: the steady clock in microsecond steps, unless a test put
 // a clock of its own in place (SetWallClock) to read the player's clock sums at a moment it holds.

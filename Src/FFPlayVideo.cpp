@@ -169,7 +169,8 @@ void WaitForTheSound(TVideoState& S) {
   };
   // The callback wakes us; the rounds only bound the wait should the device never call.
   constexpr int RoundMs = 20;
-  for (int round = 0; round * RoundMs < 2000 * StartWaitLimit && waiting(); ++round) WaitWhile(S, waiting, RoundMs);
+  for (int round = 0; round * RoundMs < 1000 * FirstPictureSoundWait && waiting(); ++round)
+    WaitWhile(S, waiting, RoundMs);
 }
 
 // Repeats the last column and row of an odd-sized AWidth x AHeight picture into the luma plane's
