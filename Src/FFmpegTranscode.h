@@ -22,6 +22,7 @@ extern "C" {
 #include "Src/FFmpeg.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/FFmpegPacketLoop.h"
+#include "Src/ProgressReckoning.h"
 
 // The index of a media kind in TEngineOptions::Fmax_frames: video 0, audio 1, data 2, subtitle 3.
 inline int MaxFramesIndex(AVMediaType AType) {
@@ -286,11 +287,16 @@ class TTranscoder {
   struct TReportFigures {
     int64_t TotalSize = 0;  // bytes of the first output so far
     double Time = 0;        // seconds converted
+    int64_t Expected = -1;  // microseconds the output is expected to last (ExpectedOutputLength); -1 unknown
     int FrameNumber = -1, Fps = -1;
     float Quality = -1.0f;
   };
   void AppendVideoFigures(TLineBuffer& ALine, const TAVOutputStream& AOst, float AQuality, bool AIsLast,
                           TReportFigures& AFigures);
+  // The length the output is expected to reach at AConverted microseconds converted: the stated
+  // one (FTotalOutputDuration) until the inputs' bytes converted say it runs longer
+  // (ExpectedOutputLength); always the stated one under a recording time.
+  [[nodiscard]] int64_t ExpectedLength(int64_t AConverted);
   // Hands the report to the progress event, or to the log.
   void DeliverReport(TLineBuffer& ALine, int AInputFileIndex, const TReportFigures& AFigures, bool AIsLast);
   void DoSubtitleOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVSubtitle* ASubtitle, int64_t APts);
@@ -311,6 +317,7 @@ class TTranscoder {
   int64_t report_time = 0;  // wall clock of the last report
   int64_t timer_start = 0;  // wall clock at the start of the packet loop
   double reported_time = 0; // seconds: the converted time of the last report
+  TInputBytesConverted input_bytes;  // the inputs' packets handed on, for the reports' expected length
   bool headers_written = false;
   int64_t packets_read = 0;    // packets of the streams the outputs take
   bool outputs_finished = false;  // every trailer written and every output closed

@@ -70,23 +70,15 @@ std::string RestartingClip(const std::string& AExtension) {
   const bool flv = AExtension == "flv";
   const std::string codecs = flv ? " -c:v flv1 -q:v 3 -g 25 -c:a libmp3lame -ar 44100 -f flv"
                                  : " -c:v mpeg2video -q:v 3 -g 25 -bf 0 -c:a mp2 -f mpegts";
-  std::string parts;
+  std::vector<std::string> parts;
   for (const auto& [from, to] : {std::pair{0.0, 5.0}, std::pair{7.0, 12.0}}) {
-    parts += " " + fixtures::Quoted(fixtures::Make(
-                       "restarting-part-" + std::to_string(static_cast<int>(from)) + "." + AExtension,
-                       "-f lavfi -i " + fixtures::Quoted(PictureGraph(from, to) + ",setpts=PTS-STARTPTS") +
-                           " -f lavfi -i " + fixtures::Quoted(SoundGraph(from, to) + ",asetpts=PTS-STARTPTS") + codecs));
+    parts.push_back(fixtures::Make(
+        "restarting-part-" + std::to_string(static_cast<int>(from)) + "." + AExtension,
+        "-f lavfi -i " + fixtures::Quoted(PictureGraph(from, to) + ",setpts=PTS-STARTPTS") + " -f lavfi -i " +
+            fixtures::Quoted(SoundGraph(from, to) + ",asetpts=PTS-STARTPTS") + codecs));
   }
-  const fs::path file = fixtures::FolderFor(parts) / ("restarting." + AExtension);
-  if (fs::exists(file)) return file.string();
-  const fs::path temporary = fixtures::TemporaryFor(file);
-  // The FLV's second part without its file header (9 bytes) and the size of no tag before it (4).
-  const std::string second = parts.substr(parts.find(' ', 1));
-  fixtures::Run(flv ? "(cat " + parts.substr(0, parts.find(' ', 1)) + "; tail -c +14 " + second + ") > " +
-                          fixtures::Quoted(temporary.string())
-                    : "cat" + parts + " > " + fixtures::Quoted(temporary.string()));
-  fixtures::PutInPlace(temporary, file);
-  return file.string();
+  if (flv) return fixtures::JoinedFlv("restarting.flv", parts[0], parts[1]);
+  return fixtures::Written("restarting." + AExtension, fixtures::Bytes(parts[0]) + fixtures::Bytes(parts[1]));
 }
 
 // ---- recordings whose headers lie ----------------------------------------------------------------
@@ -108,25 +100,15 @@ std::string FlashClip(const std::string& AName, const std::string& APictures, co
 const char* const kFlvCodecs = "-c:v flv1 -q:v 5 -c:a libmp3lame -b:a 32k -f flv";
 const char* const kDroppedPictures = ",select='not(eq(mod(n,10),9))'";  // every tenth, as a live stream drops them
 
-// AValue written big-endian in the ASize bytes at AAt (a double when ASize is 0).
-void Put(std::string& ABytes, size_t AAt, double AValue, int ASize = 0) {
-  uint64_t bits = static_cast<uint64_t>(AValue);
-  if (ASize == 0) std::memcpy(&bits, &AValue, sizeof bits);
-  const int size = ASize == 0 ? 8 : ASize;
-  if (AAt + static_cast<size_t>(size) > ABytes.size()) throw std::runtime_error("patch past the file's end");
-  for (int i = 0; i < size; ++i) ABytes[AAt + i] = static_cast<char>(bits >> (8 * (size - 1 - i)));
-}
+using fixtures::Lying;
+using fixtures::PutBigEndian;
+using fixtures::StateInMatroska;
+
 // An FLV's metadata number AKey (an AMF number: a 0 byte, then a double) set to AValue.
 void StateInFlv(std::string& ABytes, const std::string& AKey, double AValue) {
   const size_t at = ABytes.find(AKey);
   if (at == std::string::npos || ABytes[at + AKey.size()] != 0) throw std::runtime_error("no " + AKey);
-  Put(ABytes, at + AKey.size() + 1, AValue);
-}
-// A Matroska file's Duration (0x4489, eight bytes) set to AMilliseconds.
-void StateInMatroska(std::string& ABytes, double AMilliseconds) {
-  const size_t at = ABytes.find("\x44\x89\x88");
-  if (at == std::string::npos) throw std::runtime_error("no Duration");
-  Put(ABytes, at + 3, AMilliseconds);
+  PutBigEndian(ABytes, at + AKey.size() + 1, AValue);
 }
 // Every duration an MP4's header states (the movie's, each track's and each track's media)
 // set to ASeconds; the samples keep their own times.
@@ -143,16 +125,9 @@ void StateInMp4(std::string& ABytes, double ASeconds) {
       if (ABytes[body] != 0) throw std::runtime_error("unexpected " + box + " version");
       if (box == "mvhd") movieScale = number(body + 12);
       const uint32_t scale = box == "mdhd" ? number(body + 12) : movieScale;
-      Put(ABytes, body + (box == "tkhd" ? 20 : 16), ASeconds * scale, 4);
+      PutBigEndian(ABytes, body + (box == "tkhd" ? 20 : 16), ASeconds * scale, 4);
     }
 }
-// AFile (a fixture) with its header changed by APatch, as AName.
-std::string Lying(const std::string& AFile, const std::string& AName, const std::function<void(std::string&)>& APatch) {
-  std::string bytes = fixtures::Bytes(AFile);
-  APatch(bytes);
-  return fixtures::Written(AName, bytes);
-}
-
 // Eight seconds of a moving test picture at 25 a second with a tone.
 std::string EightSecondClip() {
   return fixtures::Make("eight-seconds-25.mp4",
