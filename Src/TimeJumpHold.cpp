@@ -116,8 +116,7 @@ int64_t TTimeJumpHold::KeepForward(AVPacket& APacket, TStream& AStream, int64_t 
   const bool again = back && AStream.WentBack;
   AStream.Read = ATime;
   AStream.WentBack = back;
-  // In a run the run judges it.
-  if (!again || AStream.InRun || AStream.Due == NoTimestamp) return ATime;
+  if (!again || AStream.Due == NoTimestamp) return ATime;
   ++tally.Backward;
   if (AStream.Step <= 0) {
     // No step to go by: the decoder's reckoning stands in.

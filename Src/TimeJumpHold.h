@@ -162,8 +162,8 @@ class TTimeJumpHold {
   [[nodiscard]] static int64_t Tolerance(const TStream& AStream);
   // The furthest decoding time any stream of the input has gone.
   [[nodiscard]] int64_t InputReached() const;
-  // Follows the decoding times as read; outside a run, the second of two in a row that go back
-  // puts the packet on its stream's course. Answers its time.
+  // Follows the decoding times as read; the second of two in a row that go back puts the packet
+  // on its stream's course (in a run too: its time says nothing). Answers its time.
   int64_t KeepForward(AVPacket& APacket, TStream& AStream, int64_t ATime, int64_t ADuration);
   // A jump on by the amount of a restart still open: the clock came back. Answers true when it
   // did, with the packet moved back by it.
