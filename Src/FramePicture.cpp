@@ -56,6 +56,8 @@ int InSteps(int AValue, int AStep) { return std::max(AStep, (AValue + (AStep - 1
 
 TFrameSize EncoderFrameSize(AVCodecID ACodec, int AChromaShiftWidth, int AChromaShiftHeight, int AWidth,
                             int AHeight) {
+  // Raw pictures are stored as they are, a colour sample covering what is left at an odd edge.
+  if (ACodec == AV_CODEC_ID_RAWVIDEO) return TFrameSize{AWidth, AHeight};
   int block = 1;
   if (ACodec == AV_CODEC_ID_RV10) block = 16;
   if (ACodec == AV_CODEC_ID_RV20 || ACodec == AV_CODEC_ID_H263 || ACodec == AV_CODEC_ID_H263P) block = 4;

@@ -48,8 +48,8 @@ struct TFrameSize {
 // (4:2:0: 1 and 1; 4:2:2: 1 and 0): whole colour samples each way (x264, x265 and Xvid refuse a
 // 4:2:0 picture of odd width or height, the WMV encoders one of odd width), in whole blocks where
 // the codec takes no part of one (RealVideo 1: 16 pixels; RealVideo 2 and H.263: 4). Each side
-// goes to the nearest whole step, a half step down, and is at least one step. Fixed sizes
-// (H.263's, DV's) are not chosen here.
+// goes to the nearest whole step, a half step down, and is at least one step. Raw pictures keep
+// any size. Fixed sizes (H.263's, DV's) are not chosen here.
 [[nodiscard]] TFrameSize EncoderFrameSize(AVCodecID ACodec, int AChromaShiftWidth, int AChromaShiftHeight, int AWidth,
                                           int AHeight);
 

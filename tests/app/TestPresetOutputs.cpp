@@ -45,9 +45,10 @@ std::string Clip() {
                         "sine=frequency=440:duration=2:sample_rate=44100 -ac 2 -c:v mpeg4 -q:v 4 -c:a aac -f mp4");
 }
 
-// The same in a picture of odd width and height, as an MPEG-2 recording cut to its picture may
-// be: a preset that keeps the size codes it at the nearest size of whole 4:2:0 colour samples.
-constexpr int kOddWidth = 161, kOddHeight = 121;
+// The same in a picture of odd width and height (161x121), as an MPEG-2 recording cut to its
+// picture may be: a preset that keeps the size codes it at the nearest size of whole 4:2:0 colour
+// samples, half a sample down.
+constexpr int kOddCodedWidth = 160, kOddCodedHeight = 120;
 std::string OddClip() {
   return fixtures::Make("presets-161x121-30.mpg",
                         "-f lavfi -i testsrc=size=161x121:rate=30:duration=2 -f lavfi -i "
@@ -140,8 +141,8 @@ TExpected ExpectedOf(int PresetCode, bool AOdd = false) {
   const std::string size = DefaultText(PresetCode, TOptionKind::okResolution);
   const size_t star = size.find('*');
   const bool kept = star == std::string::npos;
-  e.Width = kept ? (AOdd ? kOddWidth - 1 : kSourceWidth) : std::atoi(size.c_str());
-  e.Height = kept ? (AOdd ? kOddHeight - 1 : kSourceHeight) : std::atoi(size.c_str() + star + 1);
+  e.Width = kept ? (AOdd ? kOddCodedWidth : kSourceWidth) : std::atoi(size.c_str());
+  e.Height = kept ? (AOdd ? kOddCodedHeight : kSourceHeight) : std::atoi(size.c_str() + star + 1);
   const std::string rate = DefaultText(PresetCode, TOptionKind::okFrameRate);
   e.Rate = rate == "保持原帧速率" ? kSourceRate : std::atof(rate.c_str());
   return e;
