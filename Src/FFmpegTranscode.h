@@ -98,6 +98,7 @@ struct TAVOutputStream {
   // video
   TVideoFilterGraph graph;
   int graph_width = 0, graph_height = 0, graph_format = -1;  // decoder picture the graph takes
+  AVRational graph_sample_aspect{0, 1};  // its pixel shape as shown (PictureSampleAspect)
   AVFrame* filtered = nullptr;    // owned
   // The last picture handed to the encoder (owned): a gap in the input's times is filled with it.
   AVFrame* last_picture = nullptr;
@@ -262,6 +263,21 @@ class TTranscoder {
   // AFrameKept: the output's fixed frame was not turned with its pictures (FrameTurnsWithPicture
   // refused it), so it holds them with bars, shown at the shape its codec gives it by itself.
   void PlaceInFrame(TAVOutputStream& AOst, const TAVInputStream& AIst, bool ASidesSwapped, bool AFrameKept);
+  // Rounds AOst's frame to a size its encoder takes (EncoderFrameSize: whole colour samples, whole
+  // blocks where the codec needs them), its pixels taking the rounding's share so the frame is
+  // shown at the shape it had as given (FitPicture's pixel shape). Before PlaceInFrame.
+  void RoundFrameForEncoder(TAVOutputStream& AOst);
+  // After AIst's pictures changed size or pixel shape mid-stream (its decoder context holds the
+  // new ones): the area of AOst's frame, fixed since its encoder opened, that they fill keeping
+  // their own shape, with bars where it differs from the frame's. A shape an option gave holds for
+  // every picture: the area stays.
+  void PlaceChangedPicture(TAVOutputStream& AOst, const TAVInputStream& AIst);
+  // The pixel shape a picture of AWidth x AHeight of AStream is shown at, its decoder having
+  // found AOwn in it (a zero term: none): the container's word, else the picture's, while the
+  // picture is as the stream announced it (size and pixel shape); its own once it differs (a
+  // container states one shape for the stream); 0:1 where none is known.
+  [[nodiscard]] static AVRational PictureSampleAspect(const AVStream* AStream, int AWidth, int AHeight,
+                                                      AVRational AOwn);
   void PreProcessVideoFrame(TAVInputStream& AIst, AVFrame* AFrame);
   void DoCustomHook(AVFrame* AFrame, int64_t APts);
   void FeedVideo(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame);

@@ -209,8 +209,8 @@ TEST_F(ConvexaConvert, EveryFailureEndsInOneRecordNamingTheFirstCause) {
        "Could not write header for output file #0", "not compatible with FLV"},
       {"an encoder refusing the picture size", fixtures::Mp4(), Out("encoder.avi"), {"vcodec=h263\ns=100x100"}, false,
        "Error while opening encoder for output stream #0.0", "picture size"},
-      {"an encoder refusing the picture height", fixtures::Mp4(), Out("odd.mp4"), {"vcodec=libx264\ns=160x121"}, false,
-       "Error while opening encoder for output stream #0.0", "height not divisible by 2"},
+      {"an encoder refusing a size outside its norms", fixtures::Mp4(), Out("dv.avi"), {"vcodec=dvvideo"}, false,
+       "Error while opening encoder for output stream #0.0", "no DV profile"},
       {"an encoder refusing the channels", fixtures::Mp4(), Out("surround.mpg"), {"acodec=mp2\nac=6"}, false,
        "Error while opening encoder for output stream #0.1", "channel layout"},
   };
