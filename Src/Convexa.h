@@ -188,7 +188,9 @@ struct TProgressInfo {
   float BitRate = 0;       // kilobits per second
   int64_t CurrentSize = 0;      // bytes written
   int64_t CurrentDuration = 0;  // output time reached, microseconds
-  int64_t TotalDuration = 0;    // expected output duration; <= 0 = unknown
+  // Expected output duration, microseconds: the stated one, or the one the bytes converted give
+  // once the time runs past it (a header that stated too little); <= 0 = unknown.
+  int64_t TotalDuration = 0;
 };
 using PProgressInfo = TProgressInfo*;
 
@@ -198,6 +200,9 @@ struct TTerminateInfo {
   bool Exception = false;  // failed
   std::string ExceptionMsg;
   TFailureCause Cause;  // of a failure: the step that failed and the system's error number
+  // Of a finished task: microseconds its output lasts as converted (which a header that stated
+  // too little or too much does not change); 0 when unknown.
+  int64_t ConvertedLength = 0;
 };
 
 using TTerminateEvent = std::function<void(TObject* Sender, const TTerminateInfo& ATerminateInfo)>;

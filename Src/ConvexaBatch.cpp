@@ -70,6 +70,7 @@ TTerminateInfo TerminateRecord(const TFFmpeg& ATask, int ATaskIndex, THandlerFai
   info.ExceptionMsg = ATask.FatalMessage();
   info.Cause = ATask.FatalCause();
   TakeHandlerFailure(info, AFailures);
+  if (info.Finished) info.ConvertedLength = ATask.Figures().FConvertedLength;
   return info;
 }
 

@@ -16,7 +16,9 @@
 #include "Src/UnicodeProtocol.h"
 
 AVRational InputFrameRate(AVFormatContext* AInput, AVStream* AStream) {
-  return av::av_guess_frame_rate(AInput, AStream, nullptr);
+  // A damaged header's rate (a picture lasting years) is no rate: the encoder's default stands in.
+  const AVRational rate = av::av_guess_frame_rate(AInput, AStream, nullptr);
+  return PlausibleFrameRate(rate) ? rate : AVRational{0, 1};
 }
 
 bool StreamCarriesData(const AVStream* AStream) {

@@ -60,8 +60,12 @@ std::string FormatMicroseconds(int64_t ATime) {
                 static_cast<int>(seconds % 60), static_cast<int>((ATime % 1000000) * 1000 / 1000000));
 }
 
+bool PlausibleFrameRate(AVRational ARate) {
+  return ARate.num > 0 && ARate.den > 0 && int64_t{1000000} * ARate.den / ARate.num <= ImplausibleTime;
+}
+
 int64_t FrameDurationMicroseconds(AVRational ARate) {
-  if (ARate.num == 0 || ARate.den == 0) return 40000;
+  if (!PlausibleFrameRate(ARate)) return 40000;
   return int64_t{1000000} * ARate.den / ARate.num;
 }
 

@@ -36,6 +36,23 @@ template <typename... Args>
 // The libraries' marker for a missing time.
 inline constexpr int64_t NoTimestamp = AV_NOPTS_VALUE;
 
+// No stream of a file that declares no timestamp jumps moves this far at once, and no picture
+// lasts this long (as the command-line tool's default dts_error_threshold): microseconds.
+inline constexpr int64_t ImplausibleTime = int64_t{30} * 3600 * AV_TIME_BASE;
+
+// Sums and differences of times that stop at the 64-bit limits instead of overflowing (a damaged
+// file may state any time); the lowest stays above NoTimestamp.
+[[nodiscard]] inline int64_t SaturatedAdd(int64_t A, int64_t B) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(A, B, &sum)) return sum == NoTimestamp ? sum + 1 : sum;
+  return B > 0 ? INT64_MAX : NoTimestamp + 1;
+}
+[[nodiscard]] inline int64_t SaturatedSub(int64_t A, int64_t B) {
+  int64_t difference = 0;
+  if (!__builtin_sub_overflow(A, B, &difference)) return difference == NoTimestamp ? difference + 1 : difference;
+  return B < 0 ? INT64_MAX : NoTimestamp + 1;
+}
+
 // Frees a dictionary of the libraries (the owner of a std::unique_ptr<AVDictionary, ...>).
 struct TDictionaryDeleter {
   void operator()(AVDictionary* ADict) const;
@@ -57,7 +74,11 @@ inline constexpr int NotARegularFileError = FFERRTAG('N', 'R', 'E', 'G');
 // "hh:mm:ss.mmm" of a time in microseconds (hours not wrapped); "N/A" for NoTimestamp.
 [[nodiscard]] std::string FormatMicroseconds(int64_t ATime);
 
-// Microseconds a frame lasts at the rate; 40000 (25 a second) when the rate is unknown.
+// A rate whose frames last no longer than ImplausibleTime (a damaged header may state any).
+[[nodiscard]] bool PlausibleFrameRate(AVRational ARate);
+
+// Microseconds a frame lasts at the rate; 40000 (25 a second) when the rate is unknown or
+// implausible.
 [[nodiscard]] int64_t FrameDurationMicroseconds(AVRational ARate);
 
 // The value of the first entry whose key matches AKey regardless of case, or ADefault.

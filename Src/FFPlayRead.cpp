@@ -196,7 +196,9 @@ void FollowPauseState(TVideoState& S) {
 }
 
 // At the end of the input: hands the video decoder an empty packet so it gives out its last
-// pictures, waits a little and marks the end reached once every queue has drained.
+// pictures, waits a little and marks the end reached once every queue has drained and the video
+// decoder has given out its last picture (a paused open of a clip shorter than the decoder's
+// delay holds the rest of the pictures there: its end is not reached).
 void WaitForQueuesToDrain(TVideoState& S) {
   {
     std::lock_guard lock(S.stream_switch_lock);
@@ -211,7 +213,8 @@ void WaitForQueuesToDrain(TVideoState& S) {
   std::lock_guard lock(S.stream_switch_lock);
   const int left = (S.audio_stream >= 0 ? S.audioq->Size() : 0) + (S.video_stream >= 0 ? S.videoq->Size() : 0) +
                    (S.subtitle_stream >= 0 ? S.subtitleq->Size() : 0);
-  if (left == 0) S.ReachEOF = 1;
+  const bool picturesOut = S.video_stream < 0 || S.video_drained_serial == S.seek_flush_serial;
+  if (left == 0 && picturesOut) S.ReachEOF = 1;
 }
 
 // A failed read: logs the end or the error once, marks the end of file and waits before the next
@@ -462,6 +465,7 @@ bool AttachVideo(TVideoState& S, AVStream* st, AVCodecContext* ACtx, int AIndex)
   S.video_dec = ACtx;
   S.videoq = std::make_unique<TPacketQueue>(S.flush_pkt);
   S.video_flush_serial = 0;
+  S.video_drained_serial = 0;
   S.seek_flush_serial = S.videoq->PutFlush();
   S.video_stream = AIndex;
   return StartComponentThread(S, S.video_tid, VideoThreadProc, "video");

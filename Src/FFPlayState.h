@@ -60,6 +60,8 @@ inline constexpr int MinFrames = 5;                    // video or subtitle pack
 inline constexpr int SampleArraySize = 2 * 65536;
 inline constexpr int PacketOverhead = 72;              // bytes counted per queued packet
 inline constexpr double StartWaitLimit = 1.0;          // seconds of device time either side waits at the start
+// Seconds of wall time the first picture waits for its sound when the device does not call.
+inline constexpr double FirstPictureSoundWait = 2 * StartWaitLimit;
 
 // The wall clock of the player, seconds: the steady clock in microsecond steps, unless a test put
 // a clock of its own in place (SetWallClock) to read the player's clock sums at a moment it holds.
@@ -358,6 +360,10 @@ struct TVideoState {
   // video thread took: pictures decoded while they differ are from before the seek.
   std::atomic<int> seek_flush_serial{0};
   std::atomic<int> video_flush_serial{0};
+  // The flush after which the video decoder gave out its last picture (video thread writes): a
+  // decoder working on several threads holds pictures of packets long taken from the queue, so
+  // the end is reached only once it equals seek_flush_serial.
+  std::atomic<int> video_drained_serial{0};
   std::atomic<bool> eof_mark{false};  // the demuxer reported the end (read thread writes)
 
   // Held by the client thread while it closes and opens stream components: the read thread does

@@ -107,7 +107,9 @@ bool BuildFilterGraph(TVideoState& S, TVideoFilterGraph& G, const AVFrame* AFram
 int DecodeVideoPacket(TVideoState& S, AVFrame* AFrame, int64_t& APts) {
   TCustomPlayer* P = S.Owner;
   for (;;) {
-    if (av::avcodec_receive_frame(S.video_dec, AFrame) == 0) {
+    const int received = av::avcodec_receive_frame(S.video_dec, AFrame);
+    if (received == AVERROR_EOF) S.video_drained_serial = S.video_flush_serial.load();
+    if (received == 0) {
       int64_t ts = NoTimestamp;
       if (P->decoder_reorder_pts == 1)
         ts = AFrame->pts;
@@ -167,7 +169,8 @@ void WaitForTheSound(TVideoState& S) {
   };
   // The callback wakes us; the rounds only bound the wait should the device never call.
   constexpr int RoundMs = 20;
-  for (int round = 0; round * RoundMs < 2000 * StartWaitLimit && waiting(); ++round) WaitWhile(S, waiting, RoundMs);
+  for (int round = 0; round * RoundMs < 1000 * FirstPictureSoundWait && waiting(); ++round)
+    WaitWhile(S, waiting, RoundMs);
 }
 
 // Repeats the last column and row of an odd-sized AWidth x AHeight picture into the luma plane's

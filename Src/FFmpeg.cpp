@@ -497,12 +497,12 @@ TRunResources TCustomFFmpeg::RunResources() {
   return TRunResources{FFirstHook, *FHookContext, *FPostContext, FSignals->Progress, FSignals->AbortIO};
 }
 
-void TCustomFFmpeg::PreviewPicture(TBitmap* ABitmap, int AFrameNumber, int64_t APts) {
+void TCustomFFmpeg::PreviewPicture(TBitmap* ABitmap, int AFrameNumber, int64_t APts, double APixelShape) {
   // The previewer never waits for the GUI thread, so it is fed under the lock that guards it.
   std::lock_guard<TCriticalSection> guard(PostHookLock());
   if (!FPostHooks.Contains(TPostHook::phPreview)) return;  // switched off meanwhile
   if (!FPreviewer) FPreviewer = std::make_unique<TPreviewer>();
-  if (!FPreviewer->PaintFrame(ABitmap, AFrameNumber, APts)) SwitchPostHookOff(TPostHook::phPreview);
+  if (!FPreviewer->PaintFrame(ABitmap, AFrameNumber, APts, APixelShape)) SwitchPostHookOff(TPostHook::phPreview);
 }
 
 void TCustomFFmpeg::SwitchPostHookOff(TPostHook AHook) {

@@ -143,6 +143,9 @@ struct TVideoFilterGraph {
 // three quarters, with the mirrored variants; empty for an upright or untagged stream.
 // ASidesSwapped tells whether the upright picture's width is the stored height.
 [[nodiscard]] std::string UprightFilters(const AVStream* AStream, bool& ASidesSwapped);
+// Whether the filters AUpright (UprightFilters) turn the picture a quarter, its width becoming its
+// height.
+[[nodiscard]] inline bool UprightSwapsSides(const std::string& AUpright) { return AUpright.starts_with("transpose"); }
 
 // The processor cores this process may run on (its affinity mask; at least 1).
 [[nodiscard]] int ProcessorCores();
@@ -332,9 +335,10 @@ class TCustomFFmpeg : public TObject {
   void WaitWhilePaused();
   // The engine's own state the run works with.
   [[nodiscard]] TRunResources RunResources();
-  // Shows ABitmap in the preview window (made on the first picture) under the post-hook lock,
-  // unless the preview was switched off meanwhile; a window that cannot show it switches it off.
-  void PreviewPicture(TBitmap* ABitmap, int AFrameNumber, int64_t APts);
+  // Shows ABitmap, whose pixels are APixelShape times as wide as high, in the preview window (made
+  // on the first picture) under the post-hook lock, unless the preview was switched off meanwhile;
+  // a window that cannot show it switches it off.
+  void PreviewPicture(TBitmap* ABitmap, int AFrameNumber, int64_t APts, double APixelShape);
   // Removes a failed (or closed) post hook from the set, under the post-hook lock.
   void SwitchPostHookOff(TPostHook AHook);
 

@@ -81,7 +81,7 @@ std::string TCustomFFmpeg::VideoFilterDescription(int AInWidth, int AInHeight, i
   int uprightWidth = croppedWidth, uprightHeight = croppedHeight;
   if (!AUpright.empty()) {
     add(AUpright);
-    if (AUpright.rfind("transpose", 0) == 0) std::swap(uprightWidth, uprightHeight);
+    if (UprightSwapsSides(AUpright)) std::swap(uprightWidth, uprightHeight);
   }
   const bool area = AAreaWidth > 0 && AAreaHeight > 0 && (AAreaWidth != AOutWidth || AAreaHeight != AOutHeight);
   const int scaledWidth = area ? AAreaWidth : AOutWidth, scaledHeight = area ? AAreaHeight : AOutHeight;

@@ -25,6 +25,8 @@ int TTranscoder::OutputPacket(TAVInputStream& AIst, int AIstIndex, const AVPacke
   if (APacket && APacket->dts != AV_NOPTS_VALUE)
     AIst.next_pts = AIst.pts = av::av_rescale_q(APacket->dts, tb, AVRational{1, AV_TIME_BASE});
 
+  if (APacket) input_bytes.Note(AIst.file_index, *APacket);
+
   int answer = 0;
   if (AIst.decoding_needed) {
     answer = par->codec_type == AVMEDIA_TYPE_SUBTITLE ? DecodeSubtitle(AIst, AIstIndex, APacket)

@@ -37,10 +37,12 @@ void TPacketLoop::Begin() {
   holds.clear();
   holds.resize(T.files.size());
   held_end.assign(T.files.size(), 0);
-  told_jump.assign(T.files.size(), false);
-  told_presentation.assign(T.files.size(), false);
+  told.assign(T.files.size(), TTimeJumpHold::TTally{});
   damaged.assign(T.ist_table.size(), false);
-  for (size_t i = 0; i < T.files.size(); ++i) holds[i].SetStatedEnd(StatedEnd(*E.InputFile(static_cast<int>(i))));
+  for (size_t i = 0; i < T.files.size(); ++i) {
+    const AVFormatContext& input = *E.InputFile(static_cast<int>(i));
+    holds[i].SetBounds(input.start_time != AV_NOPTS_VALUE ? input.start_time : 0, StatedEnd(input));
+  }
   if (!read_pkt) read_pkt = av::av_packet_alloc();
   if (!read_pkt) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
 }
@@ -81,55 +83,63 @@ TPacketLoop::TStep TPacketLoop::Step() {
 int TPacketLoop::ReadPacket(int AFile, AVFormatContext& AInput) {
   // What a finished look-ahead let go comes first, a packet a step, then the end read behind it.
   TTimeJumpHold& hold = holds[static_cast<size_t>(AFile)];
-  if (hold.Next(read_pkt)) return TellDamage(AFile);
+  if (hold.Next(read_pkt)) return 0;
   if (held_end[AFile] < 0) return std::exchange(held_end[AFile], 0);
   const int result = av::av_read_frame(&AInput, read_pkt);
   if (result == AVERROR(EAGAIN)) return result;
   if (result < 0) {
     const TTimeJumpHold::TTaken taken = hold.LetGo();
+    TellNews(AFile);
     if (taken == TTimeJumpHold::TTaken::Passed) return result;
-    TellRun(AFile, taken);
     held_end[AFile] = result;
     hold.Next(read_pkt);
-    return TellDamage(AFile);
-  }
-  // Times are taken as they come where the container mends its own jumps or they are kept.
-  if (O.Fcopy_ts || (AInput.iformat->flags & AVFMT_TS_DISCONT) || read_pkt->stream_index < 0 ||
-      read_pkt->stream_index >= static_cast<int>(AInput.nb_streams))
     return 0;
-  const TTimeJumpHold::TTaken taken = hold.Take(read_pkt, *AInput.streams[read_pkt->stream_index]);
-  if (taken == TTimeJumpHold::TTaken::Passed) return TellDamage(AFile);
-  TellRun(AFile, taken);
-  return Held;
-}
-
-void TPacketLoop::TellRun(int AFile, TTimeJumpHold::TTaken ATaken) {
-  if (O.Fverbose < 0 || told_jump[AFile]) return;
-  const double jump = static_cast<double>(holds[static_cast<size_t>(AFile)].LastJump()) / AV_TIME_BASE;
-  if (ATaken == TTimeJumpHold::TTaken::Mended)
-    T.Log(TLogLevel::llWarning,
-          Printf("Timestamps of input #%d jumped %.3f s and came back or ran past the input's end: taken for "
-                 "damaged and moved back",
-                 AFile, jump));
-  else if (ATaken == TTimeJumpHold::TTaken::Restarted)
-    T.Log(TLogLevel::llWarning,
-          Printf("Timestamps of input #%d went back %.3f s in every stream: its clock started again, and its "
-                 "times go on where they were",
-                 AFile, -jump));
-  else
-    return;
-  told_jump[AFile] = true;
-}
-
-int TPacketLoop::TellDamage(int AFile) {
-  const TTimeJumpHold& hold = holds[static_cast<size_t>(AFile)];
-  if (O.Fverbose >= 0 && !told_presentation[AFile] && hold.DamagedPresentations() > 0) {
-    told_presentation[AFile] = true;
-    T.Log(TLogLevel::llWarning,
-          Printf("A presentation time of input #%d lies far from its decoding time: taken for damaged and dropped",
-                 AFile));
   }
-  return 0;
+  // Times kept as they are stay so; a container that mends its own jumps has only its presentation
+  // times and durations judged.
+  if (O.Fcopy_ts || read_pkt->stream_index < 0 || read_pkt->stream_index >= static_cast<int>(AInput.nb_streams))
+    return 0;
+  const bool jumps = !(AInput.iformat->flags & AVFMT_TS_DISCONT);
+  const TTimeJumpHold::TTaken taken = hold.Take(read_pkt, *AInput.streams[read_pkt->stream_index], jumps);
+  TellNews(AFile);
+  return taken == TTimeJumpHold::TTaken::Passed ? 0 : Held;
+}
+
+void TPacketLoop::TellNews(int AFile) {
+  // Each kind of finding once per input: a damaged file may hold thousands of them.
+  const TTimeJumpHold& hold = holds[static_cast<size_t>(AFile)];
+  const TTimeJumpHold::TTally& found = hold.Tally();
+  TTimeJumpHold::TTally& was = told[static_cast<size_t>(AFile)];
+  if (O.Fverbose < 0) {
+    was = found;
+    return;
+  }
+  const double jump = static_cast<double>(hold.LastJump()) / AV_TIME_BASE;
+  const auto tell = [&](int64_t AFound, int64_t& AWas, const std::string& AText) {
+    if (AFound > 0 && AWas == 0) T.Log(TLogLevel::llWarning, AText);
+    AWas = AFound;
+  };
+  tell(found.Mended, was.Mended,
+       Printf("Timestamps of input #%d jumped %.3f s and came back, ran too far off their course or past the "
+              "input's end: taken for damaged and moved back",
+              AFile, jump));
+  tell(found.Restarted, was.Restarted,
+       Printf("Timestamps of input #%d went back %.3f s in every stream: its clock started again, and its times "
+              "go on where they were",
+              AFile, -jump));
+  tell(found.Returned, was.Returned,
+       Printf("Timestamps of input #%d came back %.3f s on: the times that went back were damaged, and the "
+              "input's times are taken as they are again",
+              AFile, jump));
+  tell(found.Backward, was.Backward,
+       Printf("Timestamps of input #%d keep going back: taken for damaged, its packets go on at their "
+              "streams' steps",
+              AFile));
+  tell(found.Presentations, was.Presentations,
+       Printf("A presentation time of input #%d lies far from its decoding time: taken for damaged and dropped",
+              AFile));
+  tell(found.Durations, was.Durations,
+       Printf("A packet of input #%d states an implausible duration: dropped", AFile));
 }
 
 void TPacketLoop::ClearNoPacket() {
@@ -250,29 +260,37 @@ void TPacketLoop::MendDiscontinuity(int AFile, const TAVInputStream& AIst) {
   AVPacket* pkt = read_pkt;
   const AVRational tb = AIst.st->time_base;
   const int64_t pktDts = av::av_rescale_q(pkt->dts, tb, AVRational{1, AV_TIME_BASE});
-  const int64_t delta = pktDts - AIst.next_pts;
-  if (std::llabs(delta) <= static_cast<int64_t>(O.Fdts_delta_threshold * 1000000) && pktDts + 1 >= AIst.pts) return;
+  const int64_t delta = SaturatedSub(pktDts, AIst.next_pts);
+  const auto threshold = static_cast<int64_t>(O.Fdts_delta_threshold * 1000000);
+  if (delta <= threshold && delta >= -threshold && pktDts >= SaturatedSub(AIst.pts, 1)) return;
   const bool known = AFile < static_cast<int>(T.ts_offset.size());
-  if (known) T.ts_offset[AFile] -= delta;
+  if (known) T.ts_offset[AFile] = SaturatedSub(T.ts_offset[AFile], delta);
   if (O.Fverbose > 2)
     T.Log(TLogLevel::llVerbose, Printf("timestamp discontinuity %lld, new offset= %lld", static_cast<long long>(delta),
                                        static_cast<long long>(known ? T.ts_offset[AFile] : 0)));
   const int64_t deltaTb = av::av_rescale_q(delta, AVRational{1, AV_TIME_BASE}, tb);
-  pkt->dts -= deltaTb;
-  if (pkt->pts != AV_NOPTS_VALUE) pkt->pts -= deltaTb;
+  pkt->dts = SaturatedSub(pkt->dts, deltaTb);
+  if (pkt->pts != AV_NOPTS_VALUE) pkt->pts = SaturatedSub(pkt->pts, deltaTb);
 }
 
 void TPacketLoop::DropImplausibleTimestamps(int AFile, const TAVInputStream& AIst) {
   // As the command-line tool's default dts_error_threshold: no stream of a file that declares no
-  // jumps moves this far from one packet to the next.
-  constexpr int64_t kImplausible = int64_t{30} * 3600 * AV_TIME_BASE;
-  const int64_t reference = AIst.next_pts != NoTimestamp ? AIst.next_pts : T.files[AFile].last_ts;
-  if (reference == NoTimestamp) return;
+  // jumps moves this far from one packet to the next, nor the file's first packet from where the
+  // file starts (a start the libraries could not reckon, its times past what microseconds hold).
+  constexpr int64_t kImplausible = TTimeJumpHold::ImplausibleLimit;
+  int64_t reference = AIst.next_pts != NoTimestamp ? AIst.next_pts : T.files[AFile].last_ts;
+  if (reference == NoTimestamp) {
+    const int64_t start = E.InputFile(AFile)->start_time;
+    const int64_t offset = AFile < static_cast<int>(T.ts_offset.size()) ? T.ts_offset[AFile] : 0;
+    reference = SaturatedAdd(start != AV_NOPTS_VALUE ? start : 0, offset);
+  }
   AVPacket* pkt = read_pkt;
   const AVRational tb = AIst.st->time_base;
   const auto implausible = [&](int64_t ATime) {
     if (ATime == AV_NOPTS_VALUE) return false;
-    return std::llabs(av::av_rescale_q(ATime, tb, AVRational{1, AV_TIME_BASE}) - reference) > kImplausible;
+    // A time the rescale cannot hold comes back as NoTimestamp, as far as any.
+    const int64_t off = SaturatedSub(av::av_rescale_q(ATime, tb, AVRational{1, AV_TIME_BASE}), reference);
+    return off > kImplausible || off < -kImplausible;
   };
   const bool dts = implausible(pkt->dts), pts = implausible(pkt->pts);
   const size_t stream = static_cast<size_t>(T.files[AFile].ist_index + pkt->stream_index);
@@ -288,25 +306,28 @@ void TPacketLoop::DropImplausibleTimestamps(int AFile, const TAVInputStream& AIs
 }
 
 int64_t TPacketLoop::StatedEnd(const AVFormatContext& AInput) {
-  // How far the header says the file's times reach: its start plus the longer of its stated
-  // length and what its bytes last at its streams' stated bit rates (when every stream states
-  // one). A header may state too little (an encoder's configured rate, a length written before
-  // the recording ended), so this only widens what the packets themselves reach. A pipe or a live
-  // source may run on, and a looped picture (read without a byte stream) goes on past the one
-  // picture it states: no bound.
+  // How far the header says the file's times reach: its start plus its stated length, or the
+  // longer what its bytes last at its streams' stated bit rates (when every stream states one). A
+  // header may state too little (an encoder's configured rate, a length written before the
+  // recording ended), so this only widens what the packets themselves reach. A file that states no
+  // length (written to a pipe, by a live recorder, cut before its end: a length the libraries
+  // only estimate from the bit rates is none) states no end; nor does a pipe or a live source,
+  // which may run on, or a looped picture (read without a byte stream), which goes on past the one
+  // picture it states.
   const int64_t size = AInput.pb ? av::avio_size(AInput.pb) : -1;
-  if (size <= 0) return TTimeJumpHold::UnboundedEnd;
-  int64_t length = AInput.duration > 0 ? AInput.duration : 0;
+  if (size <= 0 || AInput.duration <= 0 || AInput.duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+    return TTimeJumpHold::UnboundedEnd;
+  int64_t length = AInput.duration;
   int64_t rate = 0;
   bool rated = AInput.nb_streams > 0;
   for (unsigned i = 0; i < AInput.nb_streams; ++i) {
     const int64_t bits = AInput.streams[i]->codecpar->bit_rate;
     rated = rated && bits > 0;
-    if (bits > 0) rate += bits;
+    if (bits > 0) rate = SaturatedAdd(rate, bits);
   }
   if (rated) length = std::max(length, av::av_rescale(size, int64_t{8} * AV_TIME_BASE, rate));
   const int64_t start = AInput.start_time != AV_NOPTS_VALUE ? AInput.start_time : 0;
-  return start + length;
+  return SaturatedAdd(start, length);
 }
 
 void TPacketLoop::ReportIfDue(int AFile) {

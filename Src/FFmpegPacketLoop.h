@@ -36,17 +36,17 @@ class TPacketLoop {
 
  private:
   void ClearNoPacket();
-  // Reads the next packet of AFile into read_pkt through its look-ahead (TTimeJumpHold) when its
-  // container declares no jumps: 0 with a packet to hand on, Held when the look-ahead kept it,
+  // Reads the next packet of AFile into read_pkt through its look-ahead (TTimeJumpHold), which
+  // judges jumps only where the container declares none, and nothing when times are kept as they
+  // are: 0 with a packet to hand on, Held when the look-ahead kept it,
   // otherwise what av_read_frame answered (EAGAIN, the end, an error), given only once the
   // packets held before it have gone on.
   static constexpr int Held = 1;
   int ReadPacket(int AFile, AVFormatContext& AInput);
-  // Logs, once per input, what the look-ahead of AFile made of a run that ended as ATaken.
-  void TellRun(int AFile, TTimeJumpHold::TTaken ATaken);
-  // Logs, once per input, that the look-ahead of AFile dropped a damaged presentation time;
-  // answers 0, as a read that gave a packet.
-  int TellDamage(int AFile);
+  // Logs, once per input and kind, what the look-ahead of AFile found (damaged times mended, a
+  // clock that started again or came back, times running backwards, a damaged presentation time
+  // or duration).
+  void TellNews(int AFile);
   // The input the next packet is read from; -1 when the loop has nothing more to read (an output
   // stream took all the frames it may, or every input is at its end or has nothing yet).
   [[nodiscard]] int InputToRead() const;
@@ -70,17 +70,19 @@ class TPacketLoop {
   // threshold from where its stream was moves the input's offset so that its timestamps go on
   // from there.
   void MendDiscontinuity(int AFile, const TAVInputStream& AIst);
-  // A container that declares no jumps: a timestamp more than 30 hours from where its stream (or,
-  // for a stream's first packet, the file) was is damaged and dropped, and the stream's own
+  // A container that declares no jumps: a timestamp more than 30 hours from where its stream (for
+  // a stream's first packet, the file; for the file's first, its start) was is damaged and
+  // dropped, and the stream's own
   // reckoning stands in for it: a damaged first tag would otherwise start its stream hours after
   // the others. Nearer jumps are judged by the look-ahead (TTimeJumpHold) against the streams'
   // own course.
   void DropImplausibleTimestamps(int AFile, const TAVInputStream& AIst);
-  // Microseconds of the file's own time its header claims its times reach (the longer of its
+  // Microseconds of the file's own time its header states its times reach (the longer of its
   // stated length and what its size lasts at its stated bit rates): the look-ahead measures a
   // damaged tail against this and what the packets reach, whichever is further.
-  // TTimeJumpHold::UnboundedEnd when the input has no size (a pipe, a live source, pictures read
-  // without a byte stream).
+  // TTimeJumpHold::UnboundedEnd when the input states no length (only one the libraries estimate
+  // from its bit rates) or has no size (a pipe, a live source, pictures read without a byte
+  // stream).
   static int64_t StatedEnd(const AVFormatContext& AInput);
   void DrainDecoders();
   void CloseOutputs(const std::vector<int>& ATrailers);
@@ -99,7 +101,6 @@ class TPacketLoop {
   std::vector<bool> damaged;           // per input stream: the time of its last packet was dropped
   std::vector<TTimeJumpHold> holds;    // per input: packets held after a jump of their times
   std::vector<int> held_end;           // per input: the end read while packets were held, or 0
-  std::vector<bool> told_jump;         // per input: a mended or restarted run was logged
-  std::vector<bool> told_presentation;  // per input: a dropped presentation time was logged
+  std::vector<TTimeJumpHold::TTally> told;  // per input: what of its look-ahead's findings was logged
   int no_packet_count = 0;
 };

@@ -122,6 +122,12 @@ void TTranscoder::DoVideoStats(TAVOutputStream& AOst, int AFrameSize) {
 void TTranscoder::PrintReport(int AInputFileIndex, bool AIsLast) {
   TLineBuffer line;
   TReportFigures figures;
+  if (AIsLast) {
+    // The length the outputs were converted to: their longest stream's.
+    double longest = 0;
+    for (const auto& p : ost_table) longest = std::max(longest, p->last_time);
+    Figures.FConvertedLength = static_cast<int64_t>(longest * 1000000);
+  }
   figures.TotalSize = OutputSizeSoFar(E.OutputFile(0).ctx->pb);
   double smallest = 1e10;
   bool reported = false;
@@ -145,7 +151,9 @@ void TTranscoder::PrintReport(int AInputFileIndex, bool AIsLast) {
   smallest = std::max(smallest, reported_time);
   reported_time = smallest;
   figures.Time = smallest;
-  E.NoteConvertedTime(static_cast<int64_t>(smallest * 1000000));
+  const int64_t converted = static_cast<int64_t>(smallest * 1000000);
+  E.NoteConvertedTime(converted);
+  figures.Expected = ExpectedLength(converted);
   DeliverReport(line, AInputFileIndex, figures, AIsLast);
   if (AIsLast && O.Fverbose >= 0) {
     const int64_t raw = Figures.Faudio_size + Figures.Fvideo_size + Figures.Fextra_size;
@@ -156,6 +164,14 @@ void TTranscoder::PrintReport(int AInputFileIndex, bool AIsLast) {
                                      Figures.Fvideo_size / 1024.0, Figures.Faudio_size / 1024.0,
                                      Figures.Fextra_size / 1024.0, overhead));
   }
+}
+
+int64_t TTranscoder::ExpectedLength(int64_t AConverted) {
+  // A recording time bounds the output wherever the inputs' bytes are.
+  if (O.Frecording_time != INT64_MAX) return O.FTotalOutputDuration;
+  std::vector<AVFormatContext*> inputs;
+  for (int i = 0; i < E.NbInputFiles(); ++i) inputs.push_back(E.InputFile(i));
+  return ExpectedOutputLength(O.FTotalOutputDuration, AConverted, input_bytes.Of(inputs));
 }
 
 void TTranscoder::AppendVideoFigures(TLineBuffer& ALine, const TAVOutputStream& AOst, float AQuality, bool AIsLast,
@@ -188,7 +204,7 @@ void TTranscoder::DeliverReport(TLineBuffer& ALine, int AInputFileIndex, const T
   if (handler) {
     const TProgressEvent event = E.OnProgress;
     event(&E, AInputFileIndex, AFigures.FrameNumber, AFigures.Fps, AFigures.Quality, static_cast<float>(bitrate),
-          AFigures.TotalSize, static_cast<int64_t>(AFigures.Time * 1000000), O.FTotalOutputDuration);
+          AFigures.TotalSize, static_cast<int64_t>(AFigures.Time * 1000000), AFigures.Expected);
   } else if (O.Fverbose >= 0) {
     Log(TLogLevel::llVerbose, ALine.Text());
   }

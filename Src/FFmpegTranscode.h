@@ -22,6 +22,7 @@ extern "C" {
 #include "Src/FFmpeg.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/FFmpegPacketLoop.h"
+#include "Src/ProgressReckoning.h"
 
 // The index of a media kind in TEngineOptions::Fmax_frames: video 0, audio 1, data 2, subtitle 3.
 inline int MaxFramesIndex(AVMediaType AType) {
@@ -97,6 +98,7 @@ struct TAVOutputStream {
   // video
   TVideoFilterGraph graph;
   int graph_width = 0, graph_height = 0, graph_format = -1;  // decoder picture the graph takes
+  AVRational graph_sample_aspect{0, 1};  // its pixel shape as shown (PictureSampleAspect)
   AVFrame* filtered = nullptr;    // owned
   // The last picture handed to the encoder (owned): a gap in the input's times is filled with it.
   AVFrame* last_picture = nullptr;
@@ -272,6 +274,21 @@ class TTranscoder {
   // AFrameKept: the output's fixed frame was not turned with its pictures (FrameTurnsWithPicture
   // refused it), so it holds them with bars, shown at the shape its codec gives it by itself.
   void PlaceInFrame(TAVOutputStream& AOst, const TAVInputStream& AIst, bool ASidesSwapped, bool AFrameKept);
+  // Rounds AOst's frame to a size its encoder takes (EncoderFrameSize: whole colour samples, whole
+  // blocks where the codec needs them), its pixels taking the rounding's share so the frame is
+  // shown at the shape it had as given (FitPicture's pixel shape). Before PlaceInFrame.
+  void RoundFrameForEncoder(TAVOutputStream& AOst);
+  // After AIst's pictures changed size or pixel shape mid-stream (its decoder context holds the
+  // new ones): the area of AOst's frame, fixed since its encoder opened, that they fill keeping
+  // their own shape, with bars where it differs from the frame's. A shape an option gave holds for
+  // every picture: the area stays.
+  void PlaceChangedPicture(TAVOutputStream& AOst, const TAVInputStream& AIst);
+  // The pixel shape a picture of AWidth x AHeight of AStream is shown at, its decoder having
+  // found AOwn in it (a zero term: none): the container's word, else the picture's, while the
+  // picture is as the stream announced it (size and pixel shape); its own once it differs (a
+  // container states one shape for the stream); 0:1 where none is known.
+  [[nodiscard]] static AVRational PictureSampleAspect(const AVStream* AStream, int AWidth, int AHeight,
+                                                      AVRational AOwn);
   void PreProcessVideoFrame(TAVInputStream& AIst, AVFrame* AFrame);
   void DoCustomHook(AVFrame* AFrame, int64_t APts);
   void FeedVideo(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame);
@@ -306,11 +323,16 @@ class TTranscoder {
   struct TReportFigures {
     int64_t TotalSize = 0;  // bytes of the first output so far
     double Time = 0;        // seconds converted
+    int64_t Expected = -1;  // microseconds the output is expected to last (ExpectedOutputLength); -1 unknown
     int FrameNumber = -1, Fps = -1;
     float Quality = -1.0f;
   };
   void AppendVideoFigures(TLineBuffer& ALine, const TAVOutputStream& AOst, float AQuality, bool AIsLast,
                           TReportFigures& AFigures);
+  // The length the output is expected to reach at AConverted microseconds converted: the stated
+  // one (FTotalOutputDuration) until the inputs' bytes converted say it runs longer
+  // (ExpectedOutputLength); always the stated one under a recording time.
+  [[nodiscard]] int64_t ExpectedLength(int64_t AConverted);
   // Hands the report to the progress event, or to the log.
   void DeliverReport(TLineBuffer& ALine, int AInputFileIndex, const TReportFigures& AFigures, bool AIsLast);
   void DoSubtitleOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVSubtitle* ASubtitle, int64_t APts);
@@ -331,6 +353,7 @@ class TTranscoder {
   int64_t report_time = 0;  // wall clock of the last report
   int64_t timer_start = 0;  // wall clock at the start of the packet loop
   double reported_time = 0; // seconds: the converted time of the last report
+  TInputBytesConverted input_bytes;  // the inputs' packets handed on, for the reports' expected length
   bool headers_written = false;
   int64_t packets_read = 0;    // packets of the streams the outputs take
   bool outputs_finished = false;  // every trailer written and every output closed

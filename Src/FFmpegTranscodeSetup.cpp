@@ -76,6 +76,7 @@ void TTranscoder::BuildVideoGraph(TAVOutputStream& AOst, TAVInputStream& AIst) {
   AOst.graph_width = dec->width;
   AOst.graph_height = dec->height;
   AOst.graph_format = dec->pix_fmt;
+  AOst.graph_sample_aspect = PictureSampleAspect(AIst.st, dec->width, dec->height, dec->sample_aspect_ratio);
   if (!AOst.filtered) AOst.filtered = av::av_frame_alloc();
   if (!AOst.filtered) throw FFmpegException(TFailStep::fsUnknown, -ENOMEM, OutOfMemoryText);
 }
@@ -198,6 +199,7 @@ void TTranscoder::PrepareVideoEncoding(TAVOutputStream& AOst, TAVInputStream& AI
   // The pictures leave upright: a turn the input was tagged with must not be applied again.
   av::av_dict_set(&AOst.st->metadata, "rotate", nullptr, 0);
   if (enc->width <= 0 || enc->height <= 0) throw FFmpegException("Video frame size is unknown, stream cannot be encoded");
+  RoundFrameForEncoder(AOst);
   PlaceInFrame(AOst, AIst, sidesSwapped, frameKept);
   enc->bits_per_raw_sample = 0;
   AIst.decoding_needed = true;

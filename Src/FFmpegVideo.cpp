@@ -2,6 +2,7 @@
 // pixel format, a frame of fixed shape), frame-rate conversion by duplicating and dropping, encoding and post hooks.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -104,6 +105,45 @@ void TTranscoder::DoCustomHook(AVFrame* AFrame, int64_t APts) {
   }
 }
 
+namespace {
+
+bool Known(AVRational ARatio) { return ARatio.num > 0 && ARatio.den > 0; }
+
+// Whether two pixel shapes are the same, 0:1 (none known) being one of its own.
+bool SameRatio(AVRational A, AVRational B) { return int64_t{A.num} * B.den == int64_t{B.num} * A.den; }
+
+// The shape (width / height) of a picture of AWidth x AHeight whose pixels are ASampleAspect (a
+// zero term: square) once the job's bands are cropped off and it stands upright (ASidesSwapped:
+// turned a quarter); 0 when the bands leave nothing of it.
+double PictureShape(const TEngineOptions& AOptions, int AWidth, int AHeight, AVRational ASampleAspect,
+                    bool ASidesSwapped) {
+  const double pixel = Known(ASampleAspect) ? av_q2d(ASampleAspect) : 1.0;
+  const double width = (AWidth - AOptions.Fframe_leftBand - AOptions.Fframe_rightBand) * pixel;
+  const double height = AHeight - AOptions.Fframe_topBand - AOptions.Fframe_bottomBand;
+  if (width <= 0 || height <= 0) return 0;
+  return ASidesSwapped ? height / width : width / height;
+}
+
+// The shape (width : height) an encoder's frame is shown at: its size times its pixels' shape
+// (square where it states none).
+AVRational FrameShape(const AVCodecContext* AEnc) {
+  const AVRational pixels = Known(AEnc->sample_aspect_ratio) ? AEnc->sample_aspect_ratio : AVRational{1, 1};
+  AVRational shape{0, 1};
+  av::av_reduce(&shape.num, &shape.den, int64_t{AEnc->width} * pixels.num, int64_t{AEnc->height} * pixels.den,
+                INT_MAX);
+  return shape;
+}
+
+}  // namespace
+
+AVRational TTranscoder::PictureSampleAspect(const AVStream* AStream, int AWidth, int AHeight, AVRational AOwn) {
+  const AVCodecParameters* in = AStream->codecpar;
+  const AVRational own = Known(AOwn) ? AOwn : AVRational{0, 1};
+  const AVRational announced = Known(in->sample_aspect_ratio) ? in->sample_aspect_ratio : AVRational{0, 1};
+  if (AWidth != in->width || AHeight != in->height || !SameRatio(own, announced)) return own;
+  return Known(AStream->sample_aspect_ratio) ? AStream->sample_aspect_ratio : announced;
+}
+
 void TTranscoder::PlaceInFrame(TAVOutputStream& AOst, const TAVInputStream& AIst, bool ASidesSwapped,
                                bool AFrameKept) {
   AVCodecContext* enc = AOst.enc;
@@ -113,10 +153,9 @@ void TTranscoder::PlaceInFrame(TAVOutputStream& AOst, const TAVInputStream& AIst
   if (AOst.setup->from_input.aspect) {
     // The shape of the picture this stream encodes, cropped and upright.
     const AVCodecParameters* in = AIst.st->codecpar;
-    const AVRational sar = AIst.st->sample_aspect_ratio.num ? AIst.st->sample_aspect_ratio : in->sample_aspect_ratio;
-    const double width = (in->width - O.Fframe_leftBand - O.Fframe_rightBand) * (sar.num ? av_q2d(sar) : 1.0);
-    const double height = in->height - O.Fframe_topBand - O.Fframe_bottomBand;
-    if (width > 0 && height > 0) shape = ASidesSwapped ? height / width : width / height;
+    const AVRational sar = PictureSampleAspect(AIst.st, in->width, in->height, in->sample_aspect_ratio);
+    const double picture = PictureShape(O, in->width, in->height, sar, ASidesSwapped);
+    if (picture > 0) shape = picture;
   }
   AVRational frame =
       FixedFrameShape(AOst.file->ctx->oformat, AOst.file->disc, enc->codec_id, enc->width, enc->height, shape);
@@ -134,17 +173,52 @@ void TTranscoder::PlaceInFrame(TAVOutputStream& AOst, const TAVInputStream& AIst
   AOst.graph.area_height = place.Height;
 }
 
+void TTranscoder::RoundFrameForEncoder(TAVOutputStream& AOst) {
+  AVCodecContext* enc = AOst.enc;
+  const AVPixFmtDescriptor* colour = av::av_pix_fmt_desc_get(enc->pix_fmt);
+  const TFrameSize size = EncoderFrameSize(enc->codec_id, colour ? colour->log2_chroma_w : 0,
+                                           colour ? colour->log2_chroma_h : 0, enc->width, enc->height);
+  if (size.Width == enc->width && size.Height == enc->height) return;
+  const AVCodecDescriptor* codec = av::avcodec_descriptor_get(enc->codec_id);
+  Log(TLogLevel::llInfo, Printf("Output stream #%d.%d: the picture size %dx%d is coded as %dx%d, which the %s "
+                                "encoder takes, at the same shape",
+                                AOst.file_index, AOst.index, enc->width, enc->height, size.Width, size.Height,
+                                codec ? codec->name : "video"));
+  // The frame keeps the shape it had as given, its pixels taking the rounding's share (the frame's
+  // shape over its stored shape, as FitPicture gives them), in terms MPEG-4 and H.263 can state.
+  const AVRational frame = FrameShape(enc);
+  AVRational pixels{1, 1};
+  av::av_reduce(&pixels.num, &pixels.den, int64_t{frame.num} * size.Height, int64_t{frame.den} * size.Width, 255);
+  enc->width = size.Width;
+  enc->height = size.Height;
+  enc->sample_aspect_ratio = AOst.st->sample_aspect_ratio = pixels;
+}
+
+void TTranscoder::PlaceChangedPicture(TAVOutputStream& AOst, const TAVInputStream& AIst) {
+  if (!AOst.setup->from_input.aspect) return;
+  const AVCodecContext* dec = AIst.dec;
+  const AVRational sar = PictureSampleAspect(AIst.st, dec->width, dec->height, dec->sample_aspect_ratio);
+  const double shape = PictureShape(O, dec->width, dec->height, sar, UprightSwapsSides(AOst.graph.upright));
+  const TPicturePlace place = FitPicture(AOst.enc->width, AOst.enc->height, FrameShape(AOst.enc), shape);
+  AOst.graph.area_width = place.Width;
+  AOst.graph.area_height = place.Height;
+}
+
 void TTranscoder::FeedVideo(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* AFrame) {
-  if (AFrame->width != AOst.graph_width || AFrame->height != AOst.graph_height || AFrame->format != AOst.graph_format) {
+  const AVRational sar = PictureSampleAspect(AIst.st, AFrame->width, AFrame->height, AFrame->sample_aspect_ratio);
+  if (AFrame->width != AOst.graph_width || AFrame->height != AOst.graph_height ||
+      AFrame->format != AOst.graph_format || !SameRatio(sar, AOst.graph_sample_aspect)) {
     const char* name = av::av_get_pix_fmt_name(static_cast<AVPixelFormat>(AFrame->format));
     Log(TLogLevel::llQuiet, Printf("Input Stream #%d.%d frame size changed to %dx%d, %s", AIst.file_index, AIst.index,
                                      AFrame->width, AFrame->height, name ? name : "none"));
-    // Pictures still in the old graph go out first; the new one scales to the same output.
+    // Pictures still in the old graph go out first; the new one is fitted into the same frame.
     FlushVideo(AOst, AIst);
     AIst.dec->width = AFrame->width;
     AIst.dec->height = AFrame->height;
     AIst.dec->pix_fmt = static_cast<AVPixelFormat>(AFrame->format);
+    AIst.dec->sample_aspect_ratio = AFrame->sample_aspect_ratio;
     const int width = AOst.enc->width, height = AOst.enc->height;
+    PlaceChangedPicture(AOst, AIst);
     BuildVideoGraph(AOst, AIst);
     AOst.enc->width = width;
     AOst.enc->height = height;
@@ -200,14 +274,12 @@ TTranscoder::TVideoCopies TTranscoder::PlanVideoCopies(TAVOutputStream& AOst, co
     return {};
   }
   // How long the picture lasts, in output frames: its input frame's time where the input gives
-  // it (rounded to whole frames), else the input's rate, at most one frame.
+  // it (rounded to whole frames: a picture of a faster input may last none, and then takes no
+  // slot ahead of its time from a later one), else the input's rate, at most one frame.
   const AVStream* in = AOst.sync_ist->st;
   const AVRational rate = in->avg_frame_rate.num ? in->avg_frame_rate : in->r_frame_rate;
   double duration = rate.num > 0 && rate.den > 0 ? std::min(1.0, 1.0 / (av_q2d(rate) * tb)) : 0.0;
-  if (APicture->pkt_duration > 0) {
-    const double frames = std::rint(static_cast<double>(APicture->pkt_duration) / 1000000.0 / tb);
-    if (frames > 0) duration = frames;
-  }
+  if (APicture->pkt_duration > 0) duration = std::rint(static_cast<double>(APicture->pkt_duration) / 1000000.0 / tb);
   double delta0 = syncIpts - static_cast<double>(AOst.sync_opts);  // where it starts against the next slot
   const double delta = delta0 + duration;                          // where it ends
   // A picture that starts in the slot before but lasts into the next takes the next one.
@@ -217,8 +289,10 @@ TTranscoder::TVideoCopies TTranscoder::PlanVideoCopies(TAVOutputStream& AOst, co
   }
   TVideoCopies copies;
   if (!FillsGapsWithCopies(AOst)) {
-    // At its own time, a gap before it kept as a gap.
-    if (delta <= -0.6)
+    // At its own time, a gap before it kept as a gap. One whose slot a picture before it took
+    // (a burst of a faster input) goes in the next, unless it ends more than a slot behind: a
+    // picture a second long after a burst is no picture to drop.
+    if (delta < -1.1)
       copies.Total = 0;
     else if (delta > 0.6)
       AOst.sync_opts = std::llrint(syncIpts);
@@ -351,5 +425,7 @@ void TTranscoder::DoPostHooks(AVFrame* APicture, AVCodecContext* AEnc, int64_t A
     handler(&E, ctx.Bitmap.get(), hook_frame_number, APts);
     return;
   }
-  E.PreviewPicture(ctx.Bitmap.get(), hook_frame_number, APts);
+  // Shown at the shape the output's frame is shown at.
+  E.PreviewPicture(ctx.Bitmap.get(), hook_frame_number, APts,
+                   Known(AEnc->sample_aspect_ratio) ? av_q2d(AEnc->sample_aspect_ratio) : 1.0);
 }

@@ -15,9 +15,6 @@ int EvenSize(double AValue, int ALimit) {
   return even < 2 ? 2 : even > ALimit ? ALimit : even;
 }
 
-struct TFrameSize {
-  int Width, Height;
-};
 // The sizes the H.263 encoder codes without the extended picture header: sub-QCIF to 16CIF.
 constexpr TFrameSize kH263Sizes[] = {{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}};
 constexpr TFrameSize kH261Sizes[] = {{176, 144}, {352, 288}};
@@ -52,7 +49,22 @@ double StatedSampleAspect(AVCodecID ACodec, int AWidth, int AHeight, double ASam
   });
 }
 
+// AValue in whole AStep (positive): the nearest, a half step down, at least one.
+int InSteps(int AValue, int AStep) { return std::max(AStep, (AValue + (AStep - 1) / 2) / AStep * AStep); }
+
 }  // namespace
+
+TFrameSize EncoderFrameSize(AVCodecID ACodec, int AChromaShiftWidth, int AChromaShiftHeight, int AWidth,
+                            int AHeight) {
+  // Raw pictures are stored as they are, a colour sample covering what is left at an odd edge.
+  if (ACodec == AV_CODEC_ID_RAWVIDEO) return TFrameSize{AWidth, AHeight};
+  int block = 1;
+  if (ACodec == AV_CODEC_ID_RV10) block = 16;
+  if (ACodec == AV_CODEC_ID_RV20 || ACodec == AV_CODEC_ID_H263 || ACodec == AV_CODEC_ID_H263P) block = 4;
+  const int width = std::max(block, 1 << std::clamp(AChromaShiftWidth, 0, 4));
+  const int height = std::max(block, 1 << std::clamp(AChromaShiftHeight, 0, 4));
+  return TFrameSize{InSteps(AWidth, width), InSteps(AHeight, height)};
+}
 
 bool FrameTurnsWithPicture(AVCodecID ACodec, int AWidth, int AHeight, AVRational ASampleAspect) {
   if (ACodec == AV_CODEC_ID_H263 && !IsOneOf(kH263Sizes, AHeight, AWidth)) return false;

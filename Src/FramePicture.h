@@ -38,6 +38,21 @@ extern "C" {
 // 12:11 for the fixed frames of H.263 and H.261 (their pictures state no other), else square.
 [[nodiscard]] AVRational NativeSampleAspect(AVCodecID ACodec, int AWidth, int AHeight);
 
+// A frame's size in pixels.
+struct TFrameSize {
+  int Width = 0, Height = 0;
+};
+
+// The size nearest AWidth x AHeight (positive) that an encoder of ACodec takes for pictures whose
+// colour planes hold one sample per 2^AChromaShiftWidth columns and 2^AChromaShiftHeight rows
+// (4:2:0: 1 and 1; 4:2:2: 1 and 0): whole colour samples each way (x264, x265 and Xvid refuse a
+// 4:2:0 picture of odd width or height, the WMV encoders one of odd width), in whole blocks where
+// the codec takes no part of one (RealVideo 1: 16 pixels; RealVideo 2 and H.263: 4). Each side
+// goes to the nearest whole step, a half step down, and is at least one step. Raw pictures keep
+// any size. Fixed sizes (H.263's, DV's) are not chosen here.
+[[nodiscard]] TFrameSize EncoderFrameSize(AVCodecID ACodec, int AChromaShiftWidth, int AChromaShiftHeight, int AWidth,
+                                          int AHeight);
+
 // Where a picture goes in its frame.
 struct TPicturePlace {
   AVRational SampleAspect{1, 1};  // of the frame's pixels

@@ -29,7 +29,7 @@ class TPreviewer::TWindow {
   void Show(TPicture APicture) {
     if (Closed() || FReleased) return;
     FPicture = std::move(APicture);
-    if (!FForm) Open(*FPicture.Bitmap);
+    if (!FForm) Open(FPicture.Shown());
     FForm->SetCaption(FormatMicroseconds(FPicture.PTS));
     // The window system keeps the new text without drawing it: the caption is drawn anew here.
     RedrawWindow(FForm->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
@@ -49,14 +49,15 @@ class TPreviewer::TWindow {
   [[nodiscard]] TForm* Form() const { return FForm.get(); }
 
  private:
-  void Open(const TBitmap& AFirst) {
+  // AFirst: the first picture's size as shown.
+  void Open(TSize AFirst) {
     FForm.reset(TForm::CreateNew(nullptr));
     FForm->SetBorderStyle(TFormBorderStyle::bsToolWindow);
     FForm->SetBorderIcons(TBorderIcons{TBorderIcon::biSystemMenu});
     FForm->SetColor(clBlack);
-    FForm->SetClientWidth(AFirst.Width());
-    FForm->SetClientHeight(AFirst.Height());
-    Place(TSize{AFirst.Width(), AFirst.Height()});
+    FForm->SetClientWidth(AFirst.cx);
+    FForm->SetClientHeight(AFirst.cy);
+    Place(AFirst);
     // The close goes ahead (the form hides); the previewer answers false from now on.
     FForm->OnCloseQuery = [this](TObject*, bool&) { FClosed = true; };
     FForm->OnPaint = [this](TObject*) { Paint(); };
@@ -127,12 +128,13 @@ class TPreviewer::TWindow {
   void Paint() {
     TBitmap* picture = FPicture.Bitmap.get();
     if (!picture) return;
-    if (FScale >= 1) {
+    const TSize shown = FPicture.Shown();
+    if (FScale >= 1 && shown.cx == picture->Width() && shown.cy == picture->Height()) {
       FForm->Canvas()->Draw(0, 0, picture);
       return;
     }
-    const int w = std::max(1, static_cast<int>(picture->Width() * FScale + 0.5));
-    const int h = std::max(1, static_cast<int>(picture->Height() * FScale + 0.5));
+    const int w = std::max(1, static_cast<int>(shown.cx * FScale + 0.5));
+    const int h = std::max(1, static_cast<int>(shown.cy * FScale + 0.5));
     FForm->Canvas()->StretchDraw(TRect{0, 0, w, h}, picture);
   }
 
@@ -162,8 +164,8 @@ class TPreviewer::TWindow {
   TWeak<TApplication> FApplication;  // the application whose message chain holds the hook
   std::atomic<bool> FClosed{false};  // set on the GUI thread, read by PaintFrame anywhere
   bool FReleased = false;
-  double FScale = 1;  // client size / size of the first picture
-  TSize FFirstSize;   // the size of the first picture
+  double FScale = 1;  // client size / size of the first picture as shown
+  TSize FFirstSize;   // the size of the first picture as shown
 };
 
 namespace {
@@ -328,7 +330,13 @@ TPreviewer::~TPreviewer() {
   TThread::Queue(nullptr, [window = FWindow] { window->Release(); });
 }
 
-bool TPreviewer::PaintFrame(TBitmap* ABitmap, int AFrameNumber, int64_t APTS) {
+TSize TPreviewer::TPicture::Shown() const {
+  const int width = Bitmap ? Bitmap->Width() : 0;
+  const double shape = PixelShape > 0 ? PixelShape : 1.0;
+  return TSize{std::max(1, static_cast<int>(width * shape + 0.5)), Bitmap ? Bitmap->Height() : 0};
+}
+
+bool TPreviewer::PaintFrame(TBitmap* ABitmap, int AFrameNumber, int64_t APTS, double APixelShape) {
   if (Closed()) return false;
   if (!ABitmap || ABitmap->Empty()) return true;
   auto copy = std::make_shared<TBitmap>();
@@ -336,7 +344,7 @@ bool TPreviewer::PaintFrame(TBitmap* ABitmap, int AFrameNumber, int64_t APTS) {
   bool queue = false;
   {
     std::lock_guard<std::mutex> guard(FPendingLock);
-    FPending = TPicture{std::move(copy), AFrameNumber, APTS};
+    FPending = TPicture{std::move(copy), AFrameNumber, APTS, APixelShape};
     queue = !FQueued;
     FQueued = true;
   }

@@ -53,15 +53,16 @@ class TPreviewer : public TObject {
   TPreviewer& operator=(const TPreviewer&) = delete;
 
   // Shows ABitmap (copied here: the caller may change it as soon as this returns) with the
-  // caption "hh:mm:ss.mmm" of APTS (microseconds; "N/A" for the no-timestamp value). The first
-  // picture makes the window, placed and scaled by PlacePreview (centred on the work area at
-  // the picture's size when it fits and no main window is in the way); later pictures of another
-  // size are drawn at the top-left corner at the same scale without resizing. A null or
-  // empty bitmap shows nothing. Any thread; on the GUI thread the picture is shown before this
-  // returns.
+  // caption "hh:mm:ss.mmm" of APTS (microseconds; "N/A" for the no-timestamp value), at the shape
+  // it is shown at: its pixels APixelShape times as wide as high (an encoder's pixel shape, 16:15
+  // for a 4:3 PAL frame; not positive: square). The first picture makes the window, placed and
+  // scaled by PlacePreview for that shape (centred on the work area at the picture's size when it
+  // fits and no main window is in the way); later pictures of another size are drawn at the
+  // top-left corner at the same scale without resizing. A null or empty bitmap shows nothing. Any
+  // thread; on the GUI thread the picture is shown before this returns.
   // Returns true while the user has not closed the window, false once they have (nothing is
   // shown then, and the window never comes back for this previewer).
-  [[nodiscard]] bool PaintFrame(TBitmap* ABitmap, int AFrameNumber, int64_t APTS);
+  [[nodiscard]] bool PaintFrame(TBitmap* ABitmap, int AFrameNumber, int64_t APTS, double APixelShape = 1.0);
   // The user has closed the window. Any thread.
   [[nodiscard]] bool Closed() const;
   // The preview form; nullptr until the first picture has been shown. GUI thread.
@@ -81,6 +82,9 @@ class TPreviewer : public TObject {
     std::shared_ptr<TBitmap> Bitmap;
     int FrameNumber = 0;
     int64_t PTS = 0;  // microseconds
+    double PixelShape = 1;  // width of a pixel as shown over its height
+    // The picture's size as shown, its pixels made square.
+    [[nodiscard]] TSize Shown() const;
   };
 
   // GUI thread: shows the newest picture handed over.

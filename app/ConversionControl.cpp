@@ -220,6 +220,8 @@ void TConversionControl::ConvexaTerminate(const TTerminateInfo& Info) {
   if (!row) return;
   if (Info.Finished) {
     SetText(*row, jsProgress, "100%");
+    // The length converted, not the one the input's header stated.
+    if (Info.ConvertedLength > 0) SetText(*row, jsDuration, DurationText(Info.ConvertedLength));
     ++converted_;
   } else if (!Info.Exception)
     // Only a stop ends a task neither finished nor failed: the user's own doing, no error.
@@ -368,9 +370,10 @@ void RefreshOutputOptions(const TJobRow& Row, TOutputOptions& Options) {
 TProgressTexts ProgressTexts(const TProgressInfo& Info) {
   TProgressTexts texts;
   if (Info.TotalDuration > 0) {
-    // In 128 bits: a wild time from a damaged file must not overflow.
-    const auto percent = static_cast<int64_t>(static_cast<__int128>(Info.CurrentDuration) * 100 / Info.TotalDuration);
-    texts.Progress = std::to_string(percent) + "%";
+    // In 128 bits: a wild time from a damaged file must not overflow. A run is done only when its
+    // task ends ("100%"): a converted time past the expected length shows no more than 99.
+    const __int128 percent = static_cast<__int128>(Info.CurrentDuration) * 100 / Info.TotalDuration;
+    texts.Progress = std::to_string(static_cast<int>(std::clamp<__int128>(percent, 0, 99))) + "%";
   } else {
     texts.Progress = "N/A";
   }

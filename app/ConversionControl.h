@@ -124,13 +124,13 @@ class TConversionControl {
 
   // ConvexaProgress: the progress columns of the task's row.
   void ConvexaProgress(const TProgressInfo& Info);
-  // ConvexaTerminate, on the GUI thread: a task's end ("100%" when it finished, "已停止" when it
-  // was stopped; "失败" and its reason as the row's hint when it failed; the name its file took
-  // when another file took the row's meanwhile) or the batch end
-  // (TaskIndex -1), which shows one warning listing every row that failed or got no task, each
-  // with its reason in words, the libraries' texts after them, and then runs the after-run action
-  // when at least one task finished and the user did not stop. Records outside a batch, and a
-  // second batch end, are dropped.
+  // ConvexaTerminate, on the GUI thread: a task's end ("100%" and the length converted in the
+  // row's length column when it finished, "已停止" when it was stopped; "失败" and its reason as
+  // the row's hint when it failed; the name its file took when another file took the row's
+  // meanwhile) or the batch end (TaskIndex -1), which shows one warning listing every row that
+  // failed or got no task, each with its reason in words, the libraries' texts after them, and
+  // then runs the after-run action when at least one task finished and the user did not stop.
+  // Records outside a batch, and a second batch end, are dropped.
   void ConvexaTerminate(const TTerminateInfo& Info);
   // Button20Click, Button25Click, Button29Click by choice; arNothing does nothing. An output
   // folder that is gone gets a warning saying so and how to choose or make one (no opener is
@@ -191,8 +191,9 @@ inline constexpr const char* kStoppedText = "已停止";
 // codec is not "libx264"; "libx264" brings the preset "libx264-default".
 void RefreshOutputOptions(const TJobRow& Row, TOutputOptions& Options);
 
-// The progress columns of a record: percent of the total ("N/A" without one), frames per second
-// (nothing when not above 0), converted time and converted size.
+// The progress columns of a record: percent of the total, at most 99 (only the task's end shows
+// "100%"; "N/A" without a total), frames per second (nothing when not above 0), converted time
+// and converted size.
 struct TProgressTexts {
   std::string Progress;
   std::optional<std::string> FramesPerSecond;

@@ -141,8 +141,7 @@ TJobRow MakeJobRow(const TNewJob& Job, const TOutputOptions& Output, const TCurr
   using enum TJobSubItem;
   TJobRow row;
   row.Caption = Job.InputFile;
-  row[jsDuration] = Job.Duration > 0 ? SecToDate(static_cast<int>(std::min<int64_t>(Job.Duration / 1000000, INT32_MAX)))
-                                     : std::string("N/A");
+  row[jsDuration] = DurationText(Job.Duration);
   row[jsFileSize] = FileSizeText(Job.FileSize);
   row[jsOutputName] = ExtractFileName(Output.FileName);
   row[jsTaskNumber] = std::to_string(Job.TaskIndex + 1);
@@ -172,6 +171,11 @@ std::string SecToDate(int Sec) {
   char text[16];
   std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d", h, m, s);
   return text;
+}
+
+std::string DurationText(int64_t Microseconds) {
+  if (Microseconds <= 0) return "N/A";
+  return SecToDate(static_cast<int>(std::min<int64_t>(Microseconds / 1000000, INT32_MAX)));
 }
 
 std::string FileSizeText(int64_t Bytes) {

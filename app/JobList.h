@@ -156,6 +156,9 @@ struct TNewJob {
 
 // "hh:mm:ss" of a duration in seconds; hours wrap at 24 (90061 gives "01:01:01").
 [[nodiscard]] std::string SecToDate(int Sec);
+// The length column's text of a duration in microseconds: SecToDate of its whole seconds, "N/A"
+// when it is not above 0.
+[[nodiscard]] std::string DurationText(int64_t Microseconds);
 
 // A file size in MiB rounded to hundredths (ties to even), shortest decimal text and "MB":
 // "12.34MB", "7MB", "0MB".

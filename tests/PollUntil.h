@@ -31,4 +31,17 @@ bool PollUntil(F&& Condition, std::chrono::milliseconds Watchdog = kWatchdog) {
   return PollUntil(Condition, [] {}, Watchdog);
 }
 
+// The same for work that takes longer the busier the machine is but shows that it moves on (a
+// batch of real conversions and their reports): Progress answers a value that changes whenever
+// the work has moved on (a count of reports, say), and the watchdog's time is counted from its
+// last change, so only a stall reaches it, never the length of the whole.
+template <typename F, typename P, typename G>
+bool PollWhileMoving(F&& Condition, P&& Progress, G&& Between, std::chrono::milliseconds Watchdog = kWatchdog) {
+  for (;;) {
+    const auto seen = Progress();
+    if (!PollUntil([&] { return Condition() || Progress() != seen; }, Between, Watchdog)) return false;
+    if (Condition()) return true;
+  }
+}
+
 }  // namespace test_wait

@@ -46,4 +46,12 @@ bool PumpUntil(F&& ACondition, int ALimitMs = static_cast<int>(test_wait::kWatch
   return true;
 }
 
+// Serves the GUI thread's pending calls until ACondition holds, for as long as the conversions
+// move on: false once AProgress (a count of their reports, say) has stayed the same for the
+// watchdog's time. A batch takes as long as the machine needs; only a stall fails the wait.
+template <typename F, typename P>
+bool PumpWhileMoving(F&& ACondition, P&& AProgress) {
+  return test_wait::PollWhileMoving(ACondition, AProgress, [] { PumpPendingMessages(); });
+}
+
 }  // namespace convexatest

@@ -19,6 +19,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -175,6 +176,41 @@ inline std::string Make(const std::string& AName, const std::string& AArguments)
   }
   PutInPlace(temporary, target);
   return target.string();
+}
+
+// AValue written big-endian in the ASize bytes of ABytes at AAt (the bits of a double when ASize
+// is 0), for patching a fixture's header.
+inline void PutBigEndian(std::string& ABytes, size_t AAt, double AValue, int ASize = 0) {
+  uint64_t bits = static_cast<uint64_t>(AValue);
+  if (ASize == 0) std::memcpy(&bits, &AValue, sizeof bits);
+  const int size = ASize == 0 ? 8 : ASize;
+  if (AAt + static_cast<size_t>(size) > ABytes.size()) throw std::runtime_error("patch past the file's end");
+  for (int i = 0; i < size; ++i) ABytes[AAt + i] = static_cast<char>(bits >> (8 * (size - 1 - i)));
+}
+
+// A Matroska file's Duration (0x4489, eight bytes) set to AMilliseconds.
+inline void StateInMatroska(std::string& ABytes, double AMilliseconds) {
+  const size_t at = ABytes.find("\x44\x89\x88");
+  if (at == std::string::npos) throw std::runtime_error("no Duration");
+  PutBigEndian(ABytes, at + 3, AMilliseconds);
+}
+
+// AFile (a fixture) with its header made to state otherwise by APatch, as AName.
+inline std::string Lying(const std::string& AFile, const std::string& AName,
+                         const std::function<void(std::string&)>& APatch) {
+  std::string bytes = Bytes(AFile);
+  APatch(bytes);
+  return Written(AName, bytes);
+}
+
+// The FLVs AFirst and ASecond joined byte-wise, as AName: ASecond's tags after AFirst's, without
+// its file header (9 bytes) and the size of no tag before its first (4), as a recorder writes
+// them when its encoder restarts. The file's header and metadata are AFirst's; ASecond's times
+// start again from its own.
+inline std::string JoinedFlv(const std::string& AName, const std::string& AFirst, const std::string& ASecond) {
+  const std::string second = Bytes(ASecond);
+  if (second.size() < 13) throw std::runtime_error("no FLV: " + ASecond);
+  return Written(AName, Bytes(AFirst) + second.substr(13));
 }
 
 // Two seconds of a 160x120 test picture at 25 frames a second with a 440 Hz tone, a key frame

@@ -27,6 +27,9 @@ std::string LongFile() {
                         "-c:v mpeg4 -c:a aac -f mp4");
 }
 
+// Real conversions take as long as the machine needs: the waits and the watchdog of these cases
+// bound a stall between two signs of the conversions moving on (a report of the component, an
+// output checked), never a whole batch.
 class ConvexaConvert : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,19 +38,40 @@ class ConvexaConvert : public ::testing::Test {
     convexa = std::make_unique<convexatest::TTestConvexa>(nullptr);
     convexa->SetProgressInterval(100);
     convexa->OnTerminate = [this](TObject*, const TTerminateInfo& AInfo) {
-      std::lock_guard<std::mutex> guard(lock);
-      records.push_back(AInfo);
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        records.push_back(AInfo);
+      }
+      MovedOn();
     };
     convexa->OnProgress = [this](TObject*, PProgressInfo AInfo) {
       EXPECT_EQ(GetCurrentThreadId(), MainThreadID());
-      std::lock_guard<std::mutex> guard(lock);
-      progress[AInfo->TaskIndex].push_back(*AInfo);
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        progress[AInfo->TaskIndex].push_back(*AInfo);
+      }
+      MovedOn();
     };
   }
   void TearDown() override {
     convexa.reset();
     std::error_code error;
     fs::remove_all(folder, error);
+  }
+  void MovedOn() {
+    ++moves;
+    watchdog.Feed();
+  }
+  // Serves the GUI thread until ACondition holds; false when the conversions stopped moving.
+  template <typename F>
+  bool PumpUntilConverted(F&& ACondition) {
+    return convexatest::PumpWhileMoving(ACondition, [this] { return moves.load(); });
+  }
+  // An output decoded by the other client, pictures and samples counted: a step of its own.
+  fixtures::TDecoded Decoded(const std::string& AFile) {
+    fixtures::TDecoded decoded = fixtures::Decoded(AFile);
+    MovedOn();
+    return decoded;
   }
   std::string Out(const std::string& AName) const { return (folder / AName).string(); }
   size_t RecordCount() {
@@ -62,6 +86,10 @@ class ConvexaConvert : public ::testing::Test {
     return result;
   }
 
+  // First in, last out: it also guards the component's shutdown in TearDown.
+  TWatchdog watchdog{::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                     static_cast<int>(test_wait::kWatchdog.count())};
+  std::atomic<int> moves{0};  // signs of the conversions moving on
   fs::path folder;
   std::unique_ptr<convexatest::TTestConvexa> convexa;
   std::mutex lock;
@@ -70,7 +98,6 @@ class ConvexaConvert : public ::testing::Test {
 };
 
 TEST_F(ConvexaConvert, ABatchConvertsEveryFile) {
-  TWatchdog watchdog("real batch", 60000);
   struct TJob {
     const char* Output;
     std::function<void(TOutputOptions&)> Fill;
@@ -93,7 +120,7 @@ TEST_F(ConvexaConvert, ABatchConvertsEveryFile) {
     ASSERT_TRUE(convexa->SetOutputFile(index, Out(job.Output), &options)) << convexa->LastErrMsg();
   }
   convexa->Start(2);
-  ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 4; }, 50000));
+  ASSERT_TRUE(PumpUntilConverted([&] { return RecordCount() == 4; }));
   EXPECT_EQ(records.back().TaskIndex, -1);
   const auto byTask = ByTask();
   ASSERT_EQ(byTask.size(), 3u) << "a record of each task";
@@ -101,7 +128,7 @@ TEST_F(ConvexaConvert, ABatchConvertsEveryFile) {
     SCOPED_TRACE(jobs[i].Output);
     EXPECT_TRUE(byTask.at(i).Finished);
     EXPECT_FALSE(byTask.at(i).Exception) << byTask.at(i).ExceptionMsg;
-    const fixtures::TDecoded decoded = fixtures::Decoded(Out(jobs[i].Output));  // one run: described and counted
+    const fixtures::TDecoded decoded = Decoded(Out(jobs[i].Output));  // one run: described and counted
     const auto& info = decoded.Values;
     EXPECT_EQ(info.count("streams.stream.0.codec_name") ? info.at("streams.stream.0.codec_name") : "",
               jobs[i].VideoCodec);
@@ -124,7 +151,6 @@ TEST_F(ConvexaConvert, ABatchConvertsEveryFile) {
 }
 
 TEST_F(ConvexaConvert, ATaskThatFailsWhileRunningReportsWhy) {
-  TWatchdog watchdog("failing task", 60000);
   ASSERT_EQ(convexa->AddTask(fixtures::Mp4()), 0);
   // The H.263 encoder takes only its own picture sizes: the run fails when it opens the encoder.
   TOutputOptions bad;
@@ -134,7 +160,7 @@ TEST_F(ConvexaConvert, ATaskThatFailsWhileRunningReportsWhy) {
   ASSERT_EQ(convexa->AddTask(fixtures::Mp4()), 1);
   ASSERT_TRUE(convexa->SetOutputFile(1, Out("good.avi"), ""));
   convexa->Start(1);
-  ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 3; }, 50000));
+  ASSERT_TRUE(PumpUntilConverted([&] { return RecordCount() == 3; }));
   const auto byTask = ByTask();
   ASSERT_EQ(byTask.size(), 2u) << "a record of each task";
   EXPECT_TRUE(byTask.at(0).Exception);
@@ -150,7 +176,6 @@ TEST_F(ConvexaConvert, ATaskThatFailsWhileRunningReportsWhy) {
 // only the step that failed, and for an output that could not be set up the reason it could not
 // (what SetOutputFile answered), not only that the task has no output.
 TEST_F(ConvexaConvert, EveryFailureEndsInOneRecordNamingTheFirstCause) {
-  TWatchdog watchdog("failure causes", 60000);
   // The user's own copy: a case names it as its own output.
   const std::string own = Out("own.mp4");
   fs::copy_file(fixtures::Mp4(), own);
@@ -184,8 +209,8 @@ TEST_F(ConvexaConvert, EveryFailureEndsInOneRecordNamingTheFirstCause) {
        "Could not write header for output file #0", "not compatible with FLV"},
       {"an encoder refusing the picture size", fixtures::Mp4(), Out("encoder.avi"), {"vcodec=h263\ns=100x100"}, false,
        "Error while opening encoder for output stream #0.0", "picture size"},
-      {"an encoder refusing the picture height", fixtures::Mp4(), Out("odd.mp4"), {"vcodec=libx264\ns=160x121"}, false,
-       "Error while opening encoder for output stream #0.0", "height not divisible by 2"},
+      {"an encoder refusing a size outside its norms", fixtures::Mp4(), Out("dv.avi"), {"vcodec=dvvideo"}, false,
+       "Error while opening encoder for output stream #0.0", "no DV profile"},
       {"an encoder refusing the channels", fixtures::Mp4(), Out("surround.mpg"), {"acodec=mp2\nac=6"}, false,
        "Error while opening encoder for output stream #0.1", "channel layout"},
   };
@@ -204,7 +229,7 @@ TEST_F(ConvexaConvert, EveryFailureEndsInOneRecordNamingTheFirstCause) {
     }
   }
   convexa->Start(2);
-  ASSERT_TRUE(PumpUntil([&] { return RecordCount() == cases.size() + 1; }, 50000));
+  ASSERT_TRUE(PumpUntilConverted([&] { return RecordCount() == cases.size() + 1; }));
   EXPECT_EQ(records.back().TaskIndex, -1);
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].What);
@@ -237,7 +262,6 @@ TEST_F(ConvexaConvert, EveryFailureEndsInOneRecordNamingTheFirstCause) {
 // An option nothing knows, or a value it refuses, fails the output with its name; a codec's name
 // gives its default encoder; "threads" reaches the encoders.
 TEST_F(ConvexaConvert, OptionsAreCheckedAndCodecNamesResolve) {
-  TWatchdog watchdog("checked options", 60000);
   ASSERT_EQ(convexa->AddTask(fixtures::Mp4()), 0);
   for (const auto& [text, message] :
        {std::pair<const char*, const char*>{"acodex=mp3", "Unrecognized option \"acodex\""},
@@ -253,7 +277,7 @@ TEST_F(ConvexaConvert, OptionsAreCheckedAndCodecNamesResolve) {
   const TOutputStreamSetup& video = *convexa->Task(0)->OutputFile(0).streams.at(0);
   EXPECT_STREQ(video.codec->name, "libx264");
   convexa->Start(1);
-  ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 2; }, 50000));
+  ASSERT_TRUE(PumpUntilConverted([&] { return RecordCount() == 2; }));
   EXPECT_TRUE(ByTask().at(0).Finished) << ByTask().at(0).ExceptionMsg;
   EXPECT_EQ(convexa->Task(0)->CodecThreads(), 2);  // the option, not the task's share of the cores
   const auto probe = fixtures::Probe(Out("h264.mp4"));
@@ -261,7 +285,6 @@ TEST_F(ConvexaConvert, OptionsAreCheckedAndCodecNamesResolve) {
 }
 
 TEST_F(ConvexaConvert, HookAndPreviewEventsCarryTheirTask) {
-  TWatchdog watchdog("hook and preview", 60000);
   std::atomic<int> hooks{0};
   std::atomic<bool> hookOnMainThread{false};
   std::atomic<int> previews{0};
@@ -285,7 +308,7 @@ TEST_F(ConvexaConvert, HookAndPreviewEventsCarryTheirTask) {
   ASSERT_EQ(convexa->AddTask(fixtures::Mp4()), 1);
   ASSERT_TRUE(convexa->SetOutputFile(1, Out("hooked.avi"), "Hook<CRLF>vcodec=mpeg4"));
   convexa->Start(2);
-  ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 3; }, 50000));
+  ASSERT_TRUE(PumpUntilConverted([&] { return RecordCount() == 3; }));
   for (const auto& [index, info] : ByTask()) EXPECT_TRUE(info.Finished) << index << ": " << info.ExceptionMsg;
   EXPECT_EQ(hooks, 3);
   EXPECT_FALSE(hookOnMainThread);  // always on the worker
@@ -295,7 +318,6 @@ TEST_F(ConvexaConvert, HookAndPreviewEventsCarryTheirTask) {
 // The live preview of a conversion shows a phone's portrait clip (stored on its side with a
 // display matrix) upright, as the conversion writes it: 120x160 pictures of a 160x120 clip.
 TEST_F(ConvexaConvert, ThePreviewOfAPortraitClipStandsUpright) {
-  TWatchdog watchdog("upright preview", 60000);
   const std::string turned = fixtures::Make(
       "convexa-turned.mp4", "-i " + fixtures::Quoted(fixtures::Mp4()) + " -c:v copy -an -metadata:s:v:0 rotate=90 -f mp4");
   std::mutex lock;
@@ -308,7 +330,7 @@ TEST_F(ConvexaConvert, ThePreviewOfAPortraitClipStandsUpright) {
   ASSERT_EQ(convexa->AddTask(turned), 0);
   ASSERT_TRUE(convexa->SetOutputFile(0, Out("turned.avi"), "vcodec=mpeg4"));
   convexa->Start(1);
-  ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 2; }, 50000));  // the task's and the batch's
+  ASSERT_TRUE(PumpUntilConverted([&] { return RecordCount() == 2; }));  // the task's and the batch's
   EXPECT_TRUE(ByTask()[0].Finished) << ByTask()[0].ExceptionMsg;
   std::lock_guard guard(lock);
   ASSERT_FALSE(sizes.empty());
@@ -323,7 +345,6 @@ TEST_F(ConvexaConvert, ThePreviewOfAPortraitClipStandsUpright) {
 // command-line tool). The conversions wait at 2 s of their clip, then at 6 s and 7 s, so the
 // pause and the stop land while they are under way.
 TEST_F(ConvexaConvert, PauseHoldsAndStopEndsRealConversions) {
-  TWatchdog watchdog("pause and stop", 60000);
   convexatest::TInputHold hold;
   hold.Hold(LongFile(), 2);
   for (int i = 0; i < 4; ++i) {
@@ -344,7 +365,7 @@ TEST_F(ConvexaConvert, PauseHoldsAndStopEndsRealConversions) {
       for (const TProgressInfo& report : progress[task]) time = std::max(time, report.CurrentDuration);
     return time;
   };
-  ASSERT_TRUE(PumpUntil([&] { return hold.Waiting(LongFile()) == 2; }, 30000));
+  ASSERT_TRUE(PumpUntilConverted([&] { return hold.Waiting(LongFile()) == 2; }));
   convexa->Pause();
   // Only the pause holds the tasks now: neither reads on, and no report goes past the 2 s.
   const int read = hold.Reads(LongFile());
@@ -354,12 +375,12 @@ TEST_F(ConvexaConvert, PauseHoldsAndStopEndsRealConversions) {
   EXPECT_LE(furthest(), 2100000);
   const size_t paused = reports();
   convexa->Resume();
-  ASSERT_TRUE(PumpUntil([&] { return hold.Waiting(LongFile()) == 2; }, 30000));
+  ASSERT_TRUE(PumpUntilConverted([&] { return hold.Waiting(LongFile()) == 2; }));
   // Reports come at most every 100 ms: tasks that waited at the hold longer than that report with
   // the next packet they convert.
   PumpUntil([] { return false; }, 150);
   hold.Hold(LongFile(), 7);
-  ASSERT_TRUE(PumpUntil([&] { return hold.Waiting(LongFile()) == 2 && reports() > paused; }, 30000));
+  ASSERT_TRUE(PumpUntilConverted([&] { return hold.Waiting(LongFile()) == 2 && reports() > paused; }));
   convexa->Stop(true);
   ASSERT_EQ(RecordCount(), 5u);
   // A stop is no failure; its text says what it left: the running tasks' files hold what was
@@ -372,7 +393,7 @@ TEST_F(ConvexaConvert, PauseHoldsAndStopEndsRealConversions) {
     if (index < 2) {
       EXPECT_EQ(info.ExceptionMsg, "Conversion stopped: the output file '" + out + "' is incomplete");
       ASSERT_TRUE(fs::exists(out));
-      const fixtures::TDecoded decoded = fixtures::Decoded(out);
+      const fixtures::TDecoded decoded = Decoded(out);
       EXPECT_EQ(decoded.Errors, "");
       ASSERT_GT(decoded.Counted.Pictures, 0) << "the stopped file does not play";
       EXPECT_GT(decoded.Counted.Seconds(), 2.0);
@@ -395,7 +416,6 @@ std::string MixedBatchClip() {
 // The encoders the presets use, four at a time, several batches over: every output decodes
 // without a single error line.
 TEST_F(ConvexaConvert, MixedEncodesOnFourThreadsStayClean) {
-  TWatchdog watchdog("mixed batch", 120000);
   struct TJob {
     const char* Output;
     const char* Options;
@@ -422,11 +442,12 @@ TEST_F(ConvexaConvert, MixedEncodesOnFourThreadsStayClean) {
           << convexa->LastErrMsg();
     }
     convexa->Start(4);
-    ASSERT_TRUE(PumpUntil([&] { return RecordCount() == std::size(jobs) + 1; }, 100000));
+    ASSERT_TRUE(PumpUntilConverted([&] { return RecordCount() == std::size(jobs) + 1; }));
     for (const auto& [index, info] : ByTask()) EXPECT_TRUE(info.Finished) << index << ": " << info.ExceptionMsg;
     for (const TJob& job : jobs) {
       SCOPED_TRACE(job.Output);
       EXPECT_EQ(fixtures::DecodeErrors(Out(job.Output)), "");
+      MovedOn();
     }
   }
 }
@@ -435,7 +456,6 @@ TEST_F(ConvexaConvert, MixedEncodesOnFourThreadsStayClean) {
 // interleave their bytes when they convert side by side: the second is refused, the first's file
 // is left alone, and once the first task is gone the name is free again.
 TEST_F(ConvexaConvert, TwoTasksNeverWriteTheSameFile) {
-  TWatchdog watchdog("same output", 60000);
   const std::string shared = Out("clip.avi");
   ASSERT_EQ(convexa->AddTask(MixedBatchClip()), 0);
   ASSERT_TRUE(convexa->SetOutputFile(0, shared, "vcodec=libxvid\ns=640x360")) << convexa->LastErrMsg();
@@ -453,9 +473,9 @@ TEST_F(ConvexaConvert, TwoTasksNeverWriteTheSameFile) {
   }
   ASSERT_TRUE(convexa->SetOutputFile(1, Out("clip_1.avi"), "vcodec=mpeg4")) << convexa->LastErrMsg();
   convexa->Start(2);
-  ASSERT_TRUE(PumpUntil([&] { return RecordCount() == 3; }, 50000));
+  ASSERT_TRUE(PumpUntilConverted([&] { return RecordCount() == 3; }));
   for (const auto& [index, info] : ByTask()) EXPECT_TRUE(info.Finished) << index << ": " << info.ExceptionMsg;
-  auto decoded = fixtures::Decoded(shared);
+  auto decoded = Decoded(shared);
   EXPECT_EQ(decoded.Errors, "");
   EXPECT_EQ(decoded.Values["streams.stream.0.width"], "640");
 

@@ -100,6 +100,9 @@ struct TAudioWatch {
     return out;
   }
   SDL_AudioSpec Obtained{};
+  // While it answers true, the device plays silence without asking the player for any: a device
+  // that has fallen behind. Set before the playback opens the device; asked on the audio thread.
+  std::function<bool()> Holding;
 
  private:
   static int OpenAudio(SDL_AudioSpec* AWanted, SDL_AudioSpec* AObtained) {
@@ -115,7 +118,7 @@ struct TAudioWatch {
     TAudioWatch* self = Current();
     if (!self) return;
     std::memset(AStream, 0, size_t(ALen));  // as SDL hands it over: silence
-    self->FCallback(AUserData, AStream, ALen);
+    if (!self->Holding || !self->Holding()) self->FCallback(AUserData, AStream, ALen);
     std::vector<int16_t> block(size_t(ALen) / 2);
     std::memcpy(block.data(), AStream, block.size() * 2);
     std::lock_guard lock(self->FLock);
@@ -364,9 +367,34 @@ class PlayerTest : public ::testing::Test {
   int frameWidth = -2, frameHeight = -2;
 };
 
+// The position is the video clock: the time of the picture on screen, run on with the wall clock
+// until the next picture is picked and sets it to its own time. So the positions only move
+// forward, except where a picture comes later than the clock ran (a busy machine makes it as late
+// as it likes): there they step back to its time, by less than the clock ran on past it. Each
+// picture is picked no sooner than it was ready and the one before it was shown, and no later
+// than it is shown itself; every picture is shown here, however late, so that those times bound
+// each step back.
 TEST_F(PlayerTest, PlaysToTheEndWithOrderedPositionsAndStopsWithoutLeavingThreads) {
   const int threadsBefore = ThreadCount();
   const std::string file = fixtures::Mp4();
+  struct TPicture {
+    double Ready = 0, Shown = 0;  // the player's wall clock
+    int64_t Time = 0;             // microseconds, as the positions
+  };
+  std::mutex lock;
+  std::vector<TPicture> pictures;
+  size_t shown = 0;
+  player->framedrop = 0;
+  player->SetHook(true);
+  player->OnHook = [&](TObject*, TBitmap*, int64_t APTS) {
+    std::lock_guard guard(lock);
+    pictures.push_back({playback::WallClock(), 0, APTS});
+  };
+  player->Probe.Picture = [&](const uint8_t*, int, int, int, double AWallTime) {
+    std::lock_guard guard(lock);
+    if (shown < pictures.size()) pictures[shown++].Shown = AWallTime;
+  };
+  const StopsOnExit stops{*player};
   ASSERT_TRUE(player->Open(file, 0, false)) << player->LastErrMsg();
   EXPECT_EQ(player->FileName(), file);
   EXPECT_EQ(frameWidth, 160);
@@ -377,18 +405,22 @@ TEST_F(PlayerTest, PlaysToTheEndWithOrderedPositionsAndStopsWithoutLeavingThread
   EXPECT_FALSE(player->Paused());
   ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psEnd); })) << "the end is reported";
   ASSERT_FALSE(positions.empty());
-  // The video clock runs on between pictures and is set to each picture's time as it is shown,
-  // so on a loaded machine a late picture may set the position back by less than a picture's
-  // duration (40 ms here); beyond that the positions only move forward.
+  EXPECT_TRUE(WaitUntil([&] { return positions.back() == duration; }))
+      << "the end position is sent as the duration, last " << positions.back();
+  player->Stop(true);
+  int64_t allowedStepBack = 2;  // microseconds: the rounding of the clock's sums
+  for (size_t k = 0; k + 1 < shown; ++k) {
+    const double picked = std::max(pictures[k].Ready, k > 0 ? pictures[k - 1].Shown : 0.0);
+    const int64_t ranOn = std::llround((pictures[k + 1].Shown - picked) * 1000000.0);
+    allowedStepBack = std::max(allowedStepBack, ranOn - (pictures[k + 1].Time - pictures[k].Time) + 2);
+  }
   for (size_t i = 1; i < positions.size(); ++i) {
-    EXPECT_GT(positions[i], positions[i - 1] - 40000) << i;
+    EXPECT_GT(positions[i], positions[i - 1] - allowedStepBack) << i << ": steps back of " << allowedStepBack
+                                                                  << " us at most were to be expected";
     if (positions[i] != duration) {  // the end is sent however little it moved
       EXPECT_GT(std::llabs(positions[i] - positions[i - 1]), 10000) << "only moves of more than 10 ms are sent";
     }
   }
-  EXPECT_TRUE(WaitUntil([&] { return positions.back() == duration; }))
-      << "the end position is sent as the duration, last " << positions.back();
-  player->Stop(true);
   ASSERT_FALSE(states.empty());
   EXPECT_EQ(states.front(), TPlayState::psPlay);
   EXPECT_EQ(states.back(), TPlayState::psStop);
@@ -410,36 +442,66 @@ std::string FirstPictureFlashFile() {
 
 // Pictures and sound start together: the device gets none of the sound before the first picture
 // is ready (the sound would otherwise run ahead while the video decoder starts, and the first
-// pictures be dropped to catch up), and the first picture is shown, once the sound has begun.
+// pictures be dropped to catch up), and the first picture is shown once the sound has begun.
+// Either side waits for the other only so long: the sound for StartWaitLimit of the device's
+// time, handing it silence meanwhile, the picture for FirstPictureSoundWait. The device here is
+// held once it has had half its wait, until the picture is ready, however long the decoder takes;
+// the picture may still go first when the sound then missed its limits (the audio thread or the
+// reader starved by a busy machine), and only then.
 TEST_F(PlayerTest, PlaybackStartsWithItsFirstPictureAndItsFirstSoundTogether) {
+  TAudioWatch device;
   std::mutex lock;
   std::vector<std::string> order;  // "queued", "sound", "shown bright" / "shown dark", in turn
+  double queuedAt = 0, shownAt = 0;  // the player's wall clock
+  long silence = 0;                  // bytes of silence the player handed before any sound
+  int bytesPerSecond = 0;
   const auto note = [&](const std::string& AWhat) {
-    std::lock_guard guard(lock);
     if (std::find(order.begin(), order.end(), AWhat) == order.end()) order.push_back(AWhat);
+  };
+  const auto noted = [&](const std::string& AWhat) {
+    return std::find(order.begin(), order.end(), AWhat) != order.end();
   };
   player->SetHook(true);
   // A machine busy enough makes any picture late, and the player drops a late one as it should:
   // here the order alone tells whether the sound waited for the first picture.
   player->framedrop = 0;
-  player->OnHook = [&](TObject*, TBitmap*, int64_t) { note("queued"); };
-  player->Probe.Sound = [&](const uint8_t* ASamples, int ABytes, double, int, int) {
+  player->OnHook = [&](TObject*, TBitmap*, int64_t) {
+    std::lock_guard guard(lock);
+    if (!noted("queued")) queuedAt = playback::WallClock();
+    note("queued");
+  };
+  device.Holding = [&] {
+    std::lock_guard guard(lock);
+    return !noted("queued") && bytesPerSecond > 0 && silence >= playback::StartWaitLimit * bytesPerSecond / 2;
+  };
+  player->Probe.Sound = [&](const uint8_t* ASamples, int ABytes, double, int, int ABytesPerSecond) {
     const auto* samples = reinterpret_cast<const int16_t*>(ASamples);
-    if (std::any_of(samples, samples + ABytes / 2, [](int16_t s) { return s != 0; })) note("sound");
+    const bool sound = std::any_of(samples, samples + ABytes / 2, [](int16_t s) { return s != 0; });
+    std::lock_guard guard(lock);
+    bytesPerSecond = ABytesPerSecond;
+    if (sound) note("sound");
+    if (!sound && !noted("sound")) silence += ABytes;
   };
   const StopsOnExit stops{*player};
-  player->Probe.Picture = [&](const uint8_t* ALuma, int APitch, int AWidth, int AHeight, double) {
+  player->Probe.Picture = [&](const uint8_t* ALuma, int APitch, int AWidth, int AHeight, double AWallTime) {
     if (!ALuma || AWidth < 32 || AHeight < 32) return;
     const bool bright = ALuma[8 * APitch + 8] > 128;
     std::lock_guard guard(lock);
-    if (std::none_of(order.begin(), order.end(), [](const std::string& e) { return e.rfind("shown", 0) == 0; }))
+    if (std::none_of(order.begin(), order.end(), [](const std::string& e) { return e.rfind("shown", 0) == 0; })) {
       order.push_back(bright ? "shown bright" : "shown dark");
+      shownAt = AWallTime;
+    }
   };
   ASSERT_TRUE(player->Open(FirstPictureFlashFile(), 0, false)) << player->LastErrMsg();
   ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psEnd); }));
   player->Stop(true);
   std::lock_guard guard(lock);
-  EXPECT_EQ(order, (std::vector<std::string>{"queued", "sound", "shown bright"}));
+  const bool soundMissedItsLimits =
+      silence >= playback::StartWaitLimit * bytesPerSecond || shownAt - queuedAt >= playback::FirstPictureSoundWait;
+  if (soundMissedItsLimits && order == std::vector<std::string>{"queued", "shown bright", "sound"}) return;
+  EXPECT_EQ(order, (std::vector<std::string>{"queued", "sound", "shown bright"}))
+      << "silence handed before the sound: " << silence << " bytes at " << bytesPerSecond
+      << " a second; the picture shown " << shownAt - queuedAt << " s after it was ready";
 }
 
 TEST_F(PlayerTest, OpenPausedShowsAPictureAndReportsThePause) {
@@ -454,6 +516,40 @@ TEST_F(PlayerTest, OpenPausedShowsAPictureAndReportsThePause) {
   EXPECT_FALSE(player->Paused());
   ASSERT_TRUE(WaitUntil([&] { return ShownPTS() > 400000; })) << "playback goes on after Resume";
   EXPECT_EQ(states.back(), TPlayState::psResume);
+}
+
+// Five small pictures: the decoder, working on several threads, takes all of them in before it
+// gives out the first, so a paused open reads the whole input and empties its packet queue.
+std::string FivePicturesFile() {
+  return fixtures::Make("five-pictures-32x32.mp4",
+                        "-f lavfi -i testsrc=size=32x32:rate=25:duration=0.2 -c:v mpeg4 -f mp4");
+}
+
+// A paused open of a clip that short has not played to its end while it shows its first
+// pictures: it reports the pause and nothing after it, and the end once it has been resumed and
+// has played its last picture. (An end reported while paused took the pause's place among the
+// states a busy client had not yet taken, and the client waited for the pause forever.)
+TEST_F(PlayerTest, APausedOpenOfAShortClipReportsThePauseNotTheEnd) {
+  std::atomic<int> shown{0};
+  player->Probe.Picture = [&](const uint8_t*, int, int, int, double) { ++shown; };
+  const StopsOnExit stops{*player};
+  ASSERT_TRUE(player->Open(FivePicturesFile(), 0, true)) << player->LastErrMsg();
+  // Both pictures of the paused open shown, then the window exposed: the play thread draws the
+  // paused picture again and reports what it finds, the end among it had the end been reached.
+  ASSERT_TRUE(WaitUntil([&] { return shown >= 2; }));
+  ASSERT_TRUE(playertest::WaitUntilThePlayThreadSleeps());
+  const int before = shown;
+  SDL_Event expose{};
+  expose.type = SDL_VIDEOEXPOSE;
+  sdl::SDL_PushEvent(&expose);
+  playback::WakeEventLoops();
+  ASSERT_TRUE(WaitUntil([&] { return shown > before; }));
+  ASSERT_TRUE(playertest::WaitUntilThePlayThreadSleeps());
+  EXPECT_TRUE(player->Paused());
+  EXPECT_EQ(player->PlayState(), TPlayState::psPause);
+  player->Resume();
+  ASSERT_TRUE(WaitUntil([&] { return Saw(TPlayState::psEnd); }));
+  EXPECT_TRUE(Saw(TPlayState::psPause));
 }
 
 TEST_F(PlayerTest, AnOverlayIsShownOnlyOnceAPictureIsInIt) {

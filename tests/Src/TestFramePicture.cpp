@@ -86,6 +86,38 @@ TEST(FramePicture, APictureKeepsItsShapeInsideTheFrame) {
   }
 }
 
+// A frame goes to the nearest size its encoder takes: whole colour samples of its pixel format,
+// whole blocks where the codec needs them, a half step down, never less than one step.
+TEST(FramePicture, AFrameIsRoundedToTheSizeItsEncoderTakes) {
+  struct TCase {
+    const char* Name;
+    AVCodecID Codec;
+    int ShiftWidth, ShiftHeight;  // colour sampled once per 2^shift pixels
+    int Width, Height;
+    TFrameSize Taken;
+  } const cases[] = {
+      {"4:2:0 of an odd height: half a row down", AV_CODEC_ID_H264, 1, 1, 720, 405, {720, 404}},
+      {"4:2:0 odd both ways", AV_CODEC_ID_MPEG4, 1, 1, 175, 99, {174, 98}},
+      {"4:2:0 already even", AV_CODEC_ID_MPEG2VIDEO, 1, 1, 722, 406, {722, 406}},
+      {"4:2:2 keeps an odd height", AV_CODEC_ID_H264, 1, 0, 175, 99, {174, 99}},
+      {"4:4:4 keeps any size", AV_CODEC_ID_H264, 0, 0, 175, 99, {175, 99}},
+      {"4:1:0: whole samples of four", AV_CODEC_ID_FFV1, 2, 2, 175, 99, {176, 100}},
+      {"raw pictures keep any size", AV_CODEC_ID_RAWVIDEO, 1, 1, 175, 99, {175, 99}},
+      {"RealVideo 1: whole macroblocks, the nearest", AV_CODEC_ID_RV10, 1, 1, 175, 99, {176, 96}},
+      {"RealVideo 1: a half macroblock goes down", AV_CODEC_ID_RV10, 1, 1, 200, 120, {192, 112}},
+      {"RealVideo 2: blocks of four", AV_CODEC_ID_RV20, 1, 1, 722, 406, {720, 404}},
+      {"H.263+: blocks of four", AV_CODEC_ID_H263P, 1, 1, 175, 99, {176, 100}},
+      {"never below one step", AV_CODEC_ID_RV10, 1, 1, 5, 1, {16, 16}},
+      {"a single pixel of 4:2:0", AV_CODEC_ID_MPEG4, 1, 1, 1, 1, {2, 2}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TFrameSize taken = EncoderFrameSize(c.Codec, c.ShiftWidth, c.ShiftHeight, c.Width, c.Height);
+    EXPECT_EQ(taken.Width, c.Taken.Width);
+    EXPECT_EQ(taken.Height, c.Taken.Height);
+  }
+}
+
 // A fixed frame is turned with a picture shown turned a quarter only where its codec codes the
 // turned size and states the turned pixel shape (within 3 %); elsewhere it keeps its frame.
 TEST(FramePicture, AFixedFrameTurnsWithThePictureOnlyWhereItsCodecCanCodeAndStateIt) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "../platform/FormFixture.h"
 #include "../platform/Watchdog.h"
 #include "ConvexaTestSupport.h"
+#include "PictureDiscs.h"
 #include "tests/PollUntil.h"
 #include "Src/FFMediaUtils.h"
 #include "Src/Previewer.h"
@@ -114,6 +116,24 @@ TEST_F(PreviewWindow, FirstPictureSizesTheWindowAndLaterOnesDrawAtTheTopLeft) {
   const auto screen = display->Screenshot(RGB(90, 110, 130));
   SaveSurfacePng(testing::TempDir() + "preview-window.png", screen->Row(0), screen->Width(), screen->Height(),
                  static_cast<int>(screen->Stride()), false);
+}
+
+// A picture whose pixels are not square (a 16:9 PAL frame of 360 x 288 stores 64:45 pixels) is
+// shown at its shape: the window is as wide as the picture is shown, and the picture is widened
+// to fill it.
+TEST_F(PreviewWindow, APictureOfWidePixelsIsShownAtItsShape) {
+  TPreviewer previewer;
+  EXPECT_TRUE(previewer.PaintFrame(Picture(360, 288, RGB(30, 30, 220), RGB(20, 180, 60)).get(), 1, 0, 64.0 / 45));
+  TForm* form = previewer.Form();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->ClientWidth(), 512);
+  EXPECT_EQ(form->ClientHeight(), 288);
+  const TPoint origin = form->ClientToScreen({0, 0});
+  const TScreenShot shot = Shot();
+  // The top-left quarter ends half way across the widened picture.
+  EXPECT_EQ(shot.At({origin.X + 250, origin.Y + 100}), RGB(20, 180, 60));
+  EXPECT_EQ(shot.At({origin.X + 262, origin.Y + 100}), RGB(30, 30, 220));
+  EXPECT_EQ(shot.At({origin.X + 511, origin.Y + 287}), RGB(30, 30, 220));
 }
 
 TEST_F(PreviewWindow, CaptionShowsThePictureTime) {
@@ -509,6 +529,83 @@ TEST_F(PreviewConversion, ShowsTheRunningConversionAndClosingSwitchesItsPreviewO
   PumpApp();
   EXPECT_EQ(Screen()->FormCount(), 0) << "the preview form is freed";
 }
+
+// A clip whose picture changes size (a phone's portrait part between landscape ones) or pixel
+// shape (a TV recording switching between 4:3 and 16:9), converted with the live preview on.
+struct TChangingClip {
+  const char* Name;
+  const std::vector<discs::TPart>* Parts;
+  const char* Format;
+  const char* Output;
+  const char* Codec;
+};
+class PreviewOfAChangingClip : public PreviewConversion, public ::testing::WithParamInterface<TChangingClip> {};
+
+// The live preview shows each part at its own shape, as the output codes it, and at the shape the
+// output's frame is shown at (its pixels' shape): held in the middle of each part, the window's
+// disc is round, and as large as the part fitted into the first part's 4:3 frame makes it
+// (between bars where the shapes differ).
+TEST_P(PreviewOfAChangingClip, ShowsEachPartAtItsShape) {
+  TWatchdog watchdog("preview of a clip that changes size or shape", 120000);
+  const TChangingClip& c = GetParam();
+  const std::vector<discs::TPart>& parts = *c.Parts;
+  const std::string clip = discs::Clip(c.Name, parts, c.Format);
+  convexa->SetPreview(true);
+  ASSERT_EQ(convexa->AddTask(clip), 0) << convexa->LastErrMsg();
+  ASSERT_TRUE(convexa->SetOutputFile(0, (folder / c.Output).string(),
+                                     std::string("Hook<CRLF>an=1<CRLF>vcodec=") + c.Codec));
+  TFFmpeg* task = convexa->Task(0);
+  task->PreviewInterval = 0;  // every picture
+  // The hook holds the worker at the seventh picture of each part (numbered from 1) until the test
+  // has looked at the window; the window then shows that picture or the one before it.
+  constexpr int kHeld = 7;
+  convexa->OnCustomHook = [task](TObject*, PHookInfo AInfo) {
+    AInfo->Update = false;
+    if (AInfo->FrameNumber % discs::kPartPictures == kHeld) task->Pause();
+  };
+  convexa->Start(1);
+  const discs::TPart& first = parts.front();
+  const double frameShape = static_cast<double>(first.Width) * first.SampleNum / first.SampleDen / first.Height;
+  for (size_t part = 0; part < parts.size(); ++part) {
+    SCOPED_TRACE("part " + std::to_string(part));
+    // The caption is the picture's time: at least that of the picture before the held one.
+    const int64_t from = (static_cast<int64_t>(part) * discs::kPartPictures + kHeld - 2) * 40000;
+    const auto shownTime = [] {
+      int h = 0, m = 0, sec = 0, ms = 0;
+      const TCustomForm* form = ShownPreview();
+      if (!form || std::sscanf(form->Caption().c_str(), "%d:%d:%d.%d", &h, &m, &sec, &ms) != 4) return int64_t{-1};
+      return ((h * 60 + m) * 60 + sec) * int64_t{1000000} + ms * 1000;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return task->Paused() && shownTime() >= from; }));
+    TCustomForm* form = ShownPreview();
+    const TScreenShot shot = Shot();
+    const TPoint origin = form->ClientToScreen({0, 0});
+    std::string gray;
+    for (int y = 0; y < form->ClientHeight(); ++y)
+      for (int x = 0; x < form->ClientWidth(); ++x)
+        gray += static_cast<char>(GetGValue(shot.At({origin.X + x, origin.Y + y})));
+    const std::vector<discs::TDisc> disc = discs::Discs(gray, form->ClientWidth(), form->ClientHeight());
+    ASSERT_EQ(disc.size(), 1u);
+    SCOPED_TRACE("a disc of " + std::to_string(disc[0].Width) + " x " + std::to_string(disc[0].Height) + " in " +
+                 std::to_string(form->ClientWidth()) + " x " + std::to_string(form->ClientHeight()));
+    ASSERT_GT(disc[0].Height, 0);
+    EXPECT_NEAR(static_cast<double>(disc[0].Width) / disc[0].Height, 1.0, 0.05) << "round";
+    const double scale = static_cast<double>(form->ClientHeight()) / first.Height;
+    EXPECT_NEAR(disc[0].Height, discs::ExpectedDiscHeight(parts[part], first.Height, frameShape) * scale,
+                3.0 * scale + 1);
+    task->Resume();
+  }
+  ASSERT_TRUE(PumpUntil([&] { return records == 2; }));
+  EXPECT_TRUE(finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, PreviewOfAChangingClip,
+    ::testing::Values(TChangingClip{"sizes.mkv", &discs::SizeChanges(), "matroska", "sizes.mpg", "mpeg1video"},
+                      TChangingClip{"shapes.ts", &discs::ShapeChanges(), "mpegts", "shapes.mp4", "mpeg4"}),
+    [](const ::testing::TestParamInfo<TChangingClip>& AInfo) {
+      return AInfo.index == 0 ? std::string("ChangingSize") : std::string("ChangingPixelShape");
+    });
 
 // Switching the preview off from another thread while the worker turns a picture into a bitmap
 // must leave the worker's picture converter alone.

@@ -289,30 +289,85 @@ std::pair<int, uint64_t> MatroskaNumber(const std::string& ABytes, size_t AAt) {
   return {length, value};
 }
 
-// The clusters of ClusteredTone with the times of some damaged: cluster i of AClusters moved
-// AForwardMs[i] on (the last of them for the rest), or (by default) to 65.5 s, their two bytes set
-// to 0xFFFF.
-std::string DamagedTone(const std::vector<int>& AClusters, const std::vector<int>& AForwardMs = {0xFFFF},
-                        bool APictures = false) {
-  std::string bytes = fixtures::Bytes(ClusteredTone(APictures));
-  std::string name = std::string(APictures ? "clip" : "tone") + (AForwardMs[0] == 0xFFFF ? "-damaged" : "-forward");
+// The Matroska file ASource with the times of some clusters moved: cluster i of AClusters moved
+// AMovesMs[i] on (the last of them for the rest; back when below 0), or to 65.5 s for 0xFFFF,
+// their two bytes set to 0xFFFF. Written as AName and the clusters moved.
+std::string MovedClusters(const std::string& ASource, std::string AName, const std::vector<int>& AClusters,
+                          const std::vector<int>& AMovesMs) {
+  std::string bytes = fixtures::Bytes(ASource);
   int cluster = 0;
   for (size_t at = bytes.find("\x1F\x43\xB6\x75"); at != std::string::npos;
        at = bytes.find("\x1F\x43\xB6\x75", at + 4), ++cluster) {
     const auto which = std::find(AClusters.begin(), AClusters.end(), cluster);
     if (which == AClusters.end()) continue;
-    const int forward = AForwardMs[std::min(static_cast<size_t>(which - AClusters.begin()), AForwardMs.size() - 1)];
+    const int move = AMovesMs[std::min(static_cast<size_t>(which - AClusters.begin()), AMovesMs.size() - 1)];
     // The cluster's size, its CRC, then its time: 0xE7, a length of two bytes (0x82), the milliseconds.
     size_t time = at + 4 + MatroskaNumber(bytes, at + 4).first;
     if (bytes.compare(time, 2, "\xBF\x84") == 0) time += 6;
     if (bytes.compare(time, 2, "\xE7\x82") != 0) throw std::runtime_error("unexpected cluster layout");
     const int was = static_cast<uint8_t>(bytes[time + 2]) << 8 | static_cast<uint8_t>(bytes[time + 3]);
-    const int ms = std::min(0xFFFF, was + forward);
+    const int ms = std::clamp(was + move, 0, 0xFFFF);
     bytes[time + 2] = static_cast<char>(ms >> 8);
     bytes[time + 3] = static_cast<char>(ms & 0xFF);
-    name += "-" + std::to_string(cluster) + (forward == 0xFFFF ? "" : "+" + std::to_string(forward));
+    AName += "-" + std::to_string(cluster) + (move == 0xFFFF ? "" : (move > 0 ? "+" : "") + std::to_string(move));
   }
-  return fixtures::Written(name + ".mkv", bytes);
+  return fixtures::Written(AName + ".mkv", bytes);
+}
+
+// The clusters of ClusteredTone with the times of some damaged: cluster i of AClusters moved
+// AForwardMs[i] on (the last of them for the rest), or (by default) to 65.5 s.
+std::string DamagedTone(const std::vector<int>& AClusters, const std::vector<int>& AForwardMs = {0xFFFF},
+                        bool APictures = false) {
+  return MovedClusters(ClusteredTone(APictures),
+                       std::string(APictures ? "clip" : "tone") + (AForwardMs[0] == 0xFFFF ? "-damaged" : "-forward"),
+                       AClusters, AForwardMs);
+}
+
+// Twenty seconds of the tone, a cluster a second, whose clusters 5 to 13 were written 3 s early:
+// damage that lasts longer than the look-ahead holds, and then comes back.
+std::string LongDamagedTone() {
+  const std::string tone = fixtures::Make("tone-20s-clusters.mkv",
+                                          "-f lavfi -i sine=f=1000:sample_rate=48000:d=20 -ac 1 -c:a libmp3lame "
+                                          "-b:a 64k -cluster_time_limit 1000 -f matroska");
+  return MovedClusters(tone, "tone-20s-back", {5, 6, 7, 8, 9, 10, 11, 12, 13}, {-3000});
+}
+
+// ClusteredTone whose times creep 100000 s (under 28 hours) further on every second, never
+// coming back: each step under the 30-hour rule, 194 hours in all, and the header states that end.
+std::string CreepingTone() {
+  return fixtures::Make("tone-creeping.mkv", "-i " + fixtures::Quoted(ClusteredTone(false)) + " -c copy -bsf:a " +
+                                                 fixtures::Quoted("setts=ts=TS+floor(TS/1000)*100000000") +
+                                                 " -f matroska");
+}
+
+// ClusteredTone in NUT, its times 2^62 ticks of 1/48000 s on: past what microseconds hold, so the
+// libraries know no start.
+std::string TimesPastTheLimitTone() {
+  return fixtures::Make("tone-past-the-limit.nut", "-i " + fixtures::Quoted(ClusteredTone(false)) +
+                                                       " -c copy -bsf:a " +
+                                                       fixtures::Quoted("setts=ts=TS+4611686018427387904") + " -f nut");
+}
+
+// Eight seconds of the tone as MP3 in FLV whose every tag is timed 20 ms before the one before it
+// (times running backwards, as a broken recorder writes them).
+std::string BackwardTone() {
+  std::string bytes = fixtures::Bytes(fixtures::Make(
+      "tone-8s.flv", "-f lavfi -i sine=f=1000:sample_rate=44100:d=8 -c:a libmp3lame -b:a 64k -f flv"));
+  // The header, the size of no tag before the first (4 bytes), then each tag: its kind, the size of
+  // its data (3 bytes), its time (3 bytes and 1 above them), its stream (3), its data, its size.
+  const auto number = [&](size_t AAt, int ASize) {
+    uint32_t value = 0;
+    for (int i = 0; i < ASize; ++i) value = value << 8 | static_cast<uint8_t>(bytes[AAt + i]);
+    return value;
+  };
+  uint32_t ms = 100000;
+  for (size_t at = number(5, 4) + 4; at + 11 <= bytes.size(); at += 11 + number(at + 1, 3) + 4) {
+    if ((bytes[at] & 0x1F) != 8) continue;
+    for (int i = 0; i < 3; ++i) bytes[at + 4 + i] = static_cast<char>(ms >> (8 * (2 - i)));
+    bytes[at + 7] = static_cast<char>(ms >> 24);
+    ms -= 20;
+  }
+  return fixtures::Written("tone-backward.flv", bytes);
 }
 
 // The clip of ClusteredTone with the presentation time of its 17th picture (in the fourth
@@ -412,6 +467,15 @@ TEST_F(Transcode, ASteadySoundStaysWholeThroughNoisyAndDamagedTimes) {
       {"pictures-forward", DamagedTone({3}, {4000}, true), 8, 40},
       // One picture shown 30 s late: the output no longer than the input, every picture kept.
       {"picture-shown-late", DamagedPictureTime(), 8, 40},
+      // Damage longer than the look-ahead holds, back and then on again: taken for a restart
+      // until it comes back, which puts it where it belongs.
+      {"long-back", LongDamagedTone(), 20},
+      // Times creeping on by steps under the 30-hour rule, with a header that states their end.
+      {"creeping", CreepingTone(), 8},
+      // Times running backwards: each packet goes on at its stream's step.
+      {"backward", BackwardTone(), 8},
+      // Times past what microseconds hold: taken as no times, the tone as it comes.
+      {"past-the-limit", TimesPastTheLimitTone(), 8},
   };
   for (const TCase& c : cases) {
     for (const char* extension : {"mp3", "avi"}) {

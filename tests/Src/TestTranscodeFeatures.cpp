@@ -289,6 +289,79 @@ TEST_F(Transcode, ProgressReportsArriveWithIncreasingConvertedTime) {
   EXPECT_EQ(reports.back().Size, static_cast<int64_t>(fs::file_size(out)));
 }
 
+// Recordings whose headers state less than they hold: a Matroska stating 10 s of 40 (its length
+// written before the recording ended), and two FLVs of 10 s joined byte-wise (the second's clock
+// back at 0, the header the first's). The reports' part done (converted time over expected
+// length) stays within the whole, never goes back and moves on to the end as the input is read;
+// the same recording with its own header keeps its stated length in every report. The run
+// notes the length it converted.
+TEST_F(Transcode, ProgressOfAnInputThatRunsPastItsStatedLengthStaysWithinTheWhole) {
+  const std::string recording =
+      fixtures::Make("recording-40s.mkv",
+                     "-f lavfi -i testsrc=size=32x32:rate=25:duration=40 "
+                     "-f lavfi -i sine=duration=40:sample_rate=22050 "
+                     "-c:v mpeg4 -q:v 5 -g 25 -bf 0 -c:a libmp3lame -b:a 32k -f matroska");
+  const auto flvPart = [](const std::string& AName, const std::string& ASource) {
+    return fixtures::Make(AName, "-f lavfi -i " + ASource +
+                                     "=size=32x32:rate=25:duration=10 -f lavfi -i sine=duration=10:sample_rate=22050 "
+                                     "-c:v flv1 -q:v 5 -c:a libmp3lame -b:a 32k -f flv");
+  };
+  struct TCase {
+    const char* Name;
+    std::string Input;
+    double Stated, Length;  // seconds
+  };
+  const TCase cases[] = {
+      {"Matroska stating 10 s of 40",
+       fixtures::Lying(recording, "recording-40s-stating-10s.mkv",
+                       [](std::string& ABytes) { fixtures::StateInMatroska(ABytes, 10000); }),
+       10, 40},
+      {"FLVs of 10 s joined byte-wise",
+       fixtures::JoinedFlv("joined-2x10s.flv", flvPart("part-a-10s.flv", "testsrc"),
+                           flvPart("part-b-10s.flv", "testsrc2")),
+       10, 20},
+      {"Matroska stating its own 40 s", recording, 40, 40},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto engine = enginetest::NewEngine();
+    engine->ReportInterval = 0;  // after every packet
+    std::vector<TReport> reports;
+    engine->OnProgress = [&](TObject*, int AFileIndex, int AFrame, int, float, float, int64_t ASize, int64_t ACurrent,
+                             int64_t ATotal) { reports.push_back({AFileIndex, AFrame, ASize, ACurrent, ATotal}); };
+    const TJobResult result =
+        RunJob(*engine, {c.Input}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"ar", "22050"}},
+               Out(std::string(c.Name) + ".mkv"));
+    ASSERT_TRUE(result.Finished) << result.Error;
+    ASSERT_GT(reports.size(), 100u);
+    ASSERT_EQ(reports.back().FileIndex, -1);
+    // The part done of each report: the highest, the largest step back, how far the expected
+    // lengths stray from the stated one, and the part when the stated length was converted.
+    double highest = 0, back = 0, stray = 0, atStated = -1;
+    for (const TReport& report : reports) {
+      ASSERT_GT(report.Total, 0);
+      const double part = static_cast<double>(report.Current) / static_cast<double>(report.Total);
+      back = std::max(back, highest - part);
+      highest = std::max(highest, part);
+      stray = std::max(stray, std::abs(report.Total / 1e6 - c.Stated));
+      if (atStated < 0 && report.Current >= c.Stated * 1e6) atStated = part;
+    }
+    EXPECT_LE(highest, 1.0);
+    EXPECT_LT(back, 1e-6);
+    if (c.Stated == c.Length) {
+      EXPECT_LT(stray, 0.1);
+    } else {
+      // Reckoned from the bytes converted once the time runs ahead of them: well short of the
+      // whole when the stated length has been converted.
+      EXPECT_LT(atStated, 0.7);
+    }
+    // And on to the end.
+    EXPECT_GT(static_cast<double>(reports.end()[-2].Current) / static_cast<double>(reports.end()[-2].Total), 0.9);
+    // The sound's last frame may reach a little past the pictures.
+    EXPECT_NEAR(engine->Figures().FConvertedLength / 1e6, c.Length, 0.25);
+  }
+}
+
 TEST_F(Transcode, AudioOnlyReportsHaveNoFrameFigures) {
   auto engine = enginetest::NewEngine();
   int calls = 0;
@@ -494,6 +567,63 @@ TEST_F(Transcode, ADamagedTimestampFarFromTheOthersIsDropped) {
   EXPECT_NEAR(DecodedDuration(out, "v:0"), 2.0, 0.2);
   EXPECT_NEAR(DecodedDuration(out, "a:0"), 2.0, 0.2);
   EXPECT_LE(FrameCount(out), 51) << "no repeated pictures: the input has 50";
+}
+
+// Damage that reaches the times by other doors costs no length: an MPEG program stream whose two
+// pictures are shown a minute after they are decoded (their presentation times damaged, as
+// a broken copy leaves them), and an AVI whose picture stream's time scale says each picture lasts
+// five years. Each converts to the few seconds it holds, every picture kept once.
+TEST_F(Transcode, DamagedPresentationTimesAndRatesCostNoLength) {
+  // The program stream's picture packets that carry both times: the presentation time (33 bits in
+  // five bytes after the header's flags) of the 4th and 8th of them moved 60 s on.
+  std::string program = fixtures::Bytes(fixtures::Make(
+      "pictures-4s.vob", "-f lavfi -i testsrc=size=352x288:rate=25:duration=4 -f lavfi -i sine=duration=4 "
+                         "-c:v mpeg2video -b:v 4M -bf 2 -c:a mp2 -f vob"));
+  int stamped = 0;
+  for (size_t at = program.find(std::string("\0\0\1\xE0", 4)); at != std::string::npos;
+       at = program.find(std::string("\0\0\1\xE0", 4), at + 4)) {
+    if (at + 14 > program.size() || (static_cast<uint8_t>(program[at + 7]) >> 6) != 3) continue;
+    if (++stamped != 4 && stamped != 8) continue;
+    const auto byte = [&](int i) { return static_cast<uint64_t>(static_cast<uint8_t>(program[at + 9 + i])); };
+    uint64_t pts = ((byte(0) >> 1) & 7) << 30 | byte(1) << 22 | (byte(2) >> 1) << 15 | byte(3) << 7 | byte(4) >> 1;
+    pts += 60 * 90000;
+    program[at + 9] = static_cast<char>(0x31 | ((pts >> 30) & 7) << 1);
+    program[at + 10] = static_cast<char>(pts >> 22);
+    program[at + 11] = static_cast<char>((pts >> 15) << 1 | 1);
+    program[at + 12] = static_cast<char>(pts >> 7);
+    program[at + 13] = static_cast<char>(pts << 1 | 1);
+  }
+  ASSERT_GE(stamped, 8);
+  // The AVI's stream header of its pictures ("strh", its size, "vids"): the time scale four bytes
+  // before the rate, 20 bytes into it.
+  std::string avi = fixtures::Bytes(fixtures::Make(
+      "pictures-2s.avi", std::string(fixtures::TestSource()) + "-c:v mpeg4 -c:a libmp3lame -f avi"));
+  const size_t header = avi.find("vids");
+  ASSERT_NE(header, std::string::npos);
+  avi.replace(header + 20, 4, "\xFF\xFF\xFF\xFF");
+  struct TCase {
+    std::string Input, Output;
+    TOptions Options;
+    double Seconds;
+    int Pictures;
+  };
+  const TOptions mpg = {{"vcodec", "mpeg2video"}, {"r", "25"}, {"acodec", "mp2"}};
+  const TCase cases[] = {
+      {fixtures::Written("late-presentations.vob", program), "late-presentations.mpg", mpg, 4, 100},
+      {fixtures::Written("five-years-a-picture.avi", avi), "five-years-a-picture.mpg", mpg, 2, 50},
+      {fixtures::Written("five-years-a-picture.avi", avi), "five-years-a-picture.mp4",
+       {{"vcodec", "mpeg4"}, {"acodec", "aac"}}, 2, 50},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Output);
+    auto engine = enginetest::NewEngine();
+    const std::string out = Out(c.Output);
+    const TJobResult result = RunJob(*engine, {c.Input}, c.Options, out);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    EXPECT_NEAR(DecodedDuration(out, "v:0"), c.Seconds, 0.2);
+    EXPECT_NEAR(DecodedDuration(out, "a:0"), c.Seconds, 0.2);
+    EXPECT_EQ(fixtures::Coded(out).Pictures, c.Pictures);
+  }
 }
 
 }  // namespace

@@ -175,7 +175,12 @@ TEST(ConversionRecordsTest, ProgressTextsAndThreadCounts) {
       {5000000, 0, 0, 0, "N/A", nullptr, "00:00:05", "0MB"},
       {3723999999, 3724000000, 12943360, 120, "99%", "120", "01:02:03", "12.34MB"},
       {-1, 1000000, 7 << 20, -3, "0%", nullptr, "00:00:00", "7MB"},
-      {INT64_MAX / 2, INT64_MAX / 2, 0, 1, "100%", "1", "00:00:00", "0MB"},  // no overflow on a wild time
+      // Only the task's end shows "100%": a time at or past the expected length (a header that
+      // states 10 s of a two-minute recording, a wild time) shows 99.
+      {10000000, 10000000, 0, 0, "99%", nullptr, "00:00:10", "0MB"},
+      {120000000, 10000000, 0, 0, "99%", nullptr, "00:02:00", "0MB"},
+      {INT64_MAX / 2, INT64_MAX / 2, 0, 1, "99%", "1", "00:00:00", "0MB"},  // no overflow on a wild time
+      {INT64_MAX / 2, 1, 0, 1, "99%", "1", "00:00:00", "0MB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.progress);
@@ -292,6 +297,43 @@ TEST_F(ConversionControlTest, PresetsConvertAtTwoThreadsAndEveryRowReachesTheEnd
     EXPECT_TRUE(Column(row, jsConvertedSize).ends_with("MB"));
     preset_jobs::ExpectPresetOutput(Output(row), expected[row], 2.0);
   }
+}
+
+// A recording whose header states 5 s of its 20 (its length written before it ended), through the
+// MPG preset: its row's progress never passes 99 % nor goes back before the end's "100%", and
+// its length column shows the 20 s converted instead of the header's 5 once the task has ended.
+TEST_F(ConversionControlTest, ARowWhoseInputRunsPastItsStatedLengthStaysWithinTheWhole) {
+  TWatchdog watchdog("an input past its stated length", 120000);
+  const std::string recording =
+      fixtures::Make("recording-20s.mkv",
+                     "-f lavfi -i testsrc=size=64x48:rate=25:duration=20 "
+                     "-f lavfi -i sine=duration=20:sample_rate=44100 "
+                     "-c:v mpeg4 -q:v 5 -g 25 -bf 0 -c:a libmp3lame -b:a 32k -f matroska");
+  const std::string input = fixtures::Lying(recording, "recording-20s-stating-5s.mkv",
+                                            [](std::string& ABytes) { fixtures::StateInMatroska(ABytes, 5000); });
+  ASSERT_GE(presets->AddJob(input, 1300, 5000000), 0);
+  EXPECT_EQ(Column(0, jsDuration), "00:00:05");
+  std::vector<std::string> shown;
+  jobs().OnChange = [&](int) {
+    if (shown.empty() || shown.back() != Column(0, jsProgress)) shown.push_back(Column(0, jsProgress));
+  };
+
+  control->Start();
+  ASSERT_TRUE(RunToEnd());
+  jobs().OnChange = nullptr;
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown.back(), "100%");
+  int last = 0;
+  for (size_t i = 0; i + 1 < shown.size(); ++i) {
+    if (shown[i].empty()) continue;  // cleared at the start
+    SCOPED_TRACE(shown[i]);
+    const int percent = std::stoi(shown[i]);
+    EXPECT_LE(percent, 99);
+    EXPECT_GE(percent, last);
+    last = percent;
+  }
+  EXPECT_EQ(Column(0, jsDuration), "00:00:20");
+  EXPECT_NEAR(fixtures::Coded(Output(0)).Seconds(), 20, 0.3);
 }
 
 // The user's stop is no failure: no message, each row says 已停止, each file that was begun

@@ -652,18 +652,20 @@ TEST_F(MainWindowConversionTest, OpeningTheFolderWithoutAnOpenerSaysWhatToInstal
 
 // A row whose input went away after it was added gets no task: it is skipped and the user is told
 // why, and the next row's task still reports into its own row. A clip that does not say how long
-// it is shows "N/A" until it ends.
+// it is shows "N/A" until it ends, and then the length converted.
 TEST_F(MainWindowConversionTest, AGoneInputIsSkippedAndReportedAndNoDurationShowsNA) {
   TWatchdog watchdog("skipped row and no duration", 60000);
   const std::string gone = Copy(fixtures::Mp4(), "gone.mp4");
   ASSERT_NO_FATAL_FAILURE(Add(gone, kAviPreset));
   ASSERT_NO_FATAL_FAILURE(Add(Copy(ClipWithoutDuration(), "raw.m4v"), kAviPreset));
   fs::remove(gone);
+  EXPECT_EQ(Shown(1, jsDuration), "N/A");
   main->Convexa->SetProgressInterval(100);
   std::vector<std::string> percents;  // the progress texts row 1 showed
   const auto inner = main->Jobs().OnChange;
   main->Jobs().OnChange = [&, inner](int Row) {
-    if (Row == 1) percents.push_back(Column(1, jsProgress));
+    if (Row == 1 && (percents.empty() || percents.back() != Column(1, jsProgress)))
+      percents.push_back(Column(1, jsProgress));
     inner(Row);
   };
   main->N7->Click();
@@ -686,6 +688,7 @@ TEST_F(MainWindowConversionTest, AGoneInputIsSkippedAndReportedAndNoDurationShow
   EXPECT_EQ(percents.front(), "N/A");
   EXPECT_EQ(percents.back(), "100%");
   for (std::size_t i = 0; i + 1 < percents.size(); ++i) EXPECT_EQ(percents[i], "N/A");
+  EXPECT_EQ(Shown(1, jsDuration), "00:00:04");
 }
 
 // While paused, news written into a row repaints that row alone, news that changes nothing

@@ -18,6 +18,7 @@
 #include "app/PresetParameters.h"
 #include "tests/Src/ConvexaTestSupport.h"
 #include "tests/Src/MediaFixtures.h"
+#include "tests/Src/PictureDiscs.h"
 #include "tests/app/MainWindowWorld.h"
 #include "tests/app/PresetJobs.h"
 
@@ -42,6 +43,16 @@ std::string Clip() {
   return fixtures::Make("presets-160x120-30.mp4",
                         "-f lavfi -i testsrc=size=160x120:rate=30:duration=2 -f lavfi -i "
                         "sine=frequency=440:duration=2:sample_rate=44100 -ac 2 -c:v mpeg4 -q:v 4 -c:a aac -f mp4");
+}
+
+// The same in a picture of odd width and height (161x121), as an MPEG-2 recording cut to its
+// picture may be: a preset that keeps the size codes it at the nearest size of whole 4:2:0 colour
+// samples, half a sample down.
+constexpr int kOddCodedWidth = 160, kOddCodedHeight = 120;
+std::string OddClip() {
+  return fixtures::Make("presets-161x121-30.mpg",
+                        "-f lavfi -i testsrc=size=161x121:rate=30:duration=2 -f lavfi -i "
+                        "sine=frequency=440:duration=2:sample_rate=44100 -ac 2 -c:v mpeg2video -q:v 4 -c:a mp2 -f mpeg");
 }
 
 // What a preset's file must hold.
@@ -115,7 +126,8 @@ TExpected DiscNorm(std::string_view Target) {
   return {"mpeg", "mpeg1video", "mp2", 352, 288, 25, 44100};
 }
 
-TExpected ExpectedOf(int PresetCode) {
+// AOdd: of the odd clip (OddClip).
+TExpected ExpectedOf(int PresetCode, bool AOdd = false) {
   const TPresetParameters p = *FindPresetParameters(PresetCode);
   if (p.Kind == TPresetKind::pkDisc) return DiscNorm(p.TargetType);
   // The file's extension decides its container; it is the one in the preset's name.
@@ -128,8 +140,9 @@ TExpected ExpectedOf(int PresetCode) {
   e.Video = p.VideoCodec.empty() ? std::string(container.Video) : CodecOfEncoder(p.VideoCodec);
   const std::string size = DefaultText(PresetCode, TOptionKind::okResolution);
   const size_t star = size.find('*');
-  e.Width = star == std::string::npos ? kSourceWidth : std::atoi(size.c_str());
-  e.Height = star == std::string::npos ? kSourceHeight : std::atoi(size.c_str() + star + 1);
+  const bool kept = star == std::string::npos;
+  e.Width = kept ? (AOdd ? kOddCodedWidth : kSourceWidth) : std::atoi(size.c_str());
+  e.Height = kept ? (AOdd ? kOddCodedHeight : kSourceHeight) : std::atoi(size.c_str() + star + 1);
   const std::string rate = DefaultText(PresetCode, TOptionKind::okFrameRate);
   e.Rate = rate == "保持原帧速率" ? kSourceRate : std::atof(rate.c_str());
   return e;
@@ -255,29 +268,36 @@ class PresetTableTest : public PresetOutputsTest, public testing::WithParamInter
 // under another preset (MPEG-1, or AVI for the MPEG category). Both files must be the preset's.
 // A switched row whose conversion would start from the very records and kind of name the chosen
 // row's does converts the same file: it is checked to be so and taken off the list, not converted
-// twice. The AMR preset has no encoder here: its add is refused, and its switched row fails, both
-// saying so in Chinese.
+// twice. Each preset also converts the clip of odd width and height (OddClip), chosen. The AMR
+// preset has no encoder here: its adds are refused, and its switched row fails, both saying so in
+// Chinese.
 TEST_P(PresetTableTest, EveryPresetGivesItsFileChosenOrSwitched) {
   const TPresetCategory& category = PresetCategories()[GetParam().Category];
   const std::string clip = CopyTo(Clip(), clips / "clip.mp4");
+  const std::string odd = CopyTo(OddClip(), clips / "odd.mpg");
   const int other = category.PresetGroup == 13 ? 1500 : 1300;
   struct TRowCase {
     int Row, Preset;
     const char* Way;
+    bool Odd = false;
   };
   std::vector<TRowCase> cases;
   for (int index = GetParam().First; index < GetParam().First + GetParam().Count; ++index) {
     const int code = MakePresetCode(category.PresetGroup, index);
-    if (Add(clip, code)) {
-      cases.push_back({main->Jobs().Count() - 1, code, "chosen"});
-    } else {
-      EXPECT_EQ(code, 112) << "the add under " << code << " was refused: " << testing::PrintToString(LogLines());
-      EXPECT_TRUE(Logged("此系统的 FFmpeg 没有 AMR-NB 编码器"));
+    int chosen = -1;
+    for (const bool ofOdd : {false, true}) {
+      if (Add(ofOdd ? odd : clip, code)) {
+        cases.push_back({main->Jobs().Count() - 1, code, ofOdd ? "chosen, of odd size" : "chosen", ofOdd});
+        if (!ofOdd) chosen = cases.back().Row;
+      } else {
+        EXPECT_EQ(code, 112) << "the add under " << code << " was refused: " << testing::PrintToString(LogLines());
+        EXPECT_TRUE(Logged("此系统的 FFmpeg 没有 AMR-NB 编码器"));
+      }
     }
     ASSERT_TRUE(Add(clip, other)) << testing::PrintToString(LogLines());
     Choose(code);
     const int switched = main->Jobs().Count() - 1;
-    if (!cases.empty() && cases.back().Preset == code && SameConversion(cases.back().Row, switched)) {
+    if (chosen >= 0 && SameConversion(chosen, switched)) {
       main->SelectRow(switched);
       main->btnRemoveClick();
       ASSERT_EQ(main->Jobs().Count(), switched) << "the switched row, the same as the chosen one, is taken off";
@@ -294,7 +314,7 @@ TEST_P(PresetTableTest, EveryPresetGivesItsFileChosenOrSwitched) {
       continue;
     }
     EXPECT_EQ(Column(c.Row, jsProgress), "100%") << label;
-    ExpectOutput(Output(c.Row), ExpectedOf(c.Preset), label);
+    ExpectOutput(Output(c.Row), ExpectedOf(c.Preset, c.Odd), label);
   }
 }
 
@@ -387,6 +407,24 @@ TEST_F(PresetOutputsTest, APictureTaggedAsTurnedComesOutUpright) {
     difference += std::abs(static_cast<int>(static_cast<unsigned char>(ours[i])) -
                            static_cast<int>(static_cast<unsigned char>(theirs[i])));
   EXPECT_LT(difference / static_cast<double>(ours.size()), 12.0);
+}
+
+// A clip whose picture changes size mid-stream (a phone's portrait clip between landscape ones),
+// in a transport stream and in Matroska, through MPG标准视频 at 保持原分辨率: the output keeps the
+// first picture's 4:3 frame, and every part shows its disc round, fitted into the frame between
+// bars.
+TEST_F(PresetOutputsTest, APictureThatChangesSizeKeepsEachPartsShape) {
+  const std::vector<discs::TPart>& parts = discs::SizeChanges();
+  ASSERT_TRUE(Add(CopyTo(discs::Clip("sizes.ts", parts, "mpegts"), clips / "sizes.ts"), 1300));
+  ASSERT_TRUE(Add(CopyTo(discs::Clip("sizes.mkv", parts, "matroska"), clips / "sizes.mkv"), 1300));
+  EXPECT_EQ(Column(0, jsFrameSize), "");  // 保持原分辨率
+  Convert();
+  EXPECT_TRUE(dialogs.messages.empty()) << testing::PrintToString(dialogs.messages);
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(Output(row));
+    EXPECT_EQ(Column(row, jsProgress), "100%");
+    discs::ExpectEveryPartInShape(discs::ShownDiscs(Output(row)), parts);
+  }
 }
 
 // A row switched to another preset gives up the file its task was to write: the same file added

@@ -70,23 +70,15 @@ std::string RestartingClip(const std::string& AExtension) {
   const bool flv = AExtension == "flv";
   const std::string codecs = flv ? " -c:v flv1 -q:v 3 -g 25 -c:a libmp3lame -ar 44100 -f flv"
                                  : " -c:v mpeg2video -q:v 3 -g 25 -bf 0 -c:a mp2 -f mpegts";
-  std::string parts;
+  std::vector<std::string> parts;
   for (const auto& [from, to] : {std::pair{0.0, 5.0}, std::pair{7.0, 12.0}}) {
-    parts += " " + fixtures::Quoted(fixtures::Make(
-                       "restarting-part-" + std::to_string(static_cast<int>(from)) + "." + AExtension,
-                       "-f lavfi -i " + fixtures::Quoted(PictureGraph(from, to) + ",setpts=PTS-STARTPTS") +
-                           " -f lavfi -i " + fixtures::Quoted(SoundGraph(from, to) + ",asetpts=PTS-STARTPTS") + codecs));
+    parts.push_back(fixtures::Make(
+        "restarting-part-" + std::to_string(static_cast<int>(from)) + "." + AExtension,
+        "-f lavfi -i " + fixtures::Quoted(PictureGraph(from, to) + ",setpts=PTS-STARTPTS") + " -f lavfi -i " +
+            fixtures::Quoted(SoundGraph(from, to) + ",asetpts=PTS-STARTPTS") + codecs));
   }
-  const fs::path file = fixtures::FolderFor(parts) / ("restarting." + AExtension);
-  if (fs::exists(file)) return file.string();
-  const fs::path temporary = fixtures::TemporaryFor(file);
-  // The FLV's second part without its file header (9 bytes) and the size of no tag before it (4).
-  const std::string second = parts.substr(parts.find(' ', 1));
-  fixtures::Run(flv ? "(cat " + parts.substr(0, parts.find(' ', 1)) + "; tail -c +14 " + second + ") > " +
-                          fixtures::Quoted(temporary.string())
-                    : "cat" + parts + " > " + fixtures::Quoted(temporary.string()));
-  fixtures::PutInPlace(temporary, file);
-  return file.string();
+  if (flv) return fixtures::JoinedFlv("restarting.flv", parts[0], parts[1]);
+  return fixtures::Written("restarting." + AExtension, fixtures::Bytes(parts[0]) + fixtures::Bytes(parts[1]));
 }
 
 // ---- recordings whose headers lie ----------------------------------------------------------------
@@ -108,25 +100,15 @@ std::string FlashClip(const std::string& AName, const std::string& APictures, co
 const char* const kFlvCodecs = "-c:v flv1 -q:v 5 -c:a libmp3lame -b:a 32k -f flv";
 const char* const kDroppedPictures = ",select='not(eq(mod(n,10),9))'";  // every tenth, as a live stream drops them
 
-// AValue written big-endian in the ASize bytes at AAt (a double when ASize is 0).
-void Put(std::string& ABytes, size_t AAt, double AValue, int ASize = 0) {
-  uint64_t bits = static_cast<uint64_t>(AValue);
-  if (ASize == 0) std::memcpy(&bits, &AValue, sizeof bits);
-  const int size = ASize == 0 ? 8 : ASize;
-  if (AAt + static_cast<size_t>(size) > ABytes.size()) throw std::runtime_error("patch past the file's end");
-  for (int i = 0; i < size; ++i) ABytes[AAt + i] = static_cast<char>(bits >> (8 * (size - 1 - i)));
-}
+using fixtures::Lying;
+using fixtures::PutBigEndian;
+using fixtures::StateInMatroska;
+
 // An FLV's metadata number AKey (an AMF number: a 0 byte, then a double) set to AValue.
 void StateInFlv(std::string& ABytes, const std::string& AKey, double AValue) {
   const size_t at = ABytes.find(AKey);
   if (at == std::string::npos || ABytes[at + AKey.size()] != 0) throw std::runtime_error("no " + AKey);
-  Put(ABytes, at + AKey.size() + 1, AValue);
-}
-// A Matroska file's Duration (0x4489, eight bytes) set to AMilliseconds.
-void StateInMatroska(std::string& ABytes, double AMilliseconds) {
-  const size_t at = ABytes.find("\x44\x89\x88");
-  if (at == std::string::npos) throw std::runtime_error("no Duration");
-  Put(ABytes, at + 3, AMilliseconds);
+  PutBigEndian(ABytes, at + AKey.size() + 1, AValue);
 }
 // Every duration an MP4's header states (the movie's, each track's and each track's media)
 // set to ASeconds; the samples keep their own times.
@@ -143,16 +125,9 @@ void StateInMp4(std::string& ABytes, double ASeconds) {
       if (ABytes[body] != 0) throw std::runtime_error("unexpected " + box + " version");
       if (box == "mvhd") movieScale = number(body + 12);
       const uint32_t scale = box == "mdhd" ? number(body + 12) : movieScale;
-      Put(ABytes, body + (box == "tkhd" ? 20 : 16), ASeconds * scale, 4);
+      PutBigEndian(ABytes, body + (box == "tkhd" ? 20 : 16), ASeconds * scale, 4);
     }
 }
-// AFile (a fixture) with its header changed by APatch, as AName.
-std::string Lying(const std::string& AFile, const std::string& AName, const std::function<void(std::string&)>& APatch) {
-  std::string bytes = fixtures::Bytes(AFile);
-  APatch(bytes);
-  return fixtures::Written(AName, bytes);
-}
-
 // Eight seconds of a moving test picture at 25 a second with a tone.
 std::string EightSecondClip() {
   return fixtures::Make("eight-seconds-25.mp4",
@@ -732,6 +707,131 @@ TEST_F(PresetTimingTest, ThirtyFramesASecondKeepTheLastPicture) {
     const int expected = PictureCount(tool);
     ASSERT_GT(expected, 0) << "the tool wrote nothing";
     EXPECT_EQ(std::atoi(value("nb_read_frames").c_str()), expected) << "at " << rate;
+  }
+}
+
+// ---- slide shows and variable rates with reordered pictures, real pauses in files stating nothing
+
+// A picture of 32x32 whose grey changes every AStep seconds (slide k: 40 + 20 * (k % 8)) for
+// ASeconds, kept only at each change (a slide show) or, with ABursts, at 60 a second in the first
+// second of every ten and once a second between (a phone's variable rate); a 44.1 kHz sound silent
+// but for a 1 kHz beep with each change. H.264 with the encoder's defaults (B-frames).
+std::string SlideGraph(double AStep, int ASeconds, bool ABursts) {
+  const std::string rate = ABursts ? "60" : "25";
+  const std::string keep = ABursts ? "lt(mod(t,10),1)+not(mod(n,60))"
+                                   : "not(mod(n," + std::to_string(static_cast<int>(AStep * 25)) + "))";
+  return "color=c=black:s=32x32:r=" + rate + ":d=" + std::to_string(ASeconds) + ",geq=lum='40+20*mod(floor(T/" +
+         std::to_string(AStep) + "),8)':cb=128:cr=128,select='" + keep + "'";
+}
+std::string SlideBeeps(double AStep, int ASeconds) {
+  return "sine=f=1000:sample_rate=44100:d=" + std::to_string(ASeconds) + ",volume=volume=0:enable='gt(mod(t," +
+         std::to_string(AStep) + "),0.2)'";
+}
+std::string SlideShow(const std::string& AName, double AStep, int ASeconds, bool ABursts, const std::string& AFormat) {
+  return fixtures::Make(AName, "-f lavfi -i " + fixtures::Quoted(SlideGraph(AStep, ASeconds, ABursts)) +
+                                   " -f lavfi -i " + fixtures::Quoted(SlideBeeps(AStep, ASeconds)) +
+                                   " -fps_mode passthrough -c:v libx264 -c:a libmp3lame -b:a 32k -ac 1 " + AFormat);
+}
+
+// Slide shows made with the encoder's defaults (pictures reordered, each shown two slides after
+// it is decoded): in Matroska as the ffmpeg tool writes it (packets stating a frame of 40 ms, every
+// picture after the sound: the encoder held them all), in MP4, and in FLV (no durations); and a
+// phone's variable rate with B-frames, bursts of 60 pictures a second between pictures a second
+// apart. Every slide is shown over its own time with its beep, as the source has it, through the
+// MP4 and MPG presets (the phone's clip through MKV and AVI): no picture taken for damaged.
+TEST_F(PresetTimingTest, SlidesAndVariableRatesWithReorderedPicturesShowEveryPictureAtItsTime) {
+  TWatchdog watchdog("slides with reordered pictures", 600000);
+  const std::string mp4 = SlideShow("slides-5s.mp4", 5, 40, false, "-f mp4");
+  const std::string flv = fixtures::Make("slides-5s.flv", "-i " + fixtures::Quoted(mp4) + " -c copy -f flv");
+  const struct {
+    const char* Name;
+    std::string Input;
+    double Step;
+    int Seconds;
+    std::vector<int> Presets;
+  } cases[] = {
+      {"Matroska", SlideShow("slides-5s.mkv", 5, 40, false, "-f matroska"), 5, 40, {1002, 1300}},
+      {"MP4", mp4, 5, 40, {1002, 1300}},
+      {"FLV", flv, 5, 40, {1002, 1300}},
+      {"phone", SlideShow("bursts.mp4", 1, 31, true, "-f mp4"), 1, 31, {1600, 0}},
+  };
+  std::vector<size_t> rows;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    // Named by the case: an output is never named as another case's input.
+    const std::string clip =
+        Copy(cases[i].Input, std::string("slides-") + cases[i].Name + fs::path(cases[i].Input).extension().string());
+    for (const int preset : cases[i].Presets) {
+      ASSERT_GE(presets->AddJob(clip, preset, cases[i].Seconds * 1000000), 0) << preset;
+      rows.push_back(i);
+    }
+  }
+  Convert();
+  for (int row = 0; row < presets->jobs.Count(); ++row) {
+    const auto& c = cases[rows[row]];
+    SCOPED_TRACE(std::string(c.Name) + ": " + Output(row));
+    const TOnsetTimes times = OnsetTimes(Output(row));
+    ASSERT_FALSE(times.Pictures.empty());
+    const double first = times.Pictures.front().Time;
+    const int slides = static_cast<int>(c.Seconds / c.Step);
+    for (int k = 0; k < slides; ++k) {
+      // The picture shown halfway through the slide's time.
+      const double at = first + (k + 0.5) * c.Step;
+      double shown = -1;
+      for (const TSample& picture : times.Pictures)
+        if (picture.Time <= at) shown = picture.Value;
+      EXPECT_NEAR(shown, 40 + 20 * (k % 8), 6) << "slide " << k << " at " << at - first << " s";
+    }
+    ASSERT_EQ(times.Beeps.size(), static_cast<size_t>(slides)) << testing::PrintToString(times.Beeps);
+    for (int k = 0; k < slides; ++k) EXPECT_NEAR(times.Beeps[k] - first, k * c.Step, 0.1) << "beep " << k;
+    EXPECT_NEAR(times.Pictures.back().Time - first, c.Seconds - (c.Step > 1 ? 0.04 : 1.0 / 60), 1.0)
+        << "the pictures run to the end";
+  }
+}
+
+// Two seconds, then a pause of 40 s with the clock running, then two more seconds: a recording
+// written to a pipe (Matroska stating no length), and a live recorder's FLV whose last 300 bytes
+// were cut (its length unstated, its last tag gone). A header that states nothing bounds nothing:
+// the pause is kept and filled through the MP4 preset, as with a file that states its length, and
+// every flash comes at its time with its beep.
+TEST_F(PresetTimingTest, ARealPauseIsKeptInAFileThatStatesNoLength) {
+  TWatchdog watchdog("a pause in files stating nothing", 600000);
+  const std::string pause = "+gte(T\\,2)*40/TB";
+  const std::string graphs = "-f lavfi -i " +
+                             fixtures::Quoted("color=c=0x303030:s=32x32:r=25:d=4,drawbox=c=white:t=fill:enable='"
+                                              "between(mod(t,1),0.5,0.699)',setpts=PTS" + pause) +
+                             " -f lavfi -i " +
+                             fixtures::Quoted("sine=f=1000:sample_rate=44100:d=4,volume=volume=0:enable='not("
+                                              "between(mod(t,1),0.5,0.7))',asetpts=PTS" + pause) +
+                             " -fps_mode passthrough -ac 1 ";
+  const auto piped = [&](const std::string& AName, const std::string& ACodecs, size_t ACut) {
+    const fs::path file = fixtures::FolderFor(graphs + ACodecs) / AName;
+    if (!fs::exists(file)) {
+      const std::string whole = fixtures::Run("ffmpeg -nostdin -v error " + graphs + ACodecs + " pipe:1");
+      fs::path temporary = fixtures::TemporaryFor(file);
+      std::ofstream(temporary, std::ios::binary) << whole.substr(0, whole.size() - ACut);
+      fixtures::PutInPlace(temporary, file);
+    }
+    return file.string();
+  };
+  const std::string inputs[] = {
+      piped("pause-piped.mkv", "-c:v mpeg4 -q:v 5 -bf 0 -c:a libmp3lame -f matroska", 0),
+      piped("pause-live-cut.flv", std::string(kFlvCodecs), 300),
+  };
+  for (const std::string& input : inputs)
+    ASSERT_GE(presets->AddJob(Copy(input, fs::path(input).filename().string()), 1002, 44000000), 0);
+  Convert();
+  for (int row = 0; row < presets->jobs.Count(); ++row) {
+    SCOPED_TRACE(Output(row));
+    const TOnsetTimes times = OnsetTimes(Output(row));
+    const std::vector<double> flashes = {0.5, 1.5, 42.5, 43.5};
+    // The cut file lost its last tags, its last flash among them.
+    const size_t whole = row == 0 ? 4 : 3;
+    ASSERT_GE(times.Flashes.size(), whole) << testing::PrintToString(times.Flashes);
+    ASSERT_GE(times.Beeps.size(), whole) << testing::PrintToString(times.Beeps);
+    for (size_t i = 0; i < whole; ++i) {
+      EXPECT_NEAR(times.Flashes[i] - times.Flashes[0], flashes[i] - flashes[0], kFrame + kStep) << "flash " << i;
+      EXPECT_NEAR(times.Beeps[i], times.Flashes[i], kFrame + kStep) << "beep " << i;
+    }
   }
 }
 
