@@ -25,7 +25,11 @@ int TTranscoder::OutputPacket(TAVInputStream& AIst, int AIstIndex, const AVPacke
   if (APacket && APacket->dts != AV_NOPTS_VALUE)
     AIst.next_pts = AIst.pts = av::av_rescale_q(APacket->dts, tb, AVRational{1, AV_TIME_BASE});
 
-  if (APacket) input_bytes.Note(AIst.file_index, *APacket);
+  if (APacket) {
+    input_bytes.Note(AIst.file_index, *APacket);
+    input_holes.Note(AIstIndex, APacket->dts != AV_NOPTS_VALUE ? AIst.pts : AV_NOPTS_VALUE,
+                     APacket->duration > 0 ? av::av_rescale_q(APacket->duration, tb, AVRational{1, AV_TIME_BASE}) : 0);
+  }
 
   int answer = 0;
   if (AIst.decoding_needed) {

@@ -354,6 +354,8 @@ class TTranscoder {
   int64_t timer_start = 0;  // wall clock at the start of the packet loop
   double reported_time = 0; // seconds: the converted time of the last report
   TInputBytesConverted input_bytes;  // the inputs' packets handed on, for the reports' expected length
+  TInputHoles input_holes;           // the holes in their times, likewise
+  double reported_part = 0;          // the part done the last report gave (converted over expected)
   bool headers_written = false;
   int64_t packets_read = 0;    // packets of the streams the outputs take
   bool outputs_finished = false;  // every trailer written and every output closed

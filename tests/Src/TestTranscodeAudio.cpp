@@ -536,6 +536,7 @@ const TFillCase kFillCases[] = {
     {"sound-gap", kProgramStream, "mpg", TGapIn::Sound},
     {"picture-gap", kProgramStream, "mpg", TGapIn::Pictures},
     {"both-mp4", {{"vcodec", "mpeg4"}, {"acodec", "aac"}}, "mp4", TGapIn::Both, 36000},
+    {"picture-gap-mp4", {{"vcodec", "mpeg4"}, {"acodec", "aac"}}, "mp4", TGapIn::Pictures},
 };
 
 // A long gap is filled (silence for the sound, copies of the last picture at a constant rate)
