@@ -82,6 +82,12 @@ int TTranscoder::DecodeSubtitle(TAVInputStream& AIst, int AIstIndex, const AVPac
 
 int TTranscoder::DecodePacket(TAVInputStream& AIst, int AIstIndex, const AVPacket* APacket) {
   int answer = 0;
+  if (APacket && AIst.st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+    const auto micro = [&AIst](int64_t ATime) {
+      return ATime == AV_NOPTS_VALUE ? ATime : av::av_rescale_q(ATime, AIst.st->time_base, AVRational{1, AV_TIME_BASE});
+    };
+    AIst.backlog.Handed(micro(APacket->pts), micro(APacket->dts));
+  }
   const int sent = av::avcodec_send_packet(AIst.dec, APacket);
   if (sent < 0 && sent != AVERROR_EOF && sent != AVERROR(EAGAIN)) answer = -1;
   while (true) {
@@ -111,6 +117,7 @@ void TTranscoder::DispatchFrame(TAVInputStream& AIst, int AIstIndex, AVFrame* AF
   AIst.next_pts = AIst.pts + duration;
 
   if (type == AVMEDIA_TYPE_VIDEO) {
+    AIst.backlog.Came(best != AV_NOPTS_VALUE ? AIst.pts : AV_NOPTS_VALUE);
     PreProcessVideoFrame(AIst, AFrame);
     AIst.quality = AFrame->quality;
   } else if (type == AVMEDIA_TYPE_AUDIO && O.Faudio_volume != 256) {

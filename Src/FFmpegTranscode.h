@@ -22,6 +22,7 @@ extern "C" {
 #include "Src/FFmpeg.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/FFmpegPacketLoop.h"
+#include "Src/PictureBacklog.h"
 #include "Src/ProgressReckoning.h"
 
 // The index of a media kind in TEngineOptions::Fmax_frames: video 0, audio 1, data 2, subtitle 3.
@@ -67,6 +68,7 @@ struct TAVInputStream {
   bool dec_open = false;
   AVFrame* frame = nullptr;       // owned; the decoded picture or samples in hand
   int quality = 0;                // quality of the last decoded picture
+  TPictureBacklog backlog;        // pictures: what may still come out of the decoder
 };
 
 // One stream of an output file.

@@ -390,7 +390,12 @@ bool TTranscoder::FollowWithCopies(TAVOutputStream& AOst, const TAVInputStream& 
   }
   // Before the first picture its own copies fill the slots, when it comes.
   if (!AOst.last_picture || !AOst.last_picture->buf[0]) return true;
-  const int64_t slots = std::llround(ADue / av_q2d(AOst.enc->time_base)) - AOst.sync_opts;
+  // Never over a picture still to come: the copies stop before the first the decoder holds or
+  // the packets have yet to bring.
+  const int64_t window = AOst.file->ctx->max_interleave_delta;
+  if (const auto free = AIst.backlog.FreeUntil(window))
+    ADue = std::min(ADue, static_cast<double>(SaturatedSub(*free, O.Fstart_time)) / AV_TIME_BASE);
+  const int64_t slots = static_cast<int64_t>(std::floor(ADue / av_q2d(AOst.enc->time_base) + 1e-6)) - AOst.sync_opts;
   const int64_t copies = std::min<int64_t>(slots, O.Fmax_frames[0] - AOst.frame_number);
   for (int64_t i = 0; i < copies; ++i) {
     if (i > 0 && !FillGoesOn(AIst)) return false;

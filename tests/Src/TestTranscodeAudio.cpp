@@ -574,9 +574,11 @@ uintmax_t FolderBytes(const fs::path& AFolder) {
   return bytes;
 }
 
-// The checksum of everything the command-line tool decodes from a file.
+// The checksums of everything the command-line tool decodes from a file, stream by stream (one
+// checksum of all the streams together would depend on the order the tool happens to interleave
+// their decoded frames in, which varies between its runs on the same bytes).
 std::string DecodedChecksum(const std::string& AFile) {
-  return fixtures::Run("ffmpeg -nostdin -v error -i " + fixtures::Quoted(AFile) + " -map 0 -f md5 -");
+  return fixtures::Run("ffmpeg -nostdin -v error -i " + fixtures::Quoted(AFile) + " -map 0 -f streamhash -hash md5 -");
 }
 
 // A pause asked from a report inside the fill of a long gap holds the fill there: the worker
