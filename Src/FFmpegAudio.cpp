@@ -123,16 +123,15 @@ struct TFrameDeleter {
   void operator()(AVFrame* AFrame) const { av::av_frame_free(&AFrame); }
 };
 
-// A frame of ASamples samples of silence in the format, layout and rate of AFormatOf.
-std::unique_ptr<AVFrame, TFrameDeleter> SilentFrame(const AVFrame* AFormatOf, int ASamples) {
+// A frame of ASamples samples of silence in the decoded format the stream's converter takes.
+std::unique_ptr<AVFrame, TFrameDeleter> SilentFrame(const TAVOutputStream& AOst, int ASamples) {
   std::unique_ptr<AVFrame, TFrameDeleter> frame(av::av_frame_alloc());
   if (!frame) throw FFmpegException("Out of memory in do_audio_out");
-  frame->format = AFormatOf->format;
-  frame->sample_rate = AFormatOf->sample_rate;
+  frame->format = AOst.swr_in_format;
+  frame->sample_rate = AOst.swr_in_rate;
   frame->nb_samples = ASamples;
-  if (av::av_channel_layout_copy(&frame->ch_layout, &AFormatOf->ch_layout) < 0 ||
-      av::av_frame_get_buffer(frame.get(), 0) < 0)
-    throw FFmpegException("Out of memory in do_audio_out");
+  av::av_channel_layout_default(&frame->ch_layout, AOst.swr_in_channels);
+  if (av::av_frame_get_buffer(frame.get(), 0) < 0) throw FFmpegException("Out of memory in do_audio_out");
   const auto format = static_cast<AVSampleFormat>(frame->format);
   const int channels = frame->ch_layout.nb_channels;
   const bool planar = IsPlanar(format);
@@ -216,7 +215,7 @@ void TTranscoder::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFram
       O.Faudio_sync_method == 0 ? PlaceAtInputTime(AOst, syncIpts) : AudioSyncAdjust(AOst, AIst, syncIpts);
   if (adjust.Silence > 0) {
     AOst.audio_started = true;
-    if (!QueueSilence(AOst, AIst, AFrame, adjust.Silence)) return;
+    if (!QueueSilence(AOst, AIst, adjust.Silence)) return;
   }
   const TConvertedAudio converted = ConvertAudio(AOst, AFrame, O.Faudio_sync_method);
   if (!Converted(converted.Samples)) return;
@@ -227,6 +226,7 @@ void TTranscoder::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFram
   AOst.lead_silence = false;
   QueueAudio(AOst, converted, first);
   EncodeAudioFifo(AOst, false);
+  KeepUpWith(AOst);
 }
 
 bool TTranscoder::Converted(int ASamples) {
@@ -237,16 +237,16 @@ bool TTranscoder::Converted(int ASamples) {
   return false;
 }
 
-bool TTranscoder::QueueSilence(TAVOutputStream& AOst, const TAVInputStream& AIst, const AVFrame* AFormatOf,
-                               int64_t ASamples) {
+bool TTranscoder::QueueSilence(TAVOutputStream& AOst, const TAVInputStream& AIst, int64_t ASamples) {
   // The silence enters the converter as samples of the decoded sound would, so it follows what
   // the converter still holds of the sound before it and is converted to the encoder's rate with
-  // it. It goes in steps, each encoded before the next, so that a long hole never lies in memory
-  // whole, and a stop between two steps ends it.
+  // it. It goes in steps, each encoded and followed by the other streams before the next, so that
+  // a long hole never lies in memory whole, the other streams' fills of it go on beside it, and a
+  // stop between two steps ends it.
   constexpr int kStep = 16384;
-  int64_t left = av::av_rescale_rnd(ASamples, AFormatOf->sample_rate, AOst.enc->sample_rate, AV_ROUND_NEAR_INF);
+  int64_t left = av::av_rescale_rnd(ASamples, AOst.swr_in_rate, AOst.enc->sample_rate, AV_ROUND_NEAR_INF);
   if (left <= 0) return true;
-  const auto silence = SilentFrame(AFormatOf, static_cast<int>(std::min<int64_t>(left, kStep)));
+  const auto silence = SilentFrame(AOst, static_cast<int>(std::min<int64_t>(left, kStep)));
   while (left > 0) {
     if (!FillGoesOn(AIst)) return false;
     silence->nb_samples = static_cast<int>(std::min<int64_t>(left, kStep));
@@ -254,46 +254,38 @@ bool TTranscoder::QueueSilence(TAVOutputStream& AOst, const TAVInputStream& AIst
     if (!Converted(converted.Samples)) return false;
     QueueAudio(AOst, converted, 0);
     EncodeAudioFifo(AOst, false);
+    KeepUpWith(AOst);
     left -= silence->nb_samples;
   }
   return true;
 }
 
-void TTranscoder::KeepLeadSilence(const TAVOutputStream& APictures) {
-  // A sound that starts late (seconds after the pictures, or never) would have the silence before
-  // it queued only when its first frame comes. By then the muxer's interleaving, which holds
-  // packets until every stream has one or its window (max_interleave_delta, 10 s by default) is
-  // full, has written the pictures alone up to that window, and the silence due before them
+bool TTranscoder::FollowWithSilence(TAVOutputStream& AOst, const TAVInputStream& AIst, double ADue) {
+  const int rate = AOst.enc->sample_rate;
+  const int64_t due = std::llround(ADue * rate);
+  if (AOst.audio_started && !AOst.lead_silence && AOst.swr)
+    return QueueSilence(AOst, AIst, due - AOst.sync_opts - AOst.fifo_samples - av::swr_get_delay(AOst.swr, rate));
+  // Nothing has been through the converter yet: a sound that starts late (seconds after the
+  // pictures, or never), or in join mode this input's sound, whose queue holds the last input's.
+  // Such a sound would have the silence before it queued only when its first frame comes. By then
+  // the muxer's interleaving, which holds packets until every stream has one or its window is
+  // full, has written the other streams alone up to that window, and the silence due before them
   // comes after them: FLV refuses a time below its first packet's (the sound encoder's priming
   // starts the silence before 0), SWF's sound buffer overflows with the seconds of silence that
-  // arrive between two pictures. So while no sound has come, its silence follows the pictures
-  // written from the output's start on, half a window behind them: the muxer always has both
-  // streams to interleave, and a sound that comes a little behind its pictures in the file still
-  // finds its own time free of silence.
-  const AVFormatContext* oc = APictures.file->ctx;
-  if (oc->max_interleave_delta <= 0) return;  // the muxer waits for every stream
-  const double behind = static_cast<double>(oc->max_interleave_delta) / 2 / AV_TIME_BASE;
-  const int input = ist_table[APictures.source_index]->file_index;
-  for (const auto& p : ost_table) {
-    TAVOutputStream& ost = *p;
-    if (ost.file != APictures.file || !ost.encoding_needed || ost.setup->type != AVMEDIA_TYPE_AUDIO ||
-        (ost.audio_started && !ost.lead_silence))
-      continue;
-    const TAVInputStream& ist = *ist_table[ost.source_index];
-    if (ist.file_index != input) continue;  // join mode: another input's group
-    if (!ost.audio_started) ost.sync_opts = 0;
-    const int64_t due = std::llround((APictures.last_time - behind) * ost.enc->sample_rate);
-    // In steps, each encoded before the next, as a fill in a hole goes (a picture's turn asks for
-    // one step at most, unless the pictures jumped).
-    constexpr int kStep = 16384;
-    const int64_t missing = due - ost.sync_opts - ost.fifo_samples;
-    for (int64_t left = missing; left > 0; left -= kStep) {
-      if (left < missing && !FillGoesOn(ist)) return;
-      ost.audio_started = ost.lead_silence = true;
-      QueueEncoderSilence(ost, static_cast<int>(std::min<int64_t>(left, kStep)));
-      EncodeAudioFifo(ost, false);
-    }
+  // arrive between two pictures. So its silence follows them from the output's start on, in the
+  // encoder's own format, and its first frame is placed at its own time after it.
+  constexpr int kStep = 16384;
+  if (!AOst.audio_started) AOst.sync_opts = 0;
+  const int64_t missing = due - AOst.sync_opts - AOst.fifo_samples;
+  // In steps, each encoded before the next, as a fill in a hole goes (a leader's packet asks
+  // for one step at most, unless it jumped).
+  for (int64_t left = missing; left > 0; left -= kStep) {
+    if (left < missing && !FillGoesOn(AIst)) return false;
+    AOst.audio_started = AOst.lead_silence = true;
+    QueueEncoderSilence(AOst, static_cast<int>(std::min<int64_t>(left, kStep)));
+    EncodeAudioFifo(AOst, false);
   }
+  return true;
 }
 
 TTranscoder::TAudioSyncAdjust TTranscoder::PlaceAtInputTime(TAVOutputStream& AOst, double ASyncIpts) {

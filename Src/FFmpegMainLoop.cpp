@@ -25,7 +25,11 @@ int TTranscoder::OutputPacket(TAVInputStream& AIst, int AIstIndex, const AVPacke
   if (APacket && APacket->dts != AV_NOPTS_VALUE)
     AIst.next_pts = AIst.pts = av::av_rescale_q(APacket->dts, tb, AVRational{1, AV_TIME_BASE});
 
-  if (APacket) input_bytes.Note(AIst.file_index, *APacket);
+  if (APacket) {
+    input_bytes.Note(AIst.file_index, *APacket);
+    input_holes.Note(AIstIndex, APacket->dts != AV_NOPTS_VALUE ? AIst.pts : AV_NOPTS_VALUE,
+                     APacket->duration > 0 ? av::av_rescale_q(APacket->duration, tb, AVRational{1, AV_TIME_BASE}) : 0);
+  }
 
   int answer = 0;
   if (AIst.decoding_needed) {
@@ -78,6 +82,12 @@ int TTranscoder::DecodeSubtitle(TAVInputStream& AIst, int AIstIndex, const AVPac
 
 int TTranscoder::DecodePacket(TAVInputStream& AIst, int AIstIndex, const AVPacket* APacket) {
   int answer = 0;
+  if (APacket && AIst.st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+    const auto micro = [&AIst](int64_t ATime) {
+      return ATime == AV_NOPTS_VALUE ? ATime : av::av_rescale_q(ATime, AIst.st->time_base, AVRational{1, AV_TIME_BASE});
+    };
+    AIst.backlog.Handed(micro(APacket->pts), micro(APacket->dts));
+  }
   const int sent = av::avcodec_send_packet(AIst.dec, APacket);
   if (sent < 0 && sent != AVERROR_EOF && sent != AVERROR(EAGAIN)) answer = -1;
   while (true) {
@@ -107,6 +117,7 @@ void TTranscoder::DispatchFrame(TAVInputStream& AIst, int AIstIndex, AVFrame* AF
   AIst.next_pts = AIst.pts + duration;
 
   if (type == AVMEDIA_TYPE_VIDEO) {
+    AIst.backlog.Came(best != AV_NOPTS_VALUE ? AIst.pts : AV_NOPTS_VALUE);
     PreProcessVideoFrame(AIst, AFrame);
     AIst.quality = AFrame->quality;
   } else if (type == AVMEDIA_TYPE_AUDIO && O.Faudio_volume != 256) {
@@ -150,17 +161,7 @@ void TTranscoder::CopyPacket(TAVOutputStream& AOst, TAVInputStream& AIst, const 
   }
   WriteFrame(AOst, out.get());
   ++AOst.frame_number;
-  if (AOst.setup->type == AVMEDIA_TYPE_VIDEO) KeepLeadSilence(AOst);
-}
-
-bool TTranscoder::FillGoesOn(const TAVInputStream& AIst) {
-  R.Progress.fetch_add(1, std::memory_order_relaxed);
-  Loop.ReportIfDue(AIst.file_index);
-  // A fill may last as long as the hole it fills (an hour of a paused recording): a pause holds
-  // it here, between two steps, as it holds the packet loop between packets. The report above
-  // may be the one whose handler paused, so nothing more is written once it has returned.
-  E.WaitWhilePaused();
-  return !E.Broken();
+  if (AOst.setup->type == AVMEDIA_TYPE_VIDEO || AOst.setup->type == AVMEDIA_TYPE_AUDIO) KeepUpWith(AOst);
 }
 
 void TTranscoder::EncodeAndWrite(TAVOutputStream& AOst, AVFrame* AFrame, int64_t AUntilWritten) {
@@ -169,6 +170,7 @@ void TTranscoder::EncodeAndWrite(TAVOutputStream& AOst, AVFrame* AFrame, int64_t
   const char* failure = video ? "Video encoding failed" : "Audio encoding failed";
   std::shared_lock<std::shared_mutex> tables(SharedTablesEncoderLock(), std::defer_lock);
   if (EncoderSharesTables(enc->codec)) tables.lock();
+  if (!AFrame) AOst.drained = true;
   const int sent = av::avcodec_send_frame(enc, AFrame);
   if (sent < 0 && sent != AVERROR_EOF) throw FFmpegException(TFailStep::fsEncode, sent, AVErrorText(failure, sent));
   while (true) {

@@ -8,6 +8,7 @@
 #include "Src/AVCodecStubs.h"
 #include "Src/AVFormatStubs.h"
 #include "Src/AVUtilStubs.h"
+#include "Src/FFMediaUtils.h"
 #include "Src/FFmpegTranscode.h"
 
 // Appends to a fixed line buffer the way a bounded print does, always leaving it terminated.
@@ -171,7 +172,25 @@ int64_t TTranscoder::ExpectedLength(int64_t AConverted) {
   if (O.Frecording_time != INT64_MAX) return O.FTotalOutputDuration;
   std::vector<AVFormatContext*> inputs;
   for (int i = 0; i < E.NbInputFiles(); ++i) inputs.push_back(E.InputFile(i));
-  return ExpectedOutputLength(O.FTotalOutputDuration, AConverted, input_bytes.Of(inputs));
+  // The holes every stream of an input has that an output takes (in join mode the inputs come
+  // one after another, so their holes add up).
+  std::vector<std::vector<int>> fed(inputs.size());
+  for (const auto& p : ost_table) {
+    const TAVInputStream& ist = *ist_table[p->source_index];
+    if (ist.file_index >= 0 && static_cast<size_t>(ist.file_index) < fed.size()) fed[ist.file_index].push_back(p->source_index);
+  }
+  int64_t holes = 0;
+  for (const auto& streams : fed) holes = SaturatedAdd(holes, input_holes.Common(streams));
+  const int64_t expected = ExpectedOutputLength(O.FTotalOutputDuration, AConverted, holes, input_bytes.Of(inputs));
+  if (expected <= 0 || AConverted <= 0) return expected;
+  // The bytes and the holes are learnt as the input is read, so the part they give may step back
+  // a little where the time alone would not: the part shown never does.
+  const double part = static_cast<double>(AConverted) / static_cast<double>(expected);
+  if (part >= reported_part) {
+    reported_part = part;
+    return expected;
+  }
+  return std::max(AConverted, static_cast<int64_t>(std::min(std::ceil(AConverted / reported_part), 9.0e18)));
 }
 
 void TTranscoder::AppendVideoFigures(TLineBuffer& ALine, const TAVOutputStream& AOst, float AQuality, bool AIsLast,

@@ -6,8 +6,8 @@
 // Source files: FFmpegTranscode.cpp (stream tables, source choice, mapping description, order of
 // the run), FFmpegTranscodeSetup.cpp (copy or encode, codecs, two-pass files, headers, teardown),
 // FFmpegPacketLoop.cpp (the packet loop, a class of its own), FFmpegMainLoop.cpp (decoding,
-// dispatch, writing), FFmpegAudio.cpp, FFmpegVideo.cpp, FFmpegReport.cpp (statistics and
-// progress).
+// dispatch, writing), FFmpegAudio.cpp, FFmpegVideo.cpp, FFmpegFills.cpp (the fills of a hole in
+// the input's times, kept together), FFmpegReport.cpp (statistics and progress).
 
 #include <array>
 #include <cstdio>
@@ -22,6 +22,7 @@ extern "C" {
 #include "Src/FFmpeg.h"
 #include "Src/FFmpegLogger.h"
 #include "Src/FFmpegPacketLoop.h"
+#include "Src/PictureBacklog.h"
 #include "Src/ProgressReckoning.h"
 
 // The index of a media kind in TEngineOptions::Fmax_frames: video 0, audio 1, data 2, subtitle 3.
@@ -67,6 +68,7 @@ struct TAVInputStream {
   bool dec_open = false;
   AVFrame* frame = nullptr;       // owned; the decoded picture or samples in hand
   int quality = 0;                // quality of the last decoded picture
+  TPictureBacklog backlog;        // pictures: what may still come out of the decoder
 };
 
 // One stream of an output file.
@@ -102,6 +104,9 @@ struct TAVOutputStream {
   AVFrame* filtered = nullptr;    // owned
   // The last picture handed to the encoder (owned): a gap in the input's times is filled with it.
   AVFrame* last_picture = nullptr;
+  // Copies of the last picture written ahead of the next picture while another stream went on
+  // (KeepUpWith): counted with that picture's own copies of the one before it.
+  int64_t copies_ahead = 0;
   // How often each of the last three pictures was preceded by copies of the one before it, the
   // latest first: at the end the last picture is repeated as often as these have in the middle.
   std::array<int64_t, 3> last_repeats{};
@@ -117,7 +122,7 @@ struct TAVOutputStream {
   int fifo_samples = 0;
   bool audio_started = false;
   // What is queued so far is only the silence put before a sound that has not come yet
-  // (KeepLeadSilence): the sound's first frame is placed at its own time, not run on.
+  // (KeepUpWith): the sound's first frame is placed at its own time, not run on.
   bool lead_silence = false;
   AVFrame* audio_frame = nullptr;  // owned; one encoder frame
   std::vector<uint8_t> convert_buf;  // converter output, grown only
@@ -131,6 +136,7 @@ struct TAVOutputStream {
   FILE* logfile = nullptr;
   // counts
   int64_t packets_written = 0;
+  bool drained = false;  // its encoder was given the end: nothing more goes in
 };
 
 // The steps of one Transcode call, over its tables. It reads the job's options as they were when
@@ -234,14 +240,14 @@ class TTranscoder {
   // the samples to drop where the frame overlaps what is queued, or of silence to fill a hole
   // before it.
   TAudioSyncAdjust PlaceAtInputTime(TAVOutputStream& AOst, double ASyncIpts);
-  // After pictures of APictures went to its muxer: every sound output of the same file and input
-  // that has had no sound yet gets the silence before it up to where the pictures are, less half
-  // the muxer's interleaving window, so that the muxer always has both to interleave.
-  void KeepLeadSilence(const TAVOutputStream& APictures);
   // Queues ASamples (at the encoder's rate) of silence through the stream's converter, in the
-  // decoded format of AFormatOf, encoding as it goes; false when the converter failed (logged)
-  // or a stop ended the fill.
-  bool QueueSilence(TAVOutputStream& AOst, const TAVInputStream& AIst, const AVFrame* AFormatOf, int64_t ASamples);
+  // decoded format it was last given, encoding as it goes, in steps each followed by the other
+  // streams (KeepUpWith); false when the converter failed (logged) or a stop ended the fill.
+  bool QueueSilence(TAVOutputStream& AOst, const TAVInputStream& AIst, int64_t ASamples);
+  // Sound output AOst, fed by AIst, filled with silence up to ADue seconds of the output (a sound
+  // that has not come yet in the encoder's own format, one that has through its converter);
+  // false once a stop ended the fill or the converter failed.
+  bool FollowWithSilence(TAVOutputStream& AOst, const TAVInputStream& AIst, double ADue);
   // Whether the converter gave ASamples >= 0; a failure raises with the exit-on-error option and
   // is logged otherwise.
   bool Converted(int ASamples);
@@ -254,6 +260,13 @@ class TTranscoder {
   // the fill at the pause gate (WaitWhilePaused) until Resume or a stop, and a stop (a close, a
   // signal) ends the fill. False once a stop was asked.
   bool FillGoesOn(const TAVInputStream& AIst);
+  // After ALeader's output went to its muxer (a packet of its own, or a step of its fill): every
+  // other sound and picture output of the same file fed from the same input that lies more than
+  // half the muxer's interleaving window behind it gets its fill up to there: silence, copies of
+  // its last picture at a constant rate, or (pictures that keep a gap as a gap) only its position
+  // moved on. The muxer so always has both streams within its window, and the streams' fills of
+  // a hole go on together, neither hours ahead of the other.
+  void KeepUpWith(const TAVOutputStream& ALeader);
 
   // ---- video (FFmpegVideo.cpp) ----
   // Where AOst's output shows its frame at fixed shapes only (FixedFrameShape: a disc, a format
@@ -293,6 +306,15 @@ class TTranscoder {
     int64_t OfLast = 0;
   };
   TVideoCopies PlanVideoCopies(TAVOutputStream& AOst, const AVFrame* APicture);
+  // Whether AOst fills a gap before a picture with copies of the last one (a constant rate),
+  // rather than keeping it as a gap (pictures at their own times).
+  [[nodiscard]] bool FillsGapsWithCopies(const TAVOutputStream& AOst) const;
+  // Hands APicture to AOst's encoder in the next slot of its rate and writes what comes out.
+  void EncodePicture(TAVOutputStream& AOst, const TAVInputStream& AIst, AVFrame* APicture);
+  // Picture output AOst, fed by AIst, filled up to ADue seconds of the output: copies of its last
+  // picture at a constant rate (none before its first picture, whose own copies fill the slots
+  // before it), its position moved on where a gap stays a gap. False once a stop ended the fill.
+  bool FollowWithCopies(TAVOutputStream& AOst, const TAVInputStream& AIst, double ADue);
   void CountVideoCopies(TAVOutputStream& AOst, const TVideoCopies& ACopies, bool AEnd);
   void DoPostHooks(AVFrame* APicture, AVCodecContext* AEnc, int64_t APts);
 
@@ -334,6 +356,8 @@ class TTranscoder {
   int64_t timer_start = 0;  // wall clock at the start of the packet loop
   double reported_time = 0; // seconds: the converted time of the last report
   TInputBytesConverted input_bytes;  // the inputs' packets handed on, for the reports' expected length
+  TInputHoles input_holes;           // the holes in their times, likewise
+  double reported_part = 0;          // the part done the last report gave (converted over expected)
   bool headers_written = false;
   int64_t packets_read = 0;    // packets of the streams the outputs take
   bool outputs_finished = false;  // every trailer written and every output closed
@@ -342,6 +366,7 @@ class TTranscoder {
   AVPacket* enc_pkt = nullptr;  // owned; reused by the encoders
   int threads = 1;           // codec threads of this run (0 = chosen per codec)
   int decoding_threads = 1;  // its decoders' and filters' threads (DecodingThreadCount)
+  bool keeping_up = false;       // KeepUpWith is filling the streams behind a leader
   int hook_frame_number = 0;     // pictures through the hooks
   int64_t preview_last_time = 0;  // wall clock of the last post-hook picture
   FILE* vstats_file = nullptr;    // open from the first statistics line to the end of the run

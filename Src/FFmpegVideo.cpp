@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 #include "Src/AVCodecStubs.h"
 #include "Src/AVFilterStubs.h"
@@ -287,7 +288,7 @@ TTranscoder::TVideoCopies TTranscoder::PlanVideoCopies(TAVOutputStream& AOst, co
     delta0 = 0;
   }
   TVideoCopies copies;
-  if (O.Fvideo_sync_method == 2 || (O.Fvideo_sync_method < 0 && WritesVariableRate(AOst.file->ctx->oformat))) {
+  if (!FillsGapsWithCopies(AOst)) {
     // At its own time, a gap before it kept as a gap. One whose slot a picture before it took
     // (a burst of a faster input) goes in the next, unless it ends more than a slot behind: a
     // picture a second long after a burst is no picture to drop.
@@ -308,9 +309,14 @@ TTranscoder::TVideoCopies TTranscoder::PlanVideoCopies(TAVOutputStream& AOst, co
   return copies;
 }
 
+bool TTranscoder::FillsGapsWithCopies(const TAVOutputStream& AOst) const {
+  if (O.Fvideo_sync_method == 0 || O.Fvideo_sync_method == 2) return false;
+  return O.Fvideo_sync_method > 0 || !WritesVariableRate(AOst.file->ctx->oformat);
+}
+
 void TTranscoder::CountVideoCopies(TAVOutputStream& AOst, const TVideoCopies& ACopies, bool AEnd) {
   std::rotate(AOst.last_repeats.rbegin(), AOst.last_repeats.rbegin() + 1, AOst.last_repeats.rend());
-  AOst.last_repeats[0] = ACopies.OfLast;
+  AOst.last_repeats[0] = ACopies.OfLast + std::exchange(AOst.copies_ahead, 0);
   // A picture that went out only as copies of the one before it was dropped.
   if (ACopies.OfLast == 0 && AOst.last_dropped) {
     ++Figures.Fnb_frames_drop;
@@ -327,7 +333,6 @@ void TTranscoder::CountVideoCopies(TAVOutputStream& AOst, const TVideoCopies& AC
 }
 
 void TTranscoder::DoVideoOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFrame* APicture) {
-  AVCodecContext* enc = AOst.enc;
   if (!AOst.last_picture) AOst.last_picture = av::av_frame_alloc();
   if (!AOst.last_picture) throw FFmpegException(OutOfMemoryText);
   TVideoCopies copies;
@@ -344,33 +349,62 @@ void TTranscoder::DoVideoOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFram
   copies.OfLast = std::min(copies.OfLast, copies.Total);
   CountVideoCopies(AOst, copies, APicture == nullptr);
 
-  const bool postHooks = !E.PostHooks().Empty();
   for (int64_t i = 0; i < copies.Total; ++i) {
     if (i > 0 && !FillGoesOn(AIst)) break;
     AVFrame* picture = i < copies.OfLast && AOst.last_picture->buf[0] ? AOst.last_picture : APicture;
     if (!picture) break;
-    // The field order matters only to an interlaced encoding; a progressive one keeps the
-    // input picture's.
-    if (O.Ftop_field_first >= 0 && (enc->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME)))
-      picture->top_field_first = O.Ftop_field_first;
-    // The quantiser the job asked for ("qscale": the encoder's global quality); the quality of
-    // the last encoded picture is only reported, never fed back.
-    picture->quality = O.Fsame_quality ? AIst.quality : enc->global_quality;
-    if (O.Fme_threshold == 0) picture->pict_type = AV_PICTURE_TYPE_NONE;
-    picture->pts = AOst.sync_opts;
-    if (postHooks)
-      DoPostHooks(picture, enc, av::av_rescale_q(AOst.sync_opts, enc->time_base, AVRational{1, AV_TIME_BASE}));
-    // The picture counts as handed over before its packet comes out: a statistics line numbers
-    // and times the picture it describes (1 and one frame for the first).
-    ++AOst.sync_opts;
-    ++AOst.frame_number;
-    EncodeAndWrite(AOst, picture);
-    KeepLeadSilence(AOst);
+    EncodePicture(AOst, AIst, picture);
+    KeepUpWith(AOst);
   }
   if (APicture) {
     av::av_frame_unref(AOst.last_picture);
     if (av::av_frame_ref(AOst.last_picture, APicture) < 0) throw FFmpegException(OutOfMemoryText);
   }
+}
+
+void TTranscoder::EncodePicture(TAVOutputStream& AOst, const TAVInputStream& AIst, AVFrame* APicture) {
+  AVCodecContext* enc = AOst.enc;
+  // The field order matters only to an interlaced encoding; a progressive one keeps the input
+  // picture's.
+  if (O.Ftop_field_first >= 0 && (enc->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME)))
+    APicture->top_field_first = O.Ftop_field_first;
+  // The quantiser the job asked for ("qscale": the encoder's global quality); the quality of the
+  // last encoded picture is only reported, never fed back.
+  APicture->quality = O.Fsame_quality ? AIst.quality : enc->global_quality;
+  if (O.Fme_threshold == 0) APicture->pict_type = AV_PICTURE_TYPE_NONE;
+  APicture->pts = AOst.sync_opts;
+  if (!E.PostHooks().Empty())
+    DoPostHooks(APicture, enc, av::av_rescale_q(AOst.sync_opts, enc->time_base, AVRational{1, AV_TIME_BASE}));
+  // The picture counts as handed over before its packet comes out: a statistics line numbers and
+  // times the picture it describes (1 and one frame for the first).
+  ++AOst.sync_opts;
+  ++AOst.frame_number;
+  EncodeAndWrite(AOst, APicture);
+}
+
+bool TTranscoder::FollowWithCopies(TAVOutputStream& AOst, const TAVInputStream& AIst, double ADue) {
+  if (!FillsGapsWithCopies(AOst)) {
+    // Nothing is written in a gap kept as a gap: the stream is where the others are.
+    AOst.last_time = std::max(AOst.last_time, ADue);
+    return true;
+  }
+  // Before the first picture its own copies fill the slots, when it comes.
+  if (!AOst.last_picture || !AOst.last_picture->buf[0]) return true;
+  // Never over a picture still to come: the copies stop before the first the decoder holds or
+  // the packets have yet to bring.
+  const int64_t window = AOst.file->ctx->max_interleave_delta;
+  if (const auto free = AIst.backlog.FreeUntil(window))
+    ADue = std::min(ADue, static_cast<double>(SaturatedSub(*free, O.Fstart_time)) / AV_TIME_BASE);
+  const int64_t slots = static_cast<int64_t>(std::floor(ADue / av_q2d(AOst.enc->time_base) + 1e-6)) - AOst.sync_opts;
+  const int64_t copies = std::min<int64_t>(slots, O.Fmax_frames[0] - AOst.frame_number);
+  for (int64_t i = 0; i < copies; ++i) {
+    if (i > 0 && !FillGoesOn(AIst)) return false;
+    EncodePicture(AOst, AIst, AOst.last_picture);
+    ++AOst.copies_ahead;
+    ++Figures.Fnb_frames_dup;
+    Figures.FShowDupOrDrop = true;
+  }
+  return true;
 }
 
 void TTranscoder::DoPostHooks(AVFrame* APicture, AVCodecContext* AEnc, int64_t APts) {

@@ -5,6 +5,7 @@
 #include <cstdio>  // SEEK_CUR
 
 #include "Src/AVFormatStubs.h"
+#include "Src/FFMediaUtils.h"
 
 namespace {
 
@@ -15,15 +16,16 @@ constexpr double kTrailingBytes = 0.03;
 
 }  // namespace
 
-int64_t ExpectedOutputLength(int64_t AStated, int64_t AConverted, std::optional<double> AShareDone) {
+int64_t ExpectedOutputLength(int64_t AStated, int64_t AConverted, int64_t AInHoles, std::optional<double> AShareDone) {
   if (AStated <= 0 || AConverted <= 0 || !AShareDone) return AStated;
-  const double byTime = static_cast<double>(AConverted) / static_cast<double>(AStated);
-  const double timed = std::clamp(*AShareDone / (1 - kTrailingBytes), 0.0, 1.0);
-  const double byBytes = kTimeLead + (1 - kTimeLead) * timed;
+  const int64_t holes = std::clamp<int64_t>(AInHoles, 0, AConverted);
+  const double timed = static_cast<double>(AConverted - holes);
+  const double byTime = timed / static_cast<double>(AStated);
+  const double byBytes = kTimeLead + (1 - kTimeLead) * std::clamp(*AShareDone / (1 - kTrailingBytes), 0.0, 1.0);
   if (byTime <= byBytes) return AStated;
   // byBytes is at least the lead, so this is at most four times the time converted; a wild time
   // from a damaged file is kept in range all the same.
-  const double expected = std::min(std::ceil(static_cast<double>(AConverted) / byBytes), 9.0e18);
+  const double expected = std::min(static_cast<double>(holes) + std::ceil(timed / byBytes), 9.0e18);
   return std::max(AConverted, static_cast<int64_t>(expected));
 }
 
@@ -45,4 +47,24 @@ std::optional<double> TInputBytesConverted::Of(const std::vector<AVFormatContext
   }
   if (size <= 0) return std::nullopt;
   return static_cast<double>(done) / static_cast<double>(size);
+}
+
+void TInputHoles::Note(int AStream, int64_t ATime, int64_t ADuration) {
+  // A step of more than a second between two packets: the least a recording's pause or a still
+  // picture shown on takes that an ordinary stream's packets never leave.
+  constexpr int64_t kHole = 1000000;
+  if (AStream < 0 || ATime == AV_NOPTS_VALUE) return;
+  if (streams_.size() <= static_cast<size_t>(AStream)) streams_.resize(AStream + 1);
+  TStream& stream = streams_[AStream];
+  const int64_t step = stream.End == INT64_MIN ? 0 : SaturatedSub(ATime, stream.End);
+  if (step > kHole) stream.Holes = SaturatedAdd(stream.Holes, step);
+  stream.End = std::max(stream.End, SaturatedAdd(ATime, std::max<int64_t>(ADuration, 0)));
+}
+
+int64_t TInputHoles::Common(const std::vector<int>& AStreams) const {
+  if (AStreams.empty()) return 0;
+  int64_t least = INT64_MAX;
+  for (const int i : AStreams)
+    least = std::min(least, i >= 0 && static_cast<size_t>(i) < streams_.size() ? streams_[i].Holes : 0);
+  return least;
 }

@@ -25,6 +25,7 @@
 #include "Src/FFmpeg.h"
 #include "app/ConversionControl.h"
 #include "bench/BatchBenchSupport.h"
+#include "bench/PresetBenchSupport.h"
 #include "platform/windowing/MessageQueue.h"
 #include "platform/windowing/Window.h"
 #include "tests/app/MemoryConversionView.h"
@@ -128,15 +129,6 @@ struct TRun {
   std::string Failure;
 };
 
-// The output settings the preset gives a clip, as the start hands them to the converter.
-TOutputOptions PresetOutput(const std::string& AClip, const fs::path& AOutDir) {
-  preset_jobs::TPresetJobs presets(AOutDir.string());
-  const int row = presets.AddJob(AClip, Preset);
-  TOutputOptions options = presets.jobs.OO1(row);
-  RefreshOutputOptions(presets.jobs.Row(row), options);
-  return options;
-}
-
 TRun RunControl(const std::vector<std::string>& AClips, const fs::path& AOutDir, int AThreads) {
   TRun run;
   fs::remove_all(AOutDir);
@@ -167,23 +159,6 @@ TRun RunControl(const std::vector<std::string>& AClips, const fs::path& AOutDir,
 }
 
 // ---- the command-line tool ----
-
-std::string ToolArguments(const TOutputOptions& AOptions) {
-  std::string args = "-c:v " + AOptions.VideoCodec;
-  if (!AOptions.VideoTag.empty()) args += " -vtag " + AOptions.VideoTag;
-  if (AOptions.VideoBitrate > 0) args += " -b:v " + std::to_string(AOptions.VideoBitrate);
-  if (!AOptions.FrameRate.empty()) args += " -r " + AOptions.FrameRate;
-  if (!AOptions.FrameSize.empty()) {
-    std::string size = AOptions.FrameSize;
-    std::replace(size.begin(), size.end(), '*', 'x');
-    args += " -s " + size;
-  }
-  args += " -c:a " + AOptions.AudioCodec;
-  if (AOptions.AudioBitrate > 0) args += " -b:a " + std::to_string(AOptions.AudioBitrate);
-  if (AOptions.AudioChannels > 0) args += " -ac " + std::to_string(AOptions.AudioChannels);
-  if (AOptions.AudioSampleRate > 0) args += " -ar " + std::to_string(AOptions.AudioSampleRate);
-  return args;
-}
 
 struct TToolRun {
   double Wall = -1;        // the whole batch, process starts included
@@ -224,7 +199,8 @@ int main() {
   if (!batchbench::LoadConverterLibraries()) return 1;
   const fs::path dir = batchbench::ScratchFolder("conversion-control-bench");
   const std::vector<std::string> clips = batchbench::MakeClips(dir, ClipCount, ClipSeconds);
-  const std::string toolArguments = ToolArguments(PresetOutput(clips[0], dir / "probe"));
+  const std::string toolArguments =
+      presetbench::ToolArguments(presetbench::PresetOutput(clips[0], dir / "probe", Preset));
 
   (void)RunControl({clips[0]}, dir / "warm-up", 1);  // caches and lazily built tables
 

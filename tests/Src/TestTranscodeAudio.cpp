@@ -495,33 +495,56 @@ TEST_F(Transcode, ASteadySoundStaysWholeThroughNoisyAndDamagedTimes) {
   }
 }
 
-// Two seconds of a small picture at 5 a second and a tone, MPEG-4 and MP3 in Matroska, whose
-// second second comes AGapSeconds after the first (a recording paused that long).
-std::string GapClip(int AGapSeconds) {
+// Where the gap of a GapClip lies: in both streams (a recording paused), or in one of them while
+// the other goes on through it.
+enum class TGapIn { Both, Sound, Pictures };
+
+// Two seconds of a small picture at 5 a second and a tone, MPEG-2 and MP3 in Matroska, whose
+// second second comes AGapSeconds after the first (a recording paused that long); with AIn, only
+// the sound's or only the pictures' second second does, the other stream going on through the gap.
+std::string GapClip(int AGapSeconds, TGapIn AIn = TGapIn::Both) {
   const std::string gap = std::to_string(AGapSeconds);
+  const std::string moved = "PTS+gte(T\\,1)*" + gap + "/TB";
+  const std::string length = std::to_string(AIn == TGapIn::Both ? 2 : AGapSeconds + 2);
+  const std::string pictures = "color=c=gray:s=32x32:r=5:d=" + length;
+  const std::string sound = "sine=f=1000:sample_rate=48000:d=" + length;
+  const char* name = AIn == TGapIn::Both ? "gap-" : AIn == TGapIn::Sound ? "sound-gap-" : "picture-gap-";
   return fixtures::Make(
-      "gap-" + gap + "s.mkv",
-      "-f lavfi -i " + fixtures::Quoted("color=c=gray:s=32x32:r=5:d=2,setpts=PTS+gte(T\\,1)*" + gap + "/TB") +
-          " -f lavfi -i " +
-          fixtures::Quoted("sine=f=1000:sample_rate=48000:d=2,asetpts=PTS+gte(T\\,1)*" + gap + "/TB") +
-          " -fps_mode passthrough -c:v mpeg4 -c:a libmp3lame -ac 1 -f matroska");
+      name + gap + "s.mkv",
+      "-f lavfi -i " + fixtures::Quoted(AIn == TGapIn::Sound ? pictures : pictures + ",setpts=" + moved) +
+          " -f lavfi -i " + fixtures::Quoted(AIn == TGapIn::Pictures ? sound : sound + ",asetpts=" + moved) +
+          " -fps_mode passthrough -c:v mpeg2video -c:a libmp3lame -ac 1 -f matroska");
 }
 
-// The two fills of a gap: silence for a sound-only output, copies of the last picture for a
-// picture-only one.
+// The fills of a gap: silence for a sound-only output, copies of the last picture for a
+// picture-only one, and both in an MPEG program stream (whose muxer holds what it is given of one
+// stream until the other reaches it), the gap in both streams or in one while the other goes on;
+// in MP4 the pictures keep the gap as one while the sound fills it. The stop case's gap is long:
+// of ten hours where both streams have it.
 struct TFillCase {
   const char* Name;
   TOptions Options;
   const char* Extension;
+  TGapIn In = TGapIn::Both;
+  int LongGap = 600;  // seconds
 };
+const TOptions kProgramStream = {{"vcodec", "mpeg1video"}, {"r", "25"}, {"acodec", "mp2"}};
 const TFillCase kFillCases[] = {
     {"sound", {{"vn", "1"}, {"acodec", "libmp3lame"}}, "mp3"},
     {"pictures", {{"an", "1"}, {"vcodec", "mpeg1video"}, {"r", "25"}}, "mpg"},
+    {"both", kProgramStream, "mpg", TGapIn::Both, 36000},
+    {"sound-gap", kProgramStream, "mpg", TGapIn::Sound},
+    {"picture-gap", kProgramStream, "mpg", TGapIn::Pictures},
+    {"both-mp4", {{"vcodec", "mpeg4"}, {"acodec", "aac"}}, "mp4", TGapIn::Both, 36000},
+    {"picture-gap-mp4", {{"vcodec", "mpeg4"}, {"acodec", "aac"}}, "mp4", TGapIn::Pictures},
 };
 
 // A long gap is filled (silence for the sound, copies of the last picture at a constant rate)
 // step by step: the progress moves on while the output grows, and a stop given on a report from
-// inside the fill ends it there, not ten minutes of output later.
+// inside the fill ends it there, not hours of output later. Where both streams fill the gap, or
+// one fills it while the other goes on, they go on together: what is written when the row shows
+// 3 s reaches no further than the muxer's interleaving window on (the fill of one no longer went
+// to the muxer whole before the other's, which it then held, while the row stood still).
 TEST_F(Transcode, AStopInsideTheFillOfALongGapEndsIt) {
   for (const TFillCase& c : kFillCases) {
     SCOPED_TRACE(c.Name);
@@ -534,8 +557,8 @@ TEST_F(Transcode, AStopInsideTheFillOfALongGapEndsIt) {
         engine->Stop(false);
       }
     };
-    const std::string out = Out(std::string("gap-stopped.") + c.Extension);
-    RunJob(*engine, {GapClip(600)}, c.Options, out);
+    const std::string out = Out(std::string("gap-stopped-") + c.Name + "." + c.Extension);
+    RunJob(*engine, {GapClip(c.LongGap, c.In)}, c.Options, out);
     // The stop came from a report inside the gap, and the output ends there.
     EXPECT_GT(stoppedAt, 3000000);
     EXPECT_LT(stoppedAt, 10000000);
@@ -551,9 +574,11 @@ uintmax_t FolderBytes(const fs::path& AFolder) {
   return bytes;
 }
 
-// The checksum of everything the command-line tool decodes from a file.
+// The checksums of everything the command-line tool decodes from a file, stream by stream (one
+// checksum of all the streams together would depend on the order the tool happens to interleave
+// their decoded frames in, which varies between its runs on the same bytes).
 std::string DecodedChecksum(const std::string& AFile) {
-  return fixtures::Run("ffmpeg -nostdin -v error -i " + fixtures::Quoted(AFile) + " -map 0 -f md5 -");
+  return fixtures::Run("ffmpeg -nostdin -v error -i " + fixtures::Quoted(AFile) + " -map 0 -f streamhash -hash md5 -");
 }
 
 // A pause asked from a report inside the fill of a long gap holds the fill there: the worker
@@ -563,9 +588,9 @@ TEST_F(Transcode, APauseInsideTheFillOfALongGapHoldsItThere) {
   using namespace std::chrono_literals;
   for (const TFillCase& c : kFillCases) {
     SCOPED_TRACE(c.Name);
-    const std::string output = std::string("gap.") + c.Extension;
+    const std::string output = std::string("gap-") + c.Name + "." + c.Extension;
     const std::string unpaused = Out("unpaused-" + output);
-    ASSERT_TRUE(RunJob(*enginetest::NewEngine(), {GapClip(60)}, c.Options, unpaused).Finished);
+    ASSERT_TRUE(RunJob(*enginetest::NewEngine(), {GapClip(60, c.In)}, c.Options, unpaused).Finished);
     for (const bool resume : {true, false}) {
       SCOPED_TRACE(resume ? "resumed" : "stopped");
       const fs::path held = folder / (std::string(resume ? "resumed-" : "stopped-") + c.Name);
@@ -583,7 +608,7 @@ TEST_F(Transcode, APauseInsideTheFillOfALongGapHoldsItThere) {
           engine->Pause();
         }
       };
-      ASSERT_EQ(SetUpJob(*engine, {GapClip(60)}, c.Options, out), "");
+      ASSERT_EQ(SetUpJob(*engine, {GapClip(60, c.In)}, c.Options, out), "");
       TThread* worker = engine->StartConvert(true);
       ASSERT_NE(worker, nullptr);
       worker->Start();

@@ -293,8 +293,9 @@ TEST_F(Transcode, ProgressReportsArriveWithIncreasingConvertedTime) {
 // written before the recording ended), and two FLVs of 10 s joined byte-wise (the second's clock
 // back at 0, the header the first's). The reports' part done (converted time over expected
 // length) stays within the whole, never goes back and moves on to the end as the input is read;
-// the same recording with its own header keeps its stated length in every report. The run
-// notes the length it converted.
+// the same recording with its own header keeps its stated length in every report, as does one
+// paused for a minute with its clock running (the fill of its hole costs no bytes), whose reports
+// go on through the fill. The run notes the length it converted.
 TEST_F(Transcode, ProgressOfAnInputThatRunsPastItsStatedLengthStaysWithinTheWhole) {
   const std::string recording =
       fixtures::Make("recording-40s.mkv",
@@ -310,6 +311,7 @@ TEST_F(Transcode, ProgressOfAnInputThatRunsPastItsStatedLengthStaysWithinTheWhol
     const char* Name;
     std::string Input;
     double Stated, Length;  // seconds
+    bool Paused = false;    // 5 s, a minute's pause, 5 s
   };
   const TCase cases[] = {
       {"Matroska stating 10 s of 40",
@@ -321,6 +323,13 @@ TEST_F(Transcode, ProgressOfAnInputThatRunsPastItsStatedLengthStaysWithinTheWhol
                            flvPart("part-b-10s.flv", "testsrc2")),
        10, 20},
       {"Matroska stating its own 40 s", recording, 40, 40},
+      {"Matroska paused for a minute, stating its 70 s",
+       fixtures::Make("paused-70s.mkv",
+                      "-f lavfi -i " + fixtures::Quoted("testsrc=size=32x32:rate=25:duration=10,setpts=PTS+gte(T\\,5)*60/TB") +
+                          " -f lavfi -i " +
+                          fixtures::Quoted("sine=duration=10:sample_rate=22050,asetpts=PTS+gte(T\\,5)*60/TB") +
+                          " -fps_mode passthrough -c:v mpeg4 -q:v 5 -g 25 -bf 0 -c:a libmp3lame -b:a 32k -f matroska"),
+       70, 70, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -338,7 +347,9 @@ TEST_F(Transcode, ProgressOfAnInputThatRunsPastItsStatedLengthStaysWithinTheWhol
     // The part done of each report: the highest, the largest step back, how far the expected
     // lengths stray from the stated one, and the part when the stated length was converted.
     double highest = 0, back = 0, stray = 0, atStated = -1;
+    int inPause = 0;
     for (const TReport& report : reports) {
+      if (report.Current > 10000000 && report.Current < 60000000) ++inPause;
       ASSERT_GT(report.Total, 0);
       const double part = static_cast<double>(report.Current) / static_cast<double>(report.Total);
       back = std::max(back, highest - part);
@@ -348,6 +359,9 @@ TEST_F(Transcode, ProgressOfAnInputThatRunsPastItsStatedLengthStaysWithinTheWhol
     }
     EXPECT_LE(highest, 1.0);
     EXPECT_LT(back, 1e-6);
+    if (c.Paused) {
+      EXPECT_GT(inPause, 10) << "reports through the fill";
+    }
     if (c.Stated == c.Length) {
       EXPECT_LT(stray, 0.1);
     } else {
