@@ -1064,7 +1064,9 @@ TEST_F(PlayerTest, StopEndsAPlaybackWhoseInputStallsInARead) {
       player->Stop(true);
     lost.reset();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT(seconds, c.quitLost ? 3.0 : 1.0) << "the stalled read does not hold the stop up";
+    // A stop the stalled read held up would wait until the pipe is released below, after this
+    // check: only that fault takes a minute here, however slow or loaded the machine.
+    EXPECT_LT(seconds, 60.0) << "the stalled read does not hold the stop up";
     // The waiting thread gives the play thread about a second (ten rounds of 100 ms) to hear of
     // the stop before it tears a playback stuck in a read down itself.
     if (c.quitLost) {
