@@ -158,8 +158,8 @@ void QueueResamplerRest(TAVOutputStream& AOst) {
 }
 
 // Appends ASamples of silence in the encoder's own format to the stream's queue. Only before the
-// sound's first frame: nothing has been through the stream's converter, so there is nothing for
-// the silence to follow there.
+// sound's first frame, where nothing has been through the stream's converter, so there is nothing
+// for the silence to follow, or where what the queue and the converter hold is silence already.
 void QueueEncoderSilence(TAVOutputStream& AOst, int ASamples) {
   const AVCodecContext* enc = AOst.enc;
   const bool planar = IsPlanar(enc->sample_fmt);
@@ -170,6 +170,12 @@ void QueueEncoderSilence(TAVOutputStream& AOst, int ASamples) {
   if (AOst.fifo.size() != planes) AOst.fifo.resize(planes);
   for (std::vector<uint8_t>& plane : AOst.fifo) plane.insert(plane.end(), bytes, SilenceByte(enc->sample_fmt));
   AOst.fifo_samples += ASamples;
+}
+
+// Where the stream's queue ends, at the encoder's rate: its position, the samples queued for the
+// encoder and those its converter still holds.
+int64_t QueueEnd(const TAVOutputStream& AOst) {
+  return AOst.sync_opts + AOst.fifo_samples + (AOst.swr ? av::swr_get_delay(AOst.swr, AOst.enc->sample_rate) : 0);
 }
 
 }  // namespace
@@ -215,7 +221,7 @@ void TTranscoder::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFram
       O.Faudio_sync_method == 0 ? PlaceAtInputTime(AOst, syncIpts) : AudioSyncAdjust(AOst, AIst, syncIpts);
   if (adjust.Silence > 0) {
     AOst.audio_started = true;
-    if (!QueueSilence(AOst, AIst, adjust.Silence)) return;
+    if (!QueueSilence(AOst, AIst, adjust.Silence, true)) return;
   }
   const TConvertedAudio converted = ConvertAudio(AOst, AFrame, O.Faudio_sync_method);
   if (!Converted(converted.Samples)) return;
@@ -225,6 +231,7 @@ void TTranscoder::DoAudioOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFram
   AOst.audio_started = true;
   AOst.lead_silence = false;
   QueueAudio(AOst, converted, first);
+  AOst.real_end = static_cast<double>(QueueEnd(AOst)) / AOst.enc->sample_rate;
   EncodeAudioFifo(AOst, false);
   KeepUpWith(AOst);
 }
@@ -237,18 +244,35 @@ bool TTranscoder::Converted(int ASamples) {
   return false;
 }
 
-bool TTranscoder::QueueSilence(TAVOutputStream& AOst, const TAVInputStream& AIst, int64_t ASamples) {
+bool TTranscoder::QueueSilence(TAVOutputStream& AOst, const TAVInputStream& AIst, int64_t ASamples,
+                               bool AToSound) {
   // The silence enters the converter as samples of the decoded sound would, so it follows what
   // the converter still holds of the sound before it and is converted to the encoder's rate with
   // it. It goes in steps, each encoded and followed by the other streams before the next, so that
   // a long hole never lies in memory whole, the other streams' fills of it go on beside it, and a
   // stop between two steps ends it.
   constexpr int kStep = 16384;
-  int64_t left = av::av_rescale_rnd(ASamples, AOst.swr_in_rate, AOst.enc->sample_rate, AV_ROUND_NEAR_INF);
+  const int rate = AOst.enc->sample_rate;
+  int64_t left = av::av_rescale_rnd(ASamples, AOst.swr_in_rate, rate, AV_ROUND_NEAR_INF);
   if (left <= 0) return true;
   const auto silence = SilentFrame(AOst, static_cast<int>(std::min<int64_t>(left, kStep)));
+  // Where the silence ends, at the encoder's rate, once a part of it is passed over: what is left
+  // is reckoned from there, never summed from rounded steps. The last two seconds before a sound
+  // are filled whole, so its encoder's first frame follows silence it was given right before it.
+  const int64_t end = QueueEnd(AOst) + ASamples;
+  bool whole = false;
   while (left > 0) {
     if (!FillGoesOn(AIst)) return false;
+    if (!whole && FillsSparsely(AOst, static_cast<double>(QueueEnd(AOst)) / rate)) {
+      const int64_t over = end - QueueEnd(AOst) - (AToSound ? 2 * static_cast<int64_t>(rate) : 0);
+      if (over > 0) {
+        PassOverSilence(AOst, over);
+        KeepUpWith(AOst);
+        left = av::av_rescale_rnd(std::max<int64_t>(0, end - QueueEnd(AOst)), AOst.swr_in_rate, rate, AV_ROUND_NEAR_INF);
+        continue;
+      }
+      whole = true;
+    }
     silence->nb_samples = static_cast<int>(std::min<int64_t>(left, kStep));
     const TConvertedAudio converted = ConvertAudio(AOst, silence.get(), O.Faudio_sync_method);
     if (!Converted(converted.Samples)) return false;
@@ -260,11 +284,28 @@ bool TTranscoder::QueueSilence(TAVOutputStream& AOst, const TAVInputStream& AIst
   return true;
 }
 
+int64_t TTranscoder::PassOverSilence(TAVOutputStream& AOst, int64_t ASamples) {
+  const int64_t rate = AOst.enc->sample_rate;
+  const int64_t end = QueueEnd(AOst);
+  const int64_t second = (end + rate - 1) / rate * rate;
+  if (second - end >= ASamples) {
+    AOst.sync_opts += ASamples;
+    return ASamples;
+  }
+  // What the queue and the converter hold is silence too: it goes out after the jump.
+  AOst.sync_opts += second - end;
+  const int frame = AOst.enc->frame_size > 1 ? AOst.enc->frame_size : 1024;
+  const int samples = frame - AOst.fifo_samples % frame;
+  QueueEncoderSilence(AOst, samples);
+  EncodeAudioFifo(AOst, false);
+  return second - end + samples;
+}
+
 bool TTranscoder::FollowWithSilence(TAVOutputStream& AOst, const TAVInputStream& AIst, double ADue) {
   const int rate = AOst.enc->sample_rate;
   const int64_t due = std::llround(ADue * rate);
   if (AOst.audio_started && !AOst.lead_silence && AOst.swr)
-    return QueueSilence(AOst, AIst, due - AOst.sync_opts - AOst.fifo_samples - av::swr_get_delay(AOst.swr, rate));
+    return QueueSilence(AOst, AIst, due - QueueEnd(AOst), false);
   // Nothing has been through the converter yet: a sound that starts late (seconds after the
   // pictures, or never), or in join mode this input's sound, whose queue holds the last input's.
   // Such a sound would have the silence before it queued only when its first frame comes. By then
@@ -279,11 +320,17 @@ bool TTranscoder::FollowWithSilence(TAVOutputStream& AOst, const TAVInputStream&
   const int64_t missing = due - AOst.sync_opts - AOst.fifo_samples;
   // In steps, each encoded before the next, as a fill in a hole goes (a leader's packet asks
   // for one step at most, unless it jumped).
-  for (int64_t left = missing; left > 0; left -= kStep) {
+  for (int64_t left = missing; left > 0;) {
     if (left < missing && !FillGoesOn(AIst)) return false;
     AOst.audio_started = AOst.lead_silence = true;
-    QueueEncoderSilence(AOst, static_cast<int>(std::min<int64_t>(left, kStep)));
+    if (FillsSparsely(AOst, static_cast<double>(QueueEnd(AOst)) / rate)) {
+      left -= PassOverSilence(AOst, left);
+      continue;
+    }
+    const int samples = static_cast<int>(std::min<int64_t>(left, kStep));
+    QueueEncoderSilence(AOst, samples);
     EncodeAudioFifo(AOst, false);
+    left -= samples;
   }
   return true;
 }

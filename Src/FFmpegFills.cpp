@@ -2,8 +2,29 @@
 // the pictures): the gate between two of their steps, and the streams of an output kept within
 // the muxer's interleaving window of each other while one of them fills or goes on alone.
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "Src/AVFormatStubs.h"
 #include "Src/FFmpegTranscode.h"
+
+namespace {
+
+// A fill goes on densely this long past the stream's own last picture or sound: a pause of
+// minutes is filled as it always was.
+constexpr double kDenseFill = 600;
+
+// The MP4 family's muxer keeps an index entry for every packet it writes until it ends the file
+// (its sample tables): a ten-hour fill at 25 pictures and 47 frames of sound a second is 2.4
+// million of them, over 130 MB.
+bool IndexesEveryPacket(const AVOutputFormat* AFormat) {
+  static constexpr const char* kNames[] = {"mp4", "mov", "3gp", "3g2", "ipod", "psp", "ismv", "f4v"};
+  return std::any_of(std::begin(kNames), std::end(kNames),
+                     [&](const char* AName) { return std::strcmp(AFormat->name, AName) == 0; });
+}
+
+}  // namespace
 
 bool TTranscoder::FillGoesOn(const TAVInputStream& AIst) {
   R.Progress.fetch_add(1, std::memory_order_relaxed);
@@ -13,6 +34,19 @@ bool TTranscoder::FillGoesOn(const TAVInputStream& AIst) {
   // may be the one whose handler paused, so nothing more is written once it has returned.
   E.WaitWhilePaused();
   return !E.Broken();
+}
+
+bool TTranscoder::FillsSparsely(const TAVOutputStream& AOst, double APosition) const {
+  return APosition - AOst.real_end > kDenseFill && IndexesEveryPacket(AOst.file->ctx->oformat);
+}
+
+int64_t TTranscoder::SlotsPassedOver(const TAVOutputStream& AOst, int64_t AEnd) const {
+  const double tb = av_q2d(AOst.enc->time_base);
+  if (AOst.sync_opts >= AEnd || !FillsSparsely(AOst, static_cast<double>(AOst.sync_opts) * tb)) return 0;
+  // The copies go in the slots of whole seconds, wherever the fill started or stops.
+  const int64_t second = std::max<int64_t>(1, std::llround(1.0 / tb));
+  const int64_t into = (AOst.sync_opts % second + second) % second;
+  return into == 0 ? 0 : std::min(AEnd - AOst.sync_opts, second - into);
 }
 
 void TTranscoder::KeepUpWith(const TAVOutputStream& ALeader) {

@@ -447,6 +447,7 @@ void TPacketLoop::JoinSwitch(int AFile) {
     to.sync_opts = from.sync_opts;
     to.frame_number = from.frame_number;
     to.last_time = from.last_time;
+    to.real_end = from.real_end;
     to.last_dts = from.last_dts;
     to.time_shift = from.time_shift;
     to.packets_written = from.packets_written;

@@ -93,6 +93,8 @@ struct TAVOutputStream {
   int64_t sync_opts = 0;          // output position in encoder time-base units
   bool show_fps = true;
   double last_time = 0;           // seconds: end of the last packet written (the stream's position)
+  // Seconds of the output: where its last picture or sound of its own (not a fill) ends.
+  double real_end = 0;
   int64_t last_dts = NoTimestamp; // stream time base: the last dts written
   // Stream time base: added to the times of every packet written (an AVI picture stream's
   // decoding delay, ShiftToFirstSlot); NoTimestamp until the first packet sets it.
@@ -243,7 +245,14 @@ class TTranscoder {
   // Queues ASamples (at the encoder's rate) of silence through the stream's converter, in the
   // decoded format it was last given, encoding as it goes, in steps each followed by the other
   // streams (KeepUpWith); false when the converter failed (logged) or a stop ended the fill.
-  bool QueueSilence(TAVOutputStream& AOst, const TAVInputStream& AIst, int64_t ASamples);
+  // AToSound: the stream's own sound follows right after it (its last seconds are never passed
+  // over, see PassOverSilence).
+  bool QueueSilence(TAVOutputStream& AOst, const TAVInputStream& AIst, int64_t ASamples, bool AToSound);
+  // One step of a fill that passes over most of its silence (FillsSparsely): the queue's end moves
+  // on to the next whole second of the output, or by ASamples when none comes within them, and a
+  // frame of silence is encoded at that second. Returns the samples (at the encoder's rate) the
+  // queue's end moved on by; it may be a frame more than ASamples.
+  int64_t PassOverSilence(TAVOutputStream& AOst, int64_t ASamples);
   // Sound output AOst, fed by AIst, filled with silence up to ADue seconds of the output (a sound
   // that has not come yet in the encoder's own format, one that has through its converter);
   // false once a stop ended the fill or the converter failed.
@@ -267,6 +276,16 @@ class TTranscoder {
   // moved on. The muxer so always has both streams within its window, and the streams' fills of
   // a hole go on together, neither hours ahead of the other.
   void KeepUpWith(const TAVOutputStream& ALeader);
+  // Whether AOst's fill at APosition (seconds of the output) passes over most of what it fills:
+  // in an output whose muxer keeps an entry for every packet in memory until its end (the MP4
+  // family), once the fill lies more than ten minutes past the stream's last picture or sound of
+  // its own. It then writes one picture and one frame of silence a second (SlotsPassedOver,
+  // PassOverSilence), the rest a jump in its times that the container states, so an hours-long
+  // hole costs the index no more than minutes.
+  [[nodiscard]] bool FillsSparsely(const TAVOutputStream& AOst, double APosition) const;
+  // How many of the slots from AOst's position up to AEnd its fill passes over before the next
+  // copy it writes: none where it fills densely or the position is a whole second's slot.
+  [[nodiscard]] int64_t SlotsPassedOver(const TAVOutputStream& AOst, int64_t AEnd) const;
 
   // ---- video (FFmpegVideo.cpp) ----
   // Where AOst's output shows its frame at fixed shapes only (FixedFrameShape: a disc, a format

@@ -349,12 +349,23 @@ void TTranscoder::DoVideoOut(TAVOutputStream& AOst, TAVInputStream& AIst, AVFram
   copies.OfLast = std::min(copies.OfLast, copies.Total);
   CountVideoCopies(AOst, copies, APicture == nullptr);
 
-  for (int64_t i = 0; i < copies.Total; ++i) {
+  const double tb = av_q2d(AOst.enc->time_base);
+  for (int64_t i = 0; i < copies.Total;) {
+    const bool ofLast = i < copies.OfLast && AOst.last_picture->buf[0];
+    if (ofLast) {
+      if (const int64_t passed = SlotsPassedOver(AOst, AOst.sync_opts + copies.OfLast - i)) {
+        AOst.sync_opts += passed;
+        i += passed;
+        continue;
+      }
+    }
     if (i > 0 && !FillGoesOn(AIst)) break;
-    AVFrame* picture = i < copies.OfLast && AOst.last_picture->buf[0] ? AOst.last_picture : APicture;
+    AVFrame* picture = ofLast ? AOst.last_picture : APicture;
     if (!picture) break;
     EncodePicture(AOst, AIst, picture);
+    if (!ofLast) AOst.real_end = static_cast<double>(AOst.sync_opts) * tb;
     KeepUpWith(AOst);
+    ++i;
   }
   if (APicture) {
     av::av_frame_unref(AOst.last_picture);
@@ -396,9 +407,13 @@ bool TTranscoder::FollowWithCopies(TAVOutputStream& AOst, const TAVInputStream& 
   if (const auto free = AIst.backlog.FreeUntil(window))
     ADue = std::min(ADue, static_cast<double>(SaturatedSub(*free, O.Fstart_time)) / AV_TIME_BASE);
   const int64_t slots = static_cast<int64_t>(std::floor(ADue / av_q2d(AOst.enc->time_base) + 1e-6)) - AOst.sync_opts;
-  const int64_t copies = std::min<int64_t>(slots, O.Fmax_frames[0] - AOst.frame_number);
-  for (int64_t i = 0; i < copies; ++i) {
-    if (i > 0 && !FillGoesOn(AIst)) return false;
+  const int64_t end = AOst.sync_opts + std::min<int64_t>(slots, O.Fmax_frames[0] - AOst.frame_number);
+  for (bool first = true; AOst.sync_opts < end; first = false) {
+    if (const int64_t passed = SlotsPassedOver(AOst, end)) {
+      AOst.sync_opts += passed;
+      continue;
+    }
+    if (!first && !FillGoesOn(AIst)) return false;
     EncodePicture(AOst, AIst, AOst.last_picture);
     ++AOst.copies_ahead;
     ++Figures.Fnb_frames_dup;

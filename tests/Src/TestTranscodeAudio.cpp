@@ -638,6 +638,61 @@ TEST_F(Transcode, APauseInsideTheFillOfALongGapHoldsItThere) {
   }
 }
 
+// Seconds of AFile's sound where it first grows loud after AFrom, as the tool decodes it.
+double SoundOnsetAfter(const std::string& AFile, double AFrom) {
+  const std::string bytes = fixtures::Run("ffmpeg -nostdin -v error -ss " + std::to_string(AFrom) + " -i " +
+                                          fixtures::Quoted(AFile) + " -t 4 -map 0:a -ac 1 -ar 48000 -f s16le -");
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+    if (std::abs(sample) > 1000) return AFrom + static_cast<double>(i / 2) / 48000;
+  }
+  return -1;
+}
+
+// MP4's muxer keeps an index entry for every packet until it ends the file, so a fill there goes
+// on packet by packet only for ten minutes past a stream's own last picture or sound, then writes
+// one picture and one frame of silence a second, the times the container states jumping over the
+// rest: a pause of 590 s (1 s of pictures and tone before it, 1 s after) is filled whole; one of
+// 1800 s costs 1200 more entries a stream where a whole fill costs 6000 pictures and 56,250 frames
+// of sound. The last two seconds of silence before the tone are whole (its encoder's first frame
+// follows the silence right before it), and pictures and tone come at their times after either.
+TEST_F(Transcode, AFillInMP4PassesOverAllButASecondsPacketPastTenMinutes) {
+  for (const int gap : {590, 1800}) {
+    SCOPED_TRACE(gap);
+    const std::string out = Out("long-fill-" + std::to_string(gap) + ".mp4");
+    const TJobResult result =
+        RunJob(*enginetest::NewEngine(), {GapClip(gap)}, {{"vcodec", "mpeg4"}, {"acodec", "aac"}}, out);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    std::vector<double> pictures = PacketTimes(out, "v:0");
+    std::vector<double> sounds = PacketTimes(out, "a:0");
+    std::sort(pictures.begin(), pictures.end());
+    ASSERT_FALSE(pictures.empty());
+    ASSERT_FALSE(sounds.empty());
+    const double end = gap + 2;
+    // Whole: 5 pictures a second, a frame of 1024 samples at 48 kHz; passed over from 601 s (ten
+    // minutes past the end of the first second) to the hole's end, but for the tone's last 2 s.
+    const double passed = std::max(0, gap - 600);
+    EXPECT_NEAR(static_cast<double>(pictures.size()), end * 5 - passed * 4, 8);
+    EXPECT_NEAR(static_cast<double>(sounds.size()), end * 48000 / 1024 - (passed - 2) * (48000.0 / 1024 - 1) * (passed > 0),
+                16);
+    EXPECT_NEAR(pictures.back(), end - 0.2, 0.01);
+    EXPECT_NEAR(sounds.back(), end, 0.05);
+    EXPECT_EQ(fixtures::DecodeErrors(out), "");
+    // After the hole: the next picture at its own slot, the tone's packets a frame apart from two
+    // seconds before it, the tone itself at its time.
+    const auto after = std::lower_bound(pictures.begin(), pictures.end(), gap + 0.9);
+    ASSERT_NE(after, pictures.end());
+    EXPECT_NEAR(*after, gap + 1, 0.01);
+    const auto tail = std::lower_bound(sounds.begin(), sounds.end(), gap - 0.9);
+    for (auto it = tail; it + 1 != sounds.end(); ++it) EXPECT_NEAR(it[1] - it[0], 1024.0 / 48000, 1e-4) << *it;
+    const std::vector<double> source = PacketTimes(GapClip(gap), "a:0");
+    const auto resumes = std::lower_bound(source.begin(), source.end(), gap + 0.5);
+    ASSERT_NE(resumes, source.end());
+    EXPECT_NEAR(SoundOnsetAfter(out, gap - 0.5), *resumes, 0.002);
+  }
+}
+
+
 // One second of a small picture with 5.1 sound.
 std::string SurroundClip() {
   return fixtures::Make("surround-1s.mkv",

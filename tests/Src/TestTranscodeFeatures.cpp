@@ -17,18 +17,6 @@ namespace {
 
 using namespace transcodetest;
 
-// Presentation times (seconds) of the packets of one stream, in file order.
-std::vector<double> PacketTimes(const std::string& AFile, const std::string& ASelect) {
-  const std::string out = fixtures::Run("ffprobe -v error -select_streams " + ASelect +
-                                        " -show_entries packet=pts_time -of csv=p=0 " + fixtures::Quoted(AFile));
-  std::vector<double> times;
-  for (const std::string& line : fixtures::Lines(out)) {
-    const double t = Seconds(line);
-    if (t >= 0) times.push_back(t);
-  }
-  return times;
-}
-
 int FrameCount(const std::string& AFile) { return static_cast<int>(PacketTimes(AFile, "v:0").size()); }
 
 using fixtures::DecodeErrors;

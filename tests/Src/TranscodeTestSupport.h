@@ -104,6 +104,18 @@ inline double Seconds(const std::string& AText) {
   }
 }
 
+// Presentation times (seconds) of the packets of one stream, in file order.
+inline std::vector<double> PacketTimes(const std::string& AFile, const std::string& ASelect) {
+  const std::string out = fixtures::Run("ffprobe -v error -select_streams " + ASelect +
+                                        " -show_entries packet=pts_time -of csv=p=0 " + fixtures::Quoted(AFile));
+  std::vector<double> times;
+  for (const std::string& line : fixtures::Lines(out)) {
+    const double t = Seconds(line);
+    if (t >= 0) times.push_back(t);
+  }
+  return times;
+}
+
 // The duration of a file as its streams' decoded packets say: the end of the last packet of the
 // stream (ffprobe counts), for containers whose header carries no duration.
 inline double DecodedDuration(const std::string& AFile, const std::string& ASelect) {
