@@ -653,11 +653,12 @@ double SoundOnsetAfter(const std::string& AFile, double AFrom) {
 // on packet by packet only for ten minutes past a stream's own last picture or sound, then writes
 // one picture and one frame of silence a second, the times the container states jumping over the
 // rest: a pause of 590 s (1 s of pictures and tone before it, 1 s after) is filled whole; one of
-// 1800 s costs 1200 more entries a stream where a whole fill costs 6000 pictures and 56,250 frames
-// of sound. The last two seconds of silence before the tone are whole (its encoder's first frame
-// follows the silence right before it), and pictures and tone come at their times after either.
+// 620 s has its last 20 s written as 20 pictures where a whole fill writes 100, and 18 frames of
+// sound where it writes 844: the last two seconds of silence before the tone are whole (its
+// encoder's first frame follows the silence right before it). Pictures and tone come at their
+// times after either.
 TEST_F(Transcode, AFillInMP4PassesOverAllButASecondsPacketPastTenMinutes) {
-  for (const int gap : {590, 1800}) {
+  for (const int gap : {590, 620}) {
     SCOPED_TRACE(gap);
     const std::string out = Out("long-fill-" + std::to_string(gap) + ".mp4");
     const TJobResult result =
@@ -691,7 +692,6 @@ TEST_F(Transcode, AFillInMP4PassesOverAllButASecondsPacketPastTenMinutes) {
     EXPECT_NEAR(SoundOnsetAfter(out, gap - 0.5), *resumes, 0.002);
   }
 }
-
 
 // One second of a small picture with 5.1 sound.
 std::string SurroundClip() {
