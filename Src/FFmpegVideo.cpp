@@ -166,6 +166,7 @@ void TTranscoder::PlaceInFrame(TAVOutputStream& AOst, const TAVInputStream& AIst
     const int64_t common = std::gcd(num, den);
     frame = AVRational{static_cast<int>(num / common), static_cast<int>(den / common)};
   }
+  if (frame.num <= 0) frame = StatableFrameShape(enc->codec_id, enc->width, enc->height, shape);
   if (frame.num <= 0) return;
   const TPicturePlace place = FitPicture(enc->width, enc->height, frame, shape);
   enc->sample_aspect_ratio = AOst.st->sample_aspect_ratio = place.SampleAspect;

@@ -49,6 +49,30 @@ double StatedSampleAspect(AVCodecID ACodec, int AWidth, int AHeight, double ASam
   });
 }
 
+// The frame shape (width : height, in lowest terms) at which a frame of AWidth x AHeight of
+// ACodec (MPEG-1 or MPEG-2) shows the pixel shape it states nearest to ASampleAspect.
+AVRational StatedFrameShape(AVCodecID ACodec, int AWidth, int AHeight, double ASampleAspect) {
+  const double stated = StatedSampleAspect(ACodec, AWidth, AHeight, ASampleAspect);
+  std::vector<AVRational> shapes{{AWidth, AHeight}};  // square pixels
+  if (ACodec == AV_CODEC_ID_MPEG2VIDEO) {
+    shapes.insert(shapes.end(), {{4, 3}, {16, 9}, {221, 100}});
+  } else {
+    for (double height : kMpeg1PixelHeights)
+      shapes.push_back({AWidth * 10000, static_cast<int>(std::lround(AHeight * height * 10000))});
+  }
+  AVRational best = shapes.front();
+  double distance = -1;
+  for (const AVRational& shape : shapes) {
+    const double pixels = static_cast<double>(shape.num) * AHeight / (static_cast<double>(shape.den) * AWidth);
+    if (distance < 0 || std::fabs(pixels - stated) < distance) {
+      distance = std::fabs(pixels - stated);
+      best = shape;
+    }
+  }
+  const int common = std::gcd(best.num, best.den);
+  return AVRational{best.num / common, best.den / common};
+}
+
 // AValue in whole AStep (positive): the nearest, a half step down, at least one.
 int InSteps(int AValue, int AStep) { return std::max(AStep, (AValue + (AStep - 1) / 2) / AStep * AStep); }
 
@@ -96,6 +120,14 @@ AVRational FixedFrameShape(const AVOutputFormat* AFormat, bool ADisc, AVCodecID 
   if (shapeless && (name == "flv" || name == "swf" || name == "rm") && AWidth > 0 && AHeight > 0)
     return AVRational{AWidth, AHeight};
   return AVRational{0, 1};
+}
+
+AVRational StatableFrameShape(AVCodecID ACodec, int AWidth, int AHeight, double AShape) {
+  const bool mpeg = ACodec == AV_CODEC_ID_MPEG1VIDEO || ACodec == AV_CODEC_ID_MPEG2VIDEO;
+  if (!mpeg || AWidth <= 0 || AHeight <= 0 || AShape <= 0) return AVRational{0, 1};
+  const double wanted = AShape * AHeight / AWidth;
+  if (std::fabs(StatedSampleAspect(ACodec, AWidth, AHeight, wanted) / wanted - 1.0) <= 0.03) return AVRational{0, 1};
+  return StatedFrameShape(ACodec, AWidth, AHeight, wanted);
 }
 
 TPicturePlace FitPicture(int AWidth, int AHeight, AVRational AFrameShape, double AShape) {

@@ -25,6 +25,14 @@ extern "C" {
 [[nodiscard]] AVRational FixedFrameShape(const AVOutputFormat* AFormat, bool ADisc, AVCodecID ACodec, int AWidth,
                                          int AHeight, double AShape);
 
+// The shape (width : height) at which a frame of AWidth x AHeight coded as ACodec shows a picture
+// of AShape (width / height) whose shape its header cannot state: MPEG-1 and MPEG-2 state a pixel
+// shape from a short table only (an MPEG-2 encoder asked for another writes a reserved code, which
+// players show as square pixels), so a picture none of it comes within 3 % of (a phone's portrait
+// picture in a 720x480 frame) is shown in the frame shape of the nearest, with bars. 0:1 where
+// the header states the picture's shape, and for the other codecs.
+[[nodiscard]] AVRational StatableFrameShape(AVCodecID ACodec, int AWidth, int AHeight, double AShape);
+
 // Whether a frame of AWidth x AHeight whose pixels are shown at ASampleAspect (a zero term:
 // square) can be coded the other way round, AHeight x AWidth with the pixel shape turned too, by
 // an encoder of ACodec and be shown at its turned shape: H.263 and H.261 code only their fixed

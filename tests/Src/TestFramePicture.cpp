@@ -51,6 +51,36 @@ TEST(FramePicture, TheFrameShapeOfEachKindOfOutput) {
   EXPECT_EQ(FixedFrameShape(&svcd, false, AV_CODEC_ID_MPEG2VIDEO, 720, 480, 16.0 / 9.0).num, 0);
 }
 
+TEST(FramePicture, AnMpegFrameTakesTheNearestShapeItsHeaderStates) {
+  struct TCase {
+    AVCodecID Codec;
+    int Width, Height;
+    double Shape;
+    AVRational Frame;  // 0:1 where the header states the picture's own shape
+  } const cases[] = {
+      // MPEG-2 states square pixels and frames of 4:3, 16:9 and 2.21:1, MPEG-1 pixels of
+      // 0.83 to 1.48: a shape within 3 % of one of them is shown as it is, any other in the frame
+      // of the nearest, with bars (a phone's portrait picture in a 720x480 VOB).
+      {AV_CODEC_ID_MPEG2VIDEO, 720, 480, 16.0 / 9.0, {0, 1}},
+      {AV_CODEC_ID_MPEG2VIDEO, 720, 480, 1.5 * 1.029, {0, 1}},
+      {AV_CODEC_ID_MPEG2VIDEO, 720, 480, 1.5 * 1.031, {3, 2}},
+      {AV_CODEC_ID_MPEG2VIDEO, 720, 480, 9.0 / 16.0, {4, 3}},
+      {AV_CODEC_ID_MPEG2VIDEO, 1920, 1080, 2.39, {221, 100}},
+      {AV_CODEC_ID_MPEG2VIDEO, 1080, 1920, 9.0 / 16.0, {0, 1}},
+      {AV_CODEC_ID_MPEG2VIDEO, 1280, 720, 2.0, {221, 100}},
+      {AV_CODEC_ID_MPEG1VIDEO, 352, 240, 9.0 / 16.0, {8800, 7209}},
+      {AV_CODEC_ID_MPEG1VIDEO, 352, 240, 1.4667 * 0.84, {0, 1}},
+      {AV_CODEC_ID_MPEG4, 720, 480, 9.0 / 16.0, {0, 1}},
+      {AV_CODEC_ID_H264, 1280, 720, 0.1, {0, 1}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " at " + std::to_string(c.Shape));
+    const AVRational frame = StatableFrameShape(c.Codec, c.Width, c.Height, c.Shape);
+    EXPECT_EQ(frame.num, c.Frame.num);
+    EXPECT_EQ(frame.den, c.Frame.den);
+  }
+}
+
 TEST(FramePicture, APictureKeepsItsShapeInsideTheFrame) {
   struct TCase {
     const char* Name;

@@ -310,6 +310,12 @@ std::string PhoneClip() {
                         "-i " + fixtures::Quoted(stored) + " -c copy -metadata:s:v:0 rotate=90 -f mp4");
 }
 
+// The same clip stored upright, 360x640 without a turn, as the tool writes it turned.
+std::string UprightPhoneClip() {
+  return fixtures::Make("clients-phone-upright.mp4",
+                        "-i " + fixtures::Quoted(PhoneClip()) + " -c:v mpeg4 -q:v 3 -c:a copy -f mp4");
+}
+
 // The centre of the white block in a file's first picture, as shares of the picture's area from
 // its left and its top; -1, -1 when no pixel is white.
 std::pair<double, double> WhiteBlockIn(const std::string& AFile, int AWidth, int AHeight,
@@ -339,14 +345,19 @@ TEST_F(PresetClientsTest, APhonesPortraitClipIsUprightAndInShapeInEveryFixedFram
     int Preset;
     int Width, Height;  // the output's frame
     TArea Area;         // where the picture stands; 0 x 0: the whole frame
+    bool Upright = false;  // the clip stored upright, not turned by its display matrix
   } cases[] = {
       {2409, 176, 144, {74, 144}},    // 3GP H.263: its 4:3 frame (12:11 pixels)
       {1301, 320, 240, {136, 240}},   // MPEG-1 in square pixels
       {1304, 1280, 1024, {576, 1024}},  // MPEG-2 in square pixels
+      {2000, 720, 480, {270, 480}},     // MPEG-2 VOB in square pixels
+      // A portrait picture in a frame not kept for it: the nearest shape MPEG-2 states, 4:3.
+      {2000, 720, 480, {304, 480}, true},
       {1000, 240, 320, {}},           // MP4 MPEG-4: turned, 3:4 pixels
   };
-  const std::string clip = Copy(PhoneClip(), "phone.mp4");
-  for (const auto& c : cases) ASSERT_GE(presets->AddJob(clip, c.Preset), 0) << c.Preset;
+  const std::string turned = Copy(PhoneClip(), "phone.mp4");
+  const std::string upright = Copy(UprightPhoneClip(), "upright phone.mp4");
+  for (const auto& c : cases) ASSERT_GE(presets->AddJob(c.Upright ? upright : turned, c.Preset), 0) << c.Preset;
   Convert();
   for (int row = 0; row < presets->jobs.Count(); ++row) {
     const auto& c = cases[row];
