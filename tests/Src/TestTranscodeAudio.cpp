@@ -623,7 +623,11 @@ TEST_F(Transcode, APauseInsideTheFillOfALongGapHoldsItThere) {
       EXPECT_EQ(FolderBytes(held), written);
       if (resume) {
         engine->Resume();
-        ASSERT_TRUE(test_wait::PollUntil([&] { return engine->Terminated(); }));
+        // The rest of the run reports as it goes: only a run that stands still fails the wait,
+        // however slowly a loaded machine lets it move.
+        ASSERT_TRUE(test_wait::PollWhileMoving([&] { return engine->Terminated(); },
+                                               [&] { return reportsSincePause.load(); }, [] {}))
+            << reportsSincePause << " reports since the pause";
         engine->Stop(true);
         EXPECT_TRUE(engine->Finished()) << engine->FatalMessage();
         EXPECT_GT(reportsSincePause, 0) << "reports again once resumed";
