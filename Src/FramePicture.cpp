@@ -50,9 +50,9 @@ double StatedSampleAspect(AVCodecID ACodec, int AWidth, int AHeight, double ASam
 }
 
 // The frame shape (width : height, in lowest terms) at which a frame of AWidth x AHeight of
-// ACodec (MPEG-1 or MPEG-2) shows the pixel shape it states nearest to ASampleAspect.
+// ACodec (MPEG-1 or MPEG-2) shows the pixel shape its header states nearest to ASampleAspect, the
+// same table StatedSampleAspect picks from.
 AVRational StatedFrameShape(AVCodecID ACodec, int AWidth, int AHeight, double ASampleAspect) {
-  const double stated = StatedSampleAspect(ACodec, AWidth, AHeight, ASampleAspect);
   std::vector<AVRational> shapes{{AWidth, AHeight}};  // square pixels
   if (ACodec == AV_CODEC_ID_MPEG2VIDEO) {
     shapes.insert(shapes.end(), {{4, 3}, {16, 9}, {221, 100}});
@@ -60,15 +60,12 @@ AVRational StatedFrameShape(AVCodecID ACodec, int AWidth, int AHeight, double AS
     for (double height : kMpeg1PixelHeights)
       shapes.push_back({AWidth * 10000, static_cast<int>(std::lround(AHeight * height * 10000))});
   }
-  AVRational best = shapes.front();
-  double distance = -1;
-  for (const AVRational& shape : shapes) {
-    const double pixels = static_cast<double>(shape.num) * AHeight / (static_cast<double>(shape.den) * AWidth);
-    if (distance < 0 || std::fabs(pixels - stated) < distance) {
-      distance = std::fabs(pixels - stated);
-      best = shape;
-    }
-  }
+  const auto pixels = [&](const AVRational& AShape) {
+    return static_cast<double>(AShape.num) * AHeight / (static_cast<double>(AShape.den) * AWidth);
+  };
+  const AVRational best = *std::min_element(shapes.begin(), shapes.end(), [&](const AVRational& A, const AVRational& B) {
+    return std::fabs(pixels(A) - ASampleAspect) < std::fabs(pixels(B) - ASampleAspect);
+  });
   const int common = std::gcd(best.num, best.den);
   return AVRational{best.num / common, best.den / common};
 }

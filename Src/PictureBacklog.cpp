@@ -17,7 +17,9 @@ void TPictureBacklog::Handed(int64_t APts, int64_t ADts) {
     }
     reach_ = std::max(reach_, dts);
   }
-  if (APts != NoTimestamp) pending_.push_back(APts);
+  if (APts == NoTimestamp) return;
+  pending_.push_back(APts);
+  if (pending_.size() > kMostHeld) pending_.erase(std::min_element(pending_.begin(), pending_.end()));
 }
 
 void TPictureBacklog::Came(int64_t APts) {

@@ -3,9 +3,9 @@
 // are shown, some packets after it was given them: pictures reordered (B-frames) wait for the
 // ones they refer to, and a decoder working on several pictures at once gives each later still.
 // In a slide show with B-frames a picture may so come out many seconds after the sound read
-// beside its packet. A stream that is filled ahead of its own pictures (copies of its last picture while the other
-// streams of its output go on) must stop before the first picture the decoder still holds, or
-// that picture finds its time taken and is lost.
+// beside its packet. A stream that is filled ahead of its own pictures (copies of its last
+// picture while the other streams of its output go on) must stop before the first picture the
+// decoder still holds, or that picture finds its time taken and is lost.
 // Worker thread of the run (each TAVInputStream holds one).
 
 #include <cstdint>
@@ -29,6 +29,10 @@ class TPictureBacklog {
   // the packets after the pause come) do not hold it back: they are passed over (the fill takes
   // their times) rather than a fill of hours held back behind them.
   [[nodiscard]] std::optional<int64_t> FreeUntil(int64_t AHole) const;
+  // More pictures than any decoder holds at once: the earliest of them were lost (packets it
+  // could not decode), and are let go so that a stream whose decoder gives up costs neither
+  // memory nor time by its length.
+  static constexpr size_t kMostHeld = 128;
 
  private:
   std::vector<int64_t> pending_;       // presentation times handed on and not come out

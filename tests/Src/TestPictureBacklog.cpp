@@ -79,6 +79,10 @@ TEST(PictureBacklog, AFillStopsBeforeThePicturesStillToComeButNotBehindAPause) {
          b.Handed(kSecond, NoTimestamp);
        },
        kSecond},
+      // A decoder that gave up after the first picture: only as many as any decoder holds wait.
+      {"a decoder that gives no more pictures",
+       [](TPictureBacklog& b) { Stream(b, 0, 999 * 40000, 40000, 0, 999); },
+       (1000 - static_cast<int64_t>(TPictureBacklog::kMostHeld)) * 40000},
       // Times at the limits: no overflow, and a pause of them all still a pause.
       {"times at the limits",
        [](TPictureBacklog& b) {
