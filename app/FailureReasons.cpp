@@ -288,6 +288,12 @@ std::string LibraryLoadFailedMessage(const std::string& Detail) {
          Detail;
 }
 
+std::string ProgramErrorMessage(const std::string& Detail, bool AOutOfMemory) {
+  const std::string what = AOutOfMemory ? "内存不足，刚才的操作没有完成。\n请关闭其他程序，或从列表中删除一些文件，然后再试一次。"
+                                        : std::string("本程序出错，刚才的操作没有完成。\n请再试一次；") + kReportProgramFault;
+  return what + "\n\n详细信息：\n" + Detail;
+}
+
 std::string AddFailureHeading(int Count) { return "以下 " + std::to_string(Count) + " 个文件没有添加到列表："; }
 
 std::string BatchFailureHeading(int Count) { return "以下 " + std::to_string(Count) + " 个文件转换失败："; }

@@ -74,6 +74,11 @@ inline constexpr int kListedFiles = 10;
 // memory under a tight limit, libraries missing): what to do, then the loader's own words.
 [[nodiscard]] std::string LibraryLoadFailedMessage(const std::string& Detail);
 
+// The message of a failure of the window itself (an exception its message loop caught): the last
+// thing asked was not done, what to do, then the failure's own words. AOutOfMemory: memory could
+// not be had.
+[[nodiscard]] std::string ProgramErrorMessage(const std::string& Detail, bool AOutOfMemory);
+
 // The headings of the two messages.
 [[nodiscard]] std::string AddFailureHeading(int Count);    // "以下 N 个文件没有添加到列表："
 [[nodiscard]] std::string BatchFailureHeading(int Count);  // "以下 N 个文件转换失败："

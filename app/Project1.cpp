@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/FailureReasons.h"
 #include "app/MainWindowControls.h"
 #include "app/SkinnedDialogs.h"
 #include "app/Unit2.h"
@@ -72,6 +73,11 @@ int RunConverter() {
     TSkinnedDialogs dialogs;
     TApplication app(nullptr);
     app.Initialize();
+    // A failure of the window's own (memory for a picture, say) is told in the program's words.
+    app.OnException = [&dialogs, &app](TObject*, const Exception& E) {
+      dialogs.ShowMessage(ProgramErrorMessage(E.Message, dynamic_cast<const EOutOfMemory*>(&E) != nullptr), app.Title(),
+                          TMsgDlgType::mtError);
+    };
     // SIGTERM and SIGINT close the main window; caught before the preview starts SDL.
     TTerminationSignals signals;
     TMainWindowSetup setup;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <new>
 
 #include <algorithm>
 
@@ -120,28 +121,34 @@ void TApplication::Terminate() { PostQuitMessage(0); }
 void TApplication::HandleException(TObject* Sender) {
   std::exception_ptr error = std::current_exception();
   if (!error) return;
+  // Reporting may fail in turn (a message box needs memory the failure may have taken): that is
+  // told on standard error, never let out of the loop, which would end the program.
   try {
-    std::rethrow_exception(error);
-  } catch (const Exception& e) {
-    if (OnException) {
-      OnException(Sender, e);
-    } else {
-      ShowException(e);
-    }
-  } catch (const std::exception& e) {
-    Exception wrapped(e.what());
-    if (OnException) {
-      OnException(Sender, wrapped);
-    } else {
-      std::fprintf(stderr, "%s: %s\n", title_.c_str(), e.what());
+    try {
+      std::rethrow_exception(error);
+    } catch (const Exception& e) {
+      if (OnException) {
+        OnException(Sender, e);
+      } else {
+        ShowException(e);
+      }
+    } catch (const std::bad_alloc&) {
+      Report(Sender, EOutOfMemory("Out of memory"));
+    } catch (const std::exception& e) {
+      Report(Sender, Exception(e.what()));
+    } catch (...) {
+      Report(Sender, Exception("Unknown exception"));
     }
   } catch (...) {
-    Exception wrapped("Unknown exception");
-    if (OnException) {
-      OnException(Sender, wrapped);
-    } else {
-      std::fprintf(stderr, "%s: unknown exception\n", title_.c_str());
-    }
+    std::fprintf(stderr, "%s: an error could not be reported\n", title_.c_str());
+  }
+}
+
+void TApplication::Report(TObject* Sender, const Exception& E) {
+  if (OnException) {
+    OnException(Sender, E);
+  } else {
+    std::fprintf(stderr, "%s: %s\n", title_.c_str(), E.Message.c_str());
   }
 }
 
@@ -272,10 +279,14 @@ void TApplication::ShowException(const Exception& E) {
   std::string text = E.Message;
   if (!text.empty() && text.back() != '.') text += '.';
   if (Screen()->FormCount() > 0) {
-    MessageBox(text, title_, MB_OK | MB_ICONSTOP);
-  } else {
-    std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
+    try {
+      MessageBox(text, title_, MB_OK | MB_ICONSTOP);
+      return;
+    } catch (...) {
+      // No box to be had (out of memory): told as without a form.
+    }
   }
+  std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
 }
 
 // ---- Hints ----------------------------------------------------------------------------------------

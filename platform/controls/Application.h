@@ -59,7 +59,8 @@ class TApplication : public TComponent, private THintController::THost {
   void Terminate();
   [[nodiscard]] bool Terminated() const { return terminated_; }
   // Reports the exception being handled (call inside a catch block): OnException when set,
-  // otherwise a line on standard error.
+  // otherwise ShowException for an Exception and a line on standard error for the others (a
+  // std::bad_alloc as EOutOfMemory). Never throws: a report that fails is a line on standard error.
   void HandleException(TObject* Sender);
 
   [[nodiscard]] TComponent* MainForm() const { return main_form_.Get(); }
@@ -171,6 +172,8 @@ class TApplication : public TComponent, private THintController::THost {
   virtual void Idle(const MSG& Msg);
 
  private:
+  // OnException with E when set, else a line on standard error.
+  void Report(TObject* Sender, const Exception& E);
   // What the hint machinery asks of the application.
   [[nodiscard]] TComponent& HintWindowOwner() override { return *this; }
   [[nodiscard]] HWND HintTimerWindow(bool Make) override { return Make || handle_ ? Handle() : nullptr; }

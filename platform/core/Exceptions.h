@@ -115,6 +115,13 @@ class EInvalidGraphicOperation : public Exception {
   using Exception::Exception;
 };
 
+// Memory could not be had: a bitmap's pixels, or any allocation (the application's loop reports
+// a std::bad_alloc as one).
+class EOutOfMemory : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // A system call of the layer that failed; the message carries the system's reason.
 class EOSError : public Exception {
  public:

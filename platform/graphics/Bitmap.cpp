@@ -93,7 +93,7 @@ void TBitmap::Resize(int width, int height) {
   if (width > 0 && height > 0) {
     if (!PixelSurface::SizeAllowed(width, height)) throw EInvalidGraphicOperation("Bitmap too large");
     fresh = PixelSurface::Create(width, height, BitsOf(format_));
-    if (!fresh) throw EInvalidGraphicOperation("Out of memory for the bitmap");
+    if (!fresh) throw EOutOfMemory("Out of memory for the bitmap");
     if (surface_) CopyPixels(*surface_, *fresh);
   }
   surface_ = std::move(fresh);
@@ -115,7 +115,7 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
   format_ = Value;
   if (!surface_ || bits == oldBits) return;
   std::shared_ptr<PixelSurface> fresh = PixelSurface::Create(width_, height_, bits);
-  if (!fresh) throw EInvalidGraphicOperation("Out of memory for the bitmap");
+  if (!fresh) throw EOutOfMemory("Out of memory for the bitmap");
   CopyPixels(*surface_, *fresh);
   surface_ = std::move(fresh);
   SurfaceReplaced();
@@ -142,7 +142,7 @@ void TBitmap::Assign(TPersistent* Source) {
   if (other->surface_) {
     const PixelSurface& from = *other->surface_;
     fresh = PixelSurface::Create(from.Width(), from.Height(), from.BitsPerPixel());
-    if (!fresh) throw EInvalidGraphicOperation("Out of memory for the bitmap");
+    if (!fresh) throw EOutOfMemory("Out of memory for the bitmap");
     std::memcpy(fresh->Bits(), from.Bits(), from.ByteSize());
   }
   surface_ = std::move(fresh);

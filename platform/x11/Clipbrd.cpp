@@ -65,7 +65,7 @@ std::shared_ptr<const PixelSurface> PictureOf(const TBitmap& Bitmap) {
   copy.SetPixelFormat(TPixelFormat::pf32bit);
   const PixelSurface& from = *copy.Surface();
   std::shared_ptr<PixelSurface> picture = PixelSurface::Create(from.Width(), from.Height(), 32);
-  if (!picture) throw EInvalidGraphicOperation("Out of memory for the bitmap");
+  if (!picture) throw EOutOfMemory("Out of memory for the bitmap");
   bool anyAlpha = false;
   for (int y = 0; y < from.Height(); ++y) {
     std::memcpy(picture->Row(y), from.Row(y), static_cast<std::size_t>(from.Width()) * 4);

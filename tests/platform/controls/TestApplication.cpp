@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@ class ApplicationTest : public ::testing::Test {
   HWND window = AllocateHWnd([this](TMessage& m) {
     if (m.Msg == WM_USER) log.push_back("user " + std::to_string(m.WParam));
     if (m.Msg == WM_USER + 1) throw EConvertError("handler failed");
+    if (m.Msg == WM_USER + 2) throw std::bad_alloc();
     if (m.Msg == WM_CLOSE) app.Terminate();
   });
   ~ApplicationTest() override { DeallocateHWnd(window); }
@@ -182,6 +184,24 @@ TEST_F(ApplicationTest, AnExceptionInAHandlerIsReportedAndTheLoopGoesOn) {
   PostMessage(window, WM_CLOSE, 0, 0);
   app.Run();
   EXPECT_EQ(reported, std::vector<std::string>{"handler failed"});
+  EXPECT_EQ(log, std::vector<std::string>{"user 7"});
+}
+
+// Memory that could not be had is reported as EOutOfMemory, and a report that fails in turn (its
+// message box needs memory too) is told on standard error: neither ends the loop, or the program.
+TEST_F(ApplicationTest, AFailureToReportAFailureDoesNotEndTheLoop) {
+  TWatchdog dog("Run with a failing report");
+  std::vector<std::string> reported;
+  app.OnException = [&](TObject*, const Exception& e) {
+    reported.push_back(std::string(dynamic_cast<const EOutOfMemory*>(&e) ? "memory: " : "") + e.Message);
+    throw EOutOfMemory("Out of memory for the bitmap");
+  };
+  PostMessage(window, WM_USER + 2, 0, 0);
+  PostMessage(window, WM_USER + 1, 0, 0);
+  PostMessage(window, WM_USER, 7, 0);
+  PostMessage(window, WM_CLOSE, 0, 0);
+  app.Run();
+  EXPECT_EQ(reported, (std::vector<std::string>{"memory: Out of memory", "handler failed"}));
   EXPECT_EQ(log, std::vector<std::string>{"user 7"});
 }
 
