@@ -123,24 +123,28 @@ void TApplication::HandleException(TObject* Sender) {
   if (!error) return;
   // Reporting may fail in turn (a message box needs memory the failure may have taken): that is
   // told on standard error, never let out of the loop, which would end the program.
+  std::string text = "Unknown exception";
   try {
     try {
       std::rethrow_exception(error);
     } catch (const Exception& e) {
+      text = e.Message;
       if (OnException) {
         OnException(Sender, e);
       } else {
         ShowException(e);
       }
     } catch (const std::bad_alloc&) {
-      Report(Sender, EOutOfMemory("Out of memory"));
+      text = "Out of memory";
+      Report(Sender, EOutOfMemory(text));
     } catch (const std::exception& e) {
-      Report(Sender, Exception(e.what()));
+      text = e.what();
+      Report(Sender, Exception(text));
     } catch (...) {
-      Report(Sender, Exception("Unknown exception"));
+      Report(Sender, Exception(text));
     }
   } catch (...) {
-    std::fprintf(stderr, "%s: an error could not be reported\n", title_.c_str());
+    std::fprintf(stderr, "%s: %s (it could not be shown)\n", title_.c_str(), text.c_str());
   }
 }
 
